@@ -1,0 +1,97 @@
+// The VM record: one per process, also the JavaVM (word 0 points to the invocation interface).
+// Its first words are the numbered slots of the well-known classes, fields and methods.
+#pragma once
+
+#include "tarvosa/config.h"
+#include "tarvosa/heap.h"
+#include "tarvosa/thread.h"
+
+// Slots are words of the record numbered from its start; word 0 is the invocation interface.
+constexpr int TARVOSA_VM_SLOT_COUNT = 1120;
+
+// Well-known class slots used by the runtime core.
+constexpr int TARVOSA_SLOT_OBJECT = 2;
+constexpr int TARVOSA_SLOT_CLASS = 3;
+constexpr int TARVOSA_SLOT_STRING = 6;
+constexpr int TARVOSA_SLOT_THROWABLE = 28;
+constexpr int TARVOSA_SLOT_THREAD = 30;
+constexpr int TARVOSA_SLOT_PREALLOCATED_OOM = 1085;
+constexpr int TARVOSA_SLOT_PREALLOCATED_INTERRUPTED = 1086;
+
+// The VM's exception classes, slots 36-67 in this order.
+enum TarvosaExceptionSlot {
+  TARVOSA_SLOT_NULL_POINTER_EXCEPTION = 36,
+  TARVOSA_SLOT_CLASS_CAST_EXCEPTION,
+  TARVOSA_SLOT_CLASS_NOT_FOUND_EXCEPTION,
+  TARVOSA_SLOT_ARRAY_INDEX_OUT_OF_BOUNDS_EXCEPTION,
+  TARVOSA_SLOT_INDEX_OUT_OF_BOUNDS_EXCEPTION,
+  TARVOSA_SLOT_OUT_OF_MEMORY_ERROR,
+  TARVOSA_SLOT_NEGATIVE_ARRAY_SIZE_EXCEPTION,
+  TARVOSA_SLOT_ARITHMETIC_EXCEPTION,
+  TARVOSA_SLOT_ILLEGAL_MONITOR_STATE_EXCEPTION,
+  TARVOSA_SLOT_ARRAY_STORE_EXCEPTION,
+  TARVOSA_SLOT_ILLEGAL_ARGUMENT_EXCEPTION,
+  TARVOSA_SLOT_INVOCATION_TARGET_EXCEPTION,
+  TARVOSA_SLOT_ABSTRACT_METHOD_ERROR,
+  TARVOSA_SLOT_INCOMPATIBLE_CLASS_CHANGE_ERROR,
+  TARVOSA_SLOT_ILLEGAL_ACCESS_ERROR,
+  TARVOSA_SLOT_LINKAGE_ERROR,
+  TARVOSA_SLOT_NO_CLASS_DEF_FOUND_ERROR,
+  TARVOSA_SLOT_STACK_OVERFLOW_ERROR,
+  TARVOSA_SLOT_UNSATISFIED_LINK_ERROR,
+  TARVOSA_SLOT_EXCEPTION_IN_INITIALIZER_ERROR,
+  TARVOSA_SLOT_INSTANTIATION_EXCEPTION,
+  TARVOSA_SLOT_INTERRUPTED_EXCEPTION,
+  TARVOSA_SLOT_NO_SUCH_FIELD_ERROR,
+  TARVOSA_SLOT_NO_SUCH_METHOD_ERROR,
+  TARVOSA_SLOT_INTERNAL_ERROR,
+  TARVOSA_SLOT_STRING_INDEX_OUT_OF_BOUNDS_EXCEPTION,
+  TARVOSA_SLOT_UNSUPPORTED_CLASS_VERSION_ERROR,
+  TARVOSA_SLOT_UNSUPPORTED_OPERATION_EXCEPTION,
+  TARVOSA_SLOT_CLASS_FORMAT_ERROR,
+  TARVOSA_SLOT_CLASS_CIRCULARITY_ERROR,
+  TARVOSA_SLOT_ERROR,
+  TARVOSA_SLOT_BOOTSTRAP_METHOD_ERROR,
+};
+static_assert(TARVOSA_SLOT_BOOTSTRAP_METHOD_ERROR == 67);
+
+struct TarvosaVMData {
+  TarvosaWord slots[TARVOSA_VM_SLOT_COUNT];  // word 0: invocation interface; 2..: well-known
+
+  // Threads and their tables.
+  TarvosaThreadContext** threads;            // entry i = record with thread index i + 1
+  volatile int32_t threadTableUsed;
+  TarvosaThreadContext* freeThreads;
+  TarvosaThreadContext* freeAttachThreads;
+  int32_t threadCount, maxThreadCount, peakThreadCount;
+  volatile int32_t nonDaemonCount;
+  TarvosaThreadContext* allThreads;
+  TarvosaThreadContext* syncThread;
+  volatile int32_t syncThreadRunning;
+
+  // Exit.
+  TarvosaThreadContext* volatile shutdownStarted;
+  volatile int32_t exitRequested;
+  volatile int32_t exitCode;                 // 255 = not yet set
+
+  // Memory: the embedded heap record and the heap memory description written by start-up.
+  TarvosaHeap heap;
+  uint8_t* heapStart;
+  uint8_t* heapCapacityEnd;
+  uint8_t* heapInitialEnd;
+  uint8_t* pageTableBuffer;
+  uint32_t pageTableLow, pageTableHigh;
+  int64_t currentHeapSize;
+
+  // Start-up values.
+  int32_t jvmtiEnabled;
+  int32_t verbose;
+
+  // The builder's configuration, filled by the generated initialiser.
+  TarvosaBuilderConfig config;
+};
+
+inline TarvosaWord tarvosaVM_slot(const TarvosaVMData* vm, int slot) { return vm->slots[slot]; }
+inline TarvosaObject tarvosaVM_slotObject(const TarvosaVMData* vm, int slot) {
+  return reinterpret_cast<TarvosaObject>(vm->slots[slot]);
+}
