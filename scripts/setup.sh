@@ -81,7 +81,18 @@ fetch_openjdk8() {
   [ -n "$lib" ] || { echo "setup: rt.jar missing from openjdk-8-jre-headless" >&2; exit 1; }
   # Only the architecture-independent files are kept: the package's native libraries are another VM's.
   rm -rf "$jre" && mkdir -p "$jre"
-  (cd "$lib" && find . -mindepth 1 -maxdepth 1 ! -name amd64 ! -name i386 ! -name jexec -exec cp -rL {} "$jre"/ \;)
+  (cd "$lib" && find . -mindepth 1 -maxdepth 1 ! -name amd64 ! -name i386 ! -name jexec -exec cp -r {} "$jre"/ \;)
+  # The package links its configuration files into /etc; take them from the unpacked package instead.
+  local link target
+  while IFS= read -r link; do
+    target=$(readlink "$link")
+    case "$target" in
+      /*) target="$deps/jre.unpacked$target" ;;
+      *) target="$(dirname "$link")/$target" ;;
+    esac
+    rm -f "$link"
+    if [ -e "$target" ]; then cp -rL "$target" "$link"; fi
+  done < <(find "$jre" -type l)
 
   # Only the class library (jdk.tar.*) is unpacked; the other trees of the original tarball stay packed.
   local orig inner
