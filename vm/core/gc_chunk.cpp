@@ -1,1 +1,212 @@
-// (being written)
+// Chunks: heap memory carved into blocks, group records and a descriptor; the page table that
+// maps every page of blocks to its chunk; making a chunk's blocks usable as free ranges.
+#include <string.h>
+
+#include "tarvosa/alloc.h"
+
+// The largest totalBlocks the heap's signed counters can hold.
+static constexpr int64_t MAX_TOTAL_BLOCKS = 0x7FFFFFFF;
+
+// ---- Page table ---------------------------------------------------------------------------
+
+// The table indexed directly by address >> 12 for a buffer covering pages from pageLow on.
+static uint8_t* biasedTable(uint8_t* buffer, uint32_t pageLow) {
+  return reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(buffer) - (pageLow >> TARVOSA_PAGE_SHIFT));
+}
+
+static uint32_t chunkLow(const TarvosaChunk* chunk) { return tarvosaGC_toWord(chunk->blockBase); }
+static uint64_t chunkHigh(const TarvosaChunk* chunk) {
+  return uint64_t{chunkLow(chunk)} + uint64_t{chunk->capacityBlocks} * TARVOSA_BLOCK_BYTES;
+}
+
+static int covers(uint32_t pageLow, uint32_t pageHigh, const TarvosaChunk* chunk) {
+  return chunkLow(chunk) >= pageLow && chunkHigh(chunk) <= pageHigh;
+}
+
+// Every page the chunk's capacity blocks touch gets the chunk's index.
+static void fillPages(TarvosaThreadContext* ct, uint8_t* table, const TarvosaChunk* chunk) {
+  uint32_t first = tarvosaGC_pageOf(chunkLow(chunk));
+  uint32_t last = tarvosaGC_pageOf(static_cast<uint32_t>(chunkHigh(chunk) - 1));
+  for (uint32_t page = first; page <= last; page++) {
+    table[page] = static_cast<uint8_t>(chunk->index);
+    tarvosaScheduler_poll(ct);
+  }
+}
+
+// A new table gets the entries of all existing chunks before it becomes current.
+static void installPageTable(TarvosaThreadContext* ct, uint8_t* buffer, uint32_t pageLow, uint32_t pageHigh) {
+  TarvosaHeap* heap = ct->heap;
+  uint8_t* table = biasedTable(buffer, pageLow);
+  for (int32_t i = 0; i < heap->chunkCount; i++) fillPages(ct, table, heap->chunks[i]);
+  heap->pageTable = table;
+  heap->pageLow = pageLow;
+  heap->pageHigh = pageHigh;
+}
+
+// The table in force after the call must cover every chunk, the new one included.
+static int pageTableFits(const TarvosaHeap* heap, const TarvosaChunk* chunk, const uint8_t* newTable,
+                         uint32_t pageLow, uint32_t pageHigh) {
+  if (newTable == NULL) {
+    if (heap->pageTable == NULL) return 0;
+    pageLow = heap->pageLow;
+    pageHigh = heap->pageHigh;
+  }
+  for (int32_t i = 0; i < heap->chunkCount; i++) {
+    if (!covers(pageLow, pageHigh, heap->chunks[i])) return 0;
+  }
+  return covers(pageLow, pageHigh, chunk);
+}
+
+// ---- Chunk creation -----------------------------------------------------------------------
+
+// Lays out a chunk in [start, capacityEnd): blocks, then group records, then the descriptor.
+// NULL when it would start with fewer than 256 groups of usable room.
+static TarvosaChunk* describeChunk(TarvosaHeap* heap, uint8_t* start, uint8_t* capacityEnd,
+                                   uint8_t* initialEnd) {
+  uint64_t base = (uint64_t{tarvosaGC_toWord(start)} + 31) & ~uint64_t{31};
+  uint64_t capacity = tarvosaGC_toWord(capacityEnd);
+  uint64_t initial = tarvosaGC_toWord(initialEnd);
+  if (capacity < base + TARVOSA_CHUNK_DESCRIPTOR_BYTES || initial < base) return NULL;
+  uint64_t groups = (capacity - base - TARVOSA_CHUNK_DESCRIPTOR_BYTES) / TARVOSA_GROUP_COST;
+  uint64_t initialGroups = (initial - base) / TARVOSA_GROUP_COST;
+  if (initialGroups > groups) initialGroups = groups;
+  if (initialGroups < TARVOSA_MIN_CHUNK_GROUPS) return NULL;
+  uint8_t* blocks = start + (base - tarvosaGC_toWord(start));
+  TarvosaChunk* chunk = reinterpret_cast<TarvosaChunk*>(blocks + TARVOSA_GROUP_COST * groups);
+  chunk->index = static_cast<uint32_t>(heap->chunkCount);
+  chunk->next = NULL;
+  chunk->blocksInUse = 0;
+  chunk->initialBlocks = static_cast<uint32_t>(TARVOSA_GROUP_BLOCKS * initialGroups);
+  chunk->capacityBlocks = static_cast<uint32_t>(TARVOSA_GROUP_BLOCKS * groups);
+  chunk->blockBase = reinterpret_cast<TarvosaWord*>(blocks);
+  uint8_t* groupRecords = blocks + TARVOSA_BLOCK_BYTES * chunk->capacityBlocks;
+  chunk->groupBase = reinterpret_cast<TarvosaBlockGroup*>(groupRecords);
+  return chunk;
+}
+
+// A single chunk is marked without a chunk lookup per block; more chunks need the general step.
+static void registerChunk(TarvosaHeap* heap, TarvosaChunk* chunk) {
+  int32_t index = static_cast<int32_t>(chunk->index);
+  heap->chunks[index] = chunk;
+  heap->chunkCount = index + 1;
+  if (index == 0) {
+    heap->markStep = tarvosaGC_markStepSingleChunk;
+    return;
+  }
+  heap->chunks[index - 1]->next = chunk;
+  heap->markStep = tarvosaGC_markStepGeneral;
+  if (heap->phaseStep == tarvosaGC_markStepSingleChunk) heap->phaseStep = tarvosaGC_markStepGeneral;
+}
+
+int tarvosaGC_addChunk(TarvosaThreadContext* ct, uint8_t* start, uint8_t* capacityEnd, uint8_t* initialEnd,
+                       uint8_t* newPageTable, uint32_t pageLow, uint32_t pageHigh) {
+  TarvosaHeap* heap = ct->heap;
+  if (heap->chunkCount >= TARVOSA_MAX_CHUNKS) return 0;
+  TarvosaChunk* chunk = describeChunk(heap, start, capacityEnd, initialEnd);
+  if (chunk == NULL || !pageTableFits(heap, chunk, newPageTable, pageLow, pageHigh)) return 0;
+  if (newPageTable != NULL) installPageTable(ct, newPageTable, pageLow, pageHigh);
+  fillPages(ct, heap->pageTable, chunk);
+  registerChunk(heap, chunk);
+  int32_t added = tarvosaGC_growChunk(heap, chunk, static_cast<int32_t>(chunk->initialBlocks));
+  tarvosaGC_grantWaitingThread(ct, added);
+  return 1;
+}
+
+// ---- Making blocks usable -----------------------------------------------------------------
+
+// New blocks start free with reference byte 0; a group that starts here is cleared whole, so
+// that no stale grey link survives.
+static void clearBlockStates(TarvosaChunk* chunk, uint32_t from, uint32_t count) {
+  for (uint32_t i = from, end = from + count; i < end;) {
+    TarvosaBlockGroup* group = chunk->groupBase + i / TARVOSA_GROUP_BLOCKS;
+    if (i % TARVOSA_GROUP_BLOCKS == 0) {
+      memset(group, 0, sizeof *group);
+      i += TARVOSA_GROUP_BLOCKS;
+      continue;
+    }
+    TarvosaBlockPlace at = {group, i % TARVOSA_GROUP_BLOCKS};
+    tarvosaGC_setNibble(at, 0);
+    tarvosaGC_setRefByte(at, 0);
+    i++;
+  }
+}
+
+static void countNewBlocks(TarvosaHeap* heap, int32_t blocks) {
+  heap->totalBlocks += blocks;
+  int64_t soft = int64_t{heap->totalBlocks / 100} * heap->softPercent;
+  heap->softThreshold = static_cast<int32_t>(soft < MAX_TOTAL_BLOCKS ? soft : MAX_TOTAL_BLOCKS);
+  heap->lowWater = heap->totalBlocks / 9;
+  heap->criticalWater = heap->totalBlocks / 384;
+  if (heap->reserveTarget >= 0) {
+    heap->reserveTarget += static_cast<int32_t>(int64_t{heap->reservePercent} * blocks / 100);
+  }
+}
+
+// The blocks at start extend the last free range when they follow it, else form a new range.
+static void appendFreeBlocks(TarvosaHeap* heap, TarvosaWord* start, uint32_t blocks) {
+  TarvosaWord* tail = heap->freeTail;
+  TarvosaWord* range = start;
+  if (tail != NULL && tail + TARVOSA_BLOCK_WORDS * tail[TARVOSA_FREE_RANGE_LENGTH] == start) {
+    tail[TARVOSA_FREE_RANGE_LENGTH] += blocks;
+    range = tail;
+  } else {
+    start[TARVOSA_FREE_RANGE_LENGTH] = blocks;
+    start[TARVOSA_FREE_RANGE_NEXT] = 0;
+    start[TARVOSA_FREE_RANGE_PREV] = tarvosaGC_toWord(tail);
+    if (tail != NULL) tail[TARVOSA_FREE_RANGE_NEXT] = tarvosaGC_toWord(start);
+    else heap->freeHead = start;
+    heap->freeTail = start;
+  }
+  TarvosaWord* largest = heap->largestFree;
+  if (largest == NULL || largest[TARVOSA_FREE_RANGE_LENGTH] < range[TARVOSA_FREE_RANGE_LENGTH]) {
+    heap->largestFree = range;
+  }
+}
+
+// Makes up to blocks more blocks of the chunk usable, the last of them the new end marker;
+// answers how many became free.
+int32_t tarvosaGC_growChunk(TarvosaHeap* heap, TarvosaChunk* chunk, int32_t blocks) {
+  int64_t room = chunk->capacityBlocks - chunk->blocksInUse;
+  int64_t a = blocks;
+  if (a > room) a = room;
+  if (a > MAX_TOTAL_BLOCKS - heap->totalBlocks) a = MAX_TOTAL_BLOCKS - heap->totalBlocks;
+  if (a <= 0) return 0;
+  uint32_t used = chunk->blocksInUse;
+  uint32_t first = used > 0 ? used - 1 : 0;   // the old end marker becomes usable
+  uint32_t added = static_cast<uint32_t>(a);
+  uint32_t freed = used > 0 ? added : added - 1;
+  clearBlockStates(chunk, first, used + added - first);
+  chunk->blocksInUse = used + added;
+  uint32_t marker = used + added - 1;
+  TarvosaBlockPlace at = {chunk->groupBase + marker / TARVOSA_GROUP_BLOCKS, marker % TARVOSA_GROUP_BLOCKS};
+  tarvosaGC_setNibble(at, TARVOSA_NIBBLE_END_MARKER);
+  countNewBlocks(heap, static_cast<int32_t>(added));
+  heap->freeBlocks += static_cast<int32_t>(freed);
+  heap->freeMin += static_cast<int32_t>(freed);
+  heap->bulkThreshold = -1;
+  if (freed > 0) appendFreeBlocks(heap, chunk->blockBase + TARVOSA_BLOCK_WORDS * first, freed);
+  return static_cast<int32_t>(freed);
+}
+
+// Offers blocks just made usable to the thread that waits for them: first what heap growth owes
+// it, then the run it asked for, keeping lowWater blocks free.
+void tarvosaGC_grantWaitingThread(TarvosaThreadContext* ct, int32_t added) {
+  TarvosaHeap* heap = ct->heap;
+  int32_t avail = 0;
+  if (heap->freeBlocks >= heap->lowWater) {
+    avail = heap->freeBlocks - heap->lowWater < added ? heap->freeBlocks - heap->lowWater : added;
+  }
+  if (ct->gcWorkCredit > 0) {
+    int32_t g = ct->gcWorkCredit < avail ? ct->gcWorkCredit : avail;
+    if (g > 0 && heap->freeBlocks >= g) {
+      heap->freeBlocks -= g;
+      ct->gcWorkCredit -= g;
+      avail -= g;
+    }
+  }
+  int32_t wanted = ct->gcWaitBlocks;
+  if (wanted <= 0 || avail < wanted || heap->freeBlocks < wanted) return;
+  heap->freeBlocks -= wanted;
+  ct->gcGrantedBlock = tarvosaGC_takeRun(ct, wanted, TARVOSA_REFS_NONE, TARVOSA_REFS_ALL);
+  if (ct->gcGrantedBlock == NULL) tarvosaGC_giveBack(heap, wanted);
+}

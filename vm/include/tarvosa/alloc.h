@@ -2,15 +2,58 @@
 // memory or the thread's quota is exhausted; none of them crashes or throws.
 #pragma once
 
-#include "tarvosa/thread.h"
+#include "tarvosa/object.h"
 
 // An object of nWords words whose reference words are the set bits of refMask (bit n = word n).
 TarvosaObject tarvosaAlloc_allocObject(TarvosaThreadContext* ct, uint32_t refMask, int32_t nWords);
 // The same, made a permanent root of the collector.
 TarvosaObject tarvosaAlloc_allocRootObject(TarvosaThreadContext* ct, uint32_t refMask, int32_t nWords);
+// An object laid out by a reference-map bit set: an int array whose element 0 is the number of
+// words and whose bit w of element w / 32 + 1 says whether word w is a reference.
+TarvosaObject tarvosaAlloc_allocObjectByRefMap(TarvosaThreadContext* ct, TarvosaObject refMap);
+// The same as allocObject and allocRootObject, in the heap whatever the current memory area is.
+TarvosaObject tarvosaAlloc_allocHeapObject(TarvosaThreadContext* ct, uint32_t refMask, int32_t nWords);
+TarvosaObject tarvosaAlloc_allocRootHeapObject(TarvosaThreadContext* ct, uint32_t refMask, int32_t nWords);
 
 // Arrays without a class word (the caller sets it); length elements of the named kind.
 TarvosaObject tarvosaAlloc_allocByteArray(TarvosaThreadContext* ct, int32_t length);
 TarvosaObject tarvosaAlloc_allocCharArray(TarvosaThreadContext* ct, int32_t length);
 TarvosaObject tarvosaAlloc_allocIntArray(TarvosaThreadContext* ct, int32_t length);
+TarvosaObject tarvosaAlloc_allocFloatArray(TarvosaThreadContext* ct, int32_t length);
+TarvosaObject tarvosaAlloc_allocLongArray(TarvosaThreadContext* ct, int32_t length);
 TarvosaObject tarvosaAlloc_allocRefArray(TarvosaThreadContext* ct, int32_t length);
+// A primitive array of the given data words whose word 3 records length.
+TarvosaObject tarvosaAlloc_allocWordArray(TarvosaThreadContext* ct, int32_t words, int32_t length);
+
+// Sizes: blocks of an object of nWords words; the smallest tree depth d with 4 * 8^d >= words;
+// blocks of a tree array of that many data words at depth d.
+int32_t tarvosaGC_objectBlockCount(int32_t nWords);
+uint32_t tarvosaAlloc_arrayTreeDepth(uint32_t words);
+uint32_t tarvosaAlloc_arrayTreeBlocks(uint32_t words, uint32_t depth);
+
+// count bits (<= 32) from bit start of mask, or of the bit set when bitSet is not NULL.
+uint32_t tarvosaAlloc_maskBits(uint32_t start, TarvosaObject bitSet, uint32_t mask, uint32_t count);
+
+// Block taking. The caller of takeBlock has paid for the block (freeBlocks counted it).
+int tarvosaAlloc_chargeQuota(TarvosaThreadContext* ct, int32_t blocks);
+TarvosaWord* tarvosaAlloc_allocBlock(TarvosaThreadContext* ct, uint8_t refByte, int isStart);
+TarvosaWord* tarvosaGC_takeBlock(TarvosaHeap* heap, uint8_t refByte, int isStart);
+TarvosaWord* tarvosaGC_payAndTakeBlock(TarvosaThreadContext* ct, uint8_t refByte, int isStart);
+TarvosaWord* tarvosaGC_takeRun(TarvosaThreadContext* ct, int32_t blocks, uint8_t firstRefByte,
+                               uint8_t otherRefByte);
+TarvosaWord* tarvosaGC_reserveRun(TarvosaThreadContext* ct, int32_t blocks, uint8_t refByte);
+void tarvosaGC_giveBack(TarvosaHeap* heap, int32_t blocks);
+int tarvosaGC_takeFree(TarvosaHeap* heap, int32_t blocks);
+
+// The allocation step of this build: pays from freeBlocks without collector work.
+int tarvosaGC_stepWithoutWork(TarvosaThreadContext* ct, int32_t blocks);
+
+// Memory areas (memory_area.cpp). Backing-memory results:
+constexpr int32_t TARVOSA_ALLOC_AREA_OK = 0;
+constexpr int32_t TARVOSA_ALLOC_AREA_TOO_MANY = 2;
+constexpr int32_t TARVOSA_ALLOC_AREA_OUT_OF_MEMORY = 3;
+int32_t tarvosaAlloc_assignAreaIndex(TarvosaThreadContext* ct, TarvosaObject area);
+int32_t tarvosaAlloc_allocateBackingMemory(TarvosaThreadContext* ct, int32_t blocks, TarvosaObject area);
+void tarvosaAlloc_linkArea(TarvosaHeap* heap, TarvosaObject area);
+TarvosaWord* tarvosaAlloc_areaBlock(TarvosaThreadContext* ct, uint8_t refByte);
+TarvosaWord* tarvosaAlloc_stackedAreaBlock(TarvosaThreadContext* ct, uint8_t refByte);

@@ -14,6 +14,37 @@ constexpr int TARVOSA_MAX_CHUNKS = 256;
 // Memory-area indexes live in the low byte of header word 2.
 constexpr int TARVOSA_MAX_AREAS = 256;
 
+// Every 8 blocks cost 256 bytes of blocks and one 16-byte group record.
+constexpr uint32_t TARVOSA_GROUP_BLOCKS = 8;
+constexpr uint32_t TARVOSA_GROUP_COST = 272;
+// The chunk descriptor that follows a chunk's group records.
+constexpr uint32_t TARVOSA_CHUNK_DESCRIPTOR_BYTES = 28;
+// A chunk starts with at least 2,048 usable blocks (64 KB), so its group records alone span
+// more than a page and no page of blocks is shared by two chunks.
+constexpr uint32_t TARVOSA_MIN_CHUNK_GROUPS = 256;
+// The page table maps 4 KB pages to chunk indexes.
+constexpr uint32_t TARVOSA_PAGE_SHIFT = 12;
+
+// State nibble of a block: colour code in bits 0-1, then the object-start and continues bits.
+constexpr uint32_t TARVOSA_COLOUR_MASK = 3;
+constexpr uint32_t TARVOSA_COLOUR_GREY = 3;
+constexpr uint32_t TARVOSA_NIBBLE_START = 4;
+constexpr uint32_t TARVOSA_NIBBLE_CONTINUES = 8;
+// Start and continues without a colour: the end-marker block of a chunk's usable part.
+constexpr uint32_t TARVOSA_NIBBLE_END_MARKER = 12;
+
+// The grey list ends in 1, a value no block address can take.
+constexpr uintptr_t TARVOSA_GREY_END = 1;
+
+// Reference bytes the heap itself uses.
+constexpr uint8_t TARVOSA_REFS_NONE = 0;
+constexpr uint8_t TARVOSA_REFS_ALL = 255;
+constexpr uint8_t TARVOSA_REFS_LIST_HEAD = 6;     // words 1, 2: next, previous
+constexpr uint8_t TARVOSA_REFS_ROOT_NODE = 14;    // words 1, 2 and the rooted object in word 3
+constexpr uint8_t TARVOSA_REFS_ROOT_STACK = 254;  // words 1-7: the bootstrap root stack
+constexpr uint8_t TARVOSA_REFS_ARRAY_PRIMITIVE = 2;  // header of a contiguous primitive array
+constexpr uint8_t TARVOSA_REFS_ARRAY_HEADER = 242;   // class word and top words 4-7
+
 // Collector phases.
 constexpr int32_t GC_PHASE_INIT = 1;
 constexpr int32_t GC_PHASE_STOPPED = 2;
@@ -69,7 +100,7 @@ struct TarvosaHeap {
   int32_t reserveMin;
   int32_t reservePriority;
   TarvosaThreadContext* reserveWaiter;
-  const uint8_t* pageTable;        // biased: indexed directly by address >> 12
+  uint8_t* pageTable;              // biased: indexed directly by address >> 12
   int32_t cycleCount;
   TarvosaWord black;               // GC word of marked and newly allocated objects
   uint32_t whiteCode, blackCode;   // colour codes in the state nibbles
@@ -111,3 +142,51 @@ struct TarvosaHeap {
 constexpr int TARVOSA_FREE_RANGE_LENGTH = 3;
 constexpr int TARVOSA_FREE_RANGE_NEXT = 4;
 constexpr int TARVOSA_FREE_RANGE_PREV = 5;
+
+// What start-up hands to tarvosaGC_init: the heap memory, the page table and the configuration.
+struct TarvosaHeapSetup {
+  uint8_t* start;                  // heap memory reserved at start-up
+  uint8_t* capacityEnd;            // end of the reserve
+  uint8_t* initialEnd;             // end of the part made usable at once
+  uint8_t* pageTableBuffer;        // zeroed, one byte per page of [pageLow, pageHigh)
+  uint32_t pageLow, pageHigh;
+  int32_t fixedRate;               // != 0 selects the fixed-rate pacing
+  int32_t incrementMode;           // 0 dynamic, > 0 constant work, < 0 non-incremental
+  int32_t constantWork;
+  int32_t reservePercent;          // share of new blocks kept as reserved memory
+  int32_t refMapSlots;             // the main thread's reference map: stack capacity + 32
+  int64_t immortalBytes, scopedBytes;
+  TarvosaLowMemoryHook lowMemoryHook;  // heap growth; NULL = none
+};
+
+// Set-up and start of the heap and collector (gc_heap.cpp).
+int tarvosaGC_init(TarvosaThreadContext* ct, TarvosaHeap* heap, const TarvosaHeapSetup* setup);
+void tarvosaGC_start(TarvosaThreadContext* ct, int64_t nowMillis);
+void tarvosaGC_flip(TarvosaThreadContext* ct);
+
+// The write barrier's general form: greys an object start by its GC word and an inner block by
+// its colour code, linking its group on the grey list.
+void tarvosaGC_shade(TarvosaHeap* heap, TarvosaWord* block);
+
+// Permanent roots and thread reference maps (gc_heap.cpp).
+TarvosaObject tarvosaGC_addRoot(TarvosaThreadContext* ct, TarvosaObject obj);
+void tarvosaGC_removeRoot(TarvosaThreadContext* ct, TarvosaObject node);
+int tarvosaGC_initThreadRoots(TarvosaThreadContext* ct, TarvosaThreadContext* target, int32_t slots);
+void tarvosaGC_releaseThreadRoots(TarvosaThreadContext* ct, TarvosaThreadContext* target);
+
+// Object lists: circular, doubly linked through words 1 (next) and 2 (previous) (gc_list.cpp).
+void tarvosaGC_listInitHead(TarvosaObject head);
+void tarvosaGC_listInsertFirst(TarvosaThreadContext* ct, TarvosaObject head, TarvosaObject node);
+void tarvosaGC_listUnlink(TarvosaThreadContext* ct, TarvosaObject node);
+
+// Chunks (gc_chunk.cpp).
+int tarvosaGC_addChunk(TarvosaThreadContext* ct, uint8_t* start, uint8_t* capacityEnd,
+                       uint8_t* initialEnd, uint8_t* newPageTable, uint32_t pageLow,
+                       uint32_t pageHigh);
+int32_t tarvosaGC_growChunk(TarvosaHeap* heap, TarvosaChunk* chunk, int32_t blocks);
+void tarvosaGC_grantWaitingThread(TarvosaThreadContext* ct, int32_t added);
+
+// Phase steps: (ct, budget) -> budget left.
+int32_t tarvosaGC_noWorkStep(TarvosaThreadContext* ct, int32_t budget);
+int32_t tarvosaGC_markStepSingleChunk(TarvosaThreadContext* ct, int32_t budget);
+int32_t tarvosaGC_markStepGeneral(TarvosaThreadContext* ct, int32_t budget);

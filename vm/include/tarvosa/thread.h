@@ -1,13 +1,15 @@
-// The thread context: the per-thread record that nearly every VM function takes first ("ct").
-// Word 0 makes the same pointer usable as the JNI environment.
+// The thread context: the per-thread record that nearly every VM function takes first ("ct"),
+// and the thread tables of the VM record. Word 0 makes the same pointer usable as JNIEnv.
 #pragma once
 
+#include "tarvosa/os_thread.h"
 #include "tarvosa/types.h"
 
 struct TarvosaVMData;
 struct TarvosaHeap;
 struct TarvosaCpu;
 struct TarvosaCatchFrame;
+struct TarvosaBuilderConfig;
 
 // Java stack slots are counted from here when no frame exists.
 constexpr int32_t TARVOSA_NO_FRAME = 0x4000000;
@@ -21,18 +23,28 @@ constexpr int32_t TARVOSA_STATE_RELEASED = 5;
 constexpr int32_t TARVOSA_STATE_TERMINATED = 6;
 constexpr int32_t TARVOSA_STATE_RESCHEDULE = 8;
 constexpr int32_t TARVOSA_STATE_SYNC = 24;
+// The bits that are 0 exactly while the thread holds its CPU.
+constexpr int32_t TARVOSA_STATE_OFF_CPU_MASK = 7;
 
-// The OS side of a thread: the auto-reset event every wait of the thread sleeps on,
-// the OS thread handle and the OS thread id.
-struct TarvosaOSThread {
-  void* event;
-  uint32_t handle;
-  uint32_t threadId;
-};
-static_assert(sizeof(TarvosaOSThread) == 12);
+// Reasons of a BLOCKED thread (blockingReasons).
+constexpr uint32_t TARVOSA_BLOCKED_UNUSED = 0x1;
+constexpr uint32_t TARVOSA_BLOCKED_SUSPEND = 0x2;
+constexpr uint32_t TARVOSA_BLOCKED_COST_OVERRUN = 0x4;
+constexpr uint32_t TARVOSA_BLOCKED_MONITOR_ENTER = 0x8;
+constexpr uint32_t TARVOSA_BLOCKED_MONITOR_WAIT = 0x10;
+constexpr uint32_t TARVOSA_BLOCKED_WAIT_FOR_FINALIZABLE = 0x20;
+constexpr uint32_t TARVOSA_BLOCKED_JVMTI_SUSPEND = 0x40;
+constexpr uint32_t TARVOSA_BLOCKED_WAIT_FOR_RESERVED_MEMORY = 0x100;
+constexpr uint32_t TARVOSA_BLOCKED_MONITOR_TIMED_WAIT = 0x200;
+constexpr uint32_t TARVOSA_BLOCKED_UNSAFE_PARK = 0x400;
+constexpr uint32_t TARVOSA_BLOCKED_STACK_INSPECTION = 0x800;
+constexpr uint32_t TARVOSA_BLOCKED_UNSAFE_TIMED_PARK = 0x1000;
+// Bits of the reason table (bit 7 has no name).
+constexpr int TARVOSA_BLOCKING_REASON_BITS = 13;
 
 // Words of JVMTI per-thread state; word 1 is the suspend request that monitor code honours.
 constexpr int TARVOSA_JVMTI_STATE_WORDS = 14;
+constexpr int TARVOSA_JVMTI_SUSPEND_REQUEST = 1;
 
 // Field order is fixed: generated code and the JNI layer rely on it.
 struct TarvosaThreadContext {
@@ -142,3 +154,68 @@ struct TarvosaThreadContext {
   TarvosaObject verifierRoot;
   int32_t inUnsafeAccess;
 };
+
+// Allocation tag of thread records in the tracked native heap.
+#define TARVOSA_THREADS_TAG "THREADS"
+// Java-stack bytes added to the requested size; the total is a multiple of 16.
+constexpr int32_t TARVOSA_JAVA_STACK_EXTRA_BYTES = 128;
+// Fill word of Java stacks when stack usage is analysed.
+constexpr uint32_t TARVOSA_STACK_FILL_WORD = 0xdeadfeed;
+// nativeStackLowWater before the first measurement.
+constexpr uint32_t TARVOSA_STACK_LOW_WATER_START = 0x7fffffff;
+// osPriority when no native priority was saved (the platform's "below normal").
+constexpr int32_t TARVOSA_NO_SAVED_OS_PRIORITY = -1;
+
+// A record with its Java stack (none when javaStackBytes < 0) and its priority counts, all in
+// one zeroed block of the tracked native heap; NULL when memory is short or the VM shuts down.
+TarvosaThreadContext* tarvosaThread_newContext(TarvosaVMData* vm, int32_t threadIndex,
+                                               int32_t javaStackBytes);
+// Clears the per-run fields; at creation and whenever a pooled thread finishes a Java thread.
+void tarvosaThread_resetContext(TarvosaThreadContext* ct);
+// Gives the record's memory back (records whose native thread never started, and table teardown).
+void tarvosaThread_freeContext(TarvosaThreadContext* ct);
+// The record of the calling OS thread, NULL when it is no VM thread. Takes no lock.
+TarvosaThreadContext* tarvosaThread_getCurrent(TarvosaVMData* vm);
+
+// The thread tables: limits, the CPU, the ready queue, the time-slice record and numThreads
+// pooled records. 0, or a VM error code when memory is short.
+int32_t tarvosaThread_createThreadTables(TarvosaVMData* vm);
+void tarvosaThread_freeThreadTables(TarvosaVMData* vm);
+// Appends a record to the thread table (its index must be the next one).
+void tarvosaThread_addToTable(TarvosaVMData* vm, TarvosaThreadContext* record);
+
+// Free list of pooled records: set-up pushes without the pool monitor; later pops and pushes
+// hold it. allocFromPool answers NULL when the list is empty and the table is full.
+void tarvosaThread_addToPool(TarvosaVMData* vm, TarvosaThreadContext* record);
+TarvosaThreadContext* tarvosaThread_allocFromPool(TarvosaThreadContext* ct);
+void tarvosaThread_returnToPool(TarvosaThreadContext* ct, TarvosaThreadContext* record);
+
+// 16-bit priority counters of a record: the leaves up to maxJavaPriority of the count tree.
+int32_t tarvosaThread_priorityCountSize(const TarvosaBuilderConfig* config);
+
+// Bytes of Java stack ever used (only while stacks are analysed), native stack use (0 here).
+int32_t tarvosaThread_javaStackUsed(TarvosaThreadContext* ct);
+int32_t tarvosaThread_nativeStackUsed(TarvosaThreadContext* ct);
+// 0 while the native stack pointer lies above nativeStackLimit, else VM error 17 recorded.
+int32_t tarvosaThread_checkCStack(TarvosaThreadContext* ct);
+void tarvosaThread_probeCStack(TarvosaThreadContext* ct);
+// Records the calling thread's native stack bounds in ct.
+void tarvosaThread_initNativeStack(TarvosaThreadContext* ct);
+
+// Stores the three quotas (-1 = none); any limit >= 0 ends quotaUnlimited; reset = 1 zeroes the
+// counts.
+void tarvosaAlloc_setThreadQuota(TarvosaThreadContext* ct, TarvosaThreadContext* record,
+                                 int32_t heapLimit, int32_t areaLimit, int32_t thirdLimit,
+                                 int32_t reset);
+// Adds the ticks since cpuTimeStamp to excludedTicks (excluded) or startStamp.
+void tarvosaThread_accountTime(TarvosaThreadContext* ct, int32_t excluded);
+
+// Native threads of the VM: created under the VM lock with the map entry's native priority;
+// 0, or TARVOSA_ERROR_VM_THREAD_START after the error line on stderr.
+struct TarvosaPriorityMap;
+int32_t tarvosaThread_createNativeThread(TarvosaVMData* vm, TarvosaThreadContext* record,
+                                         const char* name, const TarvosaPriorityMap* entry,
+                                         TarvosaThreadStart start);
+// The time-slice thread "Tar_Sync": 0, 12 (stack too small) or 13 (not started); stop: 0 or 15.
+int32_t tarvosaThread_startSyncThread(TarvosaVMData* vm);
+int32_t tarvosaThread_stopSyncThread(TarvosaVMData* vm);

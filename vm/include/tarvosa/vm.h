@@ -83,6 +83,42 @@ struct TarvosaVMData {
   uint32_t pageTableLow, pageTableHigh;
   int64_t currentHeapSize;
 
+  // Scheduler (threadLock may be held while lock is taken, never the other way round).
+  TarvosaCriticalSection lock;               // the VM lock
+  volatile intptr_t lockOwner;               // holding ct, TARVOSA_LOCK_NO_THREAD, or 0
+  TarvosaCriticalSection threadLock;         // blocking-I/O words and base priorities
+  TarvosaObject poolMonitor;                 // guards freeThreads
+  struct TarvosaCpu* cpus;
+  int32_t cpuCount;
+  struct TarvosaCpu** cpuList;
+  uint64_t defaultAffinity;
+  TarvosaThreadContext** readyQueue;         // maxThreads entries, readyCount used
+  int32_t readyCount;
+  int32_t tickCounter;
+  uint64_t queueSeqCounter;
+  uint32_t dispatchCount, releaseCount;
+  int32_t maxNonStrictPriority;              // aging limit of the ready queue
+  int32_t maxIgnorePriority;                 // floor of non-strict threads
+  int32_t defaultCeilingPriority;
+  int32_t firstUnusablePriority;             // -1 until probed
+  char unusablePriorityCause[TARVOSA_LAST_ERROR_TEXT_BYTES];
+  int32_t priorityWarnings;
+  int32_t osPriorityWarned;                  // the refusal of OS priorities was reported
+  // Monitors: the wait list of Object.wait.
+  TarvosaThreadContext* waitListHead;
+  TarvosaThreadContext* waitListTail;
+  int32_t deadlockDetection;
+  // Scheduler event recorder, changed under the VM lock.
+  TarvosaObject recorderBuffer;
+  uint32_t recorderMask;
+  int32_t recorderLength;
+  int64_t recorderTimeBase;
+  uint64_t recorderLastStamp;
+  // Exit event and clocks.
+  TarvosaNativeSignal exitEvent;
+  int32_t clockMillis, clockNanos, realtimeClock;
+  int64_t clockOffset;
+
   // Start-up values.
   int32_t jvmtiEnabled;
   int32_t verbose;

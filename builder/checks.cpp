@@ -1,0 +1,284 @@
+// Build-time checks. Field layouts are computed with the VM's own placement (field_layout.h)
+// and compared with the word indexes the VM reads by number; every field, method and interface
+// method reference between image classes is resolved by the JVM's rules.
+#include "checks.h"
+
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "tarvosa/field_layout.h"
+
+namespace builder {
+
+namespace {
+
+struct FieldCheck {
+  const char* className;
+  const char* name;
+  const char* signature;
+  int32_t word;
+};
+
+// Fields the VM reads by word index.
+constexpr FieldCheck FIELD_CHECKS[] = {
+    {"java/lang/Class", "genericTypeSignatureIndex", "I", 27},
+    {"java/lang/Class", "detailErrorMsgOrPendingException", "Ljava/lang/Object;", 22},
+    {"java/lang/Throwable", "backtrace", "Ljava/lang/Object;", 3},
+    {"java/lang/Throwable", "detailMessage", "Ljava/lang/String;", 4},
+    {"java/lang/Throwable", "pcTrace", "[I", 5},
+    {"java/lang/Throwable", "cause", "Ljava/lang/Throwable;", 6},
+    {"java/lang/Thread", "pendingException", "Ljava/lang/Object;", 3},
+    {"java/lang/Thread", "internalThread", "J", 4},
+    {"java/lang/Thread", "detailErrorMsg", "Ljava/lang/Object;", 6},
+    {"java/lang/Thread", "name", "Ljava/lang/String;", 7},
+    {"java/lang/Thread", "priority", "I", 10},
+    {"java/lang/Thread", "flags", "I", 11},
+    {"java/lang/Thread", "joined_threads", "Ljava/lang/Object;", 12},
+    {"java/lang/Thread", "scopeStack", "[Ljava/lang/Object;", 14},
+    {"java/lang/Thread", "scopeStackTop", "I", 15},
+    {"java/lang/Thread", "allocHandler", "Ljava/lang/Object;", 16},
+    {"java/lang/Thread", "throwOnStop", "Ljava/lang/Throwable;", 17},
+    {"java/util/concurrent/atomic/AtomicLong", "value", "J", 4},
+    {"java/util/concurrent/atomic/AtomicInteger", "value", "I", 3},
+    {"java/util/concurrent/atomic/AtomicBoolean", "value", "I", 3},
+    {"java/lang/ref/Reference", "referent", "Ljava/lang/Object;", 3},
+    {"java/lang/ref/Reference", "queue", "Ljava/lang/ref/ReferenceQueue;", 4},
+    {"java/lang/ref/Reference", "next", "Ljava/lang/ref/Reference;", 5},
+    {"java/lang/ref/Reference", "discovered", "Ljava/lang/ref/Reference;", 6},
+    {"java/lang/ref/ReferenceQueue", "head", "Ljava/lang/ref/Reference;", 3},
+};
+
+struct SizeCheck {
+  const char* className;
+  int32_t words;
+  int64_t refs;  // reference map of an instance, -1 = not checked
+};
+constexpr SizeCheck SIZE_CHECKS[] = {
+    {"java/lang/Class", 28, -1},
+    {"javax/realtime/MemoryArea", 25, 0xEE9822},
+};
+
+// The reference map of an instance: bit 1 (the class word) and every reference field's word.
+constexpr uint64_t CLASS_WORD_BIT = 2;
+// Larger instances keep their map in a bit set that the check does not compare.
+constexpr int32_t MAX_MASK_WORDS = 32;
+
+struct ClassLayout {
+  bool known = false;
+  uint32_t word = 0;  // the layout word: size and inherited free slots
+  uint64_t refs = 0;
+  std::unordered_map<std::string, int32_t> offsets;  // own instance fields: name + descriptor
+};
+
+class LayoutCheck {
+ public:
+  LayoutCheck(const Image& image, Findings& findings)
+      : image_(image), findings_(findings), layouts_(image.classes.size()), done_(image.classes.size()) {}
+  void run();
+
+ private:
+  const ClassLayout& layout(int32_t index);
+  void checkField(const FieldCheck& c);
+  void checkSize(const SizeCheck& c);
+
+  const Image& image_;
+  Findings& findings_;
+  std::vector<ClassLayout> layouts_;
+  std::vector<bool> done_;
+};
+
+const ClassLayout& LayoutCheck::layout(int32_t index) {
+  ClassLayout& l = layouts_[index];
+  if (done_[index]) return l;
+  done_[index] = true;
+  const ImageClass& c = image_.classes[index];
+  if (c.cf.isInterface()) return l;
+  TarvosaFieldLayout placing = tarvosaFieldLayout_start(false, 0);
+  l.refs = CLASS_WORD_BIT;
+  if (c.cf.superClass != 0) {
+    if (c.superIndex == NO_CLASS) return l;
+    const ClassLayout& super = layout(c.superIndex);
+    if (!super.known) return l;
+    placing = tarvosaFieldLayout_start(true, super.word);
+    l.refs = super.refs;
+  }
+  for (const Member& f : c.cf.fields) {
+    if (f.access & ACC_STATIC) continue;
+    int32_t offset = tarvosaFieldLayout_place(&placing, f.descriptor[0]);
+    l.offsets[std::string(f.name) + std::string(f.descriptor)] = offset;
+    bool reference = f.descriptor[0] == 'L' || f.descriptor[0] == '[';
+    if (reference && offset / 4 < 64) l.refs |= uint64_t{1} << (offset / 4);
+  }
+  l.word = tarvosaFieldLayout_finish(&placing, 0);
+  l.known = true;
+  return l;
+}
+
+void LayoutCheck::checkField(const FieldCheck& c) {
+  int32_t index = image_.find(c.className);
+  if (index == NO_CLASS) return;
+  const ClassLayout& l = layout(index);
+  if (!l.known) return;
+  auto it = l.offsets.find(std::string(c.name) + c.signature);
+  if (it == l.offsets.end()) {
+    findings_.add(c.className, std::string("instance field ") + c.name + " " + c.signature +
+                                   " is missing (the VM reads it at word " + std::to_string(c.word) + ")");
+  } else if (it->second / 4 != c.word) {
+    findings_.add(c.className, std::string(c.name) + " offset is " + std::to_string(it->second / 4) +
+                                   ", expected " + std::to_string(c.word));
+  }
+}
+
+void LayoutCheck::checkSize(const SizeCheck& c) {
+  int32_t index = image_.find(c.className);
+  if (index == NO_CLASS) return;
+  const ClassLayout& l = layout(index);
+  if (!l.known) return;
+  int32_t words = static_cast<int32_t>(l.word & TARVOSA_LAYOUT_SIZE_MASK);
+  int64_t refs = words <= MAX_MASK_WORDS ? static_cast<int64_t>(l.refs) : -1;
+  if (words != c.words || (c.refs >= 0 && refs != c.refs))
+    findings_.add(
+        c.className,
+        "layout changed: size " + std::to_string(words) + " (expected " + std::to_string(c.words) + ")" +
+            (c.refs >= 0 ? ", refs " + std::to_string(refs) + " (expected " + std::to_string(c.refs) + ")"
+                         : ""));
+}
+
+void LayoutCheck::run() {
+  for (const FieldCheck& c : FIELD_CHECKS) checkField(c);
+  for (const SizeCheck& c : SIZE_CHECKS) checkSize(c);
+}
+
+// Resolution of member references between image classes. A lookup that meets a class outside
+// the image cannot decide and reports nothing.
+class LinkCheck {
+ public:
+  LinkCheck(const Image& image, Findings& findings) : image_(image), findings_(findings) {}
+  void run();
+
+ private:
+  enum class Found { Yes, No, Unknown };
+  void checkReference(const ImageClass& from, const CpEntry& ref);
+  Found findField(int32_t cls, const std::string& key, int depth);
+  Found findMethod(int32_t cls, const std::string& name, const std::string& key, bool interfaces, int depth);
+  Found findInSuperInterfaces(int32_t cls, const std::string& key, bool fields, int depth);
+  bool declares(int32_t cls, const std::string& key, bool fields);
+  static Found either(Found a, Found b) {
+    return a == Found::Yes || b == Found::Yes           ? Found::Yes
+           : a == Found::Unknown || b == Found::Unknown ? Found::Unknown
+                                                        : Found::No;
+  }
+
+  const Image& image_;
+  Findings& findings_;
+  std::unordered_map<int32_t, std::unordered_set<std::string>> fields_, methods_;
+};
+
+// Hierarchies deeper than this are cycles, which the method tables already reported.
+constexpr int MAX_DEPTH = 256;
+constexpr std::string_view METHOD_HANDLE = "java/lang/invoke/MethodHandle";
+constexpr std::string_view OBJECT = "java/lang/Object";
+
+bool LinkCheck::declares(int32_t cls, const std::string& key, bool fields) {
+  auto& table = fields ? fields_ : methods_;
+  auto it = table.find(cls);
+  if (it == table.end()) {
+    std::unordered_set<std::string>& keys = table[cls];
+    for (const Member& m : fields ? image_.classes[cls].cf.fields : image_.classes[cls].cf.methods)
+      keys.insert(std::string(m.name) + ":" + std::string(m.descriptor));
+    it = table.find(cls);
+  }
+  return it->second.count(key) != 0;
+}
+
+LinkCheck::Found LinkCheck::findInSuperInterfaces(int32_t cls, const std::string& key, bool fields,
+                                                  int depth) {
+  Found result = Found::No;
+  const ImageClass& c = image_.classes[cls];
+  for (int32_t i : c.interfaceIndexes) {
+    if (i == NO_CLASS || depth > MAX_DEPTH) return Found::Unknown;
+    if (declares(i, key, fields)) return Found::Yes;
+    result = either(result, findInSuperInterfaces(i, key, fields, depth + 1));
+    if (result == Found::Yes) return result;
+  }
+  return result;
+}
+
+LinkCheck::Found LinkCheck::findField(int32_t cls, const std::string& key, int depth) {
+  if (depth > MAX_DEPTH) return Found::Unknown;
+  if (declares(cls, key, true)) return Found::Yes;
+  Found inInterfaces = findInSuperInterfaces(cls, key, true, depth + 1);
+  if (inInterfaces == Found::Yes) return Found::Yes;
+  const ImageClass& c = image_.classes[cls];
+  if (c.cf.superClass == 0) return inInterfaces;
+  if (c.superIndex == NO_CLASS) return Found::Unknown;
+  return either(inInterfaces, findField(c.superIndex, key, depth + 1));
+}
+
+// Classes, then (for interfaces) java/lang/Object, then the superinterfaces.
+LinkCheck::Found LinkCheck::findMethod(int32_t cls, const std::string& name, const std::string& key,
+                                       bool interfaceRef, int depth) {
+  Found result = Found::No;
+  for (int32_t k = cls; k != NO_CLASS && depth < MAX_DEPTH; k = image_.classes[k].superIndex, depth++) {
+    const ImageClass& c = image_.classes[k];
+    if (declares(k, key, false)) return Found::Yes;
+    if (c.name == METHOD_HANDLE && declares(k, name + ":([Ljava/lang/Object;)Ljava/lang/Object;", false))
+      return Found::Yes;
+    if (c.cf.superClass != 0 && c.superIndex == NO_CLASS) result = Found::Unknown;
+  }
+  if (interfaceRef) {
+    int32_t object = image_.find(OBJECT);
+    if (object == NO_CLASS)
+      result = Found::Unknown;
+    else if (declares(object, key, false))
+      return Found::Yes;
+  }
+  for (int32_t k = cls; k != NO_CLASS && depth < 2 * MAX_DEPTH; k = image_.classes[k].superIndex, depth++) {
+    result = either(result, findInSuperInterfaces(k, key, false, 0));
+    if (result == Found::Yes) return result;
+  }
+  return result;
+}
+
+void LinkCheck::checkReference(const ImageClass& from, const CpEntry& ref) {
+  std::string_view owner = from.cf.className(ref.a);
+  int32_t target = image_.find(owner);
+  if (target == NO_CLASS) return;
+  const CpEntry& nat = from.cf.cp[ref.b];
+  std::string name(from.cf.utf8(nat.a));
+  std::string key = name + ":" + std::string(from.cf.utf8(nat.b));
+  const ImageClass& t = image_.classes[target];
+  Found found;
+  std::string kind;
+  if (ref.tag == CONSTANT_Fieldref) {
+    kind = "field";
+    found = findField(target, key, 0);
+  } else {
+    bool interfaceRef = ref.tag == CONSTANT_InterfaceMethodref;
+    kind = interfaceRef ? "interface method" : "method";
+    if (interfaceRef != t.cf.isInterface()) {
+      findings_.add(from.name, kind + " reference to " + t.name +
+                                   (interfaceRef ? ", which is a class" : ", which is an interface"));
+      return;
+    }
+    found = findMethod(target, name, key, interfaceRef, 0);
+  }
+  if (found == Found::No) findings_.add(from.name, kind + " " + t.name + "." + key + " does not resolve");
+}
+
+void LinkCheck::run() {
+  for (const ImageClass& c : image_.classes)
+    for (const CpEntry& e : c.cf.cp)
+      if (e.tag == CONSTANT_Fieldref || e.tag == CONSTANT_Methodref || e.tag == CONSTANT_InterfaceMethodref)
+        checkReference(c, e);
+}
+
+}  // namespace
+
+void checkImage(const Image& image, Findings& findings) {
+  LayoutCheck(image, findings).run();
+  LinkCheck(image, findings).run();
+}
+
+}  // namespace builder

@@ -1,0 +1,180 @@
+// tarvosa-builder: reads a class path and writes the built-in image, its root tables, the
+// configuration initialiser and the JNI headers, after checking what would fail at start-up.
+#include <iostream>
+#include <map>
+#include <sstream>
+
+#include "bytes.h"
+#include "checks.h"
+#include "classpath.h"
+#include "codegen.h"
+#include "image.h"
+#include "image_layout.h"
+#include "jni_headers.h"
+#include "output.h"
+#include "rom_reader.h"
+#include "settings.h"
+
+namespace builder {
+
+namespace {
+
+// Findings printed without --verbose; the rest are counted.
+constexpr size_t SHOWN_FINDINGS = 20;
+
+struct Options {
+  std::vector<std::pair<std::string, bool>> classPath;  // path, boot
+  std::string libDir;
+  std::vector<std::string> libFiles;
+  std::vector<std::string> jniHeaders;
+  std::string output;
+  std::string dump;
+  bool summary = false, verbose = false, strict = false, help = false;
+  Settings settings;
+};
+
+void usage(std::ostream& out, const Settings& settings) {
+  out << "usage: tarvosa-builder --classpath PATH --output DIR [options]\n"
+      << "  --classpath PATH      classes the boot loader may define, entries separated by ':'\n"
+      << "                        (directories and jars; the first class of a name wins)\n"
+      << "  --app-classpath PATH  image classes of the application class loader\n"
+      << "  --lib-dir DIR         the runtime's lib directory for --lib-file\n"
+      << "  --lib-file NAME       DIR/NAME as the resource \"${java.home}/lib/NAME\" (repeatable)\n"
+      << "  --output DIR          where image.bin, image.S, image_tables.cpp, builder_config.cpp\n"
+      << "                        and jni/*.h are written\n"
+      << "  --jni-header NAME     also write the JNI header of class NAME (repeatable)\n"
+      << "  --dump NAME           print image class NAME decoded from its image form\n"
+      << "  --summary             print counts: classes, resources, natives, image bytes, findings\n"
+      << "  --verbose             report every finding and every ignored duplicate\n"
+      << "  --strict              findings of the checks fail the build\n"
+      << "  --help                this text\n\n";
+  settings.printHelp(out);
+}
+
+Options parseOptions(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; i++) {
+    std::string arg = argv[i];
+    std::string value;
+    size_t eq = arg.find('=');
+    bool inlineValue = eq != std::string::npos;
+    if (inlineValue) {
+      value = arg.substr(eq + 1);
+      arg = arg.substr(0, eq);
+    }
+    auto next = [&]() {
+      if (inlineValue) return value;
+      if (i + 1 >= argc) throw BuildError("option " + arg + " needs a value");
+      return std::string(argv[++i]);
+    };
+    if (arg == "--help" || arg == "-help")
+      o.help = true;
+    else if (arg == "--summary")
+      o.summary = true;
+    else if (arg == "--verbose")
+      o.verbose = true;
+    else if (arg == "--strict")
+      o.strict = true;
+    else if (arg == "--classpath")
+      o.classPath.emplace_back(next(), true);
+    else if (arg == "--app-classpath")
+      o.classPath.emplace_back(next(), false);
+    else if (arg == "--lib-dir")
+      o.libDir = next();
+    else if (arg == "--lib-file")
+      o.libFiles.push_back(next());
+    else if (arg == "--jni-header")
+      o.jniHeaders.push_back(next());
+    else if (arg == "--output")
+      o.output = next();
+    else if (arg == "--dump")
+      o.dump = next();
+    else if (arg == "-noDefaultProperties")
+      o.settings.apply("noDefaultProperties", "");
+    else if (arg.size() > 1 && arg[0] == '-' && arg[1] != '-' && o.settings.apply(arg.substr(1), next()))
+      continue;
+    else
+      throw BuildError("unknown option " + arg + " (see --help)");
+  }
+  return o;
+}
+
+size_t countNatives(const Image& image) {
+  size_t n = 0;
+  for (const ImageClass& c : image.classes)
+    for (const Member& m : c.cf.methods) n += (m.access & ACC_NATIVE) != 0;
+  return n;
+}
+
+void dumpClass(const Image& image, const WriterOptions& writer, const std::string& name) {
+  int32_t index = image.find(name);
+  if (index == NO_CLASS) throw BuildError("--dump " + name + ": no such class in the image");
+  std::vector<uint8_t> blob = writeRomClass(image, index, writer);
+  std::vector<std::string> names;
+  for (const ImageClass& c : image.classes) names.push_back(c.name);
+  std::cout << "image class " << index << " " << name << "\n";
+  dumpRomClass(decodeRomClass(blob, name), names, std::cout);
+}
+
+void writeOutputs(const Options& o, const Image& image, const WriterOptions& writer, size_t* imageBytes) {
+  OutputDirectory out(o.output);
+  ImageLayout layout = layoutImage(image, writer);
+  *imageBytes = layout.blob.size();
+  out.write("image.bin", layout.blob);
+  out.write("image.S", generateImageAssembly(out.finalPath("image.bin")));
+  out.write("image_tables.cpp", generateImageTables(image, layout));
+  out.write("builder_config.cpp", generateConfig(o.settings));
+  for (const auto& [file, text] : generateJniHeaders(image, o.jniHeaders)) out.write("jni/" + file, text);
+  out.commit();
+}
+
+void reportFindings(const Findings& findings, bool verbose) {
+  const std::vector<std::string>& lines = findings.lines();
+  size_t shown = verbose ? lines.size() : std::min(lines.size(), SHOWN_FINDINGS);
+  for (size_t i = 0; i < shown; i++) std::cerr << "tarvosa-builder: finding: " << lines[i] << "\n";
+  if (shown < lines.size())
+    std::cerr << "tarvosa-builder: " << lines.size() - shown << " more findings (--verbose lists them)\n";
+}
+
+int run(int argc, char** argv) {
+  Options o = parseOptions(argc, argv);
+  if (o.help) {
+    usage(std::cout, o.settings);
+    return 0;
+  }
+  if (o.classPath.empty() || (o.output.empty() && o.dump.empty() && !o.summary))
+    throw BuildError("--classpath and --output are required (see --help)");
+  ClassPath classPath(o.verbose ? &std::cerr : nullptr);
+  for (const auto& [path, boot] : o.classPath) classPath.addPath(path, boot);
+  for (const std::string& f : o.libFiles) classPath.addLibFile(o.libDir, f);
+  Image image = loadImage(classPath);
+  Findings findings;
+  computeMethodTables(image, findings);
+  checkImage(image, findings);
+  WriterOptions writer;
+  if (o.settings.number("javaCallAdapters")) writer.adapterCodes = javaCallAdapterCodes();
+  if (!o.dump.empty()) dumpClass(image, writer, o.dump);
+  reportFindings(findings, o.verbose);
+  if (o.strict && !findings.lines().empty())
+    throw BuildError(std::to_string(findings.lines().size()) + " findings with --strict");
+  size_t imageBytes = 0;
+  if (!o.output.empty()) writeOutputs(o, image, writer, &imageBytes);
+  if (o.summary)
+    std::cout << "classes: " << image.classes.size() << "\nresources: " << image.resources.size()
+              << "\nnatives: " << countNatives(image) << "\nimage bytes: " << imageBytes
+              << "\nfindings: " << findings.lines().size() << "\n";
+  return 0;
+}
+
+}  // namespace
+
+}  // namespace builder
+
+int main(int argc, char** argv) {
+  try {
+    return builder::run(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "tarvosa-builder: error: " << e.what() << "\n";
+    return 1;
+  }
+}

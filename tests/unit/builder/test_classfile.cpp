@@ -1,0 +1,173 @@
+// Bad input to the builder: versions, truncated and corrupt class files, constant pools that
+// would overflow, jars that are not zips, duplicate names. Each gets a clear error, no crash.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "builder_fixture.h"
+#include "bytes.h"
+#include "classfile.h"
+#include "image.h"
+#include "rom_reader.h"
+#include "rom_writer.h"
+
+using builder::BuildError;
+
+namespace {
+
+std::string errorOf(const std::vector<uint8_t>& bytes) {
+  try {
+    builder::parseClassFile(bytes, "test.class");
+  } catch (const BuildError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// An image of the one class, written and decoded again; throws BuildError on refusal.
+size_t writeAlone(const std::vector<uint8_t>& bytes) {
+  builder::Image image;
+  builder::ImageClass c;
+  c.cf = builder::parseClassFile(bytes, "test.class");
+  c.name = std::string(c.cf.name);
+  image.classes.push_back(std::move(c));
+  image.index();
+  std::vector<uint8_t> blob = builder::writeRomClass(image, 0, {});
+  return builder::decodeRomClass(blob, "test").length;
+}
+
+// A class "Big" with one int field "f" and a constant pool of count entries (padding Utf8s).
+std::vector<uint8_t> classWithPool(uint32_t count) {
+  builder::ByteWriter w;
+  w.u4(0xCAFEBABE);
+  w.u2(0);
+  w.u2(52);
+  w.u2(count);
+  auto utf8 = [&](const std::string& s) {
+    w.u1(1);
+    w.u2(static_cast<uint32_t>(s.size()));
+    w.bytes({reinterpret_cast<const uint8_t*>(s.data()), s.size()});
+  };
+  utf8("Big");
+  w.u1(7), w.u2(1);
+  utf8("java/lang/Object");
+  w.u1(7), w.u2(3);
+  utf8("f");
+  utf8("I");
+  for (uint32_t i = 7; i < count; i++) utf8("x" + std::to_string(i));
+  w.u2(0x21), w.u2(2), w.u2(4), w.u2(0);
+  w.u2(1), w.u2(0), w.u2(5), w.u2(6), w.u2(0);
+  w.u2(0), w.u2(0);
+  return std::move(w.buffer());
+}
+
+}  // namespace
+
+TEST(ClassFile, VersionsUpToJava8AreRead) {
+  struct Case {
+    uint16_t major, minor;
+    bool accepted;
+  };
+  const Case cases[] = {{52, 0, true},  {51, 3, true},  {45, 0, true},
+                        {52, 1, false}, {53, 0, false}, {44, 0, false}};
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bytes = fixtureBytes("fixture/Shape");
+    bytes[4] = static_cast<uint8_t>(c.minor >> 8), bytes[5] = static_cast<uint8_t>(c.minor);
+    bytes[6] = static_cast<uint8_t>(c.major >> 8), bytes[7] = static_cast<uint8_t>(c.major);
+    std::string error = errorOf(bytes);
+    EXPECT_EQ(error.empty(), c.accepted) << c.major << "." << c.minor << ": " << error;
+    if (!c.accepted) {
+      EXPECT_NE(error.find("is not supported (at most 52.0"), std::string::npos) << error;
+    }
+  }
+}
+
+TEST(ClassFile, EveryTruncationAndTrailingByteIsRefused) {
+  std::vector<uint8_t> bytes = fixtureBytes("fixture/Circle");
+  for (size_t n = 0; n < bytes.size(); n++) {
+    std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(n));
+    EXPECT_NE(errorOf(cut), "") << n;
+  }
+  bytes.push_back(0);
+  EXPECT_NE(errorOf(bytes).find("1 bytes after the last attribute"), std::string::npos);
+}
+
+TEST(ClassFile, CorruptBytesAreRefusedOrWrittenSafely) {
+  std::vector<uint8_t> original = fixtureBytes("fixture/Circle");
+  for (size_t at = 8; at < original.size(); at++) {
+    std::vector<uint8_t> bytes = original;
+    bytes[at] ^= 0xA5;
+    try {
+      writeAlone(bytes);
+    } catch (const BuildError&) {
+    }
+  }
+}
+
+TEST(ClassFile, ConstantPoolMayNotOutgrowSixteenBits) {
+  // The field needs a NameAndType entry of its own: 65,534 entries leave room for it.
+  EXPECT_GT(writeAlone(classWithPool(65534)), 0u);
+  try {
+    writeAlone(classWithPool(65535));
+    FAIL() << "the pool grew past 65,535 entries";
+  } catch (const BuildError& e) {
+    EXPECT_NE(std::string(e.what()).find("would exceed 65,535 entries"), std::string::npos) << e.what();
+  }
+}
+
+TEST(ClassPath, JarThatIsNoZipIsRefused) {
+  ScratchDir dir("nozip");
+  writeFile(dir.file("broken.jar"), {'P', 'K', 1, 2, 'n', 'o', 't', ' ', 'a', ' ', 'z', 'i', 'p'});
+  builder::ClassPath path(nullptr);
+  try {
+    path.addEntry(dir.file("broken.jar"), true);
+    FAIL() << "no error";
+  } catch (const BuildError& e) {
+    EXPECT_NE(std::string(e.what()).find("broken.jar: not a zip file"), std::string::npos) << e.what();
+  }
+  EXPECT_THROW(path.addEntry(dir.file("missing.jar"), true), BuildError);
+}
+
+TEST(ClassPath, DeflatedJarHoldsTheSameClassesAsTheDirectory) {
+  builder::ClassPath fromDir(nullptr), fromJar(nullptr);
+  fromDir.addEntry(FIXTURE_CLASSES, true);
+  fromJar.addEntry(FIXTURE_JAR, true);
+  ASSERT_EQ(fromDir.classes().size(), fromJar.classes().size());
+  for (const auto& [name, file] : fromDir.classes()) {
+    const builder::SourceFile& other = fromJar.classes().at(name);
+    EXPECT_TRUE(std::equal(file.bytes.begin(), file.bytes.end(), other.bytes.begin(), other.bytes.end()))
+        << name;
+  }
+  EXPECT_EQ(fromJar.resources().count("META-INF/MANIFEST.MF"), 1u);
+}
+
+TEST(ClassPath, FirstOfTwoClassesWinsAndVerboseSaysSo) {
+  ScratchDir first("first"), second("second");
+  std::vector<uint8_t> shape = fixtureBytes("fixture/Shape");
+  writeFile(first.file("fixture/Shape.class"), shape);
+  writeFile(second.file("fixture/Shape.class"), fixtureBytes("fixture/Named"));
+  std::ostringstream log;
+  builder::ClassPath path(&log);
+  path.addPath(first.path() + ":" + second.path(), true);
+  ASSERT_EQ(path.classes().size(), 1u);
+  EXPECT_EQ(path.classes().at("fixture/Shape").bytes.size(), shape.size());
+  EXPECT_NE(log.str().find("duplicate class fixture/Shape in " + second.file("fixture/Shape.class") +
+                           " ignored: first found in " + first.file("fixture/Shape.class")),
+            std::string::npos)
+      << log.str();
+}
+
+TEST(ClassPath, ClassFileUnderAnotherNameIsRefused) {
+  ScratchDir dir("misplaced");
+  writeFile(dir.file("fixture/Other.class"), fixtureBytes("fixture/Shape"));
+  builder::ClassPath path(nullptr);
+  path.addEntry(dir.path(), true);
+  EXPECT_THROW(builder::loadImage(path), BuildError);
+}

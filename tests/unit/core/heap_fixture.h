@@ -1,0 +1,155 @@
+// A test heap: aligned heap memory and its page table, a VM record and a main thread context,
+// set up by tarvosaGC_init. Tests of every unit that allocates build on it.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "tarvosa/alloc.h"
+#include "tarvosa/vm.h"
+
+struct TestHeapOptions {
+  uint32_t capacityBytes = 1u << 20;   // reserved heap memory
+  uint32_t initialBytes = 1u << 20;    // part made usable at once
+  int32_t mapSlots = 64;               // the main thread's reference map
+  int64_t immortalBytes = 0;
+  int64_t scopedBytes = 0;
+  int32_t fixedRate = 0;
+  int32_t incrementMode = 0;
+  int32_t constantWork = 0;
+  int32_t reservePercent = 10;
+};
+
+class TestHeap {
+ public:
+  explicit TestHeap(const TestHeapOptions& options = TestHeapOptions()) {
+    memory = allocate(options.capacityBytes);
+    uint32_t low = tarvosaGC_toWord(memory);
+    uint32_t pages = tarvosaGC_bytesToPages(options.capacityBytes);
+    pageTable = zeroed(pages);
+    vm = static_cast<TarvosaVMData*>(calloc(1, sizeof(TarvosaVMData)));
+    ct = static_cast<TarvosaThreadContext*>(calloc(1, sizeof(TarvosaThreadContext)));
+    ct->vm = vm;
+    ct->threadIndex = 1;
+    heap = &vm->heap;
+    TarvosaHeapSetup setup = {};
+    setup.start = memory;
+    setup.capacityEnd = memory + options.capacityBytes;
+    setup.initialEnd = memory + options.initialBytes;
+    setup.pageTableBuffer = pageTable;
+    setup.pageLow = low;
+    setup.pageHigh = low + pages * 4096;
+    setup.fixedRate = options.fixedRate;
+    setup.incrementMode = options.incrementMode;
+    setup.constantWork = options.constantWork;
+    setup.reservePercent = options.reservePercent;
+    setup.refMapSlots = options.mapSlots;
+    setup.immortalBytes = options.immortalBytes;
+    setup.scopedBytes = options.scopedBytes;
+    initResult = tarvosaGC_init(ct, heap, &setup);
+  }
+
+  ~TestHeap() {
+    for (void* p : owned) free(p);
+    free(ct);
+    free(vm);
+  }
+
+  TestHeap(const TestHeap&) = delete;
+  TestHeap& operator=(const TestHeap&) = delete;
+
+  // 4 KB-aligned memory freed with the heap.
+  uint8_t* allocate(uint32_t bytes) {
+    void* p = NULL;
+    if (posix_memalign(&p, 4096, bytes) != 0) return NULL;
+    memset(p, 0xA5, bytes);  // heap memory is not zeroed by the platform
+    owned.push_back(p);
+    return static_cast<uint8_t*>(p);
+  }
+  uint8_t* zeroed(uint32_t bytes) {
+    uint8_t* p = static_cast<uint8_t*>(calloc(bytes, 1));
+    owned.push_back(p);
+    return p;
+  }
+
+  uint32_t nibble(const void* block) const { return tarvosaGC_nibble(tarvosaGC_blockPlace(heap, block)); }
+  uint8_t refByte(const void* block) const { return tarvosaGC_refByte(tarvosaGC_blockPlace(heap, block)); }
+
+  // Blocks in the free list, walked from its head.
+  int64_t freeListBlocks() const {
+    int64_t blocks = 0;
+    for (TarvosaWord* r = heap->freeHead; r != NULL; r = tarvosaGC_toBlock(r[TARVOSA_FREE_RANGE_NEXT])) {
+      blocks += r[TARVOSA_FREE_RANGE_LENGTH];
+    }
+    return blocks;
+  }
+
+  // The objects of the root list, newest first.
+  std::vector<TarvosaObject> rootedObjects() const {
+    std::vector<TarvosaObject> objects;
+    TarvosaObject head = heap->rootList;
+    for (TarvosaObject n = tarvosaGC_toBlock(head[1]); n != head; n = tarvosaGC_toBlock(n[1])) {
+      objects.push_back(tarvosaGC_rootNodeObject(n));
+    }
+    return objects;
+  }
+  bool isRooted(TarvosaObject obj) const {
+    for (TarvosaObject o : rootedObjects()) {
+      if (o == obj) return true;
+    }
+    return false;
+  }
+
+  // Memory for another chunk of the given groups, and a zeroed page table that covers it and
+  // the heap's chunks.
+  struct ChunkMemory {
+    uint8_t* start;
+    uint8_t* end;
+    uint8_t* table;
+    uint32_t low, high;
+  };
+  ChunkMemory chunkMemory(uint32_t groups) {
+    uint32_t bytes = groups * TARVOSA_GROUP_COST + TARVOSA_CHUNK_DESCRIPTOR_BYTES;
+    ChunkMemory m;
+    m.start = allocate(bytes);
+    m.end = m.start + bytes;
+    uint32_t start = tarvosaGC_toWord(m.start);
+    m.low = std::min(heap->pageLow, start & ~4095u);
+    m.high = std::max(heap->pageHigh, (start + bytes + 4095) & ~4095u);
+    m.table = zeroed(tarvosaGC_pageSpan(m.low, m.high));
+    return m;
+  }
+  int addChunk(const ChunkMemory& m, bool withTable = true) {
+    return tarvosaGC_addChunk(ct, m.start, m.end, m.end, withTable ? m.table : NULL, m.low, m.high);
+  }
+
+  // Takes every free block with one-block objects.
+  void exhaust() {
+    while (tarvosaAlloc_allocObject(ct, 0, 1) != NULL) {
+    }
+  }
+
+  int initResult = 0;
+  TarvosaVMData* vm = NULL;
+  TarvosaThreadContext* ct = NULL;
+  TarvosaHeap* heap = NULL;
+  uint8_t* memory = NULL;
+  uint8_t* pageTable = NULL;
+
+ private:
+  std::vector<void*> owned;
+};
+
+// A started or unstarted default heap for a test.
+class HeapTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(t.initResult, 1); }
+
+  TestHeap t;
+  TarvosaThreadContext* ct = t.ct;
+  TarvosaHeap* heap = t.heap;
+};

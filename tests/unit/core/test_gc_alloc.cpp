@@ -1,0 +1,267 @@
+// Allocation: contiguous and tree arrays, the fallback from a failed run to a tree, quotas,
+// an exhausted heap, and allocation in a memory area.
+#include <string.h>
+
+#include <functional>
+#include <set>
+
+#include "heap_fixture.h"
+
+namespace {
+
+struct ArrayKind {
+  const char* name;
+  TarvosaObject (*alloc)(TarvosaThreadContext*, int32_t);
+  uint32_t sizeLog2;
+  bool refs;
+};
+
+const ArrayKind kinds[] = {
+    {"byte", tarvosaAlloc_allocByteArray, 0, false}, {"char", tarvosaAlloc_allocCharArray, 1, false},
+    {"int", tarvosaAlloc_allocIntArray, 2, false},   {"ref", tarvosaAlloc_allocRefArray, 2, true},
+    {"long", tarvosaAlloc_allocLongArray, 3, false},
+};
+enum { BYTE, CHAR, INT, REF, LONG };
+
+uint32_t nibbleOfRunBlock(const TarvosaHeap* heap, uint32_t i, uint32_t blocks) {
+  return heap->blackCode | (i == 0 ? TARVOSA_NIBBLE_START : 0) | (i + 1 < blocks ? TARVOSA_NIBBLE_CONTINUES : 0);
+}
+
+// Writes a distinct value into every element through the element address, then reads all back.
+void expectElementsDistinct(const TestHeap& t, TarvosaObject a, const ArrayKind& k, uint8_t leafRefs) {
+  uint32_t length = static_cast<uint32_t>(tarvosaArray_length(a));
+  uint32_t width = 1u << k.sizeLog2;
+  std::set<uint8_t*> seen;
+  for (uint32_t e = 0; e < length; e++) {
+    uint8_t* p = static_cast<uint8_t*>(tarvosaArray_elementAddress(a, e, k.sizeLog2));
+    ASSERT_TRUE(seen.insert(p).second) << "element " << e;
+    ASSERT_EQ(reinterpret_cast<uintptr_t>(p) % width, 0u);
+    if (tarvosaArray_depth(a) > 0) {
+      ASSERT_EQ(t.refByte(p), leafRefs) << "element " << e;
+    }
+    uint64_t value = e * 0x9E3779B97F4A7C15ull;
+    memcpy(p, &value, width);
+  }
+  for (uint32_t e = 0; e < length; e++) {
+    uint64_t value = e * 0x9E3779B97F4A7C15ull, stored = 0;
+    memcpy(&stored, tarvosaArray_elementAddress(a, e, k.sizeLog2), width);
+    ASSERT_EQ(memcmp(&stored, &value, width), 0) << "element " << e;
+  }
+}
+
+}  // namespace
+
+class Arrays : public HeapTest {};
+
+TEST_F(Arrays, ContiguousRunsCarryTheirLayout) {
+  struct { int kind; int32_t length; uint32_t blocks; } cases[] = {
+      {INT, 0, 1},  {INT, 4, 1},  {INT, 5, 2},  {BYTE, 17, 2}, {CHAR, 9, 2},
+      {LONG, 2, 1}, {LONG, 3, 2}, {REF, 4, 1},  {REF, 13, 3},  {INT, 100, 13}};
+  for (auto c : cases) {
+    const ArrayKind& k = kinds[c.kind];
+    SCOPED_TRACE(testing::Message() << k.name << "[" << c.length << "]");
+    int32_t before = heap->freeBlocks;
+    TarvosaObject a = k.alloc(ct, c.length);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(static_cast<uint32_t>(before - heap->freeBlocks), c.blocks);
+    EXPECT_EQ(a[ARRAY_LENGTH_DEPTH], static_cast<uint32_t>(c.length) << 4);
+    EXPECT_EQ(t.refByte(a), k.refs ? TARVOSA_REFS_ARRAY_HEADER : TARVOSA_REFS_ARRAY_PRIMITIVE);
+    for (uint32_t i = 0; i < c.blocks; i++) {
+      EXPECT_EQ(t.nibble(a + 8 * i), nibbleOfRunBlock(heap, i, c.blocks)) << "block " << i;
+      if (i > 0) {
+        EXPECT_EQ(t.refByte(a + 8 * i), k.refs ? 255 : 0) << "block " << i;
+      }
+    }
+    for (int32_t e = 0; e < c.length; e++) {
+      EXPECT_EQ(tarvosaArray_elementAddress(a, e, k.sizeLog2),
+                reinterpret_cast<uint8_t*>(tarvosaArray_elementsAddress(a)) + (e << k.sizeLog2));
+    }
+    expectElementsDistinct(t, a, k, 0);
+  }
+}
+
+TEST_F(Arrays, TreeElementsAreDistinctForEveryWidthAndDepth) {
+  tarvosaGC_start(ct, 0);
+  heap->forceTreeArrays = 1;
+  for (const ArrayKind& k : kinds) {
+    for (uint32_t depth = 1; depth <= 3; depth++) {
+      for (uint32_t words : {(4u << (3 * (depth - 1))) + 2, 4u << (3 * depth)}) {
+        int32_t length = static_cast<int32_t>((words * 4) >> k.sizeLog2);
+        SCOPED_TRACE(testing::Message() << k.name << "[" << length << "]");
+        int32_t before = heap->freeBlocks;
+        TarvosaObject a = k.alloc(ct, length);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(tarvosaArray_depth(a), depth);
+        EXPECT_EQ(tarvosaArray_length(a), length);
+        EXPECT_EQ(t.refByte(a), TARVOSA_REFS_ARRAY_HEADER);
+        EXPECT_EQ(static_cast<uint32_t>(before - heap->freeBlocks), tarvosaAlloc_arrayTreeBlocks(words, depth));
+        expectElementsDistinct(t, a, k, k.refs ? 255 : 0);
+      }
+    }
+  }
+  TarvosaObject small = tarvosaAlloc_allocIntArray(ct, 4);
+  EXPECT_EQ(tarvosaArray_depth(small), 0u) << "four words fit the header block in both layouts";
+  TarvosaObject five = tarvosaAlloc_allocIntArray(ct, 5);
+  EXPECT_EQ(tarvosaArray_depth(five), 1u);
+  EXPECT_EQ(t.refByte(tarvosaGC_toBlock(five[ARRAY_ELEMENTS])), 0);
+  EXPECT_EQ(t.nibble(tarvosaGC_toBlock(five[ARRAY_ELEMENTS])), heap->blackCode) << "a leaf is an inner block";
+}
+
+TEST_F(Arrays, LengthsBeyond28BitsAreRefusedWithoutCharge) {
+  for (const ArrayKind& k : kinds) {
+    for (int32_t length : {0x10000000, -1, INT32_MIN}) {
+      int32_t before = heap->freeBlocks, charged = ct->heapAllocated;
+      EXPECT_EQ(k.alloc(ct, length), nullptr) << k.name << " " << length;
+      EXPECT_EQ(heap->freeBlocks, before);
+      EXPECT_EQ(ct->heapAllocated, charged);
+    }
+  }
+}
+
+// With no free range long enough, the blocks paid for the run go into a tree, and only the
+// difference is charged and paid.
+TEST_F(Arrays, FailedRunFallsBackToATreeOfPaidBlocks) {
+  ASSERT_EQ(heap->freeHead, heap->freeTail);
+  int32_t free = heap->freeBlocks;
+  ASSERT_NE(tarvosaAlloc_allocIntArray(ct, 8 * (free - 3) - 11), nullptr);
+  ASSERT_EQ(heap->freeHead[TARVOSA_FREE_RANGE_LENGTH], 3u);
+  ASSERT_EQ(t.addChunk(t.chunkMemory(256)), 1);
+  heap->largestFree = NULL;  // nothing known to hold a run of 13
+
+  int32_t before = heap->freeBlocks, charged = ct->heapAllocated;
+  TarvosaObject a = tarvosaAlloc_allocIntArray(ct, 100);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(tarvosaArray_depth(a), 2u);
+  EXPECT_EQ(before - heap->freeBlocks, 16);
+  EXPECT_EQ(ct->heapAllocated - charged, 16);
+  EXPECT_EQ(heap->freeHead, heap->freeTail) << "the emptied first range is unlinked";
+  EXPECT_EQ(heap->freeBlocks, t.freeListBlocks());
+  expectElementsDistinct(t, a, kinds[INT], 0);
+}
+
+TEST_F(Arrays, RunOfExactlyTheLargestRangeUnlinksIt) {
+  int32_t free = heap->freeBlocks;
+  ASSERT_NE(tarvosaAlloc_allocIntArray(ct, 8 * (free - 3) - 11), nullptr);
+  ASSERT_EQ(t.addChunk(t.chunkMemory(256)), 1);
+  TarvosaWord* small = heap->freeHead;
+  TarvosaWord* large = heap->freeTail;
+  ASSERT_EQ(heap->largestFree, large);
+  heap->sweepRange = large;
+  ASSERT_NE(tarvosaAlloc_allocIntArray(ct, 8 * 2047 - 11), nullptr);
+  EXPECT_EQ(heap->freeHead, small);
+  EXPECT_EQ(heap->freeTail, small);
+  EXPECT_EQ(small[TARVOSA_FREE_RANGE_NEXT], 0u);
+  EXPECT_EQ(heap->largestFree, nullptr);
+  EXPECT_EQ(heap->sweepRange, small) << "the sweep goes on from the range before";
+}
+
+// ---- Quota and exhaustion -----------------------------------------------------------------
+
+class Quota : public HeapTest {};
+
+TEST_F(Quota, RefusesTheBlockBeyondTheLimitAndChargesNothingForIt) {
+  ct->heapQuota = ct->heapAllocated + 10;
+  for (int i = 0; i < 10; i++) ASSERT_NE(tarvosaAlloc_allocObject(ct, 0, 1), nullptr);
+  EXPECT_EQ(ct->heapAllocated, ct->heapQuota);
+  int32_t free = heap->freeBlocks;
+  std::function<TarvosaObject()> refused[] = {
+      [&] { return tarvosaAlloc_allocObject(ct, 0, 1); },      [&] { return tarvosaAlloc_allocObject(ct, 0, 25); },
+      [&] { return tarvosaAlloc_allocIntArray(ct, 100); },     [&] { return tarvosaAlloc_allocRefArray(ct, 0); },
+      [&] { return tarvosaAlloc_allocRootObject(ct, 0, 3); },
+  };
+  for (auto& alloc : refused) {
+    EXPECT_EQ(alloc(), nullptr);
+    EXPECT_EQ(ct->heapAllocated, ct->heapQuota);
+    EXPECT_EQ(heap->freeBlocks, free);
+  }
+}
+
+TEST_F(Quota, RefusedPaymentGivesTheQuotaBack) {
+  t.exhaust();
+  ct->heapQuota = ct->heapAllocated + 100;
+  int32_t charged = ct->heapAllocated;
+  EXPECT_EQ(tarvosaAlloc_allocIntArray(ct, 50), nullptr);
+  EXPECT_EQ(tarvosaAlloc_allocObject(ct, 0, 1), nullptr);
+  EXPECT_EQ(ct->heapAllocated, charged);
+}
+
+TEST(Exhaustion, EveryAllocatorAnswersNullWhenBlocksRunOut) {
+  for (bool trees : {false, true}) {
+    for (int32_t left : {0, 5}) {
+      SCOPED_TRACE(testing::Message() << (trees ? "trees, " : "runs, ") << left << " blocks left");
+      TestHeap t;
+      ASSERT_EQ(t.initResult, 1);
+      TarvosaThreadContext* ct = t.ct;
+      TarvosaObject kept = tarvosaAlloc_allocObject(ct, 0, 2);
+      if (trees) {
+        tarvosaGC_start(ct, 0);
+        t.heap->forceTreeArrays = 1;
+      }
+      while (t.heap->freeBlocks > left) tarvosaAlloc_allocObject(ct, 0, 1);
+      TarvosaThreadContext other = {};
+      // Arrays and maps pay for all their blocks at once: a refusal leaves freeBlocks as it was.
+      // The object builder pays block by block and goes last.
+      struct Case {
+        std::function<bool()> refused;
+        bool paysAtOnce;
+      } cases[] = {
+          {[&] { return left > 0 || tarvosaAlloc_allocObject(ct, 0, 1) == NULL; }, true},
+          {[&] { return left > 0 || tarvosaAlloc_allocByteArray(ct, 3) == NULL; }, true},
+          {[&] { return left > 0 || tarvosaGC_addRoot(ct, kept) == NULL; }, true},
+          {[&] { return tarvosaAlloc_allocIntArray(ct, 100) == NULL; }, true},
+          {[&] { return tarvosaAlloc_allocRefArray(ct, 1000) == NULL; }, true},
+          {[&] { return tarvosaAlloc_allocLongArray(ct, 77) == NULL; }, true},
+          {[&] { return tarvosaAlloc_allocCharArray(ct, 333) == NULL; }, true},
+          {[&] { return tarvosaGC_initThreadRoots(ct, &other, 100) == 0; }, true},
+          {[&] { return tarvosaAlloc_allocObject(ct, 0, 96) == NULL; }, false},
+      };
+      for (const Case& c : cases) {
+        int32_t free = t.heap->freeBlocks;
+        EXPECT_TRUE(c.refused());
+        if (c.paysAtOnce) {
+          EXPECT_EQ(t.heap->freeBlocks, free);
+        }
+        EXPECT_GE(t.heap->freeBlocks, 0);
+        EXPECT_EQ(ct->stackTop, 0) << "every pushed root is popped";
+      }
+    }
+  }
+}
+
+// ---- Memory areas -------------------------------------------------------------------------
+
+TEST(AreaAllocation, BlocksComeFromTheCurrentAreaAndItsQuota) {
+  TestHeapOptions options;
+  options.immortalBytes = 40 * 32;
+  TestHeap t(options);
+  ASSERT_EQ(t.initResult, 1);
+  TarvosaThreadContext* ct = t.ct;
+  TarvosaObject immortal = t.heap->areas[1];
+  TarvosaWord* first = tarvosaGC_toBlock(tarvosaGC_getField(immortal, TARVOSA_AREA_FIRST_BLOCK));
+  auto inArea = [&](const void* p) { return p >= first && p < first + 8 * 40; };
+  ct->allocationArea = immortal;
+  int32_t free = t.heap->freeBlocks, heapCharged = ct->heapAllocated;
+
+  TarvosaObject obj = tarvosaAlloc_allocObject(ct, 0x2, 3);
+  ASSERT_EQ(obj, first);
+  EXPECT_EQ(obj[TARVOSAGC_HEAD_COLOR], 1u);
+  EXPECT_EQ(t.refByte(obj), 2);
+  EXPECT_EQ(tarvosaAlloc_areaAllocatedBlocks(immortal), 1);
+  EXPECT_EQ(ct->areaAllocated, 1);
+
+  TarvosaObject record = tarvosaAlloc_allocObject(ct, 0, 25);
+  for (int32_t i = 0; i < 25; i++) EXPECT_TRUE(inArea(tarvosaGC_fieldAddress(record, i))) << i;
+  TarvosaObject array = tarvosaAlloc_allocIntArray(ct, 100);
+  ASSERT_NE(array, nullptr);
+  EXPECT_EQ(tarvosaArray_depth(array), 2u) << "arrays in areas are trees";
+  for (uint32_t e = 0; e < 100; e++) EXPECT_TRUE(inArea(tarvosaArray_elementAddress(array, e, 2))) << e;
+  EXPECT_EQ(tarvosaAlloc_areaAllocatedBlocks(immortal), 1 + 4 + 16);
+  EXPECT_EQ(t.heap->freeBlocks, free) << "area blocks are not paid from the heap";
+  EXPECT_EQ(ct->heapAllocated, heapCharged);
+
+  EXPECT_EQ(tarvosaAlloc_allocIntArray(ct, 200), nullptr) << "30 blocks do not fit the 19 left";
+  ct->areaQuota = ct->areaAllocated;
+  EXPECT_EQ(tarvosaAlloc_allocObject(ct, 0, 1), nullptr);
+  ct->allocationArea = NULL;
+  EXPECT_NE(tarvosaAlloc_allocObject(ct, 0, 1), nullptr) << "the heap is charged against heapQuota";
+}

@@ -1,0 +1,145 @@
+// The single CPU: one holder at a time, preemption at yield points, time slices among normal
+// priorities, native state giving up the CPU and getting it back, Thread.yield.
+#include <sched.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "thread_fixture.h"
+
+using Log = std::vector<std::string>;
+
+TEST(SchedulerCpu, HigherPriorityPreemptsAtTheNextYieldPointAndTheVictimKeepsItsPlace) {
+  VMThreads t;
+  TarvosaThreadContext* high = t.spawn(20, [&](TarvosaThreadContext* ct) {
+    t.enterVM(ct);
+    t.log("H");
+    t.leaveVM();
+  });
+  TarvosaThreadContext* equal = t.spawn(12, [&](TarvosaThreadContext* ct) {
+    t.enterVM(ct);
+    t.log("E");
+    t.leaveVM();
+  });
+  t.run(12, [&](TarvosaThreadContext* ct) {
+    t.enterVM(ct);
+    t.log("L1");
+    t.leaveVM();
+    VMThreads::startFrom(ct, equal, true);
+    VMThreads::startFrom(ct, high, false);
+    t.enterVM(ct);
+    t.log("L2");
+    EXPECT_EQ(ct->state, TARVOSA_STATE_RESCHEDULE);
+    t.leaveVM();
+    tarvosaScheduler_poll(ct);
+    t.enterVM(ct);
+    t.log("L3");
+    t.leaveVM();
+  });
+  t.joinAll();
+  EXPECT_EQ(t.logged(), (Log{"L1", "L2", "H", "L3", "E"}));
+}
+
+TEST(SchedulerCpu, EqualNormalPrioritiesShareTheCpuByTimeSlices) {
+  VMThreads t(20 * 1000 * 1000);
+  std::atomic<int> last{0};
+  std::atomic<int> switches{0};
+  auto spinner = [&](int id) {
+    return [&, id](TarvosaThreadContext* ct) {
+      while (switches.load() < 6) {
+        t.enterVM(ct);
+        if (last.exchange(id) != id) switches++;
+        t.leaveVM();
+        tarvosaScheduler_poll(ct);
+      }
+    };
+  };
+  TarvosaThreadContext* a = t.spawn(5, spinner(1));
+  TarvosaThreadContext* b = t.spawn(5, spinner(2));
+  t.start(a);
+  t.start(b);
+  t.joinAll();
+  EXPECT_GE(switches.load(), 6);
+}
+
+TEST(SchedulerCpu, RealTimePrioritiesAreNotSliced) {
+  VMThreads t(20 * 1000 * 1000);
+  std::atomic<bool> secondRan{false};
+  auto first = [&](TarvosaThreadContext* ct) {
+    // Long enough for several ticks; the equal thread must not get the CPU meanwhile.
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    while (std::chrono::steady_clock::now() < end) {
+      t.work(ct);
+      EXPECT_FALSE(secondRan.load());
+    }
+  };
+  TarvosaThreadContext* a = t.spawn(15, first);
+  TarvosaThreadContext* b = t.spawn(15, [&](TarvosaThreadContext* ct) {
+    t.enterVM(ct);
+    secondRan = true;
+    t.leaveVM();
+  });
+  t.start(a);
+  t.start(b);
+  t.joinAll();
+  EXPECT_TRUE(secondRan.load());
+}
+
+TEST(SchedulerCpu, ThreadInNativeStateLosesTheCpuAndGetsItBackOnReturn) {
+  VMThreads t;
+  std::atomic<bool> otherRan{false};
+  TarvosaThreadContext* other = t.spawn(5, [&](TarvosaThreadContext* ct) {
+    t.enterVM(ct);
+    t.log("B");
+    otherRan = true;
+    t.leaveVM();
+  });
+  t.run(5, [&](TarvosaThreadContext* ct) {
+    t.work(ct);
+    VMThreads::startFrom(ct, other, true);
+    t.log("A native");
+    tarvosaThread_enterNative(ct);
+    while (!otherRan.load()) usleep(1000);
+    tarvosaThread_leaveNative(ct);
+    t.enterVM(ct);
+    t.log("A back");
+    t.leaveVM();
+  });
+  t.joinAll();
+  EXPECT_EQ(t.logged(), (Log{"A native", "B", "A back"}));
+}
+
+TEST(SchedulerCpu, YieldGivesTheCpuToAnEqualReadyThread) {
+  VMThreads t;
+  TarvosaThreadContext* other = t.spawn(7, [&](TarvosaThreadContext* ct) {
+    t.enterVM(ct);
+    t.log("B");
+    t.leaveVM();
+  });
+  t.run(7, [&](TarvosaThreadContext* ct) {
+    VMThreads::startFrom(ct, other, true);
+    t.enterVM(ct);
+    t.log("A1");
+    t.leaveVM();
+    tarvosaScheduler_yield(ct);
+    t.enterVM(ct);
+    t.log("A2");
+    t.leaveVM();
+  });
+  t.joinAll();
+  EXPECT_EQ(t.logged(), (Log{"A1", "B", "A2"}));
+}
+
+TEST(SchedulerCpu, JavaThreadStateOfRecords) {
+  VMThreads t;
+  TarvosaThreadContext* waiter = nullptr;
+  TarvosaThreadContext* unstarted = t.spawn(5, [](TarvosaThreadContext*) {});
+  EXPECT_EQ(tarvosaScheduler_javaThreadState(nullptr, unstarted), TARVOSA_JAVA_STATE_NEW);
+  EXPECT_EQ(tarvosaScheduler_javaThreadState(nullptr, nullptr), TARVOSA_JAVA_STATE_NEW);
+  waiter = t.run(5, [&](TarvosaThreadContext* ct) {
+    EXPECT_EQ(tarvosaScheduler_javaThreadState(ct, ct), TARVOSA_JAVA_STATE_RUNNABLE);
+  });
+  t.start(unstarted);
+  t.joinAll();
+  EXPECT_EQ(tarvosaScheduler_javaThreadState(nullptr, waiter), TARVOSA_JAVA_STATE_TERMINATED);
+}

@@ -1,0 +1,164 @@
+// Thread records and tables, the ready-queue key, the ceiling count trees and the priority map.
+#include <thread>
+
+#include "thread_fixture.h"
+
+class ThreadTables : public ::testing::Test {
+ protected:
+  VMThreads t;
+  TarvosaVMData* vm = t.vm;
+};
+
+TEST_F(ThreadTables, NewRecordsWithAndWithoutStackAndCounts) {
+  TarvosaThreadContext* pooled = tarvosaThread_newContext(vm, 1, 1024);
+  ASSERT_NE(pooled, nullptr);
+  EXPECT_EQ(pooled->stackCapacity, 256);
+  EXPECT_NE(pooled->stackBase, nullptr);
+  EXPECT_NE(pooled->priorityCounts, nullptr);
+  EXPECT_EQ(pooled->frameIndex, TARVOSA_NO_FRAME);
+  EXPECT_EQ(pooled->callMark, -1);
+  EXPECT_EQ(pooled->basePriority, 1);
+  EXPECT_EQ(pooled->osPriority, -1);
+  EXPECT_EQ(pooled->affinity, vm->defaultAffinity);
+  EXPECT_EQ(tarvosaThread_javaStackUsed(pooled), 0);
+  // The counts follow the stack inside the same block.
+  EXPECT_GE(reinterpret_cast<uint8_t*>(pooled->priorityCounts),
+            reinterpret_cast<uint8_t*>(pooled->stackBase) + 1024 + TARVOSA_JAVA_STACK_EXTRA_BYTES);
+
+  vm->config.priorityCeilingEnabled = 0;
+  TarvosaThreadContext* bare = tarvosaThread_newContext(vm, 0, -1);
+  EXPECT_EQ(bare->stackBase, nullptr);
+  EXPECT_EQ(bare->stackCapacity, 0);
+  EXPECT_EQ(bare->priorityCounts, nullptr);
+  EXPECT_EQ(tarvosaThread_javaStackUsed(bare), 0);
+  vm->config.priorityCeilingEnabled = 1;
+
+  vm->config.analyzeStacks = 1;
+  TarvosaThreadContext* analysed = tarvosaThread_newContext(vm, 2, 1024);
+  EXPECT_EQ(analysed->stackBase[0], TARVOSA_STACK_FILL_WORD);
+  analysed->stackBase[9] = 0;
+  EXPECT_EQ(tarvosaThread_javaStackUsed(analysed), 40);
+  vm->config.analyzeStacks = 0;
+
+  TarvosaThreadContext dummy = {};
+  vm->shutdownStarted = &dummy;
+  EXPECT_EQ(tarvosaThread_newContext(vm, 3, 1024), nullptr);
+  vm->shutdownStarted = nullptr;
+  for (TarvosaThreadContext* r : {pooled, bare, analysed}) tarvosaThread_freeContext(r);
+}
+
+TEST_F(ThreadTables, GetCurrentFindsOnlyRegisteredOSThreads) {
+  EXPECT_EQ(tarvosaThread_getCurrent(vm), nullptr);
+  TarvosaThreadContext* mine = tarvosaThread_newContext(vm, vm->threadTableUsed + 1, 1024);
+  tarvosaThread_addToTable(vm, mine);
+  EXPECT_EQ(tarvosaThread_getCurrent(vm), nullptr);
+  tarvosaOS_threadAttachCurrent(&mine->osThread);
+  EXPECT_EQ(tarvosaThread_getCurrent(vm), mine);
+  TarvosaThreadContext* seenElsewhere = mine;
+  std::thread([&] { seenElsewhere = tarvosaThread_getCurrent(vm); }).join();
+  EXPECT_EQ(seenElsewhere, nullptr);
+  tarvosaOS_threadDetach(&mine->osThread);
+}
+
+TEST_F(ThreadTables, LimitsAndTheTimeSliceRecord) {
+  EXPECT_EQ(vm->maxNonStrictPriority, 10);
+  EXPECT_EQ(vm->maxIgnorePriority, 0);
+  EXPECT_EQ(vm->firstUnusablePriority, -1);
+  EXPECT_EQ(vm->cpuCount, 1);
+  EXPECT_EQ(vm->cpus->nextCpu, vm->cpus);
+  EXPECT_EQ(vm->syncThread, nullptr) << "no time slices, no time-slice thread";
+  EXPECT_EQ(tarvosaThread_stopSyncThread(vm), 0);
+  EXPECT_STREQ(tarvosaScheduler_blockingReasonName(TARVOSA_BLOCKED_MONITOR_TIMED_WAIT), "MONITOR_TIMED_WAIT");
+  EXPECT_STREQ(tarvosaScheduler_blockingReasonName(0x80), "");
+}
+
+TEST_F(ThreadTables, CpuMasks) {
+  TarvosaThreadContext* ct = tarvosaThread_newContext(vm, 1, -1);
+  uint8_t cpus[2] = {7, 7};
+  EXPECT_EQ(tarvosaScheduler_cpuMaskFor(ct, 0, cpus), 1u);
+  EXPECT_EQ(cpus[0], 1);
+  EXPECT_EQ(tarvosaScheduler_cpuMaskFor(ct, 1, cpus), vm->defaultAffinity) << "n == count: every CPU";
+  EXPECT_EQ(cpus[0], 1);
+  EXPECT_EQ(tarvosaScheduler_cpuMaskFor(ct, 2, cpus), 0u);
+  EXPECT_EQ(cpus[0], 0);
+  EXPECT_EQ(tarvosaScheduler_cpuMaskFor(ct, -1, nullptr), 0u);
+  tarvosaThread_freeContext(ct);
+}
+
+TEST_F(ThreadTables, ReadyKeys) {
+  TarvosaThreadContext* ct = tarvosaThread_newContext(vm, 1, -1);
+  struct Case {
+    int32_t dynamic, micro, strict;
+    uint64_t age;
+    int32_t key;
+  } cases[] = {
+      {0, 1, 0, 0, 0},       // priority 0 ignores the micro adjustment
+      {5, 1, 0, 0, 21},      //
+      {5, -1, 0, 25, 27},    // aged two steps
+      {5, 0, 0, 1000, 40},   // aged up to the limit of normal priorities
+      {5, 0, 1, 1000, 20},   // strict threads do not age
+      {20, 0, 0, 1000, 80},  // real-time priorities do not age
+  };
+  for (const Case& c : cases) {
+    ct->dynamicPriority = c.dynamic;
+    ct->microAdjust = c.micro;
+    ct->strictPriority = c.strict;
+    vm->queueSeqCounter = 2000;
+    ct->queueSeq = 2000 - c.age;
+    EXPECT_EQ(tarvosaScheduler_readyKey(ct), c.key) << c.dynamic << " " << c.age;
+    EXPECT_EQ(ct->readyKeyCache, c.key);
+  }
+  tarvosaThread_freeContext(ct);
+}
+
+TEST_F(ThreadTables, CeilingCountTree) {
+  TarvosaThreadContext* ct = tarvosaThread_newContext(vm, 1, -1);
+  EXPECT_EQ(tarvosaThread_highestCountedPriority(ct, vm), -1);
+  EXPECT_EQ(tarvosaThread_uncountPriority(ct, vm, 15), 0);
+  ASSERT_EQ(tarvosaThread_countPriority(ct, vm, 15), 1);
+  ASSERT_EQ(tarvosaThread_countPriority(ct, vm, 20), 1);
+  ASSERT_EQ(tarvosaThread_countPriority(ct, vm, 20), 1);
+  ASSERT_EQ(tarvosaThread_countPriority(ct, vm, kTestMaxJavaPriority), 1);
+  EXPECT_EQ(tarvosaThread_highestCountedPriority(ct, vm), kTestMaxJavaPriority);
+  EXPECT_EQ(tarvosaThread_uncountPriority(ct, vm, kTestMaxJavaPriority), 1);
+  EXPECT_EQ(tarvosaThread_highestCountedPriority(ct, vm), 20);
+  EXPECT_EQ(tarvosaThread_uncountPriority(ct, vm, 20), 1);
+  EXPECT_EQ(tarvosaThread_highestCountedPriority(ct, vm), 20) << "counted twice";
+  EXPECT_EQ(tarvosaThread_uncountPriority(ct, vm, 20), 1);
+  EXPECT_EQ(tarvosaThread_highestCountedPriority(ct, vm), 15);
+  EXPECT_EQ(tarvosaThread_uncountPriority(ct, vm, 15), 1);
+  EXPECT_EQ(tarvosaThread_highestCountedPriority(ct, vm), -1);
+  ct->priorityCounts[0] = 0xffff;
+  EXPECT_EQ(tarvosaThread_countPriority(ct, vm, 3), 0) << "a full root refuses";
+  ct->priorityCounts[0] = 0;
+  tarvosaThread_freeContext(ct);
+}
+
+TEST_F(ThreadTables, MapPriorityDown) {
+  EXPECT_EQ(tarvosaScheduler_mapPriorityDown(vm, 10), 10);
+  EXPECT_EQ(tarvosaScheduler_mapPriorityDown(vm, 0), 0);
+  t.map[9].nativePriority = 3;
+  t.map[10].nativePriority = 3;
+  EXPECT_EQ(tarvosaScheduler_mapPriorityDown(vm, 10), 8);
+}
+
+TEST_F(ThreadTables, RefusedOSPrioritiesAreProbedAndNeverFatal) {
+  t.map[30].nativePriority = 50;
+  t.vm->verbose = 1;
+  TarvosaThreadContext* ct = t.run(30, [&](TarvosaThreadContext* c) { t.work(c); });
+  t.joinAll();
+  if (vm->firstUnusablePriority == 30) {
+    EXPECT_EQ(t.map[30].nativePriority, 0) << "degraded to the entry below";
+    EXPECT_STRNE(vm->unusablePriorityCause, "");
+  }
+  EXPECT_EQ(ct->state, TARVOSA_STATE_TERMINATED);
+}
+
+TEST(ThreadTablesDeath, OnlyOneCpu) {
+  TarvosaVMData* vm = static_cast<TarvosaVMData*>(calloc(1, sizeof(TarvosaVMData)));
+  TarvosaCpu cpus[2];
+  TarvosaCpu* list[2];
+  EXPECT_DEATH(tarvosaScheduler_initCpus(vm, cpus, list, 2, 3),
+               "INTERNAL ERROR: This is a single CPU VM, cannot initialize 2 CPUs");
+  free(vm);
+}

@@ -1,0 +1,171 @@
+// VM threads for tests: a test heap's VM record with thread tables, the scheduler's locks and
+// optionally the time-slice thread; C++ bodies run on VM thread records as their Java code would.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "heap_fixture.h"
+#include "tarvosa/monitor.h"
+#include "tarvosa/object.h"
+#include "tarvosa/priority.h"
+#include "tarvosa/resources.h"
+#include "tarvosa/scheduler.h"
+
+// Generous limit for a VM thread to finish: a hang guard only, never a timing check.
+constexpr int32_t kHangGuardMs = 60000;
+constexpr int32_t kTestMaxThreads = 64;
+constexpr int32_t kTestMaxJavaPriority = 38;
+constexpr int32_t kTestTreeHalf = 32;
+constexpr int32_t kRefMapSlots = 64;
+
+typedef std::function<void(TarvosaThreadContext*)> VMBody;
+
+class VMThreads {
+ public:
+  explicit VMThreads(int32_t timeSliceNs = 0) {
+    static bool registry = (tarvosaResources_init(), true);
+    (void)registry;
+    vm = heap.vm;
+    bodies.reserve(kTestMaxThreads);
+    TarvosaBuilderConfig& config = vm->config;
+    for (TarvosaPriorityMap& entry : map) entry = TarvosaPriorityMap{TARVOSA_NATIVE_PRIORITY_NORMAL, "OTHER", 0};
+    config.priorityMap = map;
+    config.syncPriority = map[0];
+    config.maxJavaPriority = kTestMaxJavaPriority;
+    config.priorityTreeHalf = kTestTreeHalf;
+    config.priorityCeilingEnabled = 1;
+    config.maxThreads = kTestMaxThreads;
+    config.javaStackSize = 1024;
+    config.nativeStackSize = 256 * 1024;
+    config.minNativeStackSize = 16 * 1024;
+    config.timeSliceNs = timeSliceNs;
+    vm->realtimeClock = TARVOSA_CLOCK_TICKS;
+    vm->clockNanos = TARVOSA_CLOCK_TICKS;
+    interruptMarker = tarvosaMonitor_newMonitorObject(heap.ct);
+    vm->slots[TARVOSA_SLOT_PREALLOCATED_INTERRUPTED] = tarvosaGC_toWord(interruptMarker);
+    EXPECT_EQ(tarvosaScheduler_initLocks(vm), 0);
+    EXPECT_EQ(tarvosaThread_createThreadTables(vm), 0);
+    EXPECT_EQ(tarvosaThread_startSyncThread(vm), 0);
+    current() = this;
+  }
+
+  ~VMThreads() {
+    joinAll();
+    vm->exitRequested = 1;
+    EXPECT_EQ(tarvosaThread_stopSyncThread(vm), 0);
+    for (TarvosaThreadContext* r : records) free(r->refMap);
+    tarvosaThread_freeThreadTables(vm);
+    tarvosaScheduler_destroyLocks(vm);
+    current() = nullptr;
+  }
+
+  // A VM thread of Java priority p, registered and created but not started.
+  TarvosaThreadContext* spawn(int32_t p, VMBody body) {
+    TarvosaThreadContext* r = tarvosaThread_newContext(vm, vm->threadTableUsed + 1, 1024);
+    r->heap = &vm->heap;
+    r->refMap = static_cast<TarvosaWord*>(calloc(kRefMapSlots, sizeof(TarvosaWord)));
+    r->basePriority = r->dynamicPriority = p;
+    r->isUnused = 1;
+    bodies.push_back(std::move(body));
+    records.push_back(r);
+    tarvosaThread_addToTable(vm, r);
+    tarvosaScheduler_registerThread(vm, r, TARVOSA_BLOCKED_UNUSED);
+    std::string name = "Tar_" + std::to_string(r->threadIndex);
+    EXPECT_EQ(tarvosaThread_createNativeThread(vm, r, name.c_str(), &map[TARVOSA_NORM_PRIORITY], body_), 0);
+    return r;
+  }
+
+  // Starts a spawned thread from outside the VM (no caller), as start-up does.
+  void start(TarvosaThreadContext* r) {
+    r->isUnused = 0;
+    tarvosaScheduler_unblockFromNoThread(vm, r, TARVOSA_BLOCKED_UNUSED);
+  }
+  // Starts a spawned thread from a running VM thread, as Thread.start does.
+  static void startFrom(TarvosaThreadContext* caller, TarvosaThreadContext* r, bool mayYield) {
+    r->isUnused = 0;
+    tarvosaScheduler_unblock(caller, r, TARVOSA_BLOCKED_UNUSED, mayYield);
+  }
+
+  TarvosaThreadContext* run(int32_t p, VMBody body) {
+    TarvosaThreadContext* r = spawn(p, std::move(body));
+    start(r);
+    return r;
+  }
+
+  void joinAll() {
+    for (TarvosaThreadContext* r : records) {
+      if (r->osThread.handle == 0) continue;
+      if (!tarvosaOS_threadJoin(&r->osThread, kHangGuardMs)) {
+        fprintf(stderr, "VM thread %d did not end (state %d, reasons 0x%x)\n", r->threadIndex, r->state,
+                r->blockingReasons);
+        abort();
+      }
+    }
+  }
+
+  // A small heap object to use as a monitor.
+  TarvosaObject newObject() { return tarvosaMonitor_newMonitorObject(heap.ct); }
+
+  // Asserts that the caller alone runs VM code now; pair with leaveVM before any yield point.
+  void enterVM(TarvosaThreadContext* ct) {
+    EXPECT_EQ(inVM.fetch_add(1), 0) << "two threads in VM code";
+    EXPECT_EQ(vm->cpus->runningThread, ct);
+    EXPECT_TRUE(tarvosaScheduler_isOnCpu(ct));
+  }
+  void leaveVM() { inVM.fetch_sub(1); }
+  // A stretch of VM work ending at a yield point.
+  void work(TarvosaThreadContext* ct, int spins = 200) {
+    enterVM(ct);
+    for (int i = 0; i < spins; i++) asm volatile("" ::: "memory");
+    leaveVM();
+    tarvosaScheduler_poll(ct);
+  }
+
+  void log(const std::string& event) {
+    std::lock_guard<std::mutex> guard(logLock);
+    events.push_back(event);
+  }
+  std::vector<std::string> logged() {
+    std::lock_guard<std::mutex> guard(logLock);
+    return events;
+  }
+
+  TestHeap heap;
+  TarvosaVMData* vm = nullptr;
+  TarvosaPriorityMap map[kTestMaxJavaPriority + 1];
+  TarvosaObject interruptMarker = nullptr;
+  std::vector<TarvosaThreadContext*> records;
+  std::atomic<int> inVM{0};
+
+ private:
+  static VMThreads*& current() {
+    static VMThreads* fixture = nullptr;
+    return fixture;
+  }
+
+  // The body of every test thread: wait for the start like a pooled thread, run, then end.
+  static void* body_(void* argument) {
+    TarvosaThreadContext* ct = static_cast<TarvosaThreadContext*>(argument);
+    VMThreads* self = current();
+    tarvosaScheduler_enterVMLockNoThread(ct->vm);
+    tarvosaScheduler_exitVMLockNoThread(ct->vm);
+    tarvosaThread_initNativeStack(ct);
+    tarvosaThread_leaveNative(ct);
+    self->bodies[ct->threadIndex - 1](ct);
+    ct->terminate = 1;
+    tarvosaScheduler_enterVMLockOrTerminate(ct);
+    return nullptr;
+  }
+
+  std::vector<VMBody> bodies;
+  std::mutex logLock;
+  std::vector<std::string> events;
+};

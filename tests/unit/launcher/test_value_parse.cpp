@@ -1,0 +1,102 @@
+// Size and duration parsers: suffixes, units, limits and saturation.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tarvosa/launcher.h"
+
+namespace {
+
+struct Case {
+  std::string text;
+  bool accepted;
+  int64_t value;
+};
+
+typedef int64_t (*Parser)(const char* text, int32_t* failed);
+
+void expectParsed(Parser parse, const Case* cases, size_t count) {
+  for (size_t i = 0; i < count; i++) {
+    const Case& c = cases[i];
+    int32_t failed = 0;
+    int64_t v = parse(c.text.c_str(), &failed);
+    EXPECT_EQ(failed == 0, c.accepted) << "'" << c.text << "'";
+    if (c.accepted) {
+      EXPECT_EQ(v, c.value) << c.text;
+    }
+  }
+}
+
+}  // namespace
+
+TEST(ValueParse, Sizes) {
+  const std::string thirty(29, '0');
+  const Case cases[] = {
+      {"0", true, 0},
+      {"-1k", true, -1024},
+      {"1kB", true, 1024},
+      {"1kb", true, 1024},
+      {"64m", true, 67108864},
+      {"64mb", true, 67108864},
+      {"64MB", true, 67108864},
+      {"2G", true, 2147483648LL},
+      {"1t", true, 1LL << 40},
+      {"3p", true, 3LL << 50},
+      {"7E", true, 7LL << 60},
+      {"8E", true, INT64_MAX},
+      {"-9E", true, INT64_MIN},
+      {"-8E", true, INT64_MIN},
+      {"12B", true, 12},
+      {thirty + "1", true, 1},
+      {"-" + std::string(28, '0') + "1", true, -1},
+      {thirty + "01", false, 0},
+      {"1x", false, 0},
+      {"1 k", false, 0},
+      {"k", false, 0},
+      {"+5", false, 0},
+      {"", false, 0},
+      {"1kBB", false, 0},
+      {"-", false, 0},
+      {"1.5k", false, 0},
+  };
+  expectParsed(tarvosaVM_parseSize, cases, std::size(cases));
+}
+
+TEST(ValueParse, Size32Saturates) {
+  int32_t failed = 0;
+  EXPECT_EQ(tarvosaVM_parseSize32("3G", &failed), INT32_MAX);
+  EXPECT_EQ(tarvosaVM_parseSize32("-3G", &failed), INT32_MIN);
+  EXPECT_EQ(tarvosaVM_parseSize32("1m", &failed), 1048576);
+  EXPECT_EQ(failed, 0);
+}
+
+TEST(ValueParse, Durations) {
+  const Case cases[] = {
+      {"20ms", true, 20000000},
+      {"5", true, 5},
+      {"5ns", true, 5},
+      {"3us", true, 3000},
+      {"2s", true, 2000000000},
+      {"1min", true, 60000000000LL},
+      {"1h", true, 3600000000000LL},
+      {"2days", true, 172800000000000LL},
+      {"1d", true, 86400000000000LL},
+      {"1a", true, 31556952000000000LL},
+      {"1year", true, 31556952000000000LL},
+      {"300years", true, INT64_MAX},
+      {"-1s", true, -1000000000},
+      {"1m", false, 0},
+      {"1MS", false, 0},
+      {"1 s", false, 0},
+      {"ms", false, 0},
+      {"", false, 0},
+  };
+  expectParsed(tarvosaVM_parseDuration, cases, std::size(cases));
+}
+
+TEST(ValueParse, FailureFlagIsNeverCleared) {
+  int32_t failed = 1;
+  EXPECT_EQ(tarvosaVM_parseSize("4k", &failed), 4096);
+  EXPECT_EQ(tarvosaVM_parseDuration("4s", &failed), 4000000000LL);
+  EXPECT_EQ(failed, 1);
+}

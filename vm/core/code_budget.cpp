@@ -1,0 +1,84 @@
+// Compiled-code memory budget: pages for compiled code taken from the system and paid from one
+// 64-bit byte budget that is set once; all threads share it, native ones included.
+#include <errno.h>
+#include <sys/mman.h>
+
+#include "tarvosa/error.h"
+#include "tarvosa/os.h"
+
+// Until the budget is set it is 0, so no code memory can be had.
+static int64_t budgetLeft;
+static int32_t budgetUnlimited;
+// 1 until the budget was set; it can be set only once.
+static int32_t budgetUnset = 1;
+// Made at load so that a budget never set still answers every request.
+static TarvosaCriticalSection budgetLock = {PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP};
+
+int32_t tarvosaAlloc_setCodeMemoryBudget(uint32_t low, uint32_t high) {
+  int32_t expected = 1;
+  if (!__atomic_compare_exchange_n(&budgetUnset, &expected, 0, false, __ATOMIC_SEQ_CST,
+                                   __ATOMIC_SEQ_CST))
+    tarvosaError_fatal(TARVOSA_FATAL_INTERNAL, "memory for JIT compiled code is already initialized");
+  if (low == UINT32_MAX && high == UINT32_MAX) {
+    budgetUnlimited = 1;
+    return 1;
+  }
+  tarvosaOS_semaphoreEnter(&budgetLock);
+  budgetLeft = static_cast<int64_t>((static_cast<uint64_t>(high) << 32) | low);
+  budgetUnlimited = 0;
+  tarvosaOS_semaphoreLeave(&budgetLock);
+  return 1;
+}
+
+int32_t tarvosaAlloc_takeCodeMemoryBudget(uint32_t bytes) {
+  if (budgetUnlimited) return 1;
+  tarvosaOS_semaphoreEnter(&budgetLock);
+  int32_t taken = budgetLeft >= static_cast<int64_t>(bytes);
+  if (taken) budgetLeft -= bytes;
+  tarvosaOS_semaphoreLeave(&budgetLock);
+  return taken;
+}
+
+int32_t tarvosaAlloc_returnCodeMemoryBudget(uint32_t bytes) {
+  if (budgetUnlimited) return 1;
+  tarvosaOS_semaphoreEnter(&budgetLock);
+  budgetLeft += bytes;
+  tarvosaOS_semaphoreLeave(&budgetLock);
+  return 1;
+}
+
+int32_t tarvosaAlloc_getCodeMemoryBudget(int64_t* out) {
+  if (budgetUnlimited) return 1;
+  tarvosaOS_semaphoreEnter(&budgetLock);
+  *out = budgetLeft;
+  tarvosaOS_semaphoreLeave(&budgetLock);
+  return 1;
+}
+
+int32_t tarvosaAlloc_allocCodeMemory(void** out, uint32_t bytes) {
+  *out = NULL;
+  if (!tarvosaAlloc_takeCodeMemoryBudget(bytes)) return 1;
+  void* block = mmap(NULL, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (block == MAP_FAILED) {
+    tarvosaOS_setNativeLastError(errno, NULL);
+    tarvosaAlloc_returnCodeMemoryBudget(bytes);
+    return 1;
+  }
+  *out = block;
+  return 1;
+}
+
+int32_t tarvosaAlloc_makeCodeExecutable(void* address, uint32_t bytes) {
+  if (mprotect(address, bytes, PROT_READ | PROT_EXEC) == 0) return 1;
+  tarvosaOS_setNativeLastError(errno, NULL);
+  return 0;
+}
+
+int32_t tarvosaAlloc_freeCodeMemory(void* address, uint32_t bytes) {
+  if (munmap(address, bytes) != 0) {
+    tarvosaOS_setNativeLastError(errno, NULL);
+    return 0;
+  }
+  tarvosaAlloc_returnCodeMemoryBudget(bytes);
+  return 1;
+}

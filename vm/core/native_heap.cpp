@@ -1,0 +1,214 @@
+// Tracked native heap: process-heap blocks, Java heap memory, executable memory and critical
+// sections, each registered in the resource registry and given back only through it.
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/mman.h>
+
+#include "tarvosa/error.h"
+#include "tarvosa/object.h"
+#include "tarvosa/resources.h"
+
+static constexpr char NULL_FREE_WARNING[] = "*** warning: free() called with NULL argument\n";
+// Blocks made for tarvosaResources_semaphoreAlloc are tracked under this site.
+static constexpr char SEMAPHORE_SITE[] = "RSRC_SEM";
+constexpr int32_t SEMAPHORE_LINE = 133;
+
+static int64_t keyOf(const void* p) { return tarvosaResources_keyOf(p); }
+
+// A NULL block given to a free function earns a warning and nothing else.
+static int isNullBlock(const void* block) {
+  if (block != NULL) return 0;
+  fputs(NULL_FREE_WARNING, stderr);
+  return 1;
+}
+
+// Out of memory is a result, never a crash: NULL with the native last error set.
+static void* heapBlock(size_t size) {
+  void* block = malloc(size);
+  if (block == NULL) tarvosaOS_setNativeLastError(ENOMEM, NULL);
+  return block;
+}
+
+// count × size bytes, zero-filled; a size beyond 32 bits is refused like a full heap.
+static void* zeroedHeapBlock(size_t count, size_t size, uint32_t* bytes) {
+  void* block = NULL;
+  if (!__builtin_mul_overflow(static_cast<uint32_t>(count), static_cast<uint32_t>(size), bytes))
+    block = calloc(1, *bytes);
+  if (block == NULL) tarvosaOS_setNativeLastError(ENOMEM, NULL);
+  return block;
+}
+
+int64_t tarvosaResources_releaseMemory(int64_t key, int64_t userData) {
+  TARVOSA_UNUSED(userData);
+  free(tarvosaResources_pointerOf(key));
+  return 0;
+}
+
+// The thread state of the caller that registers a block decides the add variant.
+enum Caller { NO_CONTEXT, IN_NATIVE, IN_VM };
+
+// When registration fails the block has already been freed by its release function.
+static void* trackBlock(TarvosaThreadContext* ct, Caller caller, void* block, int64_t bytes,
+                        const char* site, int32_t line) {
+  if (block == NULL) return NULL;
+  int64_t key = keyOf(block);
+  TarvosaReleaseFunction release = tarvosaResources_releaseMemory;
+  int32_t added;
+  if (caller == NO_CONTEXT)
+    added = tarvosaResources_addNoCt(key, TARVOSA_RESOURCE_MEMORY, release, bytes, site, line);
+  else if (caller == IN_NATIVE)
+    added = tarvosaResources_add(ct, key, TARVOSA_RESOURCE_MEMORY, release, bytes, site, line);
+  else
+    added = tarvosaResources_addInVM(ct, key, TARVOSA_RESOURCE_MEMORY, release, bytes, site, line);
+  return added ? block : NULL;
+}
+
+void* tarvosaResources_malloc(size_t size, const char* site, int32_t line) {
+  return trackBlock(NULL, NO_CONTEXT, heapBlock(size), size, site, line);
+}
+
+void* tarvosaResources_calloc(size_t count, size_t size, const char* site, int32_t line) {
+  uint32_t bytes = 0;
+  void* block = zeroedHeapBlock(count, size, &bytes);
+  return trackBlock(NULL, NO_CONTEXT, block, bytes, site, line);
+}
+
+// The old block stays as it was when the new one cannot be had.
+void* tarvosaResources_realloc(void* oldBlock, size_t oldSize, size_t newSize, const char* site,
+                               int32_t line) {
+  void* block = tarvosaResources_malloc(newSize, site, line);
+  if (block == NULL || oldBlock == NULL) return block;
+  memcpy(block, oldBlock, oldSize < newSize ? oldSize : newSize);
+  tarvosaResources_free(oldBlock);
+  return block;
+}
+
+void tarvosaResources_free(void* block) {
+  if (isNullBlock(block)) return;
+  tarvosaResources_removeNoCt(keyOf(block), TARVOSA_RESOURCE_MEMORY);
+}
+
+void* tarvosaResources_mallocInNative(TarvosaThreadContext* ct, size_t size, const char* site,
+                                      int32_t line) {
+  return trackBlock(ct, IN_NATIVE, heapBlock(size), size, site, line);
+}
+
+void* tarvosaResources_callocInNative(TarvosaThreadContext* ct, size_t count, size_t size,
+                                      const char* site, int32_t line) {
+  uint32_t bytes = 0;
+  void* block = zeroedHeapBlock(count, size, &bytes);
+  return trackBlock(ct, IN_NATIVE, block, bytes, site, line);
+}
+
+void tarvosaResources_freeInNative(TarvosaThreadContext* ct, void* block) {
+  if (isNullBlock(block)) return;
+  tarvosaResources_remove(ct, keyOf(block), TARVOSA_RESOURCE_MEMORY);
+}
+
+// The process heap is called in native state so that other threads may run meanwhile.
+void* tarvosaResources_mallocInVM(TarvosaThreadContext* ct, size_t size, const char* site,
+                                  int32_t line) {
+  tarvosaThread_enterNative(ct);
+  void* block = heapBlock(size);
+  tarvosaThread_leaveNative(ct);
+  return trackBlock(ct, IN_VM, block, size, site, line);
+}
+
+void tarvosaResources_freeInVM(TarvosaThreadContext* ct, void* block) {
+  if (isNullBlock(block)) return;
+  tarvosaResources_removeInVM(ct, keyOf(block), TARVOSA_RESOURCE_MEMORY);
+}
+
+// Java heap memory: reserved without access, then committed read/write as a whole.
+
+int64_t tarvosaResources_releaseHeapMemory(int64_t key, int64_t userData) {
+  munmap(tarvosaResources_pointerOf(key), static_cast<size_t>(userData));
+  return 0;
+}
+
+static void* reserveAndCommit(size_t bytes) {
+  void* range = mmap(NULL, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (range == MAP_FAILED) {
+    tarvosaOS_setNativeLastError(errno, NULL);
+    return NULL;
+  }
+  if (mprotect(range, bytes, PROT_READ | PROT_WRITE) == 0) return range;
+  int32_t error = errno;
+  munmap(range, bytes);
+  tarvosaOS_setNativeLastError(error, NULL);
+  return NULL;
+}
+
+void* tarvosaResources_allocHeapMemory(int64_t size, const char* site, int32_t line) {
+  if (size < 0 || size > static_cast<int64_t>(UINT32_MAX)) {
+    tarvosaOS_setNativeLastError(ENOMEM, NULL);
+    return NULL;
+  }
+  void* range = reserveAndCommit(static_cast<size_t>(size));
+  if (range == NULL) return NULL;
+  int32_t added = tarvosaResources_addNoCt(keyOf(range), TARVOSA_RESOURCE_JAVA_HEAP,
+                                           tarvosaResources_releaseHeapMemory, size, site, line);
+  return added ? range : NULL;
+}
+
+void tarvosaResources_freeHeapMemory(void* block) {
+  if (isNullBlock(block)) return;
+  tarvosaResources_removeNoCt(keyOf(block), TARVOSA_RESOURCE_JAVA_HEAP);
+}
+
+// Executable memory: compiled-code memory paid from the code budget.
+
+int64_t tarvosaResources_releaseExecutableMemory(int64_t key, int64_t userData) {
+  return tarvosaAlloc_freeCodeMemory(tarvosaResources_pointerOf(key),
+                                     static_cast<uint32_t>(userData));
+}
+
+void* tarvosaResources_allocExecutableMemory(TarvosaThreadContext* ct, size_t size,
+                                             const char* site, int32_t line) {
+  void* block;
+  if (!tarvosaAlloc_allocCodeMemory(&block, size))
+    tarvosaError_fatal(TARVOSA_FATAL_INTERNAL, "allocating executable memory failed!");
+  if (block == NULL) return NULL;
+  int32_t added = tarvosaResources_addInVM(ct, keyOf(block), TARVOSA_RESOURCE_EXECUTABLE,
+                                           tarvosaResources_releaseExecutableMemory, size, site,
+                                           line);
+  return added ? block : NULL;
+}
+
+int64_t tarvosaResources_freeExecutableMemory(TarvosaThreadContext* ct, void* block) {
+  if (isNullBlock(block)) return 0;
+  return tarvosaResources_removeInVM(ct, keyOf(block), TARVOSA_RESOURCE_EXECUTABLE);
+}
+
+// Files and critical sections.
+
+int64_t tarvosaResources_releaseFile(int64_t key, int64_t userData) {
+  TARVOSA_UNUSED(userData);
+  return tarvosaOS_fileClose(static_cast<int32_t>(key));
+}
+
+int64_t tarvosaResources_semaphoreRelease(int64_t key, int64_t userData) {
+  TARVOSA_UNUSED(userData);
+  tarvosaOS_semaphoreDestroy(static_cast<TarvosaCriticalSection*>(tarvosaResources_pointerOf(key)));
+  return 0;
+}
+
+// When registration fails the section has already been deleted by its release function.
+int32_t tarvosaResources_semaphoreCreate(TarvosaCriticalSection* section, const char* site,
+                                         int32_t line) {
+  if (!tarvosaOS_semaphoreInit(section)) return 0;
+  return tarvosaResources_addNoCt(keyOf(section), TARVOSA_RESOURCE_SEMAPHORE,
+                                  tarvosaResources_semaphoreRelease, 0, site, line);
+}
+
+TarvosaCriticalSection* tarvosaResources_semaphoreAlloc(const char* site, int32_t line) {
+  void* block = tarvosaResources_malloc(sizeof(TarvosaCriticalSection), SEMAPHORE_SITE,
+                                        SEMAPHORE_LINE);
+  if (block == NULL) return NULL;
+  TarvosaCriticalSection* section = static_cast<TarvosaCriticalSection*>(block);
+  if (tarvosaResources_semaphoreCreate(section, site, line)) return section;
+  tarvosaResources_free(block);
+  return NULL;
+}

@@ -1,0 +1,293 @@
+// OS threads over pthreads, auto-reset events on futex words, waits that leave a critical
+// section, processor pinning and the eventfd signals of the exit wait and the signal handlers.
+#include "tarvosa/os_thread.h"
+
+#include <errno.h>
+#include <limits.h>
+#include <linux/futex.h>
+#include <sys/eventfd.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "tarvosa/error.h"
+
+// Longest single futex sleep: far beyond any real wait, small enough for a 32-bit tv_sec.
+constexpr int64_t MAX_SLEEP_NANOS = (int64_t)INT32_MAX * 1000000000;
+constexpr int64_t NANOS_PER_MILLI = 1000000;
+constexpr int64_t NANOS_PER_SECOND = 1000000000;
+
+// The futex system call of a 32-bit process takes the 32-bit timespec.
+struct FutexTimeout {
+  int32_t seconds;
+  int32_t nanos;
+};
+
+// Processor the VM's threads are pinned to, and the mask the process had before pinning.
+static int32_t vmProcessor = -1;
+static cpu_set_t unpinnedMask;
+
+static int64_t monotonicNanos() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (int64_t)now.tv_sec * NANOS_PER_SECOND + now.tv_nsec;
+}
+
+static int64_t saturatingNanos(int64_t millis, int32_t nanos) {
+  if (millis < 0) millis = 0;
+  if (nanos < 0) nanos = 0;
+  if (millis > (INT64_MAX - nanos) / NANOS_PER_MILLI) return INT64_MAX;
+  return millis * NANOS_PER_MILLI + nanos;
+}
+
+static void futexWait(volatile int32_t* word, int32_t expected, int64_t nanos) {
+  FutexTimeout timeout;
+  FutexTimeout* limit = NULL;
+  if (nanos >= 0) {
+    if (nanos > MAX_SLEEP_NANOS) nanos = MAX_SLEEP_NANOS;
+    timeout.seconds = (int32_t)(nanos / NANOS_PER_SECOND);
+    timeout.nanos = (int32_t)(nanos % NANOS_PER_SECOND);
+    limit = &timeout;
+  }
+  syscall(SYS_futex, word, FUTEX_WAIT_PRIVATE, expected, limit, NULL, 0);
+}
+
+// Takes the event if it is set; otherwise marks the owner asleep. True when taken.
+static bool takeOrMarkSleeping(TarvosaOSEvent* event) {
+  for (;;) {
+    int32_t seen = __atomic_load_n(&event->word, __ATOMIC_ACQUIRE);
+    if (seen == 1) {
+      if (__atomic_compare_exchange_n(&event->word, &seen, 0, false, __ATOMIC_ACQ_REL,
+                                      __ATOMIC_ACQUIRE))
+        return true;
+    } else if (seen == -1 || __atomic_compare_exchange_n(&event->word, &seen, -1, false,
+                                                         __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
+      return false;
+    }
+  }
+}
+
+// Sleeps until the event is set (consuming it) or nanos have passed (nanos < 0: no limit).
+static void eventWait(TarvosaOSEvent* event, int64_t nanos) {
+  int64_t deadline = nanos < 0 ? -1 : monotonicNanos() + nanos;
+  for (;;) {
+    if (takeOrMarkSleeping(event)) return;
+    int64_t left = -1;
+    if (deadline >= 0) {
+      left = deadline - monotonicNanos();
+      if (left <= 0) break;
+    }
+    futexWait(&event->word, -1, left);
+  }
+  int32_t sleeping = -1;
+  __atomic_compare_exchange_n(&event->word, &sleeping, 0, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE);
+}
+
+static void eventSet(TarvosaOSEvent* event) {
+  if (__atomic_exchange_n(&event->word, 1, __ATOMIC_ACQ_REL) == -1)
+    syscall(SYS_futex, &event->word, FUTEX_WAKE_PRIVATE, INT_MAX, NULL, NULL, 0);
+}
+
+static void eventReset(TarvosaOSEvent* event) { __atomic_store_n(&event->word, 0, __ATOMIC_RELEASE); }
+
+static int32_t failWith(int32_t code) {
+  tarvosaOS_setNativeLastError(code, NULL);
+  return 0;
+}
+
+int32_t tarvosaOS_initThreadSupport(void* unused) {
+  TARVOSA_UNUSED(unused);
+  return 1;
+}
+
+int32_t tarvosaOS_threadCreate(TarvosaOSThread* record, int32_t nativePriority, int32_t stackSize,
+                               TarvosaThreadStart start, void* argument) {
+  eventReset(&record->event);
+  record->handle = 0;
+  record->threadId = 0;
+  if (start == NULL) return 1;
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  size_t size = stackSize < PTHREAD_STACK_MIN ? PTHREAD_STACK_MIN : (size_t)stackSize;
+  size_t page = (size_t)sysconf(_SC_PAGESIZE);
+  pthread_attr_setstacksize(&attr, (size + page - 1) / page * page);
+  pthread_t thread;
+  int rc = pthread_create(&thread, &attr, start, argument);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) return failWith(rc);
+  record->handle = (uint32_t)thread;
+  record->threadId = (uint32_t)thread;
+  tarvosaOS_threadSetPriority(record, nativePriority);
+  return 1;
+}
+
+int32_t tarvosaOS_threadDestroy(TarvosaOSThread* record) {
+  if (record->handle != 0) pthread_detach((pthread_t)record->handle);
+  record->handle = 0;
+  record->threadId = 0;
+  eventReset(&record->event);
+  return 1;
+}
+
+void tarvosaOS_threadExit(TarvosaOSThread* record) {
+  TARVOSA_UNUSED(record);
+  pthread_exit(NULL);
+}
+
+int32_t tarvosaOS_threadJoin(TarvosaOSThread* record, int32_t ms) {
+  if (record->handle == 0) return 1;
+  int rc;
+  if (ms < 0) {
+    rc = pthread_join((pthread_t)record->handle, NULL);
+  } else {
+    int64_t deadline = monotonicNanos() + (int64_t)ms * NANOS_PER_MILLI;
+    struct timespec until;
+    until.tv_sec = (time_t)(deadline / NANOS_PER_SECOND);
+    until.tv_nsec = (long)(deadline % NANOS_PER_SECOND);
+    rc = pthread_clockjoin_np((pthread_t)record->handle, NULL, CLOCK_MONOTONIC, &until);
+  }
+  if (rc != 0) return failWith(rc);
+  record->handle = 0;
+  record->threadId = 0;
+  return 1;
+}
+
+int32_t tarvosaOS_threadAttachCurrent(TarvosaOSThread* record) {
+  record->handle = (uint32_t)pthread_self();
+  record->threadId = record->handle;
+  return 1;
+}
+
+int32_t tarvosaOS_threadDetach(TarvosaOSThread* record) {
+  record->handle = 0;
+  record->threadId = 0;
+  return 1;
+}
+
+uint32_t tarvosaOS_currentThreadId() { return (uint32_t)pthread_self(); }
+
+int32_t tarvosaOS_threadSetPriority(TarvosaOSThread* record, int32_t nativePriority) {
+  struct sched_param param;
+  int policy = SCHED_OTHER;
+  param.sched_priority = 0;
+  if (nativePriority > 0) {
+    policy = SCHED_FIFO;
+    int highest = sched_get_priority_max(SCHED_FIFO);
+    param.sched_priority = nativePriority > highest ? highest : nativePriority;
+  }
+  pthread_t thread = record->handle != 0 ? (pthread_t)record->handle : pthread_self();
+  int rc = pthread_setschedparam(thread, policy, &param);
+  return rc == 0 ? 1 : failWith(rc);
+}
+
+int32_t tarvosaOS_threadGetPriority(TarvosaOSThread* record, int32_t* out) {
+  struct sched_param param;
+  int policy;
+  pthread_t thread = record->handle != 0 ? (pthread_t)record->handle : pthread_self();
+  int rc = pthread_getschedparam(thread, &policy, &param);
+  if (rc != 0) return failWith(rc);
+  *out = policy == SCHED_FIFO || policy == SCHED_RR ? param.sched_priority : 0;
+  return 1;
+}
+
+int32_t tarvosaOS_threadSetAffinity(TarvosaOSThread* record, const cpu_set_t* mask) {
+  pthread_t thread = record != NULL && record->handle != 0 ? (pthread_t)record->handle : pthread_self();
+  int rc = pthread_setaffinity_np(thread, sizeof(cpu_set_t), mask);
+  return rc == 0 ? 1 : failWith(rc);
+}
+
+int32_t tarvosaOS_threadSignal(TarvosaOSThread* record) {
+  eventSet(&record->event);
+  return 1;
+}
+
+int32_t tarvosaOS_threadWait(TarvosaOSThread* record, TarvosaCriticalSection* section) {
+  tarvosaOS_semaphoreLeave(section);
+  eventWait(&record->event, -1);
+  tarvosaOS_semaphoreEnter(section);
+  eventReset(&record->event);
+  return 1;
+}
+
+int32_t tarvosaOS_threadWaitRelative(TarvosaOSThread* record, TarvosaCriticalSection* section,
+                                     int32_t clock, int64_t millis, int32_t nanos) {
+  TARVOSA_UNUSED(clock);
+  tarvosaOS_semaphoreLeave(section);
+  eventWait(&record->event, saturatingNanos(millis, nanos));
+  tarvosaOS_semaphoreEnter(section);
+  eventReset(&record->event);
+  return 1;
+}
+
+int32_t tarvosaOS_threadWaitAbsolute(TarvosaOSThread* record, TarvosaCriticalSection* section,
+                                     int32_t clock, int64_t deadlineMillis, int32_t deadlineNanos) {
+  int32_t nowNanos;
+  int64_t nowMillis = tarvosaTime_get(clock, NULL, &nowNanos);
+  int64_t millis = deadlineMillis - nowMillis;
+  int32_t nanos = deadlineNanos - nowNanos;
+  if (nanos < 0) {
+    nanos += (int32_t)NANOS_PER_MILLI;
+    millis--;
+  }
+  if (millis < 0 || (millis == 0 && nanos <= 0)) return -2;
+  return tarvosaOS_threadWaitRelative(record, section, clock, millis, nanos);
+}
+
+int32_t tarvosaOS_initAffinitySupport() {
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return failWith(errno);
+  int cpu = sched_getcpu();
+  if (cpu < 0 || cpu >= CPU_SETSIZE || !CPU_ISSET(cpu, &allowed)) return failWith(EINVAL);
+  cpu_set_t pinned;
+  CPU_ZERO(&pinned);
+  CPU_SET(cpu, &pinned);
+  if (!tarvosaOS_threadSetAffinity(NULL, &pinned)) return 0;
+  unpinnedMask = allowed;
+  vmProcessor = cpu;
+  return 1;
+}
+
+void tarvosaOS_threadPinToVMCpu(TarvosaOSThread* record) {
+  if (vmProcessor < 0) return;
+  cpu_set_t pinned;
+  CPU_ZERO(&pinned);
+  CPU_SET(vmProcessor, &pinned);
+  tarvosaOS_threadSetAffinity(record, &pinned);
+}
+
+void tarvosaOS_threadUnpin(TarvosaOSThread* record) {
+  if (vmProcessor < 0) return;
+  tarvosaOS_threadSetAffinity(record, &unpinnedMask);
+}
+
+int32_t tarvosaOS_vmProcessor() { return vmProcessor; }
+
+int32_t tarvosaOS_nativeSignalInit() { return 1; }
+
+int32_t tarvosaOS_nativeSignalNew(TarvosaNativeSignal* signal) {
+  signal->fd = eventfd(0, EFD_CLOEXEC);
+  return signal->fd >= 0 ? 1 : failWith(errno);
+}
+
+int32_t tarvosaOS_nativeSignalFree(TarvosaNativeSignal* signal) {
+  if (signal->fd >= 0) close(signal->fd);
+  signal->fd = -1;
+  return 1;
+}
+
+// write() on an eventfd is async-signal-safe; the reader resets the count (auto-reset).
+int32_t tarvosaOS_nativeSignalSend(TarvosaNativeSignal* signal) {
+  uint64_t one = 1;
+  ssize_t written;
+  do written = write(signal->fd, &one, sizeof one);
+  while (written < 0 && errno == EINTR);
+  return 1;
+}
+
+void tarvosaOS_nativeSignalWait(TarvosaNativeSignal* signal) {
+  uint64_t count;
+  ssize_t got;
+  do got = read(signal->fd, &count, sizeof count);
+  while (got < 0 && errno == EINTR);
+  if (got != (ssize_t)sizeof count) tarvosaError_fatal(TARVOSA_FATAL_HALT, "FAILURE while waiting for exit");
+}

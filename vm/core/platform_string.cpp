@@ -1,0 +1,173 @@
+// The string heap for short-lived copies around OS calls, UTF-8 to UTF-16 conversion, the
+// command line split in place, and number parsing for size options.
+#include <errno.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "tarvosa/platform.h"
+
+// Bytes in use on the string heap; a block carries its size in front of it.
+static volatile int32_t stringHeapUsed;
+static char commandLine[TARVOSA_COMMAND_LINE_BYTES];
+
+int32_t tarvosaOS_initGeneralSupport() {
+  stringHeapUsed = 0;
+  return 1;
+}
+
+void tarvosaOS_destroyStringHeap() {}
+
+void* tarvosaOS_stringHeapAlloc(size_t bytes) {
+  size_t total = bytes + sizeof(size_t);
+  if (bytes > TARVOSA_STRING_HEAP_BYTES) return NULL;
+  int32_t used = __atomic_add_fetch(&stringHeapUsed, (int32_t)total, __ATOMIC_SEQ_CST);
+  size_t* block = used <= (int32_t)TARVOSA_STRING_HEAP_BYTES ? (size_t*)malloc(total) : NULL;
+  if (block == NULL) {
+    __atomic_sub_fetch(&stringHeapUsed, (int32_t)total, __ATOMIC_SEQ_CST);
+    return NULL;
+  }
+  block[0] = total;
+  return block + 1;
+}
+
+void tarvosaOS_stringHeapFree(void* block) {
+  if (block == NULL) return;
+  size_t* start = (size_t*)block - 1;
+  __atomic_sub_fetch(&stringHeapUsed, (int32_t)start[0], __ATOMIC_SEQ_CST);
+  free(start);
+}
+
+// Decodes one UTF-8 sequence at *text; -1 for a malformed, overlong or surrogate sequence.
+static int32_t decodeUtf8(const unsigned char** text) {
+  const unsigned char* p = *text;
+  int32_t first = *p++;
+  int extra = first < 0x80 ? 0 : first >= 0xf0 ? 3 : first >= 0xe0 ? 2 : first >= 0xc0 ? 1 : -1;
+  if (extra < 0 || first > 0xf4) return -1;
+  static const int32_t lowest[] = {0, 0x80, 0x800, 0x10000};
+  int32_t code = extra == 0 ? first : first & (0x3f >> extra);
+  for (int i = 0; i < extra; i++, p++) {
+    if ((*p & 0xc0) != 0x80) return -1;
+    code = (code << 6) | (*p & 0x3f);
+  }
+  if (code < lowest[extra] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) return -1;
+  *text = p;
+  return code;
+}
+
+// UTF-16 units of text, -1 when it is not valid UTF-8.
+static int32_t wideLength(const char* text) {
+  const unsigned char* p = (const unsigned char*)text;
+  int32_t units = 0;
+  while (*p != 0) {
+    int32_t code = decodeUtf8(&p);
+    if (code < 0) return -1;
+    units += code >= 0x10000 ? 2 : 1;
+  }
+  return units;
+}
+
+char16_t* tarvosaOS_utf8ToWide(const char* text) {
+  int32_t units = wideLength(text);
+  if (units < 0) {
+    tarvosaOS_setNativeLastError(EILSEQ, "Unicode strings cannot be created");
+    return NULL;
+  }
+  char16_t* wide = (char16_t*)tarvosaOS_stringHeapAlloc(((size_t)units + 1) * 2);
+  if (wide == NULL) return NULL;
+  const unsigned char* p = (const unsigned char*)text;
+  char16_t* out = wide;
+  while (*p != 0) {
+    int32_t code = decodeUtf8(&p);
+    if (code >= 0x10000) {
+      *out++ = (char16_t)(0xd800 + ((code - 0x10000) >> 10));
+      *out++ = (char16_t)(0xdc00 + ((code - 0x10000) & 0x3ff));
+    } else {
+      *out++ = (char16_t)code;
+    }
+  }
+  *out = 0;
+  return wide;
+}
+
+// UTF-8 bytes of one code point.
+static int putUtf8(char* out, int32_t code) {
+  if (code < 0x80) { out[0] = (char)code; return 1; }
+  if (code < 0x800) {
+    out[0] = (char)(0xc0 | (code >> 6));
+    out[1] = (char)(0x80 | (code & 0x3f));
+    return 2;
+  }
+  if (code < 0x10000) {
+    out[0] = (char)(0xe0 | (code >> 12));
+    out[1] = (char)(0x80 | ((code >> 6) & 0x3f));
+    out[2] = (char)(0x80 | (code & 0x3f));
+    return 3;
+  }
+  out[0] = (char)(0xf0 | (code >> 18));
+  out[1] = (char)(0x80 | ((code >> 12) & 0x3f));
+  out[2] = (char)(0x80 | ((code >> 6) & 0x3f));
+  out[3] = (char)(0x80 | (code & 0x3f));
+  return 4;
+}
+
+// Converts into the command-line buffer; a line that does not fit leaves the buffer as it was.
+static void wideToCommandLine(const char16_t* wide) {
+  static char converted[TARVOSA_COMMAND_LINE_BYTES];
+  size_t used = 0;
+  for (const char16_t* p = wide; *p != 0; p++) {
+    int32_t code = *p;
+    if (code >= 0xd800 && code < 0xdc00 && p[1] >= 0xdc00 && p[1] < 0xe000) {
+      code = 0x10000 + ((code - 0xd800) << 10) + (p[1] - 0xdc00);
+      p++;
+    }
+    if (used + 4 >= sizeof converted) return;
+    used += (size_t)putUtf8(converted + used, code);
+  }
+  converted[used] = 0;
+  memcpy(commandLine, converted, used + 1);
+}
+
+static bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+void tarvosaOS_splitCommandLine(const char16_t* wide, int32_t* count, char** arguments,
+                                int32_t maxCount) {
+  if (wide != NULL) wideToCommandLine(wide);
+  char* read = commandLine;
+  int32_t found = 0;
+  while (found < maxCount) {
+    while (isBlank(*read)) read++;
+    if (*read == 0) break;
+    char* write = read;
+    arguments[found++] = write;
+    while (*read != 0 && !isBlank(*read)) {
+      char quote = *read;
+      if (quote != '"' && quote != '\'') {
+        *write++ = *read++;
+        continue;
+      }
+      read++;
+      while (*read != 0 && *read != quote) *write++ = *read++;
+      if (*read == quote) read++;
+    }
+    bool more = *read != 0;
+    *write = 0;
+    if (more) read++;
+  }
+  *count = found;
+}
+
+char* tarvosaOS_commandLineBuffer() { return commandLine; }
+
+int32_t tarvosaOS_isEmptyString(const char* text) { return text == NULL || text[0] == 0 ? 1 : 0; }
+
+int64_t tarvosaOS_parseInt64(const char* text) {
+  bool negative = *text == '-';
+  if (*text == '-' || *text == '+') text++;
+  uint64_t limit = negative ? (uint64_t)INT64_MAX + 1 : (uint64_t)INT64_MAX;
+  uint64_t value = 0;
+  for (; *text >= '0' && *text <= '9'; text++) {
+    uint64_t digit = (uint64_t)(*text - '0');
+    value = value > (limit - digit) / 10 ? limit : value * 10 + digit;
+  }
+  return negative ? (int64_t)(0 - value) : (int64_t)value;
+}

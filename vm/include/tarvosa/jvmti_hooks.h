@@ -1,0 +1,54 @@
+// The tool-interface hooks at the fixed points where the runtime calls them. Each returns at
+// once while no tool agent is loaded (the VM record's jvmtiEnabled is 0).
+#pragma once
+
+#include "tarvosa/thread.h"
+
+// Words of the thread's jvmtiState.
+constexpr int TARVOSA_JVMTI_EVENTS_DISABLED = 0;
+constexpr int TARVOSA_JVMTI_POP_FRAME_REQUEST = 5;
+constexpr int TARVOSA_JVMTI_OWNED_MONITORS = 6;        // array of (object, frame index) pairs
+constexpr int TARVOSA_JVMTI_OWNED_MONITOR_COUNT = 7;
+constexpr int TARVOSA_JVMTI_OWNED_MONITOR_CAPACITY = 8;
+// The owned-monitor array grows by this many entries.
+constexpr int32_t TARVOSA_JVMTI_OWNED_MONITOR_GROWTH = 50;
+// Word of a method record holding its method wrapper, and of a member record holding its pool.
+constexpr int TARVOSA_METHOD_WRAPPER_WORD = 20;
+constexpr int TARVOSA_MEMBER_CLASS_DATA_WORD = 7;
+
+void tarvosaJVMTI_initThreadState(TarvosaThreadContext* ct);
+int32_t tarvosaJVMTI_loadAgents(TarvosaThreadContext* ct);
+int32_t tarvosaJVMTI_resolveJniIds(TarvosaThreadContext* ct);
+void tarvosaJMM_initialize(TarvosaThreadContext* ct);
+int32_t tarvosaJVMTI_getAgentCount();
+void* tarvosaJVMTI_getAgentLibrary(int32_t index);
+int32_t tarvosaJVMTI_newMethodWrapper(TarvosaThreadContext* ct, TarvosaObject method);
+void tarvosaJVMTI_setMethodClassData(TarvosaThreadContext* ct, TarvosaObject member, TarvosaObject cpool);
+TarvosaObject tarvosaJVMTI_getMethodClassData(TarvosaObject member);
+void* tarvosaJVMTI_findBreakpoint(TarvosaThreadContext* ct, int32_t bytecodeIndex, TarvosaObject method);
+int32_t tarvosaJVMTI_handlePopFrame(int32_t value, TarvosaThreadContext* ct);
+void tarvosaJVMTI_pushOwnedMonitor(TarvosaThreadContext* ct, TarvosaObject object, bool withFrame);
+void tarvosaJVMTI_popOwnedMonitor(TarvosaThreadContext* ct, TarvosaObject object, bool withFrame);
+
+void tarvosaJVMTIevent_checkSingleStep(TarvosaThreadContext* ct, int32_t opcode);
+void tarvosaJVMTIevent_SingleStep(TarvosaThreadContext* ct, int32_t bytecodeIndex);
+void tarvosaJVMTIevent_Breakpoint(TarvosaThreadContext* ct, int32_t bytecodeIndex, void* environment);
+void tarvosaJVMTIevent_MethodEntry(TarvosaThreadContext* ct);
+void tarvosaJVMTIevent_MethodExit(TarvosaThreadContext* ct, bool poppedByException);
+void tarvosaJVMTIevent_FramePop(TarvosaThreadContext* ct, bool poppedByException);
+void tarvosaJVMTIevent_FieldAccess(TarvosaThreadContext* ct);
+void tarvosaJVMTIevent_FieldModification(TarvosaThreadContext* ct);
+void tarvosaJVMTIevent_Exception(TarvosaThreadContext* ct, TarvosaObject throwable, TarvosaObject method,
+                                 int32_t catchLocation);
+void tarvosaJVMTIevent_ExceptionCatch(TarvosaThreadContext* ct, TarvosaObject exception);
+void tarvosaJVMTIevent_ClassLoad(TarvosaThreadContext* ct, TarvosaObject cls);
+void tarvosaJVMTIevent_ClassPrepare(TarvosaThreadContext* ct, TarvosaObject cls);
+// 0, or a VM error code when an agent's callback failed.
+int32_t tarvosaJVMTIevent_ThreadStart(TarvosaThreadContext* ct, TarvosaObject thread);
+void tarvosaJVMTIevent_ThreadEnd(TarvosaThreadContext* ct);
+void tarvosaJVMTIevent_VMStart(TarvosaThreadContext* ct);
+void tarvosaJVMTIevent_VMInit(TarvosaThreadContext* ct, TarvosaObject thread);
+void tarvosaJVMTIevent_MonitorContendedEnter(TarvosaThreadContext* ct, TarvosaObject object);
+void tarvosaJVMTIevent_MonitorContendedEntered(TarvosaThreadContext* ct, TarvosaObject object);
+void tarvosaJVMTIevent_MonitorWait(TarvosaThreadContext* ct, TarvosaObject object, int64_t timeout);
+void tarvosaJVMTIevent_MonitorWaited(TarvosaThreadContext* ct, TarvosaObject object, bool timedOut);

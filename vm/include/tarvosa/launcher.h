@@ -1,0 +1,55 @@
+// The launcher's services around the builder's configuration: value parsers, environment
+// settings, the priority map, the builder-constant check and the sorted-name search.
+#pragma once
+
+#include "tarvosa/config.h"
+#include "tarvosa/utf8.h"
+
+// Parsers of option and environment values. A rejected text sets *failed to 1 (never clears
+// it) and its result is meaningless. Sizes take K, M, G, T, P, E (powers of 1,024) and an
+// optional B; durations a unit from years down to ns. Results saturate.
+int64_t tarvosaVM_parseSize(const char* text, int32_t* failed);
+int32_t tarvosaVM_parseSize32(const char* text, int32_t* failed);
+int64_t tarvosaVM_parseDuration(const char* text, int32_t* failed);
+
+// A 64-bit value saturated to the signed 32-bit range.
+inline int32_t tarvosaVM_saturate32(int64_t value) {
+  return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : static_cast<int32_t>(value);
+}
+
+// A copy in tracked native memory (tag "PARSE_ARGS"), or NULL when memory is exhausted.
+char* tarvosaVM_copyArgument(const char* text);
+
+// Readers of environment variables: the default when unset or empty; a warning on stderr and
+// the value described by each reader when the text is not of the expected kind.
+const char* tarvosaVM_envString(const char* name, const char* defaultValue);
+int32_t tarvosaVM_envInt(const char* name, int32_t defaultValue);
+int32_t tarvosaVM_envBool(const char* name, int32_t defaultValue);
+int64_t tarvosaVM_envSize(const char* name, int64_t defaultValue);
+int32_t tarvosaVM_envSize32(const char* name, int32_t defaultValue);
+int32_t tarvosaVM_envDuration32(const char* name, int32_t defaultValue);
+
+// Priority map: Java priorities 0..127; at least this many besides priority 0.
+constexpr int32_t TARVOSA_MAX_MAPPED_JAVA_PRIORITY = 127;
+constexpr int32_t TARVOSA_MIN_MAPPED_JAVA_PRIORITIES = 38;
+
+// Parses the map text into priorityMap, syncPriority, maxJavaPriority and priorityTreeHalf;
+// every fault prints a message and sets config->error.
+void tarvosaVM_parsePriorityMap(TarvosaBuilderConfig* config, const char* text);
+// One pass over the entries: checks only while config->priorityMap is NULL, fills otherwise.
+void tarvosaVM_parsePriorityMapEntries(TarvosaBuilderConfig* config, const char* text, int32_t* highest);
+// A number or "from..to"; 1, or 0 after printing why the text is no range.
+int32_t tarvosaVM_parsePriorityRange(const char* text, int32_t* from, int32_t* to);
+void tarvosaVM_setPriorityMapEntry(const char* policy, TarvosaPriorityMap* entry,
+                                   TarvosaBuilderConfig* config, int32_t nativePriority);
+void tarvosaVM_reportPolicyConversionErrors(TarvosaBuilderConfig* config, int32_t highest);
+
+// The first builder constant (word 1..40) that differs from the VM's own, 0 when all agree.
+int32_t tarvosaVM_builderConstantMismatch(const TarvosaBuilderConfig* config);
+// Returns when every compared constant agrees; a mismatch is a fatal report.
+void tarvosaVM_checkBuilderConstants(const TarvosaBuilderConfig* config);
+
+// Binary search of a table of NUL-terminated names in ascending bytewise order for the UTF-8
+// key; the entry's index or -1. Polls the yield point per step when ct is given.
+int32_t tarvosaVM_findSortedName(TarvosaThreadContext* ct, TarvosaUTF8 key, const int32_t* globalIndexes,
+                                 const char* const* names, int32_t count);

@@ -1,0 +1,52 @@
+// Platform layer: the per-thread native last error, environment reads, file close, critical
+// sections and the compiled-code memory budget. Functions answer 1 (or a pointer) or 0 (NULL).
+#pragma once
+
+#include <pthread.h>
+
+#include "tarvosa/types.h"
+
+// Native last error: a 32-bit code (0 = none) and a message of at most 255 characters per thread.
+// The message buffer holds 255 characters and the NUL.
+constexpr int TARVOSA_LAST_ERROR_TEXT_BYTES = 256;
+
+// Stores code as the thread's native last error; a message is copied (cut at 255 characters),
+// a NULL message empties the buffer so that the text is derived from the code.
+void tarvosaOS_setNativeLastError(int32_t code, const char* message);
+int32_t tarvosaOS_getNativeLastError();
+// The message, or text derived from the code (kept in the buffer until the next failure).
+const char* tarvosaOS_getLastErrorString();
+
+// Value of an environment variable without a thread context; NULL when unset or empty.
+// With a buffer the value lands there when it fits (NUL included); otherwise a tracked block of
+// exactly its size, or of 4096 bytes when no buffer was given and the value fits in that.
+char* tarvosaEnv_get(const char* name, char* buffer, size_t size);
+// Frees a value of tarvosaEnv_get unless it is NULL or the caller's buffer.
+void tarvosaEnv_free(char* value, char* buffer);
+
+// Closes a file handle (a descriptor); 1, or 0 with the native last error.
+int32_t tarvosaOS_fileClose(int32_t handle);
+
+// A critical section: a recursive mutex, as large as the records that embed one expect.
+struct TarvosaCriticalSection {
+  pthread_mutex_t mutex;
+};
+static_assert(sizeof(TarvosaCriticalSection) == 24);
+
+int32_t tarvosaOS_semaphoreInit(TarvosaCriticalSection* section);
+int32_t tarvosaOS_semaphoreDestroy(TarvosaCriticalSection* section);
+void tarvosaOS_semaphoreEnter(TarvosaCriticalSection* section);
+void tarvosaOS_semaphoreLeave(TarvosaCriticalSection* section);
+
+// Compiled-code memory budget: one 64-bit byte budget for all compiled code, set once.
+// -1 (both halves all ones) means unlimited; a second set stops the VM.
+int32_t tarvosaAlloc_setCodeMemoryBudget(uint32_t low, uint32_t high);
+int32_t tarvosaAlloc_takeCodeMemoryBudget(uint32_t bytes);
+int32_t tarvosaAlloc_returnCodeMemoryBudget(uint32_t bytes);
+// Copies the budget left into *out; leaves *out untouched when the budget is unlimited.
+int32_t tarvosaAlloc_getCodeMemoryBudget(int64_t* out);
+// Always 1: *out is the read/write block, or NULL when the budget or the system refused.
+int32_t tarvosaAlloc_allocCodeMemory(void** out, uint32_t bytes);
+int32_t tarvosaAlloc_makeCodeExecutable(void* address, uint32_t bytes);
+// Releases a block of allocCodeMemory and gives its bytes back to the budget.
+int32_t tarvosaAlloc_freeCodeMemory(void* address, uint32_t bytes);

@@ -1,0 +1,101 @@
+// Value parsers of the launcher: sizes with power-of-two suffixes and durations with a unit.
+// They use only the C library, so the builder checks its option values with the same code.
+#include <stdlib.h>
+#include <string.h>
+
+#include "tarvosa/launcher.h"
+
+// Sign and digits of one number take at most this many characters.
+constexpr size_t MAX_NUMBER_CHARS = 30;
+
+struct SizeSuffix {
+  char letter;
+  int shift;
+};
+// Multipliers of size suffixes, powers of 1,024.
+static constexpr SizeSuffix SIZE_SUFFIXES[] = {{'K', 10}, {'M', 20}, {'G', 30},
+                                               {'T', 40}, {'P', 50}, {'E', 60}};
+
+struct DurationUnit {
+  const char* text;
+  int64_t nanos;
+};
+// A year is 365.2425 days; no unit means nanoseconds.
+static constexpr DurationUnit DURATION_UNITS[] = {
+    {"a", 31556952000000000LL},
+    {"year", 31556952000000000LL},
+    {"years", 31556952000000000LL},
+    {"d", 86400000000000LL},
+    {"day", 86400000000000LL},
+    {"days", 86400000000000LL},
+    {"h", 3600000000000LL},
+    {"min", 60000000000LL},
+    {"s", 1000000000LL},
+    {"ms", 1000000LL},
+    {"us", 1000LL},
+    {"ns", 1},
+    {"", 1},
+};
+
+// Reads "-"? digits+ from *text; the value saturates like a 64-bit conversion would.
+static int64_t parseNumber(const char** text, int32_t* failed) {
+  const char* start = *text;
+  const char* p = start;
+  if (*p == '-') p++;
+  if (*p < '0' || *p > '9') {
+    *failed = 1;
+    return 0;
+  }
+  while (*p >= '0' && *p <= '9') p++;
+  size_t length = static_cast<size_t>(p - start);
+  *text = p;
+  if (length > MAX_NUMBER_CHARS) {
+    *failed = 1;
+    return 0;
+  }
+  char digits[MAX_NUMBER_CHARS + 1];
+  memcpy(digits, start, length);
+  digits[length] = 0;
+  return strtoll(digits, NULL, 10);
+}
+
+static int64_t saturatingProduct(int64_t value, int64_t multiplier) {
+  if (value > INT64_MAX / multiplier) return INT64_MAX;
+  if (value < INT64_MIN / multiplier) return INT64_MIN;
+  return value * multiplier;
+}
+
+int64_t tarvosaVM_parseSize(const char* text, int32_t* failed) {
+  int32_t bad = 0;
+  int64_t value = parseNumber(&text, &bad);
+  int64_t multiplier = 1;
+  if (!bad) {
+    for (const SizeSuffix& s : SIZE_SUFFIXES)
+      if ((*text & ~0x20) == s.letter) {
+        multiplier = int64_t{1} << s.shift;
+        text++;
+        break;
+      }
+    if (*text == 'B' || *text == 'b') text++;
+    if (*text != 0) bad = 1;
+  }
+  if (bad) {
+    *failed = 1;
+    return 0;
+  }
+  return saturatingProduct(value, multiplier);
+}
+
+int32_t tarvosaVM_parseSize32(const char* text, int32_t* failed) {
+  return tarvosaVM_saturate32(tarvosaVM_parseSize(text, failed));
+}
+
+int64_t tarvosaVM_parseDuration(const char* text, int32_t* failed) {
+  int32_t bad = 0;
+  int64_t value = parseNumber(&text, &bad);
+  if (!bad)
+    for (const DurationUnit& u : DURATION_UNITS)
+      if (strcmp(text, u.text) == 0) return saturatingProduct(value, u.nanos);
+  *failed = 1;
+  return 0;
+}
