@@ -169,7 +169,7 @@ void* tarvosaResources_allocExecutableMemory(TarvosaThreadContext* ct, size_t si
                                              const char* site, int32_t line) {
   void* block;
   if (!tarvosaAlloc_allocCodeMemory(&block, size))
-    tarvosaError_fatal(TARVOSA_FATAL_INTERNAL, "allocating executable memory failed!");
+    tarvosaError_fatal(TARVOSA_FATAL_INTERNAL, "allocating executable memory failed");
   if (block == NULL) return NULL;
   int32_t added = tarvosaResources_addInVM(ct, keyOf(block), TARVOSA_RESOURCE_EXECUTABLE,
                                            tarvosaResources_releaseExecutableMemory, size, site,

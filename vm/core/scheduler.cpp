@@ -292,7 +292,7 @@ bool tarvosaScheduler_waitTimed(TarvosaThreadContext* ct, int32_t clock, int64_t
 
 // ---- Yield point and native state ---------------------------------------------------------
 
-void tarvosaScheduler_yieldPoint(TarvosaThreadContext* ct) {
+static void serveRequest(TarvosaThreadContext* ct, bool preemptible) {
   int32_t seen = TARVOSA_STATE_SYNC;
   bool synced = __atomic_compare_exchange_n(&ct->state, &seen, TARVOSA_STATE_RUNNING, false,
                                             __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
@@ -307,12 +307,20 @@ void tarvosaScheduler_yieldPoint(TarvosaThreadContext* ct) {
     }
     return;
   }
-  if (seen == TARVOSA_STATE_RESCHEDULE && ct->noPreemptDepth <= 0) {
+  if (seen == TARVOSA_STATE_RESCHEDULE && preemptible) {
     tarvosaScheduler_enterVMLock(ct);
     tarvosaScheduler_yieldCpu(ct);
     tarvosaScheduler_exitVMLock(ct);
   }
 }
+
+void tarvosaScheduler_yieldPoint(TarvosaThreadContext* ct) {
+  serveRequest(ct, ct->noPreemptDepth <= 0);
+}
+
+// A thread about to run native code gives up the CPU anyway, so a posted reschedule is served
+// even while preemption is disabled; otherwise the request would keep it from leaving VM state.
+void tarvosaScheduler_yieldBeforeNative(TarvosaThreadContext* ct) { serveRequest(ct, true); }
 
 void tarvosaScheduler_returnFromNative(TarvosaThreadContext* ct) {
   tarvosaScheduler_enterVMLock(ct);

@@ -65,22 +65,21 @@ TEST(SchedulerCpu, EqualNormalPrioritiesShareTheCpuByTimeSlices) {
 TEST(SchedulerCpu, RealTimePrioritiesAreNotSliced) {
   VMThreads t(20 * 1000 * 1000);
   std::atomic<bool> secondRan{false};
-  auto first = [&](TarvosaThreadContext* ct) {
-    // Long enough for several ticks; the equal thread must not get the CPU meanwhile.
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-    while (std::chrono::steady_clock::now() < end) {
-      t.work(ct);
-      EXPECT_FALSE(secondRan.load());
-    }
-  };
-  TarvosaThreadContext* a = t.spawn(15, first);
   TarvosaThreadContext* b = t.spawn(15, [&](TarvosaThreadContext* ct) {
     t.enterVM(ct);
     secondRan = true;
     t.leaveVM();
   });
-  t.start(a);
-  t.start(b);
+  t.run(15, [&](TarvosaThreadContext* ct) {
+    // The equal thread is made ready by the CPU holder itself, so no start-up race decides
+    // who runs first; for several ticks it must not get the CPU.
+    VMThreads::startFrom(ct, b, true);
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    while (std::chrono::steady_clock::now() < end) {
+      t.work(ct);
+      EXPECT_FALSE(secondRan.load());
+    }
+  });
   t.joinAll();
   EXPECT_TRUE(secondRan.load());
 }
@@ -107,6 +106,29 @@ TEST(SchedulerCpu, ThreadInNativeStateLosesTheCpuAndGetsItBackOnReturn) {
   });
   t.joinAll();
   EXPECT_EQ(t.logged(), (Log{"A native", "B", "A back"}));
+}
+
+TEST(SchedulerCpu, EnteringNativeServesAPostedRescheduleEvenWithPreemptionDisabled) {
+  VMThreads t;
+  TarvosaThreadContext* high = t.spawn(20, [&](TarvosaThreadContext* ct) {
+    t.enterVM(ct);
+    t.log("H");
+    t.leaveVM();
+  });
+  t.run(12, [&](TarvosaThreadContext* ct) {
+    tarvosaScheduler_disablePreemption(ct);
+    VMThreads::startFrom(ct, high, false);
+    EXPECT_EQ(ct->state, TARVOSA_STATE_RESCHEDULE);
+    tarvosaThread_enterNative(ct);
+    EXPECT_EQ(ct->state, TARVOSA_STATE_NATIVE);
+    tarvosaThread_leaveNative(ct);
+    tarvosaScheduler_enablePreemption(ct);
+    t.enterVM(ct);
+    t.log("L");
+    t.leaveVM();
+  });
+  t.joinAll();
+  EXPECT_EQ(t.logged(), (Log{"H", "L"}));
 }
 
 TEST(SchedulerCpu, YieldGivesTheCpuToAnEqualReadyThread) {

@@ -59,12 +59,12 @@ TEST(OSThread, LongTimeOutsDoNotWrapAround) {
   Section s;
   TarvosaOSThread record = {};
   tarvosaOS_threadCreate(&record, 0, 0, nullptr, nullptr);
+  auto start = std::chrono::steady_clock::now();
   std::thread signaller([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     tarvosaOS_threadSignal(&record);
   });
   tarvosaOS_semaphoreEnter(&s.cs);
-  auto start = std::chrono::steady_clock::now();
   // 2^32 + 5 ms: a 32-bit time-out would end after 5 ms, before the signal.
   tarvosaOS_threadWaitRelative(&record, &s.cs, TARVOSA_CLOCK_TICKS, (int64_t{1} << 32) + 5, 0);
   EXPECT_GE(since(start).count(), 100);

@@ -2,6 +2,10 @@
 // optionally the time-slice thread; C++ bodies run on VM thread records as their Java code would.
 #pragma once
 
+#include <unistd.h>
+
+#include <chrono>
+
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -80,6 +84,14 @@ class VMThreads {
     tarvosaScheduler_registerThread(vm, r, TARVOSA_BLOCKED_UNUSED);
     std::string name = "Tar_" + std::to_string(r->threadIndex);
     EXPECT_EQ(tarvosaThread_createNativeThread(vm, r, name.c_str(), &map[TARVOSA_NORM_PRIORITY], body_), 0);
+    // Wait until its native thread has reached the scheduler (RELEASED -> BLOCKED), so that the
+    // tests decide the order in which threads become ready, not the OS.
+    auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (__atomic_load_n(&r->state, __ATOMIC_SEQ_CST) == TARVOSA_STATE_RELEASED) {
+      EXPECT_LT(std::chrono::steady_clock::now(), guard) << "thread never reached the scheduler";
+      if (std::chrono::steady_clock::now() >= guard) break;
+      usleep(100);
+    }
     return r;
   }
 

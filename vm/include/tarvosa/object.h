@@ -433,7 +433,7 @@ inline void tarvosaScheduler_poll(TarvosaThreadContext* ct) {
 inline void tarvosaThread_enterNative(TarvosaThreadContext* ct) {
   for (;;) {
     if (ct->stopRequest) __atomic_store_n(&ct->state, TARVOSA_STATE_RESCHEDULE, __ATOMIC_SEQ_CST);
-    if (ct->state != TARVOSA_STATE_RUNNING) tarvosaScheduler_yieldPoint(ct);
+    if (ct->state != TARVOSA_STATE_RUNNING) tarvosaScheduler_yieldBeforeNative(ct);
     int32_t expected = TARVOSA_STATE_RUNNING;
     if (__atomic_compare_exchange_n(&ct->state, &expected, TARVOSA_STATE_NATIVE, false,
                                     __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST)) {

@@ -39,6 +39,9 @@ constexpr int32_t TARVOSA_JAVA_STATE_TERMINATED = 5;
 // and returns with the thread holding the CPU in VM state (or still in state 8 while preemption
 // is disabled).
 void tarvosaScheduler_yieldPoint(TarvosaThreadContext* ct);
+// The yield point of a thread about to enter native state: serves a reschedule request even
+// while preemption is disabled.
+void tarvosaScheduler_yieldBeforeNative(TarvosaThreadContext* ct);
 // Return from native state when the compare-and-swap 2 -> 0 failed: the CPU was taken.
 void tarvosaScheduler_returnFromNative(TarvosaThreadContext* ct);
 
