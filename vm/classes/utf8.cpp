@@ -1,9 +1,13 @@
-// UTF-8 text references: finding the bytes behind a (array, index) pair, and the incremental
-// decoder of modified UTF-8 into UTF-16 characters.
+// UTF-8 text references: finding the bytes behind a (array, index) pair, comparing and copying
+// them, JNI name mangling, the incremental decoder of modified UTF-8 and the set of interned arrays.
+#include <string.h>
+
+#include "classes_internal.h"
+#include "tarvosa/cpool.h"
 #include "tarvosa/error.h"
-#include "tarvosa/object.h"
-#include "tarvosa/utf8.h"
-#include "tarvosa/vm.h"
+#include "tarvosa/jstring.h"
+#include "tarvosa/monitor.h"
+#include "tarvosa/sorted_set.h"
 
 // Where the bytes of a reference are: in the image (bytes) or in a heap byte[] (array).
 struct TarvosaUTF8Text {
@@ -15,26 +19,34 @@ struct TarvosaUTF8Text {
 static TarvosaUTF8Text emptyText() { return TarvosaUTF8Text{NULL, NULL, 0}; }
 
 static TarvosaUTF8Text heapText(TarvosaObject byteArray) {
+  if (tarvosaArray_depth(byteArray) == 0) {
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(tarvosaArray_elementsAddress(byteArray));
+    return TarvosaUTF8Text{bytes, NULL, tarvosaArray_length(byteArray)};
+  }
   return TarvosaUTF8Text{NULL, byteArray, tarvosaArray_length(byteArray)};
 }
 
+const uint8_t* tarvosaCPool_romClassData(TarvosaThreadContext* ct, TarvosaObject pool) {
+  int32_t imageIndex = tarvosaCPool_imageIndex(pool);
+  if (imageIndex < 0 || imageIndex >= ct->vm->config.classCount) return NULL;
+  return ct->vm->config.classData[imageIndex];
+}
+
 // An image Utf8 entry is the offset of a big-endian u2 length inside its class's blob.
-static TarvosaUTF8Text imageText(TarvosaThreadContext* ct, uint32_t poolFlags, TarvosaWord offset) {
-  uint32_t imageIndex = poolFlags & TARVOSA_CPOOL_IMAGE_INDEX_MASK;
-  const TarvosaBuilderConfig* config = &ct->vm->config;
-  TARVOSA_ASSERT(imageIndex < static_cast<uint32_t>(config->classCount));
-  const uint8_t* entry = config->classData[imageIndex] + offset;
+static TarvosaUTF8Text imageText(TarvosaThreadContext* ct, TarvosaObject pool, TarvosaWord offset) {
+  const uint8_t* data = tarvosaCPool_romClassData(ct, pool);
+  if (data == NULL) return emptyText();
+  const uint8_t* entry = data + offset;
   return TarvosaUTF8Text{entry + 2, NULL, (entry[0] << 8) | entry[1]};
 }
 
+// A reference to an entry that holds no text reads as empty text.
 static TarvosaUTF8Text poolText(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index) {
-  TarvosaWord flags = 0, raw = 0;
-  TarvosaObject ref = NULL;
-  tarvosaArray_getSlot(ct->heap, pool, 0, &flags, &ref);
   // Images of this build keep their own texts; the shared global-string blob is not read.
-  if (flags & TARVOSA_CPOOL_GLOBAL_STRINGS) tarvosaError_fatalNotImplemented("global strings");
-  if (tarvosaArray_getSlot(ct->heap, pool, index, &raw, &ref)) return heapText(ref);
-  return imageText(ct, flags, raw);
+  if (tarvosaArray_getWord(pool, 0) & TARVOSA_CPOOL_GLOBAL_STRINGS) tarvosaError_fatalNotImplemented("global strings");
+  if (!tarvosaCPool_hasTag(pool, index, TARVOSA_CONSTANT_UTF8)) return emptyText();
+  if (tarvosaCPool_isResolved(ct, pool, index)) return heapText(tarvosaCPool_resolvedRef(pool, index));
+  return imageText(ct, pool, tarvosaCPool_raw(pool, index));
 }
 
 static TarvosaUTF8Text textOf(TarvosaThreadContext* ct, TarvosaUTF8 ref) {
@@ -44,18 +56,249 @@ static TarvosaUTF8Text textOf(TarvosaThreadContext* ct, TarvosaUTF8 ref) {
   return poolText(ct, ref.array, ref.index);
 }
 
-int32_t tarvosaUTF8_length(TarvosaThreadContext* ct, TarvosaUTF8 ref) {
-  return textOf(ct, ref).length;
+static uint32_t textByte(const TarvosaUTF8Text* text, int32_t i) {
+  if (text->bytes != NULL) return text->bytes[i];
+  return tarvosaArray_getByte(text->array, i);
 }
+
+int32_t tarvosaUTF8_length(TarvosaThreadContext* ct, TarvosaUTF8 ref) { return textOf(ct, ref).length; }
 
 int32_t tarvosaUTF8_byteAt(TarvosaThreadContext* ct, TarvosaUTF8 ref, int32_t i) {
   TarvosaUTF8Text text = textOf(ct, ref);
   TARVOSA_ASSERT(i >= 0 && i < text.length);
-  if (text.bytes != NULL) return text.bytes[i];
-  return *static_cast<const uint8_t*>(tarvosaArray_elementAddress(text.array, i, 0));
+  return static_cast<int32_t>(textByte(&text, i));
+}
+
+int32_t tarvosaUTF8_globalIndex(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index) {
+  TARVOSA_UNUSED(ct);
+  TARVOSA_UNUSED(pool);
+  TARVOSA_UNUSED(index);
+  return -1;
+}
+
+// ---- Comparison and copies ------------------------------------------------------------------------
+
+static int32_t compareTexts(TarvosaThreadContext* ct, const TarvosaUTF8Text* a, const TarvosaUTF8Text* b) {
+  int32_t n = a->length < b->length ? a->length : b->length;
+  for (int32_t i = 0; i < n; i++) {
+    if ((i & 255) == 255) tarvosaScheduler_poll(ct);
+    int32_t d = static_cast<int32_t>(textByte(a, i)) - static_cast<int32_t>(textByte(b, i));
+    if (d != 0) return d;
+  }
+  return a->length - b->length;
+}
+
+int32_t tarvosaUTF8_compare(TarvosaThreadContext* ct, TarvosaUTF8 a, TarvosaUTF8 b) {
+  if (a.array == b.array && a.index == b.index) return 0;
+  TarvosaUTF8Text ta = textOf(ct, a), tb = textOf(ct, b);
+  return compareTexts(ct, &ta, &tb);
+}
+
+int32_t tarvosaUTF8_equals(TarvosaThreadContext* ct, TarvosaUTF8 a, TarvosaUTF8 b) {
+  if (a.array == b.array && a.index == b.index) return 1;
+  TarvosaUTF8Text ta = textOf(ct, a), tb = textOf(ct, b);
+  return ta.length == tb.length && compareTexts(ct, &ta, &tb) == 0;
+}
+
+int32_t tarvosaUTF8_compareCString(TarvosaThreadContext* ct, TarvosaUTF8 ref, const char* text) {
+  TarvosaUTF8Text t = textOf(ct, ref);
+  TarvosaUTF8Text c = {reinterpret_cast<const uint8_t*>(text), NULL, static_cast<int32_t>(strlen(text))};
+  int32_t d = compareTexts(ct, &t, &c);
+  return d < 0 ? -1 : d > 0 ? 1 : 0;
+}
+
+int32_t tarvosaUTF8_indexOf(TarvosaThreadContext* ct, TarvosaUTF8 ref, int32_t byte, int32_t start) {
+  TarvosaUTF8Text t = textOf(ct, ref);
+  for (int32_t i = start < 0 ? 0 : start; i < t.length; i++) {
+    if (static_cast<int32_t>(textByte(&t, i)) == byte) return i;
+  }
+  return -1;
+}
+
+static int32_t clampEnd(const TarvosaUTF8Text* t, int32_t to) { return to < 0 || to > t->length ? t->length : to; }
+
+int32_t tarvosaUTF8_toCString(TarvosaThreadContext* ct, TarvosaUTF8 ref, int32_t from, int32_t to, char* buffer,
+                              int32_t size) {
+  if (size <= 0) return 0;
+  TarvosaUTF8Text t = textOf(ct, ref);
+  int32_t n = 0;
+  for (int32_t i = from < 0 ? 0 : from; i < clampEnd(&t, to) && n < size - 1; i++) {
+    buffer[n++] = static_cast<char>(textByte(&t, i));
+  }
+  buffer[n] = '\0';
+  return n;
+}
+
+// ---- JNI names -------------------------------------------------------------------------------------
+
+struct MangleOut {
+  char* buffer;
+  int32_t size, used;
+};
+
+static void putText(MangleOut* out, const char* text) {
+  for (; *text != '\0' && out->used < out->size - 1; text++) out->buffer[out->used++] = *text;
+}
+
+static void mangleChar(MangleOut* out, uint32_t c) {
+  static const char hex[] = "0123456789abcdef";
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+    char one[2] = {static_cast<char>(c), '\0'};
+    putText(out, one);
+  } else if (c == '/') {
+    putText(out, "_");
+  } else if (c == '_') {
+    putText(out, "_1");
+  } else if (c == ';') {
+    putText(out, "_2");
+  } else if (c == '[') {
+    putText(out, "_3");
+  } else {
+    char escape[7] = {'_', '0', hex[(c >> 12) & 15], hex[(c >> 8) & 15], hex[(c >> 4) & 15], hex[c & 15], '\0'};
+    putText(out, escape);
+  }
+}
+
+int32_t tarvosaUTF8_toJNIMangledName(TarvosaThreadContext* ct, TarvosaUTF8 ref, int32_t from, int32_t to,
+                                     char* buffer, int32_t size) {
+  if (size <= 0) return 0;
+  TarvosaUTF8Text t = textOf(ct, ref);
+  MangleOut out = {buffer, size, 0};
+  TarvosaUTF8Decoder d;
+  tarvosaUTF8_decoderInit(&d);
+  uint16_t chars[TARVOSA_UTF8_DECODE_MAX_CHARS];
+  for (int32_t i = from < 0 ? 0 : from; i < clampEnd(&t, to); i++) {
+    int32_t n = tarvosaUTF8_decodeByte(&d, static_cast<uint8_t>(textByte(&t, i)), chars);
+    for (int32_t k = 0; k < n; k++) mangleChar(&out, chars[k]);
+  }
+  int32_t n = tarvosaUTF8_decodeFinish(&d, chars);
+  for (int32_t k = 0; k < n; k++) mangleChar(&out, chars[k]);
+  buffer[out.used] = '\0';
+  return out.used;
+}
+
+// ---- New arrays and strings ----------------------------------------------------------------------
+
+TarvosaObject tarvosaUTF8_rangeToByteArray(TarvosaThreadContext* ct, TarvosaUTF8 ref, int32_t start, int32_t end) {
+  tarvosaGC_pushRoot(ct, ref.array);
+  TarvosaUTF8Text t = textOf(ct, ref);
+  int32_t to = clampEnd(&t, end), from = start < 0 ? 0 : start > to ? to : start;
+  TarvosaObject bytes = tarvosaClasses_newByteArray(ct, NULL, to - from);
+  if (bytes != NULL) {
+    t = textOf(ct, ref);  // an image text stays put; a heap array is still the same array
+    for (int32_t i = from; i < to; i++) tarvosaArray_setByte(bytes, i - from, textByte(&t, i));
+  }
+  tarvosaGC_popRoot(ct);
+  return bytes;
+}
+
+TarvosaObject tarvosaUTF8_toByteArray(TarvosaThreadContext* ct, TarvosaUTF8 ref, int32_t from, int32_t count) {
+  return tarvosaUTF8_rangeToByteArray(ct, ref, from, from + count);
+}
+
+TarvosaObject tarvosaUTF8_toString(TarvosaThreadContext* ct, TarvosaUTF8 ref) {
+  if (tarvosaUTF8_isEmpty(ref)) return tarvosaString_fromCString(ct, "null");
+  return tarvosaString_fromUTF8(ct, ref, NULL, 0, -1);
+}
+
+// Modified UTF-8 of one character.
+static int32_t encodeChar(uint32_t c, uint8_t* out) {
+  if (c >= 1 && c <= 0x7F) {
+    out[0] = static_cast<uint8_t>(c);
+    return 1;
+  }
+  if (c <= 0x7FF) {
+    out[0] = static_cast<uint8_t>(0xC0 | (c >> 6));
+    out[1] = static_cast<uint8_t>(0x80 | (c & 0x3F));
+    return 2;
+  }
+  out[0] = static_cast<uint8_t>(0xE0 | (c >> 12));
+  out[1] = static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F));
+  out[2] = static_cast<uint8_t>(0x80 | (c & 0x3F));
+  return 3;
+}
+
+static TarvosaObject bytesOfString(TarvosaThreadContext* ct, int32_t slashes, TarvosaObject string) {
+  tarvosaGC_pushRoot(ct, string);
+  TarvosaObject bytes = tarvosaClasses_newByteArray(ct, NULL, tarvosaString_utf8Length(string));
+  int32_t at = 0;
+  for (int32_t i = 0; bytes != NULL && i < tarvosaString_length(string); i++) {
+    uint32_t c = tarvosaString_charAt(string, i);
+    if (slashes && c == '.') c = '/';
+    uint8_t encoded[3];
+    int32_t n = encodeChar(c, encoded);
+    for (int32_t k = 0; k < n; k++) tarvosaArray_setByte(bytes, at++, encoded[k]);
+  }
+  tarvosaGC_popRoot(ct);
+  return bytes;
+}
+
+TarvosaObject tarvosaUTF8_fromStringEx(TarvosaThreadContext* ct, int32_t slashes, TarvosaObject string,
+                                       const char* text) {
+  if (string != NULL) return bytesOfString(ct, slashes, string);
+  int32_t length = static_cast<int32_t>(strlen(text));
+  TarvosaObject bytes = tarvosaClasses_newByteArray(ct, reinterpret_cast<const uint8_t*>(text), length);
+  for (int32_t i = 0; bytes != NULL && slashes && i < length; i++) {
+    if (text[i] == '.') tarvosaArray_setByte(bytes, i, '/');
+  }
+  return bytes;
+}
+
+TarvosaObject tarvosaUTF8_fromString(TarvosaThreadContext* ct, TarvosaObject string, const char* text) {
+  return tarvosaUTF8_fromStringEx(ct, 0, string, text);
 }
 
 // ---- Decoding ----------------------------------------------------------------------------------
+
+int32_t tarvosaUTF8_isValid(const uint8_t* bytes, int32_t length) {
+  for (int32_t i = 0; i < length;) {
+    uint32_t b = bytes[i];
+    int32_t extra = b >= 0x01 && b <= 0x7F ? 0 : b >= 0xC0 && b <= 0xDF ? 1 : b >= 0xE0 && b <= 0xEF ? 2 : -1;
+    if (extra < 0 || i + extra >= length) return 0;
+    for (int32_t k = 1; k <= extra; k++) {
+      if ((bytes[i + k] & 0xC0) != 0x80) return 0;
+    }
+    i += extra + 1;
+  }
+  return 1;
+}
+
+int32_t tarvosaUTF8_isValidArray(TarvosaObject bytes) {
+  TarvosaUTF8Text t = heapText(bytes);
+  if (t.bytes != NULL) return tarvosaUTF8_isValid(t.bytes, t.length);
+  for (int32_t i = 0; i < t.length;) {
+    uint8_t window[3];
+    int32_t available = t.length - i < 3 ? t.length - i : 3, n = 0, malformed = 0;
+    for (int32_t k = 0; k < available; k++) window[k] = static_cast<uint8_t>(textByte(&t, i + k));
+    tarvosaUTF8_decodeAt(window, available, &n, &malformed);
+    if (malformed || !tarvosaUTF8_isValid(window, n)) return 0;
+    i += n;
+  }
+  return 1;
+}
+
+uint32_t tarvosaUTF8_decodeAt(const uint8_t* p, int32_t available, int32_t* length, int32_t* malformed) {
+  uint32_t b = p[0];
+  *malformed = 0;
+  if (b >= 0xC0 && b <= 0xDF && available >= 2 && (p[1] & 0xC0) == 0x80) {
+    *length = 2;
+    return ((b & 0x1F) << 6) | (p[1] & 0x3F);
+  }
+  if (b >= 0xE0 && b <= 0xEF && available >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+    *length = 3;
+    return ((b & 0x0F) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3F);
+  }
+  *malformed = b >= 0x80;
+  *length = 1;
+  return b;
+}
+
+int32_t tarvosaUTF8_cStringCharCount(const char* text) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(text);
+  int32_t available = static_cast<int32_t>(strlen(text)), count = 0;
+  for (int32_t i = 0, n = 0, bad = 0; i < available; i += n, count++) tarvosaUTF8_decodeAt(p + i, available - i, &n, &bad);
+  return count;
+}
 
 static int32_t releaseHeld(TarvosaUTF8Decoder* d, uint16_t* out) {
   int32_t n = d->held;
@@ -98,6 +341,35 @@ int32_t tarvosaUTF8_decodeByte(TarvosaUTF8Decoder* d, uint8_t byte, uint16_t* ou
   return 1;
 }
 
-int32_t tarvosaUTF8_decodeFinish(TarvosaUTF8Decoder* d, uint16_t* out) {
-  return releaseHeld(d, out);
+int32_t tarvosaUTF8_decodeFinish(TarvosaUTF8Decoder* d, uint16_t* out) { return releaseHeld(d, out); }
+
+int32_t tarvosaUTF8_decodeCString(TarvosaThreadContext* ct, const char* text, TarvosaObject chars, int32_t skip,
+                                  int32_t count) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(text);
+  int32_t available = static_cast<int32_t>(strlen(text)), code = 0, written = 0;
+  for (int32_t i = 0, seen = 0, n = 0; i < available && (count < 0 || written < count); i += n, seen++) {
+    int32_t malformed = 0;
+    uint32_t c = tarvosaUTF8_decodeAt(p + i, available - i, &n, &malformed);
+    if (malformed) code = tarvosaError_set(ct, TARVOSA_ERROR_BAD_UTF8, text);
+    if (seen >= skip) tarvosaArray_setChar(chars, written++, c);
+  }
+  return code;
+}
+
+// ---- Interned UTF-8 arrays ----------------------------------------------------------------------
+
+TarvosaObject tarvosaUTF8_findInterned(TarvosaThreadContext* ct, TarvosaObject bytes) {
+  TarvosaObject table = ct->vm->utf8Table;
+  if (table == NULL) return NULL;
+  tarvosaMonitor_enterChecked(ct, table);
+  TarvosaObject found = tarvosaSortedSet_find(ct, bytes, table);
+  tarvosaMonitor_exitChecked(ct, table);
+  return found;
+}
+
+TarvosaObject tarvosaUTF8_intern(TarvosaThreadContext* ct, TarvosaObject bytes) {
+  TarvosaObject table = ct->vm->utf8Table;
+  if (table == NULL) return bytes;
+  tarvosaSortedSet_findOrAddLocked(ct, &bytes, table);
+  return bytes;
 }

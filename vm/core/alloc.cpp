@@ -1,6 +1,7 @@
 // Allocation: quota, payment and taking of blocks, the object-tree builder and arrays.
 // Every path answers NULL when memory or quota runs out and gives back what it paid.
 #include "tarvosa/alloc.h"
+#include "tarvosa/array.h"
 
 // Object starts in a memory area carry 1 in their GC word: never white, never collected.
 static constexpr TarvosaWord AREA_OBJECT_COLOR = 1;
@@ -35,7 +36,7 @@ static void refundQuota(TarvosaThreadContext* ct, int32_t blocks) {
 static int chargeAndPay(TarvosaThreadContext* ct, int32_t blocks) {
   if (blocks == 0) return 1;
   if (!tarvosaAlloc_chargeQuota(ct, blocks)) return 0;
-  if (ct->allocationArea == NULL && !ct->heap->allocStep(ct, blocks)) {
+  if (ct->allocationArea == NULL && !tarvosaGC_pay(ct, blocks)) {
     refundQuota(ct, blocks);
     return 0;
   }
@@ -59,13 +60,6 @@ int tarvosaGC_takeFree(TarvosaHeap* heap, int32_t blocks) {
   if (heap->freeBlocks < blocks) return 0;
   heap->freeBlocks -= blocks;
   return 1;
-}
-
-// Collector work per block arrives with the pacing modes and the collector; until then every
-// mode pays from freeBlocks alone.
-int tarvosaGC_stepWithoutWork(TarvosaThreadContext* ct, int32_t blocks) {
-  TARVOSA_ASSERT(blocks >= 0);
-  return tarvosaGC_takeFree(ct->heap, blocks);
 }
 
 // ---- Free ranges --------------------------------------------------------------------------
@@ -113,7 +107,7 @@ TarvosaWord* tarvosaGC_takeBlock(TarvosaHeap* heap, uint8_t refByte, int isStart
 }
 
 TarvosaWord* tarvosaGC_payAndTakeBlock(TarvosaThreadContext* ct, uint8_t refByte, int isStart) {
-  if (!ct->heap->allocStep(ct, 1)) return NULL;
+  if (!tarvosaGC_pay(ct, 1)) return NULL;
   return tarvosaGC_takeBlock(ct->heap, refByte, isStart);
 }
 
@@ -416,7 +410,8 @@ static TarvosaObject allocTreeArray(TarvosaThreadContext* ct, uint32_t words, ui
   if (header == NULL) return NULL;
   tarvosaGC_pushRoot(ct, header);
   header[ARRAY_LENGTH_DEPTH] = (length << 4) | d;
-  int ok = buildArrayTree(ct, header, 1, words, uint64_t{1} << (3 * d), refFlag);
+  // At depth 0 the (at most 4) words live in the header itself.
+  int ok = d == 0 || buildArrayTree(ct, header, 1, words, uint64_t{1} << (3 * d), refFlag);
   tarvosaGC_popRoot(ct);
   return ok ? header : NULL;
 }
@@ -459,4 +454,80 @@ TarvosaObject tarvosaAlloc_allocLongArray(TarvosaThreadContext* ct, int32_t leng
 }
 TarvosaObject tarvosaAlloc_allocWordArray(TarvosaThreadContext* ct, int32_t words, int32_t length) {
   return allocArray(ct, static_cast<uint32_t>(words), TARVOSA_REFS_NONE, length);
+}
+
+// ---- Reference-map bit sets ---------------------------------------------------------------
+
+TarvosaObject tarvosaAlloc_allocRootObjectByRefMap(TarvosaThreadContext* ct, TarvosaObject refMap) {
+  TarvosaObject obj = tarvosaAlloc_allocObjectByRefMap(ct, refMap);
+  if (obj == NULL || tarvosaGC_addRoot(ct, obj) == NULL) return NULL;
+  return obj;
+}
+
+// Element 0 holds the number of bits; bit b is bit b % 32 of element b / 32 + 1.
+TarvosaObject tarvosaAlloc_allocBitSet(TarvosaThreadContext* ct, int32_t nBits) {
+  TarvosaObject bitSet = tarvosaAlloc_allocIntArray(ct, (nBits + 38) / 32 + 1);
+  if (bitSet != NULL) *static_cast<TarvosaWord*>(tarvosaArray_elementAddress(bitSet, 0, 2)) = nBits;
+  return bitSet;
+}
+
+TarvosaObject tarvosaAlloc_allocRootBitSet(TarvosaThreadContext* ct, int32_t nBits) {
+  TarvosaObject bitSet = tarvosaAlloc_allocBitSet(ct, nBits);
+  if (bitSet == NULL || tarvosaGC_addRoot(ct, bitSet) == NULL) return NULL;
+  return bitSet;
+}
+
+static TarvosaWord* bitWord(TarvosaObject bitSet, uint32_t bit) {
+  return static_cast<TarvosaWord*>(tarvosaArray_elementAddress(bitSet, bit / 32 + 1, 2));
+}
+void tarvosaArray_setBit(TarvosaObject bitSet, uint32_t bit) { *bitWord(bitSet, bit) |= 1u << (bit % 32); }
+int tarvosaArray_testBit(TarvosaObject bitSet, uint32_t bit) { return (*bitWord(bitSet, bit) >> (bit % 32)) & 1; }
+
+// ---- Storage of existing headers, resizing, pinning ---------------------------------------
+
+// A String object being created gets the storage of length chars below its header block.
+TarvosaObject tarvosaAlloc_initCharArray(TarvosaThreadContext* ct, TarvosaObject array, int32_t length) {
+  if (static_cast<uint32_t>(length) > TARVOSA_MAX_ARRAY_LENGTH) return NULL;
+  uint32_t words = (static_cast<uint32_t>(length) + 1) / 2;
+  uint32_t d = tarvosaAlloc_arrayTreeDepth(words);
+  int32_t blocks = static_cast<int32_t>(tarvosaAlloc_arrayTreeBlocks(words, d)) - 1;
+  if (ct->allocationArea == NULL && blocks > 0 && !tarvosaGC_pay(ct, blocks)) return NULL;
+  tarvosaGC_pushRoot(ct, array);
+  uint8_t headerRefs = d == 0 ? TARVOSA_REFS_ARRAY_PRIMITIVE : TARVOSA_REFS_ARRAY_HEADER;
+  tarvosaGC_setRefByte(tarvosaGC_blockPlace(ct->heap, array), headerRefs);
+  array[ARRAY_LENGTH_DEPTH] = (static_cast<uint32_t>(length) << 4) | d;
+  int ok = d == 0 || buildArrayTree(ct, array, 1, words, uint64_t{1} << (3 * d), TARVOSA_REFS_NONE);
+  tarvosaGC_popRoot(ct);
+  return ok ? array : NULL;
+}
+
+// Grows in place within the last block's slack, else copies into a new array; elements beyond a
+// smaller new length are cleared.
+TarvosaObject tarvosaArray_resizeRefArray(TarvosaThreadContext* ct, TarvosaObject array, int32_t newLength) {
+  if (static_cast<uint32_t>(newLength) > TARVOSA_MAX_ARRAY_LENGTH) return NULL;
+  int32_t length = array != NULL ? tarvosaArray_length(array) : 0;
+  if (array != NULL && tarvosaArray_capacityOfLength(array) >= static_cast<uint32_t>(newLength)) {
+    for (int32_t e = newLength; e < length; e++) tarvosaArray_setRef(ct, array, e, NULL);
+    array[ARRAY_LENGTH_DEPTH] = (static_cast<uint32_t>(newLength) << 4) | tarvosaArray_depth(array);
+    return array;
+  }
+  tarvosaGC_pushRoot(ct, array);
+  TarvosaObject grown = tarvosaAlloc_allocRefArray(ct, newLength);
+  if (grown != NULL && array != NULL) {
+    tarvosaGC_storeRef(ct, grown + OBJECT_JAVA_CLASS, tarvosaObject_class(array));
+    tarvosaGC_copyArrayReferences(ct, array, 0, grown, 0, length < newLength ? length : newLength);
+  }
+  tarvosaGC_popRoot(ct);
+  return grown;
+}
+
+// Objects never move: direct pointers into arrays stay valid without pinning.
+void tarvosaGC_pinObject(TarvosaThreadContext* ct, TarvosaObject obj) {
+  TARVOSA_UNUSED(ct);
+  TARVOSA_UNUSED(obj);
+}
+int tarvosaGC_isImmovable(const TarvosaHeap* heap, TarvosaObject obj) {
+  TARVOSA_UNUSED(heap);
+  TARVOSA_UNUSED(obj);
+  return 1;
 }

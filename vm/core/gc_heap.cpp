@@ -27,10 +27,11 @@ void tarvosaGC_shade(TarvosaHeap* heap, TarvosaWord* block) {
     return;
   }
   // An inner block turns grey (white | black = 3); its group goes on the grey list once, with
-  // the address of the first block that made it grey.
+  // the address of the first block that made it grey. A group is on the list exactly while its
+  // link is set: the marker may have blackened the block the link names before it comes up.
   uint32_t before = at.group->stateBits;
   tarvosaGC_setNibble(at, nibble | heap->blackCode);
-  if (at.group->stateBits != before && tarvosaGC_greyNibbles(before) == 0) {
+  if (at.group->stateBits != before && at.group->greyLink == NULL) {
     at.group->greyLink = heap->greyList;
     heap->greyList = block;
   }
@@ -76,7 +77,7 @@ static void useBootstrapRoots(TarvosaThreadContext* ct) {
 // A run for a reference map: from the free list, or else granted by heap growth.
 static TarvosaWord* takeMapRun(TarvosaThreadContext* ct, int32_t blocks) {
   TarvosaHeap* heap = ct->heap;
-  if (heap->allocStep(ct, blocks)) {
+  if (tarvosaGC_pay(ct, blocks)) {
     TarvosaWord* run = tarvosaGC_takeRun(ct, blocks, TARVOSA_REFS_NONE, TARVOSA_REFS_ALL);
     if (run != NULL) return run;
     tarvosaGC_giveBack(heap, blocks);
@@ -125,17 +126,20 @@ void tarvosaGC_releaseThreadRoots(TarvosaThreadContext* ct, TarvosaThreadContext
 
 // ---- Set-up -------------------------------------------------------------------------------
 
-// Every mode pays through the same step until the pacing modes come with the collector; the
-// mode's own fields are set already.
+// The pacing mode is fixed here for the life of the heap; only the dynamic and the reserved
+// step take turns later.
 static void choosePacing(TarvosaHeap* heap, const TarvosaHeapSetup* setup) {
-  heap->allocStep = tarvosaGC_stepWithoutWork;
   if (setup->fixedRate != 0) {
+    heap->allocStep = tarvosaGC_stepFixedRate;
     heap->fixedRate = setup->fixedRate;
   } else if (setup->incrementMode < 0) {
+    heap->allocStep = tarvosaGC_stepNonIncremental;
     heap->gcMode = setup->incrementMode;
   } else if (setup->incrementMode == 0) {
+    heap->allocStep = tarvosaGC_stepDynamic;
     if (heap->reservePercent > 0) heap->reserveTarget = heap->reserveHeld = 0;
   } else {
+    heap->allocStep = tarvosaGC_stepConstantWork;
     heap->gcMode = 2 * setup->incrementMode;
     heap->constWork = setup->constantWork;
   }

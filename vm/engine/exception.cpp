@@ -23,19 +23,14 @@ TarvosaObject tarvosaException_setPending(TarvosaThreadContext* ct, TarvosaObjec
   return throwable;
 }
 
-// ---- New exceptions ----------------------------------------------------------------------------
-
-// An instance of cls with its fields cleared, or NULL when memory is short. Instances of up to
-// 32 words keep their reference map as a mask, larger ones as a bit set.
-static TarvosaObject allocInstance(TarvosaThreadContext* ct, TarvosaObject cls) {
-  int32_t words = tarvosaGC_getField(cls, TARVOSA_CLASS_LAYOUT) & TARVOSA_CLASS_LAYOUT_SIZE_MASK;
-  TarvosaWord refs = tarvosaGC_getField(cls, TARVOSA_CLASS_REFS);
-  TarvosaObject obj = words <= TARVOSA_CLASS_REFS_MASK_WORDS
-                          ? tarvosaAlloc_allocObject(ct, refs, words)
-                          : tarvosaAlloc_allocObjectByRefMap(ct, tarvosaGC_toBlock(refs));
-  if (obj != NULL) tarvosaGC_setRefField(ct, obj, OBJECT_JAVA_CLASS, cls);
-  return obj;
+// Unwinding belongs to the interpreter; until it exists a throw stops the VM with the
+// not-yet-implemented report.
+void tarvosaException_throw(TarvosaThreadContext* ct, TarvosaObject throwable) {
+  tarvosaException_setPending(ct, throwable);
+  tarvosaError_fatalNotImplemented("tarvosaException_throw");
 }
+
+// ---- New exceptions ----------------------------------------------------------------------------
 
 TarvosaObject tarvosaException_newException(TarvosaThreadContext* ct, TarvosaObject cls,
                                             TarvosaObject message) {
@@ -47,7 +42,7 @@ TarvosaObject tarvosaException_newException(TarvosaThreadContext* ct, TarvosaObj
   }
   tarvosaGC_pushRoot(ct, cls);
   tarvosaGC_pushRoot(ct, message);
-  TarvosaObject throwable = allocInstance(ct, cls);
+  TarvosaObject throwable = tarvosaClass_allocInstance(ct, cls);
   if (throwable != NULL) {
     tarvosaGC_setRefField(ct, throwable, TARVOSA_THROWABLE_DETAIL_MESSAGE, message);
   } else {

@@ -12,6 +12,14 @@
 #include "tarvosa/alloc.h"
 #include "tarvosa/vm.h"
 
+// The stress build completes a cycle at every allocation: tests that count collector work
+// leave those counts out there, and every object a test keeps across an allocation is rooted.
+#if defined(TARVOSA_GC_STRESS)
+constexpr bool kStress = true;
+#else
+constexpr bool kStress = false;
+#endif
+
 struct TestHeapOptions {
   uint32_t capacityBytes = 1u << 20;   // reserved heap memory
   uint32_t initialBytes = 1u << 20;    // part made usable at once
@@ -127,11 +135,19 @@ class TestHeap {
     return tarvosaGC_addChunk(ct, m.start, m.end, m.end, withTable ? m.table : NULL, m.low, m.high);
   }
 
-  // Takes every free block with one-block objects.
-  void exhaust() {
-    while (tarvosaAlloc_allocObject(ct, 0, 1) != NULL) {
+  // Takes free blocks with one-block objects until no more than left blocks are free. The
+  // objects are kept alive, chained from a root, so that a running collector cannot free them.
+  void fillTo(int32_t left) {
+    TarvosaObject holder = tarvosaGC_addRoot(ct, NULL);
+    while (holder != NULL && heap->freeBlocks > left) {
+      TarvosaObject obj = tarvosaAlloc_allocObject(ct, 1u << 3, 4);
+      if (obj == NULL) break;
+      tarvosaGC_storeRef(ct, obj + 3, tarvosaGC_rootNodeObject(holder));
+      tarvosaGC_storeRef(ct, holder + TARVOSA_ROOT_NODE_OBJECT, obj);
     }
   }
+  // Takes every free block.
+  void exhaust() { fillTo(0); }
 
   int initResult = 0;
   TarvosaVMData* vm = NULL;

@@ -10,6 +10,7 @@
 
 #include "heap_fixture.h"
 #include "tarvosa/class.h"
+#include "tarvosa/cpool.h"
 #include "tarvosa/exception.h"
 #include "tarvosa/print.h"
 #include "tarvosa/utf8.h"
@@ -55,16 +56,17 @@ class RecordsTest : public HeapTest {
                          tarvosaGC_refByte(place) | (1u << ((tarvosaGC_toWord(word) >> 2) % 8)));
   }
 
-  // Entries 1..n. An image pool names a blob of the test image holding its texts; a heap pool
-  // holds byte[] references, as pools of classes read from class files do.
+  // Entries 1..n with their tags (Utf8 texts, NameAndType raw words). An image pool names a blob
+  // of the test image holding its texts; a heap pool holds byte[] references, as pools of classes
+  // read from class files do.
   TarvosaObject makePool(const std::vector<PoolEntry>& entries, bool inImage) {
-    TarvosaObject pool = tarvosaAlloc_allocIntArray(ct, static_cast<int32_t>(entries.size() + 1));
     std::string* blob = inImage ? newBlob() : NULL;
     TarvosaWord imageIndex = inImage ? imageData.size() - 1 : TARVOSA_CPOOL_IMAGE_INDEX_MASK;
-    tarvosaArray_setIntContiguous(pool, 0, imageIndex);
+    TarvosaObject pool = tarvosaCPool_new(ct, static_cast<int32_t>(entries.size() + 1), imageIndex);
     for (size_t i = 0; i < entries.size(); i++) {
       int32_t index = static_cast<int32_t>(i + 1);
       const PoolEntry& e = entries[i];
+      tarvosaCPool_setTag(pool, index, e.isText ? TARVOSA_CONSTANT_UTF8 : TARVOSA_CONSTANT_NAME_AND_TYPE);
       if (!e.isText) {
         *static_cast<TarvosaWord*>(tarvosaArray_elementAddress(pool, index, 2)) = e.raw;
       } else if (inImage) {

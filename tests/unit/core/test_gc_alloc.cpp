@@ -47,6 +47,10 @@ void expectElementsDistinct(const TestHeap& t, TarvosaObject a, const ArrayKind&
     memcpy(&stored, tarvosaArray_elementAddress(a, e, k.sizeLog2), width);
     ASSERT_EQ(memcmp(&stored, &value, width), 0) << "element " << e;
   }
+  // Reference words hold references or nothing by the time the collector may look.
+  if (k.refs) {
+    for (uint32_t e = 0; e < length; e++) memset(tarvosaArray_elementAddress(a, e, k.sizeLog2), 0, width);
+  }
 }
 
 }  // namespace
@@ -94,17 +98,25 @@ TEST_F(Arrays, TreeElementsAreDistinctForEveryWidthAndDepth) {
         EXPECT_EQ(tarvosaArray_depth(a), depth);
         EXPECT_EQ(tarvosaArray_length(a), length);
         EXPECT_EQ(t.refByte(a), TARVOSA_REFS_ARRAY_HEADER);
-        EXPECT_EQ(static_cast<uint32_t>(before - heap->freeBlocks), tarvosaAlloc_arrayTreeBlocks(words, depth));
+        if (!kStress) {
+          EXPECT_EQ(static_cast<uint32_t>(before - heap->freeBlocks), tarvosaAlloc_arrayTreeBlocks(words, depth));
+        }
         expectElementsDistinct(t, a, k, k.refs ? 255 : 0);
       }
     }
   }
+  int32_t before = heap->freeBlocks;
   TarvosaObject small = tarvosaAlloc_allocIntArray(ct, 4);
   EXPECT_EQ(tarvosaArray_depth(small), 0u) << "four words fit the header block in both layouts";
+  if (!kStress) {
+    EXPECT_EQ(before - heap->freeBlocks, 1) << "and nothing hangs below it";
+  }
   TarvosaObject five = tarvosaAlloc_allocIntArray(ct, 5);
   EXPECT_EQ(tarvosaArray_depth(five), 1u);
   EXPECT_EQ(t.refByte(tarvosaGC_toBlock(five[ARRAY_ELEMENTS])), 0);
   EXPECT_EQ(t.nibble(tarvosaGC_toBlock(five[ARRAY_ELEMENTS])), heap->blackCode) << "a leaf is an inner block";
+  const char* why = tarvosaGC_verifyHeap(ct);
+  EXPECT_EQ(why, nullptr) << why;
 }
 
 TEST_F(Arrays, LengthsBeyond28BitsAreRefusedWithoutCharge) {
@@ -192,12 +204,12 @@ TEST(Exhaustion, EveryAllocatorAnswersNullWhenBlocksRunOut) {
       TestHeap t;
       ASSERT_EQ(t.initResult, 1);
       TarvosaThreadContext* ct = t.ct;
-      TarvosaObject kept = tarvosaAlloc_allocObject(ct, 0, 2);
+      TarvosaObject kept = tarvosaAlloc_allocRootObject(ct, 0, 2);
       if (trees) {
         tarvosaGC_start(ct, 0);
         t.heap->forceTreeArrays = 1;
       }
-      while (t.heap->freeBlocks > left) tarvosaAlloc_allocObject(ct, 0, 1);
+      t.fillTo(left);
       TarvosaThreadContext other = {};
       // Arrays and maps pay for all their blocks at once: a refusal leaves freeBlocks as it was.
       // The object builder pays block by block and goes last.

@@ -140,7 +140,7 @@ class Shading : public HeapTest {
 };
 
 TEST_F(Shading, WhiteObjectStartIsGreyedOnceAndBlackIsLeftAlone) {
-  TarvosaObject old = tarvosaAlloc_allocObject(ct, 0, 3);
+  TarvosaObject old = tarvosaAlloc_allocRootObject(ct, 0, 3);
   tarvosaGC_start(ct, 0);  // the flip makes everything allocated so far white
   TarvosaObject fresh = tarvosaAlloc_allocObject(ct, 0, 3);
   TarvosaWord* before = greyList();

@@ -11,6 +11,7 @@ TarvosaObject tarvosaAlloc_allocRootObject(TarvosaThreadContext* ct, uint32_t re
 // An object laid out by a reference-map bit set: an int array whose element 0 is the number of
 // words and whose bit w of element w / 32 + 1 says whether word w is a reference.
 TarvosaObject tarvosaAlloc_allocObjectByRefMap(TarvosaThreadContext* ct, TarvosaObject refMap);
+TarvosaObject tarvosaAlloc_allocRootObjectByRefMap(TarvosaThreadContext* ct, TarvosaObject refMap);
 // The same as allocObject and allocRootObject, in the heap whatever the current memory area is.
 TarvosaObject tarvosaAlloc_allocHeapObject(TarvosaThreadContext* ct, uint32_t refMask, int32_t nWords);
 TarvosaObject tarvosaAlloc_allocRootHeapObject(TarvosaThreadContext* ct, uint32_t refMask, int32_t nWords);
@@ -24,6 +25,22 @@ TarvosaObject tarvosaAlloc_allocLongArray(TarvosaThreadContext* ct, int32_t leng
 TarvosaObject tarvosaAlloc_allocRefArray(TarvosaThreadContext* ct, int32_t length);
 // A primitive array of the given data words whose word 3 records length.
 TarvosaObject tarvosaAlloc_allocWordArray(TarvosaThreadContext* ct, int32_t words, int32_t length);
+
+// Gives an allocated header block (a String being created) the storage of length chars.
+TarvosaObject tarvosaAlloc_initCharArray(TarvosaThreadContext* ct, TarvosaObject array, int32_t length);
+// The array with newLength elements: in place when its blocks hold them, else a copy (NULL array
+// = length 0); NULL when a new array cannot be had.
+TarvosaObject tarvosaArray_resizeRefArray(TarvosaThreadContext* ct, TarvosaObject array, int32_t newLength);
+
+// Reference-map bit sets: an int array of (nBits + 38) / 32 + 1 elements, element 0 = nBits.
+TarvosaObject tarvosaAlloc_allocBitSet(TarvosaThreadContext* ct, int32_t nBits);
+TarvosaObject tarvosaAlloc_allocRootBitSet(TarvosaThreadContext* ct, int32_t nBits);
+void tarvosaArray_setBit(TarvosaObject bitSet, uint32_t bit);
+int tarvosaArray_testBit(TarvosaObject bitSet, uint32_t bit);
+
+// Objects never move: pinning does nothing and every object is immovable.
+void tarvosaGC_pinObject(TarvosaThreadContext* ct, TarvosaObject obj);
+int tarvosaGC_isImmovable(const TarvosaHeap* heap, TarvosaObject obj);
 
 // Sizes: blocks of an object of nWords words; the smallest tree depth d with 4 * 8^d >= words;
 // blocks of a tree array of that many data words at depth d.
@@ -44,9 +61,6 @@ TarvosaWord* tarvosaGC_takeRun(TarvosaThreadContext* ct, int32_t blocks, uint8_t
 TarvosaWord* tarvosaGC_reserveRun(TarvosaThreadContext* ct, int32_t blocks, uint8_t refByte);
 void tarvosaGC_giveBack(TarvosaHeap* heap, int32_t blocks);
 int tarvosaGC_takeFree(TarvosaHeap* heap, int32_t blocks);
-
-// The allocation step of this build: pays from freeBlocks without collector work.
-int tarvosaGC_stepWithoutWork(TarvosaThreadContext* ct, int32_t blocks);
 
 // Memory areas (memory_area.cpp). Backing-memory results:
 constexpr int32_t TARVOSA_ALLOC_AREA_OK = 0;

@@ -19,6 +19,9 @@ TarvosaObject tarvosaException_getPending(TarvosaThreadContext* ct);
 // Makes throwable (or NULL) the pending exception; answers it.
 TarvosaObject tarvosaException_setPending(TarvosaThreadContext* ct, TarvosaObject throwable);
 
+// Throws throwable: unwinds to the nearest handler or catch frame; never returns.
+[[noreturn]] void tarvosaException_throw(TarvosaThreadContext* ct, TarvosaObject throwable);
+
 // A new instance of cls with message as its detail message. A NULL class makes an InternalError
 // that says so. When memory is short the answer is the VM's preallocated OutOfMemoryError,
 // shared by all threads and therefore left unchanged; NULL before that exists.

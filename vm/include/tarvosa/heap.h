@@ -175,9 +175,21 @@ int tarvosaGC_initThreadRoots(TarvosaThreadContext* ct, TarvosaThreadContext* ta
 void tarvosaGC_releaseThreadRoots(TarvosaThreadContext* ct, TarvosaThreadContext* target);
 
 // Object lists: circular, doubly linked through words 1 (next) and 2 (previous) (gc_list.cpp).
+// A head is a node too; an empty list is a head linked to itself.
+TarvosaObject tarvosaGC_listNewHead(TarvosaThreadContext* ct);
+TarvosaObject tarvosaGC_listNewHeapHead(TarvosaThreadContext* ct);
 void tarvosaGC_listInitHead(TarvosaObject head);
+int tarvosaGC_listIsEmpty(TarvosaObject head);
+// First, last, next and previous node; NULL where the walk reaches the head.
+TarvosaObject tarvosaGC_listFirst(TarvosaObject head);
+TarvosaObject tarvosaGC_listLast(TarvosaObject head);
+TarvosaObject tarvosaGC_listNext(TarvosaObject head, TarvosaObject node);
+TarvosaObject tarvosaGC_listPrev(TarvosaObject head, TarvosaObject node);
 void tarvosaGC_listInsertFirst(TarvosaThreadContext* ct, TarvosaObject head, TarvosaObject node);
+void tarvosaGC_listInsertLast(TarvosaThreadContext* ct, TarvosaObject head, TarvosaObject node);
 void tarvosaGC_listUnlink(TarvosaThreadContext* ct, TarvosaObject node);
+// Moves every node of other, in order, to the end of list; other becomes empty.
+void tarvosaGC_listAppendAll(TarvosaThreadContext* ct, TarvosaObject list, TarvosaObject other);
 
 // Chunks (gc_chunk.cpp).
 int tarvosaGC_addChunk(TarvosaThreadContext* ct, uint8_t* start, uint8_t* capacityEnd,
@@ -186,7 +198,93 @@ int tarvosaGC_addChunk(TarvosaThreadContext* ct, uint8_t* start, uint8_t* capaci
 int32_t tarvosaGC_growChunk(TarvosaHeap* heap, TarvosaChunk* chunk, int32_t blocks);
 void tarvosaGC_grantWaitingThread(TarvosaThreadContext* ct, int32_t added);
 
-// Phase steps: (ct, budget) -> budget left.
+// ---- The collector (gc_collect.cpp, gc_mark.cpp, gc_reference.cpp, gc_sweep.cpp) --------
+
+// Phase steps: (ct, budget) -> budget left, negative when a step overran.
 int32_t tarvosaGC_noWorkStep(TarvosaThreadContext* ct, int32_t budget);
 int32_t tarvosaGC_markStepSingleChunk(TarvosaThreadContext* ct, int32_t budget);
 int32_t tarvosaGC_markStepGeneral(TarvosaThreadContext* ct, int32_t budget);
+int32_t tarvosaGC_processReferences(TarvosaThreadContext* ct, int32_t budget);
+int32_t tarvosaGC_sweepStep(TarvosaThreadContext* ct, int32_t budget);
+
+// Runs the collector until a whole cycle has completed after the call.
+void tarvosaGC_collect(TarvosaThreadContext* ct);
+// Performs fraction of one cycle's work at once; 0 in the non-incremental modes.
+int tarvosaGC_doWorkFraction(TarvosaThreadContext* ct, double fraction);
+void tarvosaGC_startSweep(TarvosaThreadContext* ct);
+// The work of one whole cycle: two units per block plus the reference work of the last cycle.
+int64_t tarvosaGC_cycleWork(const TarvosaHeap* heap);
+
+// java.lang.ref.Reference words and the collector's reference lists.
+constexpr int TARVOSA_REFERENCE_REFERENT = 3;
+constexpr int TARVOSA_REFERENCE_QUEUE = 4;
+constexpr int TARVOSA_REFERENCE_NEXT = 5;
+constexpr int TARVOSA_REFERENCE_DISCOVERED = 6;
+constexpr int TARVOSA_REFERENCE_QUEUE_HEAD = 3;  // java.lang.ref.ReferenceQueue.head
+constexpr int32_t TARVOSA_REF_LIST_SOFT = 0;
+constexpr int32_t TARVOSA_REF_LIST_WEAK = 1;
+constexpr int32_t TARVOSA_REF_LIST_FINAL = 2;
+constexpr int32_t TARVOSA_REF_LIST_OTHER = 3;
+constexpr int32_t TARVOSA_REF_LISTS = 4;
+// Bit 0 of an object start's reference byte: a Reference registered with the collector.
+constexpr uint8_t TARVOSA_REFS_REFERENCE = 1;
+// The list a Reference object goes on: soft, weak, final or other.
+int32_t tarvosaGC_referenceKind(TarvosaThreadContext* ct, TarvosaObject reference);
+// Registers a Reference met while marking; answers the reference byte to scan it with (bit 3
+// cleared when the referent is not to be traced).
+uint32_t tarvosaGC_discoverReference(TarvosaThreadContext* ct, TarvosaObject reference, uint32_t refs);
+
+// Finalizable objects queued (atomic; also read outside the CPU).
+void tarvosaGC_countFinalizable(TarvosaThreadContext* ct, int32_t n);
+// Unblock the memory-reservation thread or the reference handler waiting for references.
+void tarvosaGC_wakeReserveThread(TarvosaThreadContext* ct);
+void tarvosaGC_wakeFinalizerWaiter(TarvosaThreadContext* ct);
+
+// Brackets of a burst of collector work for the scheduler event recorder.
+void tarvosaGC_workStarts(TarvosaThreadContext* ct);
+void tarvosaGC_workEnds(TarvosaThreadContext* ct);
+
+// ---- Allocation pacing, reserved memory and heap growth (gc_pace.cpp, gc_grow.cpp) --------
+
+// The allocation steps: (ct, n blocks) -> 1 when the blocks are paid for, 0 when not.
+int tarvosaGC_stepDynamic(TarvosaThreadContext* ct, int32_t blocks);
+int tarvosaGC_stepConstantWork(TarvosaThreadContext* ct, int32_t blocks);
+int tarvosaGC_stepFixedRate(TarvosaThreadContext* ct, int32_t blocks);
+int tarvosaGC_stepNonIncremental(TarvosaThreadContext* ct, int32_t blocks);
+int tarvosaGC_stepReserved(TarvosaThreadContext* ct, int32_t blocks);
+// Pays for blocks through heap.allocStep: every allocation of the heap goes through here.
+int tarvosaGC_pay(TarvosaThreadContext* ct, int32_t blocks);
+void tarvosaGC_recomputeRate(TarvosaThreadContext* ct);
+// Dynamic work rate while free memory is critically low: 768 units per block.
+constexpr int32_t TARVOSA_CRITICAL_WORK_RATE = 6144;
+
+// Body of the memory-reservation thread; returns only when forever is 0.
+void tarvosaGC_runMemoryReservation(TarvosaThreadContext* ct, int forever);
+void tarvosaGC_updateReservedMemoryUse(TarvosaThreadContext* ct);
+
+// The heap-growth hook: first chunk 0's reserved capacity, then new chunks up to the maximum.
+void tarvosaGC_growHeapHook(TarvosaThreadContext* ct);
+int32_t tarvosaGC_growFirstChunk(TarvosaThreadContext* ct, int32_t blocks);
+// Zeroed memory for heap growth, taken in native state; NULL when none is left.
+void* tarvosaVM_allocHeapMemory(TarvosaThreadContext* ct, int64_t bytes, int32_t mode);
+
+// ---- Heap check (gc_check.cpp) and heap profile (gc_profile.cpp) --------------------------
+
+// NULL when ptr is a valid Java object, else why not.
+const char* tarvosaGC_checkObject(TarvosaThreadContext* ct, const void* ptr);
+// The class of the object that starts at block, or NULL.
+TarvosaObject tarvosaGC_classOfBlock(TarvosaThreadContext* ct, TarvosaWord* block);
+// Blocks of an array consistent with its class and length, else 0.
+int32_t tarvosaGC_checkArrayBlocks(TarvosaThreadContext* ct, TarvosaObject array);
+// Walks the whole heap: NULL when every structure of the heap and the collector is consistent,
+// else the first inconsistency found (a static text with the place filled in).
+const char* tarvosaGC_verifyHeap(TarvosaThreadContext* ct);
+// Where the collector checks the whole heap in the stress build: at the start of every sweep
+// (the marking invariant) and at the end of every cycle.
+constexpr int32_t TARVOSA_VERIFY_AFTER_MARK = 1;
+constexpr int32_t TARVOSA_VERIFY_AFTER_SWEEP = 2;
+const char* tarvosaGC_verifyCollector(TarvosaThreadContext* ct, int32_t when);
+void tarvosaGC_stressCheck(TarvosaThreadContext* ct, int32_t when);
+
+typedef int32_t (*TarvosaHeapPrinter)(TarvosaThreadContext* ct, void* arg, const char* format, ...);
+int32_t tarvosaGC_reportHeapUse(TarvosaThreadContext* ct, TarvosaHeapPrinter printer, void* printerArg);

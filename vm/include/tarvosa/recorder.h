@@ -15,6 +15,9 @@ constexpr int32_t TARVOSA_EVENT_PRIORITY = 5;
 constexpr int32_t TARVOSA_EVENT_MONITOR_ACQUIRED = 8;
 constexpr int32_t TARVOSA_EVENT_MONITOR_RELEASED = 9;
 constexpr int32_t TARVOSA_EVENT_WAKEUP = 10;
+// A burst of collector work starts and ends; bit 13 of the mask enables both.
+constexpr int32_t TARVOSA_EVENT_GC_START = 13;
+constexpr int32_t TARVOSA_EVENT_GC_STOP = 14;
 constexpr int32_t TARVOSA_EVENT_RUNNING_AGAIN = 15;
 constexpr int32_t TARVOSA_EVENT_MONITOR_CONTENDED = 18;
 constexpr int32_t TARVOSA_EVENT_PROCESSOR = 19;

@@ -28,6 +28,48 @@ constexpr uint32_t TARVOSA_CPOOL_GLOBAL_STRINGS = 0x1000000;
 int32_t tarvosaUTF8_length(TarvosaThreadContext* ct, TarvosaUTF8 ref);
 // Byte i (0 <= i < length) as an unsigned value.
 int32_t tarvosaUTF8_byteAt(TarvosaThreadContext* ct, TarvosaUTF8 ref, int32_t i);
+// The global string index behind a reference; -1 (images of this build have no global strings).
+int32_t tarvosaUTF8_globalIndex(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index);
+// Start of the image data of the pool's class; NULL for a class that is not in the image.
+const uint8_t* tarvosaCPool_romClassData(TarvosaThreadContext* ct, TarvosaObject pool);
+
+// Bytewise order as unsigned values, then length; equal when both texts are equal.
+int32_t tarvosaUTF8_compare(TarvosaThreadContext* ct, TarvosaUTF8 a, TarvosaUTF8 b);
+int32_t tarvosaUTF8_equals(TarvosaThreadContext* ct, TarvosaUTF8 a, TarvosaUTF8 b);
+int32_t tarvosaUTF8_compareCString(TarvosaThreadContext* ct, TarvosaUTF8 ref, const char* text);
+int32_t tarvosaUTF8_indexOf(TarvosaThreadContext* ct, TarvosaUTF8 ref, int32_t byte, int32_t start);
+// Bytes [from, to) (to < 0: to the end), at most size - 1 of them and a 0; the count copied.
+int32_t tarvosaUTF8_toCString(TarvosaThreadContext* ct, TarvosaUTF8 ref, int32_t from, int32_t to,
+                              char* buffer, int32_t size);
+// The characters of [from, to) in JNI name mangling, at most size - 1 and a 0; the count written.
+int32_t tarvosaUTF8_toJNIMangledName(TarvosaThreadContext* ct, TarvosaUTF8 ref, int32_t from, int32_t to,
+                                     char* buffer, int32_t size);
+// New arrays and strings of the text; NULL when memory is short.
+TarvosaObject tarvosaUTF8_toString(TarvosaThreadContext* ct, TarvosaUTF8 ref);
+TarvosaObject tarvosaUTF8_toByteArray(TarvosaThreadContext* ct, TarvosaUTF8 ref, int32_t from, int32_t count);
+// Bytes [start, end) (end < 0: to the end) as a new byte[].
+TarvosaObject tarvosaUTF8_rangeToByteArray(TarvosaThreadContext* ct, TarvosaUTF8 ref, int32_t start, int32_t end);
+// A byte[] of the modified UTF-8 of string, or (string NULL) of the NUL-terminated text; with
+// slashes set every '.' becomes '/'.
+TarvosaObject tarvosaUTF8_fromString(TarvosaThreadContext* ct, TarvosaObject string, const char* text);
+TarvosaObject tarvosaUTF8_fromStringEx(TarvosaThreadContext* ct, int32_t slashes, TarvosaObject string,
+                                       const char* text);
+// Characters of NUL-terminated modified UTF-8 text.
+int32_t tarvosaUTF8_cStringCharCount(const char* text);
+// Decodes text into the char array from character skip on, at most count characters (count < 0:
+// all); a malformed byte is taken as its own character and VM error 62 is recorded.
+int32_t tarvosaUTF8_decodeCString(TarvosaThreadContext* ct, const char* text, TarvosaObject chars,
+                                  int32_t skip, int32_t count);
+// Decodes one character of the 1-, 2- or 3-byte forms at p (available bytes there); a byte that
+// begins no complete sequence is taken as its own character and, from 0x80 on, marked malformed.
+uint32_t tarvosaUTF8_decodeAt(const uint8_t* p, int32_t available, int32_t* length, int32_t* malformed);
+// 1 when bytes are well-formed modified UTF-8: no zero byte, every sequence complete.
+int32_t tarvosaUTF8_isValid(const uint8_t* bytes, int32_t length);
+int32_t tarvosaUTF8_isValidArray(TarvosaObject bytes);
+
+// The set of interned UTF-8 byte arrays: lookup, and find-or-add (NULL when it cannot grow).
+TarvosaObject tarvosaUTF8_findInterned(TarvosaThreadContext* ct, TarvosaObject bytes);
+TarvosaObject tarvosaUTF8_intern(TarvosaThreadContext* ct, TarvosaObject bytes);
 
 // Incremental decoder of modified UTF-8: 1-, 2- and 3-byte forms; a byte that begins no valid
 // sequence is taken as the character of its value. Feed bytes one by one, then finish.

@@ -15,6 +15,22 @@ constexpr int TARVOSA_SLOT_CLASS = 3;
 constexpr int TARVOSA_SLOT_STRING = 6;
 constexpr int TARVOSA_SLOT_THROWABLE = 28;
 constexpr int TARVOSA_SLOT_THREAD = 30;
+constexpr int TARVOSA_SLOT_SERIALIZABLE = 33;
+constexpr int TARVOSA_SLOT_CLONEABLE = 34;
+constexpr int TARVOSA_SLOT_ASYNC_INTERRUPTED = 73;     // -1 before the lookup, NULL when absent
+constexpr int TARVOSA_SLOT_PRIMITIVE_CLASSES = 74;     // boolean char float double byte short int long void
+constexpr int TARVOSA_SLOT_MAGIC_ACCESSOR = 13;
+constexpr int TARVOSA_SLOT_STRING_INTERN = 92;
+constexpr int TARVOSA_SLOT_THROWABLE_CAUSE = 109;
+constexpr int TARVOSA_SLOT_CLASS_ARRAY = 131;
+constexpr int TARVOSA_SLOT_RUNTIME_EXCEPTION = 201;
+constexpr int TARVOSA_SLOT_PRIMITIVE_ARRAY_CLASSES = 225;  // [Z [C [F [D [B [S [I [J
+constexpr int TARVOSA_SLOT_CLASS_LOOKUP_TABLE = 1110;
+constexpr int TARVOSA_SLOT_LOAD_CLASS_INTERNAL = 1111;
+constexpr int TARVOSA_SLOT_DEFINE_CLASS_SOURCE_LOCATION = 1112;
+constexpr int TARVOSA_SLOT_GET_CLASS_LOADING_LOCK = 1113;
+constexpr int TARVOSA_SLOT_PARALLEL_LOCK_MAP = 1114;
+constexpr int TARVOSA_SLOT_LOADED_CLASSES = 1115;
 constexpr int TARVOSA_SLOT_PREALLOCATED_OOM = 1085;
 constexpr int TARVOSA_SLOT_PREALLOCATED_INTERRUPTED = 1086;
 
@@ -81,7 +97,8 @@ struct TarvosaVMData {
   uint8_t* heapInitialEnd;
   uint8_t* pageTableBuffer;
   uint32_t pageTableLow, pageTableHigh;
-  int64_t currentHeapSize;
+  int64_t currentHeapSize;                   // bytes, raised by heap growth
+  TarvosaObject heapGrowthMonitor;           // one thread at a time grows the heap; NULL before it exists
 
   // Scheduler (threadLock may be held while lock is taken, never the other way round).
   TarvosaCriticalSection lock;               // the VM lock
@@ -121,7 +138,27 @@ struct TarvosaVMData {
 
   // Start-up values.
   int32_t jvmtiEnabled;
-  int32_t verbose;
+  int32_t verbose;                           // bit 0: class-loading messages
+  int32_t verboseStream;                     // file descriptor of those messages
+  const char* const* vmArgs;                 // the launcher's argument vector
+  int32_t vmArgCount;
+
+  // Classes and strings (made by tarvosaLoader_init).
+  TarvosaObject classLock;                   // monitor of the boot loader and of class data
+  TarvosaObject internalMonitor;             // the VM's own use
+  TarvosaObject bootPackages;                // guards the two boot package lists
+  TarvosaObject bootLoadedClasses;           // TarvosaSortedSet of the boot loader's classes
+  TarvosaObject internTable;                 // TarvosaSortedSet of interned strings, its monitor
+  int32_t vmInterning;                       // 1 while the VM interns by itself
+  TarvosaObject utf8Table;                   // TarvosaSortedSet of interned UTF-8 byte[]
+  TarvosaObject emptyByteArray;
+  TarvosaObject emptyShortArray;             // the shared empty exception table
+  TarvosaObject systemClassLoader;
+  TarvosaObject bootThread;                  // stand-in java.lang.Thread before that class exists
+  TarvosaObject classRefMap;                 // bootstrap reference map of a class record
+  int32_t finalizeSlot;                      // method-table slot of Object.finalize, -1 unknown
+  TarvosaObject polymorphicMethods;          // the seven signature-polymorphic methods
+  int32_t newBootPackageCount;
 
   // The builder's configuration, filled by the generated initialiser.
   TarvosaBuilderConfig config;

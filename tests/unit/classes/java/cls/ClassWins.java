@@ -1,0 +1,4 @@
+package cls;
+
+public class ClassWins extends HasGreet implements Greeter, Other {
+}

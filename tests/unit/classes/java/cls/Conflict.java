@@ -1,0 +1,4 @@
+package cls;
+
+public abstract class Conflict implements Greeter, Other {
+}

@@ -1,0 +1,5 @@
+package cls;
+
+public final class FinalOnly {
+    public final void f() {}
+}

@@ -1,0 +1,5 @@
+package cls;
+
+public interface Greeter {
+    default String greet() { return "greeter"; }
+}

@@ -1,0 +1,5 @@
+package cls;
+
+public class HasGreet {
+    public String greet() { return "class"; }
+}

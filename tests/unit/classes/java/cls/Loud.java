@@ -1,0 +1,5 @@
+package cls;
+
+public interface Loud extends Greeter {
+    default String greet() { return "LOUD"; }
+}

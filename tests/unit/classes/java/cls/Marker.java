@@ -1,0 +1,4 @@
+package cls;
+
+public interface Marker {
+}

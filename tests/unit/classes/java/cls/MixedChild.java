@@ -1,0 +1,7 @@
+package cls;
+
+public class MixedChild extends Mixed {
+    byte f;
+    Object g;
+    long h;
+}

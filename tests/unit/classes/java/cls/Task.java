@@ -1,0 +1,6 @@
+package cls;
+
+public interface Task {
+    void run();
+    int size();
+}

@@ -1,0 +1,4 @@
+package cls;
+
+public abstract class ThreeIfaces implements Greeter, Task, Marker {
+}

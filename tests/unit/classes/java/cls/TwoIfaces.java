@@ -1,0 +1,4 @@
+package cls;
+
+public abstract class TwoIfaces implements Greeter, Task {
+}

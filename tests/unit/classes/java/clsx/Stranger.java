@@ -1,0 +1,4 @@
+package clsx;
+
+public class Stranger {
+}

@@ -1,0 +1,5 @@
+package cls;
+
+public interface Other {
+    default String greet() { return "other"; }
+}

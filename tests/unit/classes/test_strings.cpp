@@ -1,0 +1,129 @@
+// UTF-8 references and Java strings: encodings, comparisons, JNI names, conversions that never
+// drop characters, interned UTF-8 arrays and growing character buffers.
+#include "classes_fixture.h"
+
+namespace {
+
+std::vector<uint8_t> bytesOf(TarvosaObject array) {
+  std::vector<uint8_t> out;
+  for (int32_t i = 0; i < tarvosaArray_length(array); i++) out.push_back(static_cast<uint8_t>(tarvosaArray_getByte(array, i)));
+  return out;
+}
+
+TarvosaObject stringOfChars(TarvosaThreadContext* ct, const std::u16string& chars) {
+  TarvosaObject s = tarvosaString_new(ct, static_cast<int32_t>(chars.size()));
+  for (size_t i = 0; i < chars.size(); i++) tarvosaArray_setChar(s, static_cast<int32_t>(i), chars[i]);
+  return s;
+}
+
+}  // namespace
+
+TEST_F(ClassesTest, EncodesModifiedUtf8) {
+  TarvosaObject s = stringOfChars(ct, std::u16string(u"A\u0000\u0800\u00E9", 4));
+  EXPECT_EQ(bytesOf(tarvosaUTF8_fromString(ct, s, NULL)),
+            (std::vector<uint8_t>{'A', 0xC0, 0x80, 0xE0, 0xA0, 0x80, 0xC3, 0xA9}));
+  EXPECT_EQ(tarvosaString_utf8Length(s), 8);
+  TarvosaObject back = tarvosaString_fromUTF8(ct, TarvosaUTF8{tarvosaUTF8_fromString(ct, s, NULL), -1}, NULL, 0, -1);
+  EXPECT_EQ(tarvosaString_compare(ct, back, s), 0);
+  EXPECT_EQ(bytesOf(tarvosaUTF8_fromStringEx(ct, 1, tarvosaString_fromCString(ct, "a.b.C"), NULL)),
+            (std::vector<uint8_t>{'a', '/', 'b', '/', 'C'}));
+  EXPECT_EQ(ClassesVM::javaString(tarvosaString_fromUTF8Ex(ct, 1, v.utf8("java/lang/Object"), NULL, 0, -1)), "java.lang.Object");
+  EXPECT_TRUE(tarvosaUTF8_isValid(reinterpret_cast<const uint8_t*>("\xC0\x80\xE0\xA0\x80"), 5));
+  for (const char* bad : {"\x80", "\xC3", "\xE0\xA0", "\xF0\x90\x80\x80", "a\xC3("}) {
+    EXPECT_FALSE(tarvosaUTF8_isValid(reinterpret_cast<const uint8_t*>(bad), static_cast<int32_t>(strlen(bad)))) << bad;
+  }
+  EXPECT_FALSE(tarvosaUTF8_isValid(reinterpret_cast<const uint8_t*>("a\0b"), 3)) << "no zero byte";
+}
+
+TEST_F(ClassesTest, ComparesTexts) {
+  EXPECT_LT(tarvosaUTF8_compare(ct, v.utf8("abc"), v.utf8("abcd")), 0);
+  EXPECT_GT(tarvosaUTF8_compare(ct, v.utf8("b"), v.utf8("a")), 0);
+  EXPECT_EQ(tarvosaUTF8_compare(ct, v.utf8("same"), v.utf8("same")), 0);
+  EXPECT_GT(tarvosaUTF8_compare(ct, v.utf8("\xC3\xA9"), v.utf8("z")), 0) << "bytes compare as unsigned values";
+  EXPECT_EQ(tarvosaUTF8_compareCString(ct, v.utf8("abc"), "abcd"), -1);
+  EXPECT_EQ(tarvosaUTF8_compareCString(ct, TarvosaUTF8{tarvosaAlloc_allocByteArray(ct, 0), -1}, ""), 0);
+  EXPECT_EQ(tarvosaUTF8_compareCString(ct, TarvosaUTF8{tarvosaAlloc_allocByteArray(ct, 0), -1}, "x"), -1);
+  EXPECT_EQ(tarvosaUTF8_indexOf(ct, v.utf8("a/b/c"), '/', 2), 3);
+  TarvosaObject longer = tarvosaString_fromCString(ct, "ab"), shorter = tarvosaString_fromCString(ct, "z");
+  EXPECT_GT(tarvosaString_compare(ct, longer, shorter), 0) << "length first";
+  EXPECT_LT(tarvosaUTF8_compareWithString(ct, v.utf8("z"), longer), 0);
+  EXPECT_EQ(tarvosaUTF8_compareWithString(ct, v.utf8("\xC3\xA9"), stringOfChars(ct, u"\u00E9")), 0);
+  TarvosaObject mixed = v.loaded("cls/Mixed");
+  TarvosaUTF8 imageName = tarvosaClass_name(mixed);
+  EXPECT_TRUE(tarvosaUTF8_equals(ct, imageName, v.utf8("cls/Mixed"))) << "image text against heap text";
+}
+
+TEST_F(ClassesTest, MakesJniNames) {
+  char buffer[64];
+  tarvosaUTF8_toJNIMangledName(ct, v.utf8("java/lang/String_a;"), 0, -1, buffer, sizeof buffer);
+  EXPECT_STREQ(buffer, "java_lang_String_1a_2");
+  tarvosaUTF8_toJNIMangledName(ct, v.utf8("caf\xC3\xA9[x"), 0, -1, buffer, sizeof buffer);
+  EXPECT_STREQ(buffer, "caf_000e9_3x") << "one escape per character, not per byte";
+  EXPECT_EQ(tarvosaUTF8_toJNIMangledName(ct, v.utf8("abcdef"), 1, 3, buffer, 3), 2);
+  EXPECT_STREQ(buffer, "bc");
+  EXPECT_EQ(tarvosaUTF8_toCString(ct, v.utf8("abcdef"), 2, -1, buffer, 3), 2);
+  EXPECT_STREQ(buffer, "cd");
+}
+
+TEST_F(ClassesTest, ConvertsJavaStringsWithoutDroppingCharacters) {
+  char buffer[8];
+  TarvosaObject ten = tarvosaString_fromCString(ct, "0123456789");
+  EXPECT_EQ(tarvosaString_toCString(ten, buffer, 5), 0);
+  EXPECT_STREQ(buffer, "0123");
+  EXPECT_EQ(tarvosaString_toCString(NULL, buffer, sizeof buffer), 1);
+  EXPECT_STREQ(buffer, "<null>");
+  TarvosaObject wide = stringOfChars(ct, u"ab\u0800c");
+  EXPECT_EQ(tarvosaString_toUTF8(wide, buffer, 4), -1) << "the buffer is too small";
+  EXPECT_STREQ(buffer, "ab") << "no later, shorter character is written after one that did not fit";
+  EXPECT_EQ(tarvosaString_toUTF8(wide, buffer, sizeof buffer), 6);
+  EXPECT_STREQ(buffer, "ab\xE0\xA0\x80" "c");
+  EXPECT_EQ(ClassesVM::javaString(tarvosaString_fromCString(ct, NULL)), "null");
+  EXPECT_EQ(ClassesVM::javaString(tarvosaString_concat(ct, tarvosaString_fromCString(ct, "ab"), tarvosaString_fromCString(ct, "cd"))), "abcd");
+  TarvosaObject only = tarvosaString_fromCString(ct, "x");
+  EXPECT_EQ(tarvosaString_concat(ct, NULL, only), only);
+  EXPECT_EQ(tarvosaUTF8_cStringCharCount("a\xC3\xA9\xE0\xA0\x80\xFF"), 4);
+  TarvosaObject part = tarvosaString_fromUTF8(ct, TarvosaUTF8{NULL, -1}, "abcdef", 2, 3);
+  EXPECT_EQ(ClassesVM::javaString(part), "cde");
+}
+
+TEST_F(ClassesTest, MalformedNativeTextIsDecodedByteByByteWithAnError) {
+  TarvosaObject s = tarvosaString_fromUTF8(ct, TarvosaUTF8{NULL, -1}, "a\xFF" "b", 0, -1);
+  EXPECT_EQ(ct->vmErrorCode, TARVOSA_ERROR_BAD_UTF8);
+  ASSERT_EQ(tarvosaString_length(s), 3);
+  EXPECT_EQ(tarvosaString_charAt(s, 1), 0xFFu);
+  tarvosaError_clear(ct);
+  TarvosaObject chars = tarvosaAlloc_allocCharArray(ct, 4);
+  EXPECT_EQ(tarvosaUTF8_decodeCString(ct, "xy\xC3\xA9z", chars, 1, 2), 0);
+  EXPECT_EQ(tarvosaArray_getChar(chars, 0), uint32_t{'y'});
+  EXPECT_EQ(tarvosaArray_getChar(chars, 1), 0xE9u);
+}
+
+TEST_F(ClassesTest, FormatsMessagesAsJavaStrings) {
+  EXPECT_EQ(ClassesVM::javaString(tarvosaString_format(ct, "%Q", static_cast<TarvosaObject>(NULL))), "(nil)");
+  EXPECT_EQ(ClassesVM::javaString(tarvosaString_format(ct, "%U", static_cast<TarvosaObject>(NULL), -1)), "(nil)");
+  TarvosaObject derived = v.loaded("cls/Derived");
+  EXPECT_EQ(ClassesVM::javaString(tarvosaClass_getNameString(ct, derived)), "cls.Derived");
+  EXPECT_EQ(ClassesVM::javaString(tarvosaClass_qualifiedMemberString(ct, derived, "b", "()V")), "cls.Derived.b()V");
+  EXPECT_EQ(ClassesVM::javaString(tarvosaClass_memberNameString(ct, v.findMethod(derived, "c", "()V"))), "c");
+  EXPECT_EQ(ClassesVM::javaString(tarvosaUTF8_toString(ct, TarvosaUTF8{NULL, -1})), "null");
+}
+
+TEST_F(ClassesTest, InternsUtf8Arrays) {
+  TarvosaObject a = v.utf8("interned text").array, b = v.utf8("interned text").array;
+  EXPECT_EQ(tarvosaUTF8_findInterned(ct, a), nullptr);
+  EXPECT_EQ(tarvosaUTF8_intern(ct, a), a);
+  EXPECT_EQ(tarvosaUTF8_intern(ct, b), a);
+  EXPECT_EQ(tarvosaUTF8_findInterned(ct, b), a);
+}
+
+TEST_F(ClassesTest, CharacterBuffersGrow) {
+  TarvosaCharBuffer buffer;
+  tarvosaString_initCharBuffer(ct, &buffer);
+  EXPECT_EQ(tarvosaString_appendCString(ct, &buffer, "ab"), 0);
+  EXPECT_EQ(tarvosaString_appendString(ct, &buffer, NULL), 0);
+  EXPECT_EQ(tarvosaString_appendChar(ct, &buffer, '-'), 0);
+  EXPECT_EQ(tarvosaString_appendUTF8(ct, &buffer, v.utf8("x/y")), 0);
+  EXPECT_EQ(ClassesVM::javaString(tarvosaString_fromCharBuffer(ct, &buffer)), "abnull-x/y");
+  EXPECT_EQ(ct->refMap[buffer.rootSlot], tarvosaGC_toWord(buffer.chars)) << "the grown array is the root";
+  tarvosaString_releaseCharBuffer(ct, &buffer);
+}

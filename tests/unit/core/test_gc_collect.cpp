@@ -1,0 +1,311 @@
+// The incremental collector: what survives a collection and what is freed, runs with pointers
+// into their middle, reference processing of every kind, collections in every phase and mode.
+#include "gc_fixture.h"
+
+namespace {
+
+// Drives the collector in small steps until it is in the given phase.
+void runUntilPhase(TarvosaThreadContext* ct, int32_t phase) {
+  for (int i = 0; i < 1000000 && ct->heap->phase != phase; i++) ct->heap->phaseStep(ct, 1);
+  ASSERT_EQ(ct->heap->phase, phase);
+}
+
+}  // namespace
+
+class Collect : public GCTest {};
+
+// Kept objects are made first and rooted at once; garbage comes last, so that no kept object
+// can take the blocks of garbage freed early (the stress build collects at every allocation).
+TEST_F(Collect, KeepsWhatIsReachableAndFreesTheRest) {
+  TarvosaObject a = root(2, newNode());
+  TarvosaObject b = root(3, newNode({a}));
+  TarvosaObject big = root(4, newObject(objectClass, 0x7FFFF8, 25));  // words 3-22 references
+  for (int w = 3; w < 23; w++) tarvosaGC_setRefField(ct, big, w, w % 2 ? a : b);
+  TarvosaObject refs = root(0, tarvosaAlloc_allocRefArray(ct, 100));
+  for (int e = 0; e < 100; e++) tarvosaArray_setRef(ct, refs, e, e % 3 ? big : NULL);
+  TarvosaObject cycle = root(1, newNode({NULL}));
+  tarvosaGC_setRefField(ct, cycle, 3, newNode({cycle}));
+  for (int slot : {2, 3, 4}) root(slot, NULL);  // reachable through the array from now on
+
+  TarvosaObject garbageCycle = root(5, newNode({NULL}));
+  tarvosaGC_setRefField(ct, garbageCycle, 3, newNode({garbageCycle}));
+  TarvosaObject garbage[] = {garbageCycle, ref(garbageCycle, 3), newObject(objectClass, 0, 49), NULL};
+  TarvosaWord* deepWord = tarvosaGC_fieldAddress(garbage[2], 40);
+  root(5, NULL);
+  garbage[3] = tarvosaAlloc_allocIntArray(ct, 500);
+
+  collect();
+  expectSound();
+  for (TarvosaObject g : garbage) EXPECT_FALSE(live(g));
+  EXPECT_FALSE(live(deepWord));
+  for (TarvosaObject o : {a, b, big, refs, cycle, ref(cycle, 3)}) EXPECT_TRUE(live(o));
+  for (int w = 3; w < 23; w++) EXPECT_EQ(ref(big, w), w % 2 ? a : b) << w;
+  EXPECT_TRUE(live(tarvosaGC_fieldAddress(big, 24)));
+  for (int e = 0; e < 100; e++) EXPECT_EQ(tarvosaArray_getRef(refs, e), e % 3 ? big : nullptr);
+  EXPECT_EQ(ref(ref(cycle, 3), 3), cycle);
+  EXPECT_EQ(heap->freeBlocks, t.freeListBlocks());
+}
+
+// A pointer into the middle of a run greys a block that the marker would otherwise colour in
+// place; the block must come out black, and the group list must stay a list.
+TEST_F(Collect, RunsMarkedThroughPointersIntoTheirMiddle) {
+  TarvosaObject array = tarvosaAlloc_allocIntArray(ct, 8 * 20);
+  ASSERT_EQ(tarvosaArray_depth(array), 0u);
+  root(0, array);
+  collect();  // the array is white for the cycle that starts now
+  for (int inner : {3, 7, 8, 15}) tarvosaGC_shade(heap, array + 8 * inner);
+  collect();
+  expectSound();
+  uint32_t blocks = (8 * 20 + 11) / 8;
+  for (uint32_t i = 0; i < blocks; i++) {
+    uint32_t expected = heap->whiteCode | (i == 0 ? TARVOSA_NIBBLE_START : 0) | (i + 1 < blocks ? TARVOSA_NIBBLE_CONTINUES : 0);
+    EXPECT_EQ(t.nibble(array + 8 * i), expected) << "block " << i;
+  }
+}
+
+TEST_F(Collect, CollectDuringASweepFinishesItAndOneMoreCycle) {
+  runUntilPhase(ct, GC_PHASE_SWEEP);
+  int32_t cycles = heap->cycleCount;
+  collect();
+  EXPECT_EQ(heap->cycleCount, cycles + 2);
+  EXPECT_EQ(heap->phase, GC_PHASE_MARK);
+}
+
+TEST_F(Collect, WorkFractionRunsPartOfACycle) {
+  int32_t cycles = heap->cycleCount;
+  int calls = 0;
+  for (; calls < 10 && heap->cycleCount == cycles; calls++) EXPECT_EQ(tarvosaGC_doWorkFraction(ct, 1.0), 1);
+  EXPECT_LE(calls, 5) << "one call per phase step: mark, references, re-mark, last list, sweep";
+  EXPECT_EQ(tarvosaGC_doWorkFraction(ct, 0.0), 1);
+  EXPECT_EQ(tarvosaGC_doWorkFraction(ct, -5.0), 1);
+  expectSound();
+}
+
+// ---- References ---------------------------------------------------------------------------
+
+class References : public GCTest {};
+
+TEST_F(References, WeakReferencesToTheSameDeadReferentAreClearedAndQueued) {
+  TarvosaObject queue = root(0, newQueue());
+  TarvosaObject referent = root(5, newNode());  // strong until the references exist
+  TarvosaObject first = root(1, newReference(WEAK, referent, queue));
+  TarvosaObject second = root(2, newReference(WEAK, referent, queue));
+  TarvosaObject kept = root(3, newNode());
+  root(4, newReference(WEAK, kept, queue));
+  root(5, NULL);
+
+  collect();
+  expectSound();
+  EXPECT_FALSE(live(referent));
+  for (TarvosaObject r : {first, second}) {
+    EXPECT_EQ(ref(r, TARVOSA_REFERENCE_REFERENT), nullptr);
+    EXPECT_EQ(ref(r, TARVOSA_REFERENCE_QUEUE), enqueuedQueue);
+  }
+  TarvosaObject head = ref(queue, TARVOSA_REFERENCE_QUEUE_HEAD);
+  ASSERT_TRUE(head == first || head == second);
+  TarvosaObject other = head == first ? second : first;
+  EXPECT_EQ(ref(head, TARVOSA_REFERENCE_NEXT), other);
+  EXPECT_EQ(ref(other, TARVOSA_REFERENCE_NEXT), other) << "the last element of a queue points to itself";
+  EXPECT_EQ(ref(rooted(4), TARVOSA_REFERENCE_REFERENT), kept);
+  EXPECT_EQ(ref(rooted(4), TARVOSA_REFERENCE_NEXT), nullptr);
+}
+
+TEST_F(References, SoftReferencesKeepTheirReferentWhileMemoryLasts) {
+  TarvosaObject queue = root(0, newQueue());
+  TarvosaObject referent = root(2, newNode());
+  TarvosaObject soft = root(1, newReference(SOFT, referent, queue));
+  root(2, NULL);
+  collect();
+  EXPECT_EQ(ref(soft, TARVOSA_REFERENCE_REFERENT), referent);
+  heap->softThreshold = heap->freeBlocks + 1;  // free memory falls below the threshold
+  collect();
+  EXPECT_EQ(ref(soft, TARVOSA_REFERENCE_REFERENT), nullptr);
+  EXPECT_EQ(ref(queue, TARVOSA_REFERENCE_QUEUE_HEAD), soft);
+  expectSound();
+}
+
+TEST_F(References, QueuelessAndNullQueuedReferences) {
+  TarvosaObject referents[] = {root(2, newNode()), root(3, newNode())};
+  TarvosaObject constructing = root(0, newReference(WEAK, referents[0], NULL));
+  TarvosaObject phantom = root(1, newReference(PHANTOM, referents[1], nullQueue));
+  root(2, NULL);
+  root(3, NULL);
+  collect();
+  expectSound();
+  EXPECT_TRUE(live(referents[0])) << "a reference without queue is strong";
+  EXPECT_EQ(ref(constructing, TARVOSA_REFERENCE_REFERENT), referents[0]);
+  EXPECT_FALSE(live(referents[1]));
+  EXPECT_EQ(ref(phantom, TARVOSA_REFERENCE_REFERENT), nullptr);
+  EXPECT_EQ(ref(phantom, TARVOSA_REFERENCE_QUEUE), nullQueue) << "cleared but not enqueued";
+  EXPECT_EQ(ref(phantom, TARVOSA_REFERENCE_NEXT), phantom);
+  EXPECT_EQ(ref(nullQueue, TARVOSA_REFERENCE_QUEUE_HEAD), nullptr);
+}
+
+// Cleaners stay reachable (the class library keeps them on a list) until the handler takes
+// them; once pending, the pending list alone keeps them.
+TEST_F(References, CleanersGoToThePendingListAndStayAlive) {
+  TarvosaObject queue = root(0, newQueue());
+  TarvosaObject referent = root(2, newNode());
+  TarvosaObject cleaner = root(1, newReference(CLEANER, referent, queue));
+  root(2, NULL);
+  collect();
+  EXPECT_EQ(heap->pendingList, cleaner);
+  EXPECT_EQ(ref(cleaner, TARVOSA_REFERENCE_REFERENT), nullptr);
+  EXPECT_FALSE(live(referent));
+  EXPECT_EQ(ref(queue, TARVOSA_REFERENCE_QUEUE_HEAD), nullptr) << "the reference handler enqueues Cleaners";
+  root(1, NULL);
+  collect();
+  EXPECT_TRUE(live(cleaner));
+  expectSound();
+}
+
+// A finalizable object and what it reaches live until its finalizer has run; the final
+// reference is queued once.
+TEST_F(References, FinalizableObjectsSurviveUntilFinalized) {
+  TarvosaObject queue = root(0, newQueue());
+  TarvosaObject inner = root(2, newNode());
+  TarvosaObject finalizable = root(3, newNode({inner}));
+  TarvosaObject finalRef = root(1, newReference(FINAL, finalizable, queue));
+  root(2, NULL);
+  root(3, NULL);
+  collect();
+  expectSound();
+  EXPECT_TRUE(live(finalizable));
+  EXPECT_TRUE(live(inner));
+  EXPECT_EQ(ref(finalRef, TARVOSA_REFERENCE_REFERENT), finalizable);
+  EXPECT_EQ(ref(queue, TARVOSA_REFERENCE_QUEUE_HEAD), finalRef);
+  EXPECT_EQ(heap->pendingFinalizers, 1);
+  EXPECT_EQ(heap->pendingFinalizersPeak, 1);
+
+  collect();  // queued: no second registration
+  EXPECT_EQ(heap->pendingFinalizers, 1);
+  tarvosaGC_setRefField(ct, finalRef, TARVOSA_REFERENCE_REFERENT, NULL);  // the finalizer ran
+  tarvosaGC_setRefField(ct, queue, TARVOSA_REFERENCE_QUEUE_HEAD, NULL);
+  collect();
+  EXPECT_FALSE(live(finalizable));
+  EXPECT_FALSE(live(inner));
+  expectSound();
+}
+
+// References met only while re-marking from finalizable objects: a referent that the re-mark
+// marks is kept; one that stays unmarked is cleared.
+TEST_F(References, ReferencesMetWhileRemarkingClearOnlyUnmarkedReferents) {
+  TarvosaObject queue = root(0, newQueue());
+  TarvosaObject strong = root(2, newNode());
+  TarvosaObject weakOnly = root(3, newNode());
+  TarvosaObject toStrong = root(4, newReference(WEAK, strong, queue));
+  TarvosaObject toWeakOnly = root(5, newReference(WEAK, weakOnly, queue));
+  TarvosaObject finalizable = root(6, newNode({strong, toStrong, toWeakOnly}));
+  root(1, newReference(FINAL, finalizable, queue));
+  for (int slot = 2; slot <= 6; slot++) root(slot, NULL);
+  collect();
+  expectSound();
+  EXPECT_EQ(ref(toStrong, TARVOSA_REFERENCE_REFERENT), strong);
+  EXPECT_TRUE(live(strong));
+  EXPECT_EQ(ref(toWeakOnly, TARVOSA_REFERENCE_REFERENT), nullptr);
+  EXPECT_FALSE(live(weakOnly));
+}
+
+TEST_F(References, KindFollowsTheAncestorBelowReference) {
+  TarvosaObject mySoft = newClass(kinds[SOFT], 0, kReferenceWords, kReferenceMask);
+  TarvosaObject deeper = newClass(mySoft, 0, kReferenceWords, kReferenceMask);
+  struct { TarvosaObject cls; int32_t list; } cases[] = {
+      {kinds[SOFT], TARVOSA_REF_LIST_SOFT},   {kinds[WEAK], TARVOSA_REF_LIST_WEAK},
+      {kinds[FINAL], TARVOSA_REF_LIST_FINAL}, {kinds[PHANTOM], TARVOSA_REF_LIST_OTHER},
+      {kinds[CLEANER], TARVOSA_REF_LIST_OTHER}, {mySoft, TARVOSA_REF_LIST_SOFT},
+      {deeper, TARVOSA_REF_LIST_SOFT}};
+  for (auto c : cases) {
+    TarvosaObject r = newObject(c.cls, kReferenceMask, kReferenceWords);
+    EXPECT_EQ(tarvosaGC_referenceKind(ct, r), c.list);
+  }
+}
+
+// ---- Modes and heaps ----------------------------------------------------------------------
+
+class NonIncremental : public GCTest {
+ protected:
+  static TestHeapOptions options() {
+    TestHeapOptions o;
+    o.incrementMode = -1;
+    return o;
+  }
+  NonIncremental() : GCTest(options()) {}
+};
+
+TEST_F(NonIncremental, CollectionsStopUntilTheNextOne) {
+  EXPECT_EQ(heap->phase, GC_PHASE_STOPPED);
+  TarvosaObject garbage = newNode();
+  collect();
+  EXPECT_FALSE(live(garbage));
+  EXPECT_EQ(heap->phase, GC_PHASE_STOPPED);
+  int32_t cycles = heap->cycleCount;
+  for (int i = 0; i < 100; i++) newNode();
+  if (!kStress) {
+    EXPECT_EQ(heap->cycleCount, cycles) << "allocation does no collector work";
+  }
+  EXPECT_EQ(tarvosaGC_doWorkFraction(ct, 0.5), 0);
+  expectSound();
+}
+
+TEST_F(NonIncremental, AStepThatDoesNotFitCollectsFirst) {
+  int32_t cycles = heap->cycleCount;
+  for (int i = 0; i <= heap->totalBlocks && heap->freeBlocks > 0; i++) ASSERT_NE(tarvosaAlloc_allocObject(ct, 0, 1), nullptr);
+  EXPECT_NE(tarvosaAlloc_allocObject(ct, 0, 1), nullptr) << "the garbage was collected";
+  EXPECT_GT(heap->cycleCount, cycles);
+  expectSound();
+}
+
+// Chunk 0 is small and filled by one kept array, so that later objects go to chunk 1.
+class TwoChunks : public GCTest {
+ protected:
+  static TestHeapOptions options() {
+    TestHeapOptions o;
+    o.capacityBytes = o.initialBytes = 300 * TARVOSA_GROUP_COST + TARVOSA_CHUNK_DESCRIPTOR_BYTES;
+    return o;
+  }
+  TwoChunks() : GCTest(options()) {}
+};
+
+TEST_F(TwoChunks, CollectsAcrossChunks) {
+  ASSERT_EQ(t.addChunk(t.chunkMemory(256)), 1);
+  EXPECT_EQ(heap->markStep, tarvosaGC_markStepGeneral);
+  root(1, tarvosaAlloc_allocIntArray(ct, 8 * (heap->chunks[0]->blocksInUse - 400)));
+  TarvosaObject list = root(0, tarvosaAlloc_allocRefArray(ct, 300));
+  std::vector<TarvosaObject> kept, dropped;
+  for (int i = 0; i < 300; i++) kept.push_back(tarvosaArray_setRef(ct, list, i, newObject(objectClass, 0, 13 + i % 20)));
+  for (int i = 0; i < 100; i++) dropped.push_back(newObject(objectClass, 0, 13 + i % 20));
+  int inSecond = 0;
+  for (TarvosaObject o : kept) inSecond += tarvosaGC_chunkIndexOf(heap, o) == 1;
+  EXPECT_GT(inSecond, 0);
+  collect();
+  expectSound();
+  for (TarvosaObject o : kept) EXPECT_TRUE(live(o));
+  for (TarvosaObject o : dropped) EXPECT_FALSE(live(o));
+}
+
+class ImmortalMemory : public GCTest {
+ protected:
+  static TestHeapOptions options() {
+    TestHeapOptions o;
+    o.immortalBytes = 64 * 32;
+    return o;
+  }
+  ImmortalMemory() : GCTest(options()) {}
+};
+
+TEST_F(ImmortalMemory, HeapObjectsReachedFromImmortalObjectsSurvive) {
+  TarvosaObject held = root(0, newNode());
+  ct->allocationArea = heap->areas[1];
+  TarvosaObject immortal = tarvosaAlloc_allocObject(ct, 0xA, 4);
+  ct->allocationArea = NULL;
+  ASSERT_NE(immortal, nullptr);
+  tarvosaGC_storeRef(ct, immortal + OBJECT_JAVA_CLASS, objectClass);
+  tarvosaGC_setRefField(ct, immortal, 3, held);
+  root(0, NULL);
+  TarvosaObject garbage = newNode();
+  collect();
+  expectSound();
+  EXPECT_TRUE(live(held));
+  EXPECT_FALSE(live(garbage));
+  EXPECT_EQ(ref(immortal, 3), held);
+}

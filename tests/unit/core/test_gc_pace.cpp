@@ -1,0 +1,275 @@
+// Allocation pacing: the dynamic rate and its band, work carried between allocations, the
+// constant-work, fixed-rate and non-incremental steps, reserved memory, heap growth and
+// allocation that runs out of memory.
+#include <vector>
+
+#include "gc_fixture.h"
+#include "tarvosa/resources.h"
+
+namespace {
+
+// A phase step that does no work but records the budgets it was given; it answers overrun
+// (a negative leftover) once when set.
+std::vector<int32_t> budgets;
+int32_t overrun = 0;
+int32_t recordStep(TarvosaThreadContext* ct, int32_t budget) {
+  TARVOSA_UNUSED(ct);
+  budgets.push_back(budget);
+  int32_t left = overrun;
+  overrun = 0;
+  return left;
+}
+
+int hookCalls = 0;
+void countingHook(TarvosaThreadContext* ct) {
+  TARVOSA_UNUSED(ct);
+  hookCalls++;
+}
+
+// Sets extraWork so that a whole cycle's work W is the given number of units.
+void setCycleWork(TarvosaHeap* heap, int64_t work) { heap->extraWork = static_cast<int32_t>(work - 2 * int64_t{heap->totalBlocks}); }
+
+}  // namespace
+
+class Pacing : public HeapTest {
+ protected:
+  void SetUp() override {
+    HeapTest::SetUp();
+    tarvosaGC_start(ct, 0);
+    budgets.clear();
+    overrun = 0;
+    hookCalls = 0;
+    heap->lowMemoryHook = countingHook;
+  }
+};
+
+TEST_F(Pacing, RateFollowsTheFreeShareOfACycle) {
+  int32_t free = heap->freeBlocks;
+  setCycleWork(heap, 4 * int64_t{free});  // free = W / 4
+  tarvosaGC_recomputeRate(ct);
+  EXPECT_EQ(heap->workRate, 0);
+  EXPECT_EQ(heap->bulkThreshold, free);
+  EXPECT_EQ(heap->bandHigh, heap->totalBlocks);
+
+  setCycleWork(heap, 8 * int64_t{free});  // free = W / 8: 8 units per block
+  tarvosaGC_recomputeRate(ct);
+  EXPECT_EQ(heap->workRate, 64);
+  EXPECT_EQ(heap->bandLow, free);
+  EXPECT_EQ(heap->bulkThreshold, free);
+  EXPECT_EQ(heap->bandHigh, 8 * 8 * free / 63);
+  EXPECT_EQ(hookCalls, 0);
+
+  heap->lowWater = free;  // at low water the growth hook runs first
+  tarvosaGC_recomputeRate(ct);
+  EXPECT_EQ(hookCalls, 1);
+  EXPECT_EQ(heap->workRate, 64);
+}
+
+TEST_F(Pacing, CriticallyLowMemoryDoesEmergencyWorkAfterAFinishRequest) {
+  setCycleWork(heap, 8 * int64_t{heap->freeBlocks});
+  heap->criticalWater = heap->freeBlocks;
+  ct->gcFinishRequest = 1;
+  int32_t cycles = heap->cycleCount;
+  tarvosaGC_recomputeRate(ct);
+  EXPECT_EQ(heap->workRate, TARVOSA_CRITICAL_WORK_RATE);
+  EXPECT_EQ(heap->bulkThreshold, -1);
+  EXPECT_EQ(heap->bandHigh, 0);
+  EXPECT_EQ(ct->gcFinishRequest, 0);
+  EXPECT_GE(heap->cycleCount, cycles + 2) << "a whole collection ran first";
+
+  heap->constWork = 1;  // the constant-work mode never switches to emergency work
+  heap->criticalWater = heap->freeBlocks;
+  setCycleWork(heap, 8 * int64_t{heap->freeBlocks});
+  tarvosaGC_recomputeRate(ct);
+  EXPECT_EQ(heap->workRate, 64);
+}
+
+// Work is paid in whole units; the fraction and any work done beyond the budget carry over.
+TEST_F(Pacing, DynamicStepCarriesFractionsAndOverrun) {
+  heap->phaseStep = recordStep;
+  heap->workRate = 12;  // 1.5 units per block
+  heap->bulkThreshold = heap->bandLow = 0;
+  ASSERT_EQ(tarvosaGC_stepDynamic(ct, 3), 1);  // 36 eighths: 5 units, 4 eighths ahead
+  ASSERT_EQ(tarvosaGC_stepDynamic(ct, 1), 1);  // 12 - 4 = 8 eighths: 1 unit
+  overrun = -3;
+  ASSERT_EQ(tarvosaGC_stepDynamic(ct, 1), 1);  // 1.5 units owed: 2 done, then 3 more by overrun
+  ASSERT_EQ(tarvosaGC_stepDynamic(ct, 1), 1);  // credit covers it
+  EXPECT_EQ(budgets, (std::vector<int32_t>{5, 1, 2}));
+  heap->phaseStep = heap->markStep;
+  tarvosaGC_giveBack(heap, 6);
+}
+
+TEST_F(Pacing, ARefusedStepGivesBackWhatItTook) {
+  int32_t free = heap->freeBlocks;
+  heap->bulkThreshold = free - 3;  // three blocks at the current rate, then one at a time
+  heap->workRate = 0;
+  heap->phaseStep = recordStep;
+  int32_t wanted = free + 1;
+  EXPECT_EQ(tarvosaGC_stepDynamic(ct, wanted), 0);
+  EXPECT_EQ(heap->freeBlocks, free);
+  EXPECT_EQ(heap->bulkThreshold, -1);
+  heap->phaseStep = heap->markStep;
+}
+
+TEST(PacingModes, WorkPerBlockOfConstantAndFixedModes) {
+  struct Case {
+    const char* name;
+    int32_t fixedRate, mode;
+    int32_t units;
+  } cases[] = {{"constant work 3", 0, 3, 6}, {"fixed rate 5", 5, 0, 2 * ((5 + 199) / 5) + 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestHeapOptions options;
+    options.fixedRate = c.fixedRate;
+    options.incrementMode = c.mode;
+    TestHeap t(options);
+    ASSERT_EQ(t.initResult, 1);
+    tarvosaGC_start(t.ct, 0);
+    t.heap->phaseStep = recordStep;
+    budgets.clear();
+    int32_t free = t.heap->freeBlocks;
+    ASSERT_EQ(t.heap->allocStep(t.ct, 2), 1);
+    EXPECT_EQ(budgets, (std::vector<int32_t>{c.units, c.units}));
+    EXPECT_EQ(t.heap->freeBlocks, free - 2);
+    if (c.fixedRate) {
+      EXPECT_EQ(t.heap->freeMin, free - 2);
+    }
+    if (c.mode) {  // with 129 blocks left or fewer the work comes from the cycle
+      ASSERT_EQ(tarvosaGC_takeFree(t.heap, t.heap->freeBlocks - 130), 1);
+      budgets.clear();
+      ASSERT_EQ(t.heap->allocStep(t.ct, 1), 1);
+      EXPECT_EQ(budgets, (std::vector<int32_t>{static_cast<int32_t>(tarvosaGC_cycleWork(t.heap) >> 6)}));
+    }
+    free = t.heap->freeBlocks;
+    EXPECT_EQ(t.heap->allocStep(t.ct, free + 1), 0);
+    EXPECT_EQ(t.heap->freeBlocks, free) << "a refused step gives back what it took";
+  }
+}
+
+// ---- Reserved memory ----------------------------------------------------------------------
+
+TEST_F(Pacing, ReservedMemoryServesWithoutWorkAndFallsBackWhenEmpty) {
+  ASSERT_GT(heap->reserveTarget, 0);
+  EXPECT_EQ(heap->reserveTarget, heap->totalBlocks * 10 / 100) << "10 % of the blocks made usable";
+  int32_t free = heap->freeBlocks;
+  tarvosaGC_runMemoryReservation(ct, 0);
+  EXPECT_EQ(heap->reserveHeld, heap->reserveTarget);
+  EXPECT_EQ(heap->freeBlocks, free - heap->reserveTarget);
+  EXPECT_EQ(heap->allocStep, tarvosaGC_stepReserved);
+
+  heap->phaseStep = recordStep;
+  heap->workRate = 64;
+  heap->bulkThreshold = 0;
+  ASSERT_EQ(tarvosaGC_pay(ct, 5), 1);
+  EXPECT_TRUE(budgets.empty()) << "reserved blocks cost no work";
+  EXPECT_EQ(heap->reserveHeld, heap->reserveTarget - 5);
+  EXPECT_EQ(heap->reserveMin, heap->reserveTarget - 5);
+
+  ct->usesReservedMemory = 0;
+  ASSERT_EQ(tarvosaGC_pay(ct, 1), 1);
+  EXPECT_EQ(budgets.size(), 1u) << "threads below the reserve priority pay as usual";
+  ct->usesReservedMemory = 1;
+
+  int32_t held = heap->reserveHeld;
+  free = heap->freeBlocks;
+  ASSERT_EQ(tarvosaGC_pay(ct, held + 4), 1);
+  EXPECT_EQ(heap->reserveHeld, 0);
+  EXPECT_EQ(heap->freeBlocks, free - 4) << "the rest is paid from the free blocks";
+  EXPECT_EQ(heap->allocStep, tarvosaGC_stepDynamic);
+  heap->phaseStep = heap->markStep;
+}
+
+TEST(ReservedMemoryUse, FollowsPriorityAndLeastEligible) {
+  TestHeap t;
+  ASSERT_EQ(t.initResult, 1);
+  t.heap->reservePriority = 20;
+  struct { int32_t priority, leastEligible, uses; } cases[] = {{19, 0, 0}, {20, 0, 1}, {30, 0, 1}, {30, 1, 0}};
+  for (auto c : cases) {
+    t.ct->basePriority = c.priority;
+    t.ct->leastEligible = c.leastEligible;
+    tarvosaGC_updateReservedMemoryUse(t.ct);
+    EXPECT_EQ(t.ct->usesReservedMemory, c.uses) << c.priority << " " << c.leastEligible;
+  }
+}
+
+// ---- Heap growth --------------------------------------------------------------------------
+
+class Growth : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kInitial = 1u << 20;
+  static constexpr int64_t kIncrement = 512 * 1024;
+
+  static TestHeapOptions options() {
+    TestHeapOptions o;
+    o.capacityBytes = 2u << 20;
+    o.initialBytes = kInitial;
+    return o;
+  }
+  Growth() : t(options()) {
+    static bool registry = (tarvosaResources_init(), true);
+    TARVOSA_UNUSED(registry);
+    t.heap->lowMemoryHook = tarvosaGC_growHeapHook;
+    t.vm->config.heapSizeIncrement = kIncrement;
+    t.vm->config.maxHeapSize = 3 * kIncrement + kInitial;
+    t.vm->currentHeapSize = kInitial;
+  }
+
+  TestHeap t;
+};
+
+TEST_F(Growth, FirstChunkThenNewChunksUpToTheMaximum) {
+  ASSERT_EQ(t.initResult, 1);
+  TarvosaHeap* heap = t.heap;
+  TarvosaChunk* first = heap->chunks[0];
+  uint32_t room = first->capacityBlocks - first->blocksInUse;
+  ASSERT_GT(room, kIncrement / 32);
+  ASSERT_LT(room, 2 * kIncrement / 32);
+
+  tarvosaGC_growHeapHook(t.ct);
+  EXPECT_EQ(t.vm->currentHeapSize, kInitial + kIncrement);
+  tarvosaGC_growHeapHook(t.ct);
+  EXPECT_EQ(first->blocksInUse, first->capacityBlocks) << "the first chunk's capacity is used up";
+  EXPECT_EQ(t.vm->currentHeapSize, kInitial + 32 * int64_t{room});
+  ASSERT_EQ(heap->chunkCount, 1);
+
+  t.vm->config.maxHeapSize = t.vm->currentHeapSize + 300 * 1024;  // the next growth is cut to this
+  uint32_t pageLow = heap->pageLow, pageHigh = heap->pageHigh;
+  int64_t before = t.vm->currentHeapSize;
+  tarvosaGC_growHeapHook(t.ct);
+  ASSERT_EQ(heap->chunkCount, 2);
+  EXPECT_EQ(t.vm->currentHeapSize, t.vm->config.maxHeapSize) << "growth is cut to the maximum";
+  EXPECT_LE(heap->pageLow, pageLow);
+  EXPECT_GE(heap->pageHigh, pageHigh);
+  EXPECT_GE(heap->chunks[1]->blocksInUse * 32, static_cast<uint32_t>(t.vm->config.maxHeapSize - before) - 32);
+  EXPECT_EQ(t.vm->config.heapSizeIncrement, kIncrement);
+
+  tarvosaGC_growHeapHook(t.ct);
+  EXPECT_EQ(t.vm->config.heapSizeIncrement, 0) << "at the maximum growth stops for good";
+  const char* why = tarvosaGC_verifyHeap(t.ct);
+  EXPECT_EQ(why, nullptr) << why;
+}
+
+// Kept objects fill the heap: pacing grows it, then allocation answers NULL, and the heap is
+// still sound.
+TEST_F(Growth, AllocationGrowsTheHeapThenRunsOutWithNull) {
+  ASSERT_EQ(t.initResult, 1);
+  TarvosaThreadContext* ct = t.ct;
+  tarvosaGC_start(ct, 0);
+  TarvosaObject node = tarvosaGC_addRoot(ct, NULL);
+  ASSERT_NE(node, nullptr);
+  const int32_t length = kStress ? 4000 : 400;  // fewer, larger arrays when every one collects
+  int64_t keptBytes = 0;
+  for (;;) {
+    TarvosaObject array = tarvosaAlloc_allocRefArray(ct, length);
+    if (array == NULL) break;
+    tarvosaArray_setRef(ct, array, 0, tarvosaGC_rootNodeObject(node));
+    tarvosaGC_storeRef(ct, node + TARVOSA_ROOT_NODE_OBJECT, array);
+    keptBytes += (length + 11) / 8 * 32;
+  }
+  EXPECT_GE(t.heap->chunkCount, 2);
+  EXPECT_EQ(t.vm->config.heapSizeIncrement, 0);
+  EXPECT_GT(keptBytes, t.vm->config.maxHeapSize * 8 / 10);
+  EXPECT_EQ(ct->stackTop, 0);
+  const char* why = tarvosaGC_verifyHeap(ct);
+  EXPECT_EQ(why, nullptr) << why;
+}

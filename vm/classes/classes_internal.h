@@ -1,0 +1,34 @@
+// Helpers shared by the units of the classes subsystem: records sized at run time, byte arrays
+// of class data, and the reference test of words that may hold raw values or references.
+#pragma once
+
+#include "tarvosa/alloc.h"
+#include "tarvosa/array.h"
+#include "tarvosa/class.h"
+#include "tarvosa/vm.h"
+
+inline int tarvosaClasses_isRefField(TarvosaThreadContext* ct, TarvosaObject obj, int32_t index) {
+  return tarvosaGC_isRefField(ct->heap, obj, index);
+}
+// Word element index of an int array holds a reference (its block's reference bit).
+inline int tarvosaClasses_isRefSlot(TarvosaThreadContext* ct, TarvosaObject array, int32_t index) {
+  return tarvosaGC_isRefWord(ct->heap, tarvosaArray_wordAddress(array, index));
+}
+
+// A record of words words whose words from firstRef on are references (any size); NULL when
+// memory is short.
+TarvosaObject tarvosaClasses_allocRefRecord(TarvosaThreadContext* ct, int32_t words, int32_t firstRef);
+// A byte[] holding count bytes of data (its class word set once [B exists); NULL when short.
+TarvosaObject tarvosaClasses_newByteArray(TarvosaThreadContext* ct, const uint8_t* data, int32_t count);
+// A short[] or int[] of length elements with its class word, or NULL.
+TarvosaObject tarvosaClasses_newShortArray(TarvosaThreadContext* ct, int32_t length);
+TarvosaObject tarvosaClasses_newIntArray(TarvosaThreadContext* ct, int32_t length);
+// The name of image class index as a new byte[]; NULL for an index outside the image or when
+// memory is short.
+TarvosaObject tarvosaClasses_imageClassName(TarvosaThreadContext* ct, int32_t index);
+// Primitive array class by its type letter once the primitive classes exist, else NULL.
+TarvosaObject tarvosaClasses_primitiveArrayClass(TarvosaThreadContext* ct, char letter);
+
+// 1 when annotation bytes of the kind (annotations, parameter annotations, default) have their
+// structure; reads never pass the array's end.
+int32_t tarvosaClasses_annotationsWellFormed(TarvosaObject bytes, int32_t kind);

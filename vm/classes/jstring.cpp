@@ -1,0 +1,228 @@
+// Java strings made and read by VM code: from UTF-8 text and class names, to UTF-8 and C text,
+// the intern table's order, concatenation and growing character buffers.
+#include <string.h>
+
+#include "classes_internal.h"
+#include "tarvosa/error.h"
+#include "tarvosa/jstring.h"
+
+uint32_t tarvosaString_charAt(TarvosaObject string, int32_t i) { return tarvosaArray_getChar(string, i); }
+
+TarvosaObject tarvosaString_new(TarvosaThreadContext* ct, int32_t length) {
+  TarvosaObject stringClass = tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_STRING);
+  if (stringClass == NULL || length < 0) return NULL;
+  TarvosaObject string = tarvosaAlloc_allocCharArray(ct, length);
+  if (string != NULL) tarvosaGC_setRefField(ct, string, OBJECT_JAVA_CLASS, stringClass);
+  return string;
+}
+
+// ---- From UTF-8 --------------------------------------------------------------------------------
+
+// Characters of native text from character start on, at most length (-1: all); VM error 62 is
+// recorded for a malformed sequence. Without chars only counts them.
+static int32_t decodeNative(TarvosaThreadContext* ct, const char* text, int32_t start, int32_t length, int32_t dots,
+                            TarvosaObject chars) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(text);
+  int32_t available = static_cast<int32_t>(strlen(text)), written = 0;
+  for (int32_t i = 0, seen = 0, n = 0; i < available && (length < 0 || written < length); i += n, seen++) {
+    int32_t malformed = 0;
+    uint32_t c = tarvosaUTF8_decodeAt(p + i, available - i, &n, &malformed);
+    if (malformed && chars != NULL) tarvosaError_set(ct, TARVOSA_ERROR_BAD_UTF8, text);
+    if (seen < start) continue;
+    if (chars != NULL) tarvosaArray_setChar(chars, written, dots && c == '/' ? '.' : c);
+    written++;
+  }
+  return written;
+}
+
+// The decoded characters of a reference; without chars only counts them.
+static int32_t decodeRef(TarvosaThreadContext* ct, TarvosaUTF8 ref, int32_t dots, TarvosaObject chars) {
+  int32_t length = tarvosaUTF8_length(ct, ref), written = 0;
+  uint8_t window[3];
+  for (int32_t i = 0, n = 0; i < length; i += n) {
+    if ((i & 255) == 255) tarvosaScheduler_poll(ct);
+    int32_t available = length - i < 3 ? length - i : 3, malformed = 0;
+    for (int32_t k = 0; k < available; k++) window[k] = static_cast<uint8_t>(tarvosaUTF8_byteAt(ct, ref, i + k));
+    uint32_t c = tarvosaUTF8_decodeAt(window, available, &n, &malformed);
+    if (chars != NULL) tarvosaArray_setChar(chars, written, dots && c == '/' ? '.' : c);
+    written++;
+  }
+  return written;
+}
+
+TarvosaObject tarvosaString_fromUTF8Ex(TarvosaThreadContext* ct, int32_t dots, TarvosaUTF8 ref, const char* native,
+                                       int32_t start, int32_t length) {
+  tarvosaGC_pushRoot(ct, ref.array);
+  int32_t count = native != NULL ? decodeNative(ct, native, start, length, dots, NULL) : decodeRef(ct, ref, dots, NULL);
+  TarvosaObject string = tarvosaString_new(ct, count);
+  if (string != NULL && native != NULL) decodeNative(ct, native, start, length, dots, string);
+  if (string != NULL && native == NULL) decodeRef(ct, ref, dots, string);
+  tarvosaGC_popRoot(ct);
+  return string;
+}
+
+TarvosaObject tarvosaString_fromUTF8(TarvosaThreadContext* ct, TarvosaUTF8 ref, const char* native, int32_t start,
+                                     int32_t length) {
+  return tarvosaString_fromUTF8Ex(ct, 0, ref, native, start, length);
+}
+
+TarvosaObject tarvosaString_fromCString(TarvosaThreadContext* ct, const char* text) {
+  return tarvosaString_fromUTF8(ct, TarvosaUTF8{NULL, -1}, text == NULL ? "null" : text, 0, -1);
+}
+
+TarvosaObject tarvosaString_concat(TarvosaThreadContext* ct, TarvosaObject a, TarvosaObject b) {
+  if (a == NULL) return b;
+  if (b == NULL) return a;
+  tarvosaGC_pushRoot(ct, a);
+  tarvosaGC_pushRoot(ct, b);
+  int32_t la = tarvosaString_length(a), lb = tarvosaString_length(b);
+  TarvosaObject string = tarvosaString_new(ct, la + lb);
+  for (int32_t i = 0; string != NULL && i < la; i++) tarvosaArray_setChar(string, i, tarvosaString_charAt(a, i));
+  for (int32_t i = 0; string != NULL && i < lb; i++) tarvosaArray_setChar(string, la + i, tarvosaString_charAt(b, i));
+  tarvosaGC_popRoot(ct);
+  tarvosaGC_popRoot(ct);
+  return string;
+}
+
+// ---- To UTF-8 and C text -------------------------------------------------------------------------
+
+static int32_t utf8Width(uint32_t c) { return c >= 1 && c <= 0x7F ? 1 : c <= 0x7FF ? 2 : 3; }
+
+int32_t tarvosaString_utf8Length(TarvosaObject string) {
+  int32_t bytes = 0;
+  for (int32_t i = 0; i < tarvosaString_length(string); i++) bytes += utf8Width(tarvosaString_charAt(string, i));
+  return bytes;
+}
+
+// Every character whole: a buffer that cannot take all of them is an error (-1), never a shorter text.
+int32_t tarvosaString_toUTF8(TarvosaObject string, char* buffer, int32_t size) {
+  if (size <= 0) return -1;
+  int32_t used = 0;
+  for (int32_t i = 0; i < tarvosaString_length(string); i++) {
+    uint32_t c = tarvosaString_charAt(string, i);
+    int32_t width = utf8Width(c);
+    if (used + width > size - 1) {
+      buffer[used] = '\0';
+      return -1;
+    }
+    if (width == 1) {
+      buffer[used] = static_cast<char>(c);
+    } else if (width == 2) {
+      buffer[used] = static_cast<char>(0xC0 | (c >> 6));
+      buffer[used + 1] = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      buffer[used] = static_cast<char>(0xE0 | (c >> 12));
+      buffer[used + 1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      buffer[used + 2] = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    used += width;
+  }
+  buffer[used] = '\0';
+  return used;
+}
+
+int32_t tarvosaString_toCString(TarvosaObject string, char* buffer, int32_t size) {
+  if (size <= 0) return 0;
+  if (string == NULL) {
+    strncpy(buffer, "<null>", static_cast<size_t>(size - 1));
+    buffer[size - 1] = '\0';
+    return size > 6;
+  }
+  int32_t length = tarvosaString_length(string);
+  int32_t n = length < size - 1 ? length : size - 1;
+  for (int32_t i = 0; i < n; i++) buffer[i] = static_cast<char>(tarvosaString_charAt(string, i));
+  buffer[n] = '\0';
+  return n == length;
+}
+
+// ---- Order of the intern table -------------------------------------------------------------------
+
+int32_t tarvosaString_compare(TarvosaThreadContext* ct, TarvosaObject a, TarvosaObject b) {
+  int32_t la = tarvosaString_length(a), lb = tarvosaString_length(b);
+  if (la != lb) return la - lb;
+  for (int32_t i = 0; i < la; i++) {
+    if ((i & 255) == 255) tarvosaScheduler_poll(ct);
+    int32_t d = static_cast<int32_t>(tarvosaString_charAt(a, i)) - static_cast<int32_t>(tarvosaString_charAt(b, i));
+    if (d != 0) return d;
+  }
+  return 0;
+}
+
+int32_t tarvosaUTF8_compareWithString(TarvosaThreadContext* ct, TarvosaUTF8 ref, TarvosaObject string) {
+  int32_t length = tarvosaString_length(string);
+  int32_t decoded = decodeRef(ct, ref, 0, NULL);
+  if (decoded != length) return decoded - length;
+  int32_t bytes = tarvosaUTF8_length(ct, ref);
+  uint8_t window[3];
+  for (int32_t i = 0, k = 0, n = 0; i < bytes; i += n, k++) {
+    int32_t available = bytes - i < 3 ? bytes - i : 3, malformed = 0;
+    for (int32_t j = 0; j < available; j++) window[j] = static_cast<uint8_t>(tarvosaUTF8_byteAt(ct, ref, i + j));
+    int32_t d = static_cast<int32_t>(tarvosaUTF8_decodeAt(window, available, &n, &malformed)) -
+                static_cast<int32_t>(tarvosaString_charAt(string, k));
+    if (d != 0) return d;
+  }
+  return 0;
+}
+
+// ---- Character buffers ---------------------------------------------------------------------------
+
+void tarvosaString_initCharBuffer(TarvosaThreadContext* ct, TarvosaCharBuffer* buffer) {
+  *buffer = TarvosaCharBuffer{NULL, 0, ct->stackTop};
+  tarvosaGC_pushRoot(ct, NULL);
+}
+
+void tarvosaString_releaseCharBuffer(TarvosaThreadContext* ct, TarvosaCharBuffer* buffer) {
+  TARVOSA_ASSERT(ct->stackTop == buffer->rootSlot + 1);
+  tarvosaGC_popRoot(ct);
+  buffer->chars = NULL;
+}
+
+static int32_t ensureRoom(TarvosaThreadContext* ct, TarvosaCharBuffer* buffer, int32_t needed) {
+  int32_t length = buffer->chars == NULL ? 0 : tarvosaArray_length(buffer->chars);
+  if (buffer->used + needed <= length) return 0;
+  int32_t grown = length + (length > needed ? length : needed);
+  TarvosaObject chars = tarvosaAlloc_allocCharArray(ct, grown);
+  if (chars == NULL) return tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "alloc string");
+  for (int32_t i = 0; i < buffer->used; i++) tarvosaArray_setChar(chars, i, tarvosaArray_getChar(buffer->chars, i));
+  tarvosaGC_shadeObject(ct->heap, chars);
+  ct->refMap[buffer->rootSlot] = tarvosaGC_toWord(chars);
+  buffer->chars = chars;
+  return 0;
+}
+
+int32_t tarvosaString_appendChar(TarvosaThreadContext* ct, TarvosaCharBuffer* buffer, uint32_t c) {
+  int32_t code = ensureRoom(ct, buffer, 1);
+  if (code == 0) tarvosaArray_setChar(buffer->chars, buffer->used++, c);
+  return code;
+}
+
+int32_t tarvosaString_appendCString(TarvosaThreadContext* ct, TarvosaCharBuffer* buffer, const char* text) {
+  int32_t code = ensureRoom(ct, buffer, static_cast<int32_t>(strlen(text)));
+  for (; code == 0 && *text != '\0'; text++) code = tarvosaString_appendChar(ct, buffer, static_cast<uint8_t>(*text));
+  return code;
+}
+
+int32_t tarvosaString_appendString(TarvosaThreadContext* ct, TarvosaCharBuffer* buffer, TarvosaObject string) {
+  if (string == NULL) return tarvosaString_appendCString(ct, buffer, "null");
+  tarvosaGC_pushRoot(ct, string);
+  int32_t code = ensureRoom(ct, buffer, tarvosaString_length(string));
+  for (int32_t i = 0; code == 0 && i < tarvosaString_length(string); i++) {
+    code = tarvosaString_appendChar(ct, buffer, tarvosaString_charAt(string, i));
+  }
+  tarvosaGC_popRoot(ct);
+  return code;
+}
+
+int32_t tarvosaString_appendUTF8(TarvosaThreadContext* ct, TarvosaCharBuffer* buffer, TarvosaUTF8 ref) {
+  TarvosaObject string = tarvosaString_fromUTF8(ct, ref, NULL, 0, -1);
+  if (string == NULL) return tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "alloc string");
+  return tarvosaString_appendString(ct, buffer, string);
+}
+
+TarvosaObject tarvosaString_fromCharBuffer(TarvosaThreadContext* ct, const TarvosaCharBuffer* buffer) {
+  TarvosaObject string = tarvosaString_new(ct, buffer->used);
+  for (int32_t i = 0; string != NULL && i < buffer->used; i++) {
+    tarvosaArray_setChar(string, i, tarvosaArray_getChar(buffer->chars, i));
+  }
+  return string;
+}

@@ -1,0 +1,85 @@
+// Heap growth: the hook that the pacing calls when free memory runs low. It makes more of the
+// first chunk's reserved capacity usable, then adds new chunks, up to the maximum heap size.
+#include "tarvosa/monitor.h"
+#include "tarvosa/object.h"
+#include "tarvosa/resources.h"
+#include "tarvosa/vm.h"
+
+// Growth memory comes zeroed (mode 1 of the start-up arena).
+static constexpr int32_t MEMORY_ZEROED = 1;
+// A chunk's blocks start 32-byte aligned inside its memory.
+static constexpr int64_t ALIGNMENT_SLACK = TARVOSA_BLOCK_BYTES - 1;
+static constexpr uint32_t PAGE_BYTES = 1u << TARVOSA_PAGE_SHIFT;
+static constexpr int64_t MAX_GROWTH_BLOCKS = 0x7FFFFFFF;
+
+void* tarvosaVM_allocHeapMemory(TarvosaThreadContext* ct, int64_t bytes, int32_t mode) {
+  TARVOSA_UNUSED(mode);  // heap memory is always mapped zeroed
+  tarvosaThread_enterNative(ct);
+  void* memory = tarvosaResources_allocHeapMemory(bytes, "VM", __LINE__);
+  tarvosaThread_leaveNative(ct);
+  return memory;
+}
+
+int32_t tarvosaGC_growFirstChunk(TarvosaThreadContext* ct, int32_t blocks) {
+  int32_t added = tarvosaGC_growChunk(ct->heap, ct->heap->chunks[0], blocks);
+  tarvosaGC_grantWaitingThread(ct, added);
+  return added;
+}
+
+// A zeroed page table for the pages of [low, high), both page-aligned; NULL when none.
+static uint8_t* newPageTable(TarvosaThreadContext* ct, uint32_t low, uint64_t high) {
+  int64_t pages = static_cast<int64_t>((high - low) >> TARVOSA_PAGE_SHIFT);
+  return static_cast<uint8_t*>(tarvosaVM_allocHeapMemory(ct, pages, MEMORY_ZEROED));
+}
+
+// A new chunk of inc bytes of blocks; the page table is replaced when the memory lies outside it.
+static int addNewChunk(TarvosaThreadContext* ct, int64_t inc) {
+  TarvosaHeap* heap = ct->heap;
+  int64_t bytes = tarvosaGC_heapBytesWithGCData(static_cast<uint64_t>(inc));
+  if (bytes < 0 || bytes > INT32_MAX) return 0;
+  bytes += ALIGNMENT_SLACK;
+  uint8_t* memory = static_cast<uint8_t*>(tarvosaVM_allocHeapMemory(ct, bytes, MEMORY_ZEROED));
+  if (memory == NULL) return 0;
+  uint32_t start = tarvosaGC_toWord(memory);
+  uint32_t low = start & ~(PAGE_BYTES - 1);
+  uint64_t high = (uint64_t{start} + static_cast<uint64_t>(bytes) + PAGE_BYTES - 1) & ~uint64_t{PAGE_BYTES - 1};
+  uint8_t* table = NULL;
+  if (low < heap->pageLow || high > heap->pageHigh) {
+    if (heap->pageLow < low) low = heap->pageLow;
+    if (heap->pageHigh > high) high = heap->pageHigh;
+    table = newPageTable(ct, low, high);
+    if (table == NULL) {
+      tarvosaResources_freeHeapMemory(memory);
+      return 0;
+    }
+  }
+  uint8_t* end = memory + bytes;
+  if (tarvosaGC_addChunk(ct, memory, end, end, table, low, static_cast<uint32_t>(high))) return 1;
+  tarvosaResources_freeHeapMemory(memory);
+  tarvosaResources_freeHeapMemory(table);
+  return 0;
+}
+
+// One growth attempt of at most heapSizeIncrement bytes; an attempt that adds nothing stops
+// further growth for good.
+static void grow(TarvosaThreadContext* ct, TarvosaVMData* vm) {
+  int64_t inc = vm->config.heapSizeIncrement;
+  if (inc > vm->config.maxHeapSize - vm->currentHeapSize) inc = vm->config.maxHeapSize - vm->currentHeapSize;
+  int64_t before = vm->currentHeapSize;
+  if (inc > 0) {
+    int64_t blocks = static_cast<int64_t>(tarvosaGC_bytesToBlocks(static_cast<uint64_t>(inc)));
+    int32_t added = tarvosaGC_growFirstChunk(ct, static_cast<int32_t>(blocks < MAX_GROWTH_BLOCKS ? blocks : MAX_GROWTH_BLOCKS));
+    if (added > 0) vm->currentHeapSize += int64_t{TARVOSA_BLOCK_BYTES} * added;
+    else if (addNewChunk(ct, inc)) vm->currentHeapSize += inc;
+  }
+  if (vm->currentHeapSize == before) vm->config.heapSizeIncrement = 0;
+}
+
+void tarvosaGC_growHeapHook(TarvosaThreadContext* ct) {
+  TarvosaVMData* vm = ct->vm;
+  if (vm->config.heapSizeIncrement <= 0) return;
+  TarvosaObject monitor = vm->heapGrowthMonitor;
+  if (monitor != NULL) tarvosaMonitor_enterChecked(ct, monitor);
+  grow(ct, vm);
+  if (monitor != NULL) tarvosaMonitor_exitChecked(ct, monitor);
+}

@@ -1,0 +1,125 @@
+// Heap profile: walks every block of every chunk and prints, per class, how many objects and
+// blocks are live. The walk does not poll, so the heap does not change under it.
+#include "tarvosa/alloc.h"
+#include "tarvosa/class.h"
+#include "tarvosa/resources.h"
+
+// Allocation tag of the profile table in the tracked native heap.
+#define PROFILE_TAG "TARVOSA_PROFILE"
+// Bit 3 of a block's reference byte: counted by the class's instance size even for arrays.
+static constexpr uint32_t REFS_WORD_3 = 1u << 3;
+
+struct ProfileEntry {
+  TarvosaObject cls;
+  int32_t instances;
+  int32_t blocks;
+  int32_t trees;
+};
+
+struct Profile {
+  ProfileEntry* entries;
+  int32_t used, capacity;
+  int growthFailed;
+  uint64_t blocksSeen, words, refWords, identified;
+};
+
+// The entry of cls, added (the table doubling when full) when it is new; NULL when none can be
+// added any more.
+static ProfileEntry* entryOf(TarvosaThreadContext* ct, Profile* p, TarvosaObject cls,
+                             TarvosaHeapPrinter printer, void* printerArg) {
+  for (int32_t i = 0; i < p->used; i++) {
+    if (p->entries[i].cls == cls) return &p->entries[i];
+  }
+  if (p->growthFailed) return NULL;
+  if (p->used == p->capacity) {
+    size_t bytes = sizeof(ProfileEntry) * static_cast<size_t>(p->capacity);
+    void* grown = tarvosaResources_realloc(p->entries, bytes, 2 * bytes, PROFILE_TAG, __LINE__);
+    if (grown == NULL) {
+      printer(ct, printerArg, "Out of memory!\n");
+      p->growthFailed = 1;
+      return NULL;
+    }
+    p->entries = static_cast<ProfileEntry*>(grown);
+    p->capacity *= 2;
+  }
+  p->entries[p->used] = ProfileEntry{cls, 0, 0, 0};
+  return &p->entries[p->used++];
+}
+
+static void countObject(TarvosaThreadContext* ct, Profile* p, TarvosaWord* block, uint32_t refs,
+                        TarvosaHeapPrinter printer, void* printerArg) {
+  TarvosaObject cls = tarvosaGC_classOfBlock(ct, block);
+  if (cls == NULL) return;
+  ProfileEntry* entry = entryOf(ct, p, cls, printer, printerArg);
+  if (entry == NULL) return;
+  int32_t blocks = 0;
+  if (!tarvosaClass_isArray(cls) || (refs & REFS_WORD_3)) {
+    blocks = tarvosaGC_objectBlockCount(tarvosaClass_instanceWords(cls));
+  } else {
+    blocks = tarvosaGC_checkArrayBlocks(ct, block);
+    if (blocks <= 0 || blocks >= ct->heap->totalBlocks) return;
+    if (tarvosaArray_depth(block) != 0) entry->trees++;
+  }
+  entry->instances++;
+  entry->blocks += blocks;
+  p->identified += static_cast<uint64_t>(blocks);
+}
+
+static void walkChunks(TarvosaThreadContext* ct, Profile* p, TarvosaHeapPrinter printer, void* printerArg) {
+  const TarvosaHeap* heap = ct->heap;
+  for (int32_t c = 0; c < heap->chunkCount; c++) {
+    const TarvosaChunk* chunk = heap->chunks[c];
+    for (uint32_t i = 0; i < chunk->blocksInUse; i++) {
+      TarvosaBlockPlace at = {chunk->groupBase + i / TARVOSA_GROUP_BLOCKS, i % TARVOSA_GROUP_BLOCKS};
+      if ((tarvosaGC_nibble(at) & TARVOSA_COLOUR_MASK) == 0) continue;
+      uint32_t refs = tarvosaGC_refByte(at);
+      p->blocksSeen++;
+      p->words += TARVOSA_BLOCK_WORDS;
+      p->refWords += static_cast<uint64_t>(__builtin_popcount(refs));
+      countObject(ct, p, chunk->blockBase + TARVOSA_BLOCK_WORDS * i, refs, printer, printerArg);
+    }
+  }
+}
+
+static int32_t percent(uint64_t part, uint64_t whole) {
+  return whole == 0 ? 0 : static_cast<int32_t>(part * 100 / whole);
+}
+
+static int32_t printEntries(TarvosaThreadContext* ct, const Profile* p, TarvosaHeapPrinter printer, void* printerArg) {
+  const TarvosaHeap* heap = ct->heap;
+  uint64_t allocated = static_cast<uint64_t>(heap->totalBlocks - heap->freeBlocks);
+  int32_t result = 0;
+  for (int32_t i = 0; i < p->used; i++) {
+    const ProfileEntry* e = &p->entries[i];
+    if (e->instances == 0) continue;
+    int32_t tenths = static_cast<int32_t>(int64_t{e->blocks} * 10 / e->instances);
+    result = printer(ct, printerArg, "HEAP_USE:\t%d \t* %d.%d\t* %d ==\t%ld\t(%d%%) trees: %d (%d%%) \t%C\n",
+                     e->instances, tenths / 10, tenths % 10, TARVOSA_BLOCK_BYTES,
+                     static_cast<long>(e->blocks) * TARVOSA_BLOCK_BYTES, percent(static_cast<uint64_t>(e->blocks), allocated),
+                     e->trees, percent(static_cast<uint64_t>(e->trees), static_cast<uint64_t>(e->instances)), e->cls);
+  }
+  return result;
+}
+
+int32_t tarvosaGC_reportHeapUse(TarvosaThreadContext* ct, TarvosaHeapPrinter printer, void* printerArg) {
+  Profile p = {};
+  p.capacity = 1;
+  p.entries = static_cast<ProfileEntry*>(tarvosaResources_malloc(sizeof(ProfileEntry), PROFILE_TAG, __LINE__));
+  if (p.entries == NULL) return printer(ct, printerArg, "Out of memory!\n");
+  walkChunks(ct, &p, printer, printerArg);
+  int32_t result = printer(ct, printerArg, "HEAP_REFS: %llu out of %llu words are refs (%d%%)\n",
+                           static_cast<unsigned long long>(p.refWords), static_cast<unsigned long long>(p.words),
+                           static_cast<int32_t>(p.refWords * 100 / (p.words + 1)));
+  if (p.used > 0) result = printEntries(ct, &p, printer, printerArg);
+  if (p.blocksSeen > 0) {
+    const TarvosaHeap* heap = ct->heap;
+    uint64_t unknown = p.blocksSeen > p.identified ? p.blocksSeen - p.identified : 0;
+    result = printer(ct, printerArg, "HEAP_USE: %lu (%d%%) blocks identified, %lu (%d%%) unknown, %lu allocated %lu free %lu total\n",
+                     static_cast<unsigned long>(p.identified), percent(p.identified, p.blocksSeen),
+                     static_cast<unsigned long>(unknown), percent(unknown, p.blocksSeen),
+                     static_cast<unsigned long>(p.blocksSeen), static_cast<unsigned long>(heap->freeBlocks),
+                     static_cast<unsigned long>(heap->totalBlocks));
+  }
+  tarvosaResources_free(p.entries);
+  return result;
+}

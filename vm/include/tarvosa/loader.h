@@ -1,0 +1,77 @@
+// Class loading and linking: the boot loader over the image, the loaded-class set of every loader,
+// loading locks, array and primitive classes, definition from a rider, class states and linking.
+#pragma once
+
+#include "tarvosa/class.h"
+
+// Longest class name handed to the builder's boot class source.
+constexpr int32_t TARVOSA_MAX_CLASS_NAME_BYTES = 1024;
+
+// Creates the VM's monitors, bootstrap records, the intern sets and the boot loader's set.
+int32_t tarvosaLoader_init(TarvosaThreadContext* ct);
+// The class lookup table by image index (a permanent root); 0 or VM error 2.
+int32_t tarvosaLoader_initClassLookupTable(TarvosaThreadContext* ct);
+
+// Finds or loads a class of loader by name (or, with imageIndex >= 0, by image index).
+int32_t tarvosaLoader_loadClass(TarvosaThreadContext* ct, TarvosaObject loader, TarvosaUTF8 name, int32_t imageIndex,
+                                TarvosaObject* cls);
+int32_t tarvosaLoader_loadClassInHeap(TarvosaThreadContext* ct, TarvosaObject loader, TarvosaUTF8 name,
+                                      int32_t imageIndex, TarvosaObject* cls);
+int32_t tarvosaLoader_loadAndLinkClass(TarvosaThreadContext* ct, TarvosaObject loader, TarvosaUTF8 name,
+                                       int32_t imageIndex, TarvosaObject* cls);
+int32_t tarvosaLoader_loadBootClass(TarvosaThreadContext* ct, const char* name, TarvosaObject* cls);
+int32_t tarvosaLoader_loadBootClassByName(TarvosaThreadContext* ct, TarvosaObject loader, const char* name,
+                                          TarvosaObject* cls);
+int32_t tarvosaLoader_loadBootClassNoLink(TarvosaThreadContext* ct, const char* name, TarvosaObject loader,
+                                          TarvosaObject* cls);
+
+// Array classes: of an element (linked), NULL with the error cleared when it cannot be made.
+TarvosaObject tarvosaLoader_getArrayClass(TarvosaThreadContext* ct, TarvosaObject element);
+TarvosaObject tarvosaLoader_getArrayClassEx(TarvosaThreadContext* ct, TarvosaObject element, int32_t link);
+int32_t tarvosaLoader_loadArrayClass(TarvosaThreadContext* ct, TarvosaObject loader, TarvosaUTF8 name,
+                                     TarvosaObject* cls);
+int32_t tarvosaLoader_initPrimitiveClasses(TarvosaThreadContext* ct);
+
+// Definition: from a rider, with an expected name (the empty pair: any name).
+int32_t tarvosaLoader_defineClassFromRider(TarvosaThreadContext* ct, TarvosaObject loader, TarvosaUTF8 expected,
+                                           TarvosaObject rider, TarvosaObject* cls, TarvosaObject protectionDomain);
+// A class of the image for a Java loader by its dotted name; NULL when the image has none. Any
+// failure is thrown as its Java exception.
+TarvosaObject tarvosaLoader_defineClassFromImage(TarvosaThreadContext* ct, TarvosaObject loader, TarvosaObject name,
+                                                 TarvosaObject protectionDomain);
+// Parses a boot class into an existing record (java/lang/Class and java/lang/String).
+int32_t tarvosaLoader_defineBootClass(TarvosaThreadContext* ct, const char* name, TarvosaObject* cls);
+
+// Loaded-class sets.
+TarvosaObject tarvosaLoader_loadedClassSet(TarvosaThreadContext* ct, TarvosaObject loader);
+TarvosaObject tarvosaLoader_findLoadedClass(TarvosaThreadContext* ct, TarvosaObject loader, TarvosaUTF8 name);
+int32_t tarvosaLoader_addLoadedClass(TarvosaThreadContext* ct, TarvosaObject cls, TarvosaObject loader);
+int32_t tarvosaLoader_getLoadedClasses(TarvosaThreadContext* ct, TarvosaObject loader, TarvosaObject* array,
+                                       int32_t withPrimitives);
+// A new set ordered by class name (the set of a Java loader; the getNewPSArray native).
+TarvosaObject tarvosaLoader_newClassSet(TarvosaThreadContext* ct);
+
+// Loading locks. The lock is entered only when the thread does not own it; *lock is the object
+// to release, NULL when there is nothing to release.
+constexpr int32_t TARVOSA_LOCK_RULE_LOADING = 0;
+constexpr int32_t TARVOSA_LOCK_RULE_LINKING = 1;
+int32_t tarvosaLoader_lockForLoading(TarvosaThreadContext* ct, TarvosaObject loader, TarvosaUTF8 name, int32_t rule,
+                                     TarvosaObject* lock);
+int32_t tarvosaLoader_unlock(TarvosaThreadContext* ct, TarvosaObject lock);
+void tarvosaClass_enterClassLock(TarvosaThreadContext* ct);
+void tarvosaClass_exitClassLock(TarvosaThreadContext* ct);
+// A class returned by a Java loader must carry the requested name; else NoClassDefFoundError.
+int32_t tarvosaLoader_checkLoadedName(TarvosaThreadContext* ct, TarvosaUTF8 name, TarvosaObject cls);
+
+// Linking.
+int32_t tarvosaLoader_linkClass(TarvosaThreadContext* ct, TarvosaObject cls);
+int32_t tarvosaLoader_linkIfNeeded(TarvosaThreadContext* ct, TarvosaObject cls);
+int32_t tarvosaLoader_setConstantValues(TarvosaThreadContext* ct, TarvosaObject cls);
+int32_t tarvosaLoader_markInterruptibleMethods(TarvosaThreadContext* ct, TarvosaObject cls);
+int32_t tarvosaLoader_shareImplements(TarvosaThreadContext* ct, TarvosaObject cls);
+
+// The verification hook: the exception to raise, or NULL (this build has no verifier).
+TarvosaObject tarvosaVerifier_verifyClass(TarvosaThreadContext* ct, TarvosaObject cls);
+
+// JVM_FindLoadedClass: the class of a Java name in the loader's set, without loading.
+extern "C" TarvosaObject JVM_FindLoadedClass(void* env, TarvosaObject loader, TarvosaObject name);
