@@ -3,8 +3,6 @@
 #include "tarvosa/alloc.h"
 #include "tarvosa/array.h"
 
-// Object starts in a memory area carry 1 in their GC word: never white, never collected.
-static constexpr TarvosaWord AREA_OBJECT_COLOR = 1;
 // A depth-d tree array holds at most 4 * 8^d data words: header words 4-7 are the top pointers.
 static constexpr uint32_t ARRAY_TOP_POINTERS = 4;
 
@@ -172,7 +170,7 @@ static TarvosaWord* takeAreaBlock(TarvosaThreadContext* ct, uint8_t refByte, int
   TarvosaWord* block = tarvosaGC_getField(area, TARVOSA_AREA_IS_STACKED) != 0
                            ? tarvosaAlloc_stackedAreaBlock(ct, refByte)
                            : tarvosaAlloc_areaBlock(ct, refByte);
-  if (block != NULL && isStart) block[TARVOSAGC_HEAD_COLOR] = AREA_OBJECT_COLOR;
+  if (block != NULL && isStart) block[TARVOSAGC_HEAD_COLOR] = TARVOSA_AREA_OBJECT_COLOR;
   return block;
 }
 

@@ -1,7 +1,9 @@
 // Heap check: whether a word is a valid Java object and which class it has, and whether an
 // array's blocks fit its class and length.
 #include "tarvosa/class.h"
+#include "tarvosa/loader.h"
 #include "tarvosa/object.h"
+#include "tarvosa/sorted_set.h"
 #include "tarvosa/vm.h"
 
 // Reference-byte bits of an object start: word 1 (the class) and word 2 (traced only in
@@ -43,11 +45,24 @@ static uint32_t firstLayoutByte(TarvosaObject cls) {
   return bitSet == NULL ? 0 : *static_cast<TarvosaWord*>(tarvosaArray_elementAddress(bitSet, 1, 2)) & 0xFF;
 }
 
+// A class the boot loader or the system class loader knows. Before the loaders' class sets
+// exist (early start-up), every class passes.
+static int isKnownClass(TarvosaThreadContext* ct, TarvosaObject cls) {
+  const TarvosaVMData* vm = ct->vm;
+  TarvosaObject boot = vm->bootLoadedClasses;
+  if (boot == NULL) return 1;
+  if (tarvosaSortedSet_find(ct, cls, boot) == cls) return 1;
+  TarvosaObject system = vm->systemClassLoader;
+  TarvosaObject systemSet = system != NULL ? tarvosaLoader_loadedClassSet(ct, system) : NULL;
+  return systemSet != NULL && tarvosaSortedSet_find(ct, cls, systemSet) == cls;
+}
+
 // Array classes are taken as they are; other classes must lay their instances out as the block
 // is laid out.
 TarvosaObject tarvosaGC_classOfBlock(TarvosaThreadContext* ct, TarvosaWord* block) {
   if (tarvosaGC_checkObject(ct, block) != NULL) return NULL;
   TarvosaObject cls = tarvosaObject_class(block);
+  if (!isKnownClass(ct, cls)) return NULL;
   if (tarvosaClass_isArray(cls)) return cls;
   uint32_t refs = tarvosaGC_refByte(tarvosaGC_blockPlace(ct->heap, block));
   return ((refs ^ firstLayoutByte(cls)) & LAYOUT_BYTE_COMPARED) == 0 ? cls : NULL;

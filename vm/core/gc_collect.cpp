@@ -12,8 +12,6 @@ static constexpr int32_t COLLECT_STEP_BUDGET = 100;
 static constexpr int32_t UNLIMITED_BUDGET = 0x7FFFFFFF;
 // Two flips guarantee that a whole cycle ran after the call.
 static constexpr int32_t COLLECT_FLIPS = 2;
-// gcMode of the non-incremental mode whose collections run with preemption disabled.
-static constexpr int32_t GC_MODE_ATOMIC = -2;
 
 int32_t tarvosaGC_noWorkStep(TarvosaThreadContext* ct, int32_t budget) {
   TARVOSA_UNUSED(ct);
@@ -81,7 +79,7 @@ void tarvosaGC_flip(TarvosaThreadContext* ct) {
 void tarvosaGC_startSweep(TarvosaThreadContext* ct) {
   TarvosaHeap* heap = ct->heap;
   tarvosaGC_stressCheck(ct, TARVOSA_VERIFY_AFTER_MARK);
-  if (heap->gcMode != GC_MODE_ATOMIC) tarvosaGC_wakeFinalizerWaiter(ct);
+  if (heap->gcMode != TARVOSA_GC_MODE_ATOMIC) tarvosaGC_wakeFinalizerWaiter(ct);
   heap->phase = GC_PHASE_SWEEP;
   heap->phaseStep = tarvosaGC_sweepStep;
   heap->sweepPos = heap->chunks[0]->blockBase;
@@ -123,7 +121,7 @@ void tarvosaGC_collect(TarvosaThreadContext* ct) {
   tarvosaGC_workStarts(ct);
   if (heap->phase != GC_PHASE_INIT) {
     if (heap->gcMode >= 0) collectIncremental(ct);
-    else if (heap->gcMode == GC_MODE_ATOMIC) collectAtomically(ct);
+    else if (heap->gcMode == TARVOSA_GC_MODE_ATOMIC) collectAtomically(ct);
     else collectStopped(ct);
   }
   tarvosaGC_workEnds(ct);

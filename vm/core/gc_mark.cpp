@@ -75,12 +75,16 @@ static void relinkGroup(TarvosaHeap* heap, TarvosaWord* s, TarvosaBlockPlace at)
 }
 
 // Shades every traced word of s. Word 0 of an object start is never a pointer; its bit marks a
-// Reference, whose discovery decides whether the referent is traced.
+// Reference, whose discovery decides whether the referent is traced. An object of a memory
+// area lies in an inner block of the pool; its word 0 holds 1, never a block address, and is
+// not followed even when the object's layout marks word 0.
 static void scanBlock(TarvosaThreadContext* ct, TarvosaWord* s, TarvosaBlockPlace at, int isStart) {
   TarvosaHeap* heap = ct->heap;
   uint32_t refs = tarvosaGC_refByte(at);
   if (isStart) {
     if (refs & TARVOSA_REFS_REFERENCE) refs = tarvosaGC_discoverReference(ct, s, refs);
+    refs &= ~uint32_t{TARVOSA_REFS_REFERENCE};
+  } else if (s[TARVOSAGC_HEAD_COLOR] == TARVOSA_AREA_OBJECT_COLOR) {
     refs &= ~uint32_t{TARVOSA_REFS_REFERENCE};
   }
   for (; refs != 0; refs &= refs - 1) {

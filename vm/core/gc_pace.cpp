@@ -27,8 +27,6 @@ static int32_t work(TarvosaThreadContext* ct, int32_t budget) {
 // Budget of each phase step of the stress build's cycles: small, so that the work stops soon
 // after the flip that ends the cycle.
 static constexpr int32_t STRESS_BUDGET = 64;
-// gcMode whose collections run with preemption disabled and end with a reschedule request.
-static constexpr int32_t GC_MODE_ATOMIC = -2;
 
 // Every allocation completes the cycle in progress; the collector checks the whole heap at the
 // end of every mark and every sweep.
@@ -36,7 +34,7 @@ static void stressCycle(TarvosaThreadContext* ct) {
   TarvosaHeap* heap = ct->heap;
   if (heap->phase == GC_PHASE_INIT) return;
   if (heap->gcMode < 0) {
-    if (heap->gcMode != GC_MODE_ATOMIC) tarvosaGC_collect(ct);
+    if (heap->gcMode != TARVOSA_GC_MODE_ATOMIC) tarvosaGC_collect(ct);
     return;
   }
   int32_t cycle = heap->cycleCount;

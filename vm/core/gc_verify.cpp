@@ -62,7 +62,7 @@ static const char* checkHeader(const Walk* w, const TarvosaWord* block, uint32_t
 static const char* checkRefs(const Walk* w, const TarvosaWord* block, TarvosaBlockPlace at, int isStart) {
   const TarvosaHeap* heap = w->heap;
   uint32_t refs = tarvosaGC_refByte(at);
-  if (isStart) refs &= ~uint32_t{TARVOSA_REFS_REFERENCE};
+  if (isStart || block[TARVOSAGC_HEAD_COLOR] == TARVOSA_AREA_OBJECT_COLOR) refs &= ~uint32_t{TARVOSA_REFS_REFERENCE};
   int black = isBlack(heap, block, at);
   for (; refs != 0; refs &= refs - 1) {
     int word = __builtin_ctz(refs);

@@ -64,7 +64,10 @@ int32_t tarvosaAlloc_allocateBackingMemory(TarvosaThreadContext* ct, int32_t blo
   if (blocks > 0) {
     stretch = takePoolStretch(ct, static_cast<uint32_t>(blocks));
     if (stretch == NULL) {
+      // The slot goes back, and the area's index with it: another area may take the slot now,
+      // and two areas never share an index.
       heap->areas[index] = NULL;
+      tarvosaGC_setField(area, TARVOSA_AREA_INDEX, static_cast<TarvosaWord>(-1));
       return TARVOSA_ALLOC_AREA_OUT_OF_MEMORY;
     }
     // firstBlock is a traced word pointing into the pool run: the general shade applies.

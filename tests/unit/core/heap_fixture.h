@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "tarvosa/alloc.h"
+#include "tarvosa/array.h"
+#include "tarvosa/resources.h"
 #include "tarvosa/vm.h"
 
 // The stress build completes a cycle at every allocation: tests that count collector work
@@ -19,6 +21,12 @@ constexpr bool kStress = true;
 #else
 constexpr bool kStress = false;
 #endif
+
+// The resource registry, made once per test program for every fixture that needs it.
+inline void ensureResourceRegistry() {
+  static bool made = (tarvosaResources_init(), true);
+  TARVOSA_UNUSED(made);
+}
 
 struct TestHeapOptions {
   uint32_t capacityBytes = 1u << 20;   // reserved heap memory
@@ -135,15 +143,22 @@ class TestHeap {
     return tarvosaGC_addChunk(ct, m.start, m.end, m.end, withTable ? m.table : NULL, m.low, m.high);
   }
 
-  // Takes free blocks with one-block objects until no more than left blocks are free. The
-  // objects are kept alive, chained from a root, so that a running collector cannot free them.
+  // Takes free blocks until no more than left blocks are free, with reference arrays as large
+  // as fit (few allocations, so that the stress build stays quick). They are kept alive, each
+  // holding the one before, from a root, so that a running collector cannot free them.
   void fillTo(int32_t left) {
     TarvosaObject holder = tarvosaGC_addRoot(ct, NULL);
+    int32_t blocks = 64;
     while (holder != NULL && heap->freeBlocks > left) {
-      TarvosaObject obj = tarvosaAlloc_allocObject(ct, 1u << 3, 4);
-      if (obj == NULL) break;
-      tarvosaGC_storeRef(ct, obj + 3, tarvosaGC_rootNodeObject(holder));
-      tarvosaGC_storeRef(ct, holder + TARVOSA_ROOT_NODE_OBJECT, obj);
+      int32_t want = std::min(blocks, heap->freeBlocks - left);
+      TarvosaObject array = tarvosaAlloc_allocRefArray(ct, 8 * want - 11 > 0 ? 8 * want - 11 : 1);
+      if (array == NULL) {
+        if (want == 1) break;
+        blocks = want / 2;
+        continue;
+      }
+      tarvosaArray_setRef(ct, array, 0, tarvosaGC_rootNodeObject(holder));
+      tarvosaGC_storeRef(ct, holder + TARVOSA_ROOT_NODE_OBJECT, array);
     }
   }
   // Takes every free block.

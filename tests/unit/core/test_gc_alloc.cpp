@@ -277,3 +277,30 @@ TEST(AreaAllocation, BlocksComeFromTheCurrentAreaAndItsQuota) {
   ct->allocationArea = NULL;
   EXPECT_NE(tarvosaAlloc_allocObject(ct, 0, 1), nullptr) << "the heap is charged against heapQuota";
 }
+
+// A failed request for backing memory gives the index back with the slot, so that the slot's
+// next owner is the only area with that index.
+TEST(AreaIndexes, AreNeverSharedAfterAFailedRequest) {
+  TestHeapOptions options;
+  options.scopedBytes = 20 * 32;
+  TestHeap t(options);
+  ASSERT_EQ(t.initResult, 1);
+  TarvosaThreadContext* ct = t.ct;
+  auto newArea = [&] {
+    TarvosaObject area = tarvosaAlloc_allocRootObject(ct, 0xEE9822, 25);
+    tarvosaGC_setField(area, TARVOSA_AREA_INDEX, static_cast<TarvosaWord>(-1));
+    return area;
+  };
+  auto indexOf = [](TarvosaObject area) { return static_cast<int32_t>(tarvosaGC_getField(area, TARVOSA_AREA_INDEX)); };
+  TarvosaObject failing = newArea();
+  EXPECT_EQ(tarvosaAlloc_allocateBackingMemory(ct, 21, failing), TARVOSA_ALLOC_AREA_OUT_OF_MEMORY);
+  EXPECT_EQ(indexOf(failing), -1);
+  TarvosaObject next = newArea();
+  ASSERT_EQ(tarvosaAlloc_allocateBackingMemory(ct, 20, next), TARVOSA_ALLOC_AREA_OK);
+  EXPECT_EQ(indexOf(next), 2) << "the lowest free slot after the heap and immortal areas";
+  EXPECT_EQ(t.heap->areas[2], next);
+  EXPECT_EQ(tarvosaAlloc_allocateBackingMemory(ct, 1, failing), TARVOSA_ALLOC_AREA_OUT_OF_MEMORY);
+  EXPECT_NE(indexOf(failing), indexOf(next));
+  EXPECT_EQ(t.heap->areas[2], next) << "the failing area leaves the other's slot alone";
+}
+

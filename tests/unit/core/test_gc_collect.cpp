@@ -46,14 +46,15 @@ TEST_F(Collect, KeepsWhatIsReachableAndFreesTheRest) {
   EXPECT_EQ(heap->freeBlocks, t.freeListBlocks());
 }
 
-// A pointer into the middle of a run greys a block that the marker would otherwise colour in
-// place; the block must come out black, and the group list must stay a list.
+// Pointers into the middle of a run grey blocks that the marker, walking the run from its
+// header first, meets again; each must come out black, with the rest of its nibble intact.
 TEST_F(Collect, RunsMarkedThroughPointersIntoTheirMiddle) {
   TarvosaObject array = tarvosaAlloc_allocIntArray(ct, 8 * 20);
   ASSERT_EQ(tarvosaArray_depth(array), 0u);
   root(0, array);
   collect();  // the array is white for the cycle that starts now
   for (int inner : {3, 7, 8, 15}) tarvosaGC_shade(heap, array + 8 * inner);
+  tarvosaGC_shade(heap, array);  // the grey list is LIFO: the header comes first
   collect();
   expectSound();
   uint32_t blocks = (8 * 20 + 11) / 8;
@@ -249,7 +250,9 @@ TEST_F(NonIncremental, CollectionsStopUntilTheNextOne) {
 
 TEST_F(NonIncremental, AStepThatDoesNotFitCollectsFirst) {
   int32_t cycles = heap->cycleCount;
-  for (int i = 0; i <= heap->totalBlocks && heap->freeBlocks > 0; i++) ASSERT_NE(tarvosaAlloc_allocObject(ct, 0, 1), nullptr);
+  // The stress build collects at every allocation, so there the heap never fills.
+  const int32_t bound = kStress ? 50 : heap->totalBlocks;
+  for (int32_t i = 0; i <= bound && heap->freeBlocks > 0; i++) ASSERT_NE(tarvosaAlloc_allocObject(ct, 0, 1), nullptr);
   EXPECT_NE(tarvosaAlloc_allocObject(ct, 0, 1), nullptr) << "the garbage was collected";
   EXPECT_GT(heap->cycleCount, cycles);
   expectSound();
@@ -293,19 +296,31 @@ class ImmortalMemory : public GCTest {
   ImmortalMemory() : GCTest(options()) {}
 };
 
+// Immortal objects are traced as blocks of the pool; a Reference among them (whose GC word 1
+// is no pointer) keeps its referent like a strong field.
 TEST_F(ImmortalMemory, HeapObjectsReachedFromImmortalObjectsSurvive) {
   TarvosaObject held = root(0, newNode());
+  TarvosaObject referent = root(1, newNode());
   ct->allocationArea = heap->areas[1];
   TarvosaObject immortal = tarvosaAlloc_allocObject(ct, 0xA, 4);
+  TarvosaObject reference = tarvosaAlloc_allocObject(ct, kReferenceMask, kReferenceWords);
   ct->allocationArea = NULL;
   ASSERT_NE(immortal, nullptr);
+  ASSERT_NE(reference, nullptr);
+  EXPECT_EQ(reference[TARVOSAGC_HEAD_COLOR], TARVOSA_AREA_OBJECT_COLOR);
   tarvosaGC_storeRef(ct, immortal + OBJECT_JAVA_CLASS, objectClass);
   tarvosaGC_setRefField(ct, immortal, 3, held);
+  tarvosaGC_storeRef(ct, reference + OBJECT_JAVA_CLASS, kinds[WEAK]);
+  tarvosaGC_setRefField(ct, reference, TARVOSA_REFERENCE_REFERENT, referent);
+  tarvosaGC_setRefField(ct, reference, TARVOSA_REFERENCE_QUEUE, nullQueue);
   root(0, NULL);
+  root(1, NULL);
   TarvosaObject garbage = newNode();
   collect();
   expectSound();
   EXPECT_TRUE(live(held));
+  EXPECT_TRUE(live(referent));
   EXPECT_FALSE(live(garbage));
   EXPECT_EQ(ref(immortal, 3), held);
+  EXPECT_EQ(ref(reference, TARVOSA_REFERENCE_REFERENT), referent);
 }

@@ -30,7 +30,7 @@ TEST_F(ObjectLists, InsertUnlinkAndAppend) {
   EXPECT_TRUE(t.isRooted(list));
   EXPECT_TRUE(tarvosaGC_listIsEmpty(list));
   EXPECT_EQ(tarvosaGC_listFirst(list), nullptr);
-  TarvosaObject a = node(), b = node(), c = node();
+  TarvosaObject a = root(0, node()), b = root(1, node()), c = root(2, node());
   tarvosaGC_listInsertLast(ct, list, b);
   tarvosaGC_listInsertFirst(ct, list, a);
   tarvosaGC_listInsertLast(ct, list, c);
@@ -44,7 +44,7 @@ TEST_F(ObjectLists, InsertUnlinkAndAppend) {
   tarvosaGC_listAppendAll(ct, list, other);  // an empty list changes nothing
   EXPECT_EQ(walk(list), (std::vector<TarvosaObject>{a, c}));
   EXPECT_TRUE(tarvosaGC_listIsEmpty(other));
-  TarvosaObject d = node(), e = node();
+  TarvosaObject d = root(3, node()), e = root(4, node());
   tarvosaGC_listInsertLast(ct, other, d);
   tarvosaGC_listInsertLast(ct, other, e);
   tarvosaGC_listAppendAll(ct, list, other);
@@ -54,6 +54,7 @@ TEST_F(ObjectLists, InsertUnlinkAndAppend) {
   for (TarvosaObject n : {a, c, d, e}) tarvosaGC_listUnlink(ct, n);
   EXPECT_TRUE(tarvosaGC_listIsEmpty(list)) << "unlinking the only node leaves the head linked to itself";
   tarvosaGC_listInsertLast(ct, list, a);
+  for (int slot = 0; slot < 5; slot++) root(slot, NULL);
   collect();
   EXPECT_TRUE(live(a)) << "the list keeps its nodes";
   expectSound();

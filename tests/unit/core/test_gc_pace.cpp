@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "gc_fixture.h"
-#include "tarvosa/resources.h"
 
 namespace {
 
@@ -160,19 +159,19 @@ TEST_F(Pacing, ReservedMemoryServesWithoutWorkAndFallsBackWhenEmpty) {
   heap->phaseStep = recordStep;
   heap->workRate = 64;
   heap->bulkThreshold = 0;
-  ASSERT_EQ(tarvosaGC_pay(ct, 5), 1);
+  ASSERT_EQ(heap->allocStep(ct, 5), 1);
   EXPECT_TRUE(budgets.empty()) << "reserved blocks cost no work";
   EXPECT_EQ(heap->reserveHeld, heap->reserveTarget - 5);
   EXPECT_EQ(heap->reserveMin, heap->reserveTarget - 5);
 
   ct->usesReservedMemory = 0;
-  ASSERT_EQ(tarvosaGC_pay(ct, 1), 1);
+  ASSERT_EQ(heap->allocStep(ct, 1), 1);
   EXPECT_EQ(budgets.size(), 1u) << "threads below the reserve priority pay as usual";
   ct->usesReservedMemory = 1;
 
   int32_t held = heap->reserveHeld;
   free = heap->freeBlocks;
-  ASSERT_EQ(tarvosaGC_pay(ct, held + 4), 1);
+  ASSERT_EQ(heap->allocStep(ct, held + 4), 1);
   EXPECT_EQ(heap->reserveHeld, 0);
   EXPECT_EQ(heap->freeBlocks, free - 4) << "the rest is paid from the free blocks";
   EXPECT_EQ(heap->allocStep, tarvosaGC_stepDynamic);
@@ -206,8 +205,7 @@ class Growth : public ::testing::Test {
     return o;
   }
   Growth() : t(options()) {
-    static bool registry = (tarvosaResources_init(), true);
-    TARVOSA_UNUSED(registry);
+    ensureResourceRegistry();
     t.heap->lowMemoryHook = tarvosaGC_growHeapHook;
     t.vm->config.heapSizeIncrement = kIncrement;
     t.vm->config.maxHeapSize = 3 * kIncrement + kInitial;

@@ -35,8 +35,7 @@ typedef std::function<void(TarvosaThreadContext*)> VMBody;
 class VMThreads {
  public:
   explicit VMThreads(int32_t timeSliceNs = 0) {
-    static bool registry = (tarvosaResources_init(), true);
-    (void)registry;
+    ensureResourceRegistry();
     vm = heap.vm;
     bodies.reserve(kTestMaxThreads);
     TarvosaBuilderConfig& config = vm->config;

@@ -45,6 +45,9 @@ constexpr uint8_t TARVOSA_REFS_ROOT_STACK = 254;  // words 1-7: the bootstrap ro
 constexpr uint8_t TARVOSA_REFS_ARRAY_PRIMITIVE = 2;  // header of a contiguous primitive array
 constexpr uint8_t TARVOSA_REFS_ARRAY_HEADER = 242;   // class word and top words 4-7
 
+// gcMode of the non-incremental mode whose collections run with preemption disabled.
+constexpr int32_t TARVOSA_GC_MODE_ATOMIC = -2;
+
 // Collector phases.
 constexpr int32_t GC_PHASE_INIT = 1;
 constexpr int32_t GC_PHASE_STOPPED = 2;

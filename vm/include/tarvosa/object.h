@@ -14,6 +14,9 @@ constexpr int OBJECT_MONITOR = 2;         // lock word in bits 8-31, memory-area
 constexpr int ARRAY_LENGTH_DEPTH = 3;     // (length << 4) | tree depth
 constexpr int ARRAY_ELEMENTS = 4;         // first element word, or the top pointers of a tree
 
+// GC word of objects in immortal and scoped memory: never the white value, never a block address.
+constexpr TarvosaWord TARVOSA_AREA_OBJECT_COLOR = 1;
+
 // Word 3 keeps 28 bits of array length next to the 4-bit depth.
 constexpr uint32_t TARVOSA_MAX_ARRAY_LENGTH = 0x0FFFFFFF;
 constexpr uint32_t TARVOSA_ARRAY_DEPTH_MASK = 15;
