@@ -63,6 +63,8 @@ class ClassesVM {
   int32_t start() {
     if (t.initResult != 1) return -1;
     int32_t code = tarvosaLoader_init(ct);
+    // The collector runs from here on: everything a test keeps must be reachable or rooted.
+    if (code == 0) tarvosaGC_start(ct, 0);
     if (code == 0) code = tarvosaLoader_initClassLookupTable(ct);
     if (code == 0) code = tarvosaLoader_initPrimitiveClasses(ct);
     return code;
