@@ -41,7 +41,11 @@ inline std::vector<uint8_t> testClassBytes(const std::string& name) {
 
 class ClassesVM {
  public:
-  explicit ClassesVM(const TarvosaRomImage& image = tarvosaImage_classes, uint32_t heapBytes = 16u << 20)
+  // The stress build collects at every allocation: its heaps are small so that cycles are short.
+  static constexpr uint32_t kHeapBytes = kStress ? 4u << 20 : 16u << 20;
+  static constexpr int32_t kKeptSlots = 1024;
+
+  explicit ClassesVM(const TarvosaRomImage& image = tarvosaImage_classes, uint32_t heapBytes = kHeapBytes)
       : t(classesHeapOptions(heapBytes)) {
     ct = t.ct;
     vm = t.vm;
@@ -63,18 +67,25 @@ class ClassesVM {
   int32_t start() {
     if (t.initResult != 1) return -1;
     int32_t code = tarvosaLoader_init(ct);
-    // The collector runs from here on: everything a test keeps must be reachable or rooted.
-    if (code == 0) tarvosaGC_start(ct, 0);
+    kept = code == 0 ? tarvosaAlloc_allocRefArray(ct, kKeptSlots) : NULL;
+    if (kept == NULL || tarvosaGC_addRoot(ct, kept) == NULL) return code != 0 ? code : -1;
+    // The collector runs from here on: everything a test keeps must be reachable or kept.
+    tarvosaGC_start(ct, 0);
     if (code == 0) code = tarvosaLoader_initClassLookupTable(ct);
     if (code == 0) code = tarvosaLoader_initPrimitiveClasses(ct);
     return code;
   }
 
-  // The name as a byte[] (kept alive by the caller's use within one test).
-  TarvosaUTF8 utf8(const std::string& text) {
-    TarvosaObject bytes = tarvosaUTF8_fromString(ct, NULL, text.c_str());
-    return TarvosaUTF8{bytes, -1};
+  // Keeps obj alive for the rest of the test (a slot of a rooted array).
+  TarvosaObject keep(TarvosaObject obj) {
+    EXPECT_LT(keptCount, kKeptSlots);
+    if (keptCount < kKeptSlots) tarvosaArray_setRef(ct, kept, keptCount++, obj);
+    return obj;
   }
+
+  // The name as a byte[], kept for the rest of the test.
+  TarvosaUTF8 utf8(const std::string& text) { return TarvosaUTF8{keep(tarvosaUTF8_fromString(ct, NULL, text.c_str())), -1}; }
+  TarvosaObject string(const char* text) { return keep(tarvosaString_fromCString(ct, text)); }
 
   int32_t load(const std::string& name, TarvosaObject* cls, TarvosaObject loader = NULL) {
     return tarvosaLoader_loadClass(ct, loader, utf8(name), -1, cls);
@@ -100,7 +111,10 @@ class ClassesVM {
     for (size_t i = 0; i < bytes.size(); i++) tarvosaArray_setByte(array, static_cast<int32_t>(i), bytes[i]);
     TarvosaObject rider = tarvosaClassReader_createRider(ct, array, 0, static_cast<int32_t>(bytes.size()));
     if (rider == NULL) return -1;
-    return tarvosaLoader_defineClassFromRider(ct, loader, TarvosaUTF8{NULL, -1}, rider, cls, NULL);
+    tarvosaGC_pushRoot(ct, loader);
+    int32_t code = tarvosaLoader_defineClassFromRider(ct, loader, TarvosaUTF8{NULL, -1}, rider, cls, NULL);
+    tarvosaGC_popRoot(ct);
+    return code;
   }
 
   // A stand-in Java class loader: an object whose word 3 holds its loaded-class set (the field
@@ -112,7 +126,10 @@ class ClassesVM {
       vm->slots[TARVOSA_SLOT_LOADED_CLASSES] = tarvosaGC_toWord(field);
     }
     TarvosaObject loader = tarvosaAlloc_allocRootObject(ct, 1u << 3, 4);
-    tarvosaGC_setRefField(ct, loader, 3, tarvosaLoader_newClassSet(ct));
+    tarvosaGC_pushRoot(ct, loader);
+    TarvosaObject set = tarvosaLoader_newClassSet(ct);
+    tarvosaGC_popRoot(ct);
+    tarvosaGC_setRefField(ct, loader, 3, set);
     for (const std::string& name : seed) EXPECT_EQ(tarvosaLoader_addLoadedClass(ct, loaded(name), loader), 0);
     return loader;
   }
@@ -156,6 +173,8 @@ class ClassesVM {
   TarvosaThreadContext* ct = NULL;
   TarvosaVMData* vm = NULL;
   int32_t startResult = -1;
+  TarvosaObject kept = NULL;
+  int32_t keptCount = 0;
   std::vector<TarvosaWord> stack;
   std::vector<TarvosaThreadContext*> threads;
 };

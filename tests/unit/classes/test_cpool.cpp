@@ -159,7 +159,7 @@ TEST_F(ClassesTest, ResolvesSignaturePolymorphicMethodsToTheirRawForm) {
   ASSERT_EQ(v.define(h.bytes(), &handle), 0) << v.message();
   TarvosaObject invokeExact = v.findMethod(handle, "invokeExact", "([Ljava/lang/Object;)Ljava/lang/Object;");
   tarvosaGC_setField(invokeExact, TARVOSA_METHOD_ARGS_AND_LOCALS, 0xFFFF0000u);
-  v.vm->polymorphicMethods = tarvosaAlloc_allocRefArray(ct, TARVOSA_POLYMORPHIC_METHODS);
+  v.vm->polymorphicMethods = v.keep(tarvosaAlloc_allocRefArray(ct, TARVOSA_POLYMORPHIC_METHODS));
   tarvosaArray_setRef(ct, v.vm->polymorphicMethods, 2, invokeExact);
   ClassWriter w("gen/Invoker");
   uint16_t ref = w.memberRef(10, "gen/Handle", "invokeExact", "(IJLjava/lang/String;)V");
@@ -199,8 +199,8 @@ TEST_F(ClassesTest, MethodHandleConstantsCheckTheirTarget) {
 }
 
 TEST_F(ClassesTest, InternsByItselfUntilTheClassLibraryTakesOver) {
-  TarvosaObject a = tarvosaString_fromCString(ct, "interned once");
-  TarvosaObject b = tarvosaString_fromCString(ct, "interned once");
+  TarvosaObject a = v.string("interned once");
+  TarvosaObject b = v.string("interned once");
   TarvosaObject canonical = NULL;
   ASSERT_EQ(tarvosaCPool_intern(ct, a, &canonical), 0);
   EXPECT_EQ(canonical, a);
@@ -257,7 +257,7 @@ class ThrowablesTest : public ClassesTest {
 };
 
 TEST_F(ThrowablesTest, AClassNotFoundExceptionBecomesTheCause) {
-  TarvosaObject notFound = tarvosaClass_allocInstance(ct, tarvosaVM_slotObject(v.vm, TARVOSA_SLOT_CLASS_NOT_FOUND_EXCEPTION));
+  TarvosaObject notFound = v.keep(tarvosaClass_allocInstance(ct, tarvosaVM_slotObject(v.vm, TARVOSA_SLOT_CLASS_NOT_FOUND_EXCEPTION)));
   tarvosaException_setPending(ct, notFound);
   EXPECT_EQ(tarvosaCPool_toNoClassDefFoundError(ct, pool, entry, TARVOSA_ERROR_JAVA_EXCEPTION), TARVOSA_ERROR_JAVA_EXCEPTION);
   ASSERT_NE(pending(), nullptr);
@@ -267,9 +267,9 @@ TEST_F(ThrowablesTest, AClassNotFoundExceptionBecomesTheCause) {
 }
 
 TEST_F(ThrowablesTest, ThePreallocatedOutOfMemoryErrorIsNeverChanged) {
-  TarvosaObject oom = tarvosaClass_allocInstance(ct, tarvosaVM_slotObject(v.vm, TARVOSA_SLOT_OUT_OF_MEMORY_ERROR));
+  TarvosaObject oom = v.keep(tarvosaClass_allocInstance(ct, tarvosaVM_slotObject(v.vm, TARVOSA_SLOT_OUT_OF_MEMORY_ERROR)));
   v.vm->slots[TARVOSA_SLOT_PREALLOCATED_OOM] = tarvosaGC_toWord(oom);
-  TarvosaObject notFound = tarvosaClass_allocInstance(ct, tarvosaVM_slotObject(v.vm, TARVOSA_SLOT_CLASS_NOT_FOUND_EXCEPTION));
+  TarvosaObject notFound = v.keep(tarvosaClass_allocInstance(ct, tarvosaVM_slotObject(v.vm, TARVOSA_SLOT_CLASS_NOT_FOUND_EXCEPTION)));
   tarvosaException_setPending(ct, notFound);
   v.t.exhaust();
   EXPECT_EQ(tarvosaCPool_toNoClassDefFoundError(ct, pool, entry, TARVOSA_ERROR_JAVA_EXCEPTION), TARVOSA_ERROR_JAVA_EXCEPTION);

@@ -133,11 +133,12 @@ TEST_F(ClassesTest, RefusesASecondClassOfTheSameNameAndAWrongName) {
   EXPECT_EQ(v.loaded("gen/Twice"), first) << "the first class stays";
 
   TarvosaObject rider = NULL, cls = NULL;
-  TarvosaObject array = tarvosaAlloc_allocByteArray(ct, static_cast<int32_t>(bytes.size()));
+  TarvosaObject array = v.keep(tarvosaAlloc_allocByteArray(ct, static_cast<int32_t>(bytes.size())));
   for (size_t i = 0; i < bytes.size(); i++) tarvosaArray_setByte(array, static_cast<int32_t>(i), bytes[i]);
   for (std::string expected : {"gen/Other", "gen/Twice2"}) {
+    TarvosaUTF8 name = v.utf8(expected);
     rider = tarvosaClassReader_createRider(ct, array, 0, static_cast<int32_t>(bytes.size()));
-    EXPECT_EQ(tarvosaLoader_defineClassFromRider(ct, NULL, v.utf8(expected), rider, &cls, NULL), TARVOSA_ERROR_CLASS_WRONG_NAME);
+    EXPECT_EQ(tarvosaLoader_defineClassFromRider(ct, NULL, name, rider, &cls, NULL), TARVOSA_ERROR_CLASS_WRONG_NAME);
     expected[3] = '.';
     EXPECT_EQ(v.message(), "class file '" + expected + "' contains class with wrong name 'gen.Twice'");
     EXPECT_EQ(cls, nullptr);
@@ -167,9 +168,10 @@ TEST_F(ClassesTest, LoadingLocksAlreadyHeldAreNotReleasedByTheInnerCaller) {
 
 TEST_F(ClassesTest, FindLoadedClassTakesDottedNamesAndDoesNotLoad) {
   TarvosaObject mixed = v.loaded("cls/Mixed");
+  TarvosaObject dotted = v.string("cls.Mixed"), other = v.string("cls.Wide");
   tarvosaThread_enterNative(ct);
-  EXPECT_EQ(JVM_FindLoadedClass(ct, NULL, tarvosaString_fromCString(ct, "cls.Mixed")), mixed);
-  EXPECT_EQ(JVM_FindLoadedClass(ct, NULL, tarvosaString_fromCString(ct, "cls.Wide")), nullptr);
+  EXPECT_EQ(JVM_FindLoadedClass(ct, NULL, dotted), mixed);
+  EXPECT_EQ(JVM_FindLoadedClass(ct, NULL, other), nullptr);
   tarvosaThread_leaveNative(ct);
   EXPECT_EQ(tarvosaLoader_findLoadedClass(ct, NULL, v.utf8("cls/Wide")), nullptr) << "not loaded";
 }
@@ -187,6 +189,6 @@ TEST_F(ClassesTest, DefinesClassAndStringIntoTheirPreallocatedRecords) {
     EXPECT_EQ(tarvosaLoader_linkClass(ct, record), 0) << v.message();
   }
   EXPECT_EQ(tarvosaObject_class(v.loaded("cls/Mixed")), tarvosaVM_slotObject(v.vm, TARVOSA_SLOT_CLASS)) << "classes are instances of Class";
-  TarvosaObject missing = tarvosaAlloc_allocObject(ct, TARVOSA_CLASS_REF_MASK, TARVOSA_CLASS_WORDS);
+  TarvosaObject missing = v.keep(tarvosaAlloc_allocObject(ct, TARVOSA_CLASS_REF_MASK, TARVOSA_CLASS_WORDS));
   EXPECT_EQ(tarvosaLoader_defineBootClass(ct, "java/lang/Nowhere", &missing), TARVOSA_ERROR_CLASS_NOT_FOUND);
 }

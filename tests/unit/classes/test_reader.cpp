@@ -122,6 +122,8 @@ TEST_F(ClassesTest, RefusesAClassFileOneByteTooLongOrTooShort) {
 }
 
 TEST_F(ClassesTest, RefusesAnInterfaceWith4096Methods) {
+  // Some 25,000 allocations: in the stress build each of them is a whole collector cycle.
+  if (kStress) GTEST_SKIP() << "too slow with a collection at every allocation";
   for (int methods : {4095, 4096}) {
     std::string name = "gen/Big" + std::to_string(methods);
     ClassWriter w(name);

@@ -155,9 +155,9 @@ TEST_F(ClassesTest, TellsDefaultMethodsAndTypeIds) {
 }
 
 TEST_F(ClassesTest, TheRiderNeverReadsPastItsRange) {
-  TarvosaObject bytes = tarvosaAlloc_allocByteArray(ct, 20);
+  TarvosaObject bytes = v.keep(tarvosaAlloc_allocByteArray(ct, 20));
   for (int32_t i = 0; i < 20; i++) tarvosaArray_setByte(bytes, i, static_cast<uint32_t>(i + 1));
-  TarvosaObject rider = tarvosaClassReader_createRider(ct, bytes, 2, 10);
+  TarvosaObject rider = v.keep(tarvosaClassReader_createRider(ct, bytes, 2, 10));
   ASSERT_NE(rider, nullptr);
   tarvosaClassReader_skip(ct, rider, 7);
   EXPECT_EQ(tarvosaClassReader_position(rider), 9);

@@ -5,8 +5,8 @@
 namespace {
 
 // Elements are one-word records holding their number in word 1.
-TarvosaObject boxed(TarvosaThreadContext* ct, int32_t n) {
-  TarvosaObject o = tarvosaAlloc_allocObject(ct, 0, 2);
+TarvosaObject boxed(ClassesVM& v, int32_t n) {
+  TarvosaObject o = v.keep(tarvosaAlloc_allocObject(v.ct, 0, 2));
   tarvosaGC_setField(o, 1, static_cast<TarvosaWord>(n));
   return o;
 }
@@ -26,8 +26,8 @@ std::vector<int32_t> slots(TarvosaObject set) {
 }  // namespace
 
 TEST_F(ClassesTest, SortedSetsKeepRunsAtTheirPositions) {
-  TarvosaObject set = tarvosaSortedSet_new(ct, compareBoxes, compareKey);
-  for (int32_t n : {7, 3, 5, 1, 6, 2, 4}) ASSERT_EQ(tarvosaSortedSet_add(ct, boxed(ct, n), set), 0);
+  TarvosaObject set = v.keep(tarvosaSortedSet_new(ct, compareBoxes, compareKey));
+  for (int32_t n : {7, 3, 5, 1, 6, 2, 4}) ASSERT_EQ(tarvosaSortedSet_add(ct, boxed(v, n), set), 0);
   EXPECT_EQ(tarvosaSortedSet_size(set), 7);
   EXPECT_EQ(tarvosaClass_wordAt(set, TARVOSA_SET_LARGEST_RUN), 4u);
   EXPECT_EQ(slots(set), (std::vector<int32_t>{4, 2, 6, 1, 3, 5, 7})) << "runs of 4, 2 and 1 at 3-6, 1-2 and 0";
@@ -35,15 +35,15 @@ TEST_F(ClassesTest, SortedSetsKeepRunsAtTheirPositions) {
     TarvosaObject found = tarvosaSortedSet_findByKey(ct, &key, set);
     EXPECT_EQ(valueOf(found), key >= 1 && key <= 7 ? key : -1) << key;
   }
-  TarvosaObject again = boxed(ct, 5);
+  TarvosaObject again = boxed(v, 5);
   tarvosaSortedSet_findOrAdd(ct, &again, set);
   EXPECT_EQ(valueOf(again), 5);
   EXPECT_EQ(tarvosaSortedSet_size(set), 7);
-  TarvosaObject fresh = boxed(ct, 9);
+  TarvosaObject fresh = boxed(v, 9);
   TarvosaObject added = fresh;
   tarvosaSortedSet_findOrAddLocked(ct, &added, set);
   EXPECT_EQ(added, fresh);
-  EXPECT_EQ(tarvosaSortedSet_find(ct, boxed(ct, 9), set), fresh);
+  EXPECT_EQ(tarvosaSortedSet_find(ct, boxed(v, 9), set), fresh);
   tarvosaSortedSet_clear(ct, set, 100);
   EXPECT_EQ(tarvosaSortedSet_size(set), 0);
   int32_t five = 5;
@@ -51,18 +51,18 @@ TEST_F(ClassesTest, SortedSetsKeepRunsAtTheirPositions) {
 }
 
 TEST_F(ClassesTest, SortedSetsEnumerateTheLargestRunFirst) {
-  TarvosaObject set = tarvosaSortedSet_new(ct, compareBoxes, compareKey);
-  for (int32_t n : {5, 1, 9}) tarvosaSortedSet_add(ct, boxed(ct, n), set);
+  TarvosaObject set = v.keep(tarvosaSortedSet_new(ct, compareBoxes, compareKey));
+  for (int32_t n : {5, 1, 9}) tarvosaSortedSet_add(ct, boxed(v, n), set);
   std::vector<int32_t> order;
   tarvosaSortedSet_forEach(ct, set, collect, &order);
   EXPECT_EQ(order, (std::vector<int32_t>{1, 5, 9}));
-  TarvosaObject many = tarvosaSortedSet_new(ct, compareBoxes, compareKey);
-  for (int32_t n = 100; n > 0; n--) tarvosaSortedSet_add(ct, boxed(ct, n), many);
+  TarvosaObject many = v.keep(tarvosaSortedSet_new(ct, compareBoxes, compareKey));
+  for (int32_t n = 100; n > 0; n--) tarvosaSortedSet_add(ct, boxed(v, n), many);
   for (int32_t key = 1; key <= 100; key++) ASSERT_EQ(valueOf(tarvosaSortedSet_findByKey(ct, &key, many)), key);
 }
 
 TEST_F(ClassesTest, SortedIntSetsCompareSignedNumbers) {
-  TarvosaObject set = tarvosaSortedIntSet_new(ct);
+  TarvosaObject set = v.keep(tarvosaSortedIntSet_new(ct));
   for (int32_t n : {0, -5, 7, INT32_MIN, 42}) EXPECT_EQ(tarvosaSortedIntSet_addIfAbsent(ct, set, n), 0);
   EXPECT_EQ(tarvosaSortedIntSet_addIfAbsent(ct, set, 7), 0);
   EXPECT_EQ(tarvosaSortedIntSet_size(set), 5);

@@ -10,8 +10,8 @@ std::vector<uint8_t> bytesOf(TarvosaObject array) {
   return out;
 }
 
-TarvosaObject stringOfChars(TarvosaThreadContext* ct, const std::u16string& chars) {
-  TarvosaObject s = tarvosaString_new(ct, static_cast<int32_t>(chars.size()));
+TarvosaObject stringOfChars(ClassesVM& v, const std::u16string& chars) {
+  TarvosaObject s = v.keep(tarvosaString_new(v.ct, static_cast<int32_t>(chars.size())));
   for (size_t i = 0; i < chars.size(); i++) tarvosaArray_setChar(s, static_cast<int32_t>(i), chars[i]);
   return s;
 }
@@ -19,13 +19,14 @@ TarvosaObject stringOfChars(TarvosaThreadContext* ct, const std::u16string& char
 }  // namespace
 
 TEST_F(ClassesTest, EncodesModifiedUtf8) {
-  TarvosaObject s = stringOfChars(ct, std::u16string(u"A\u0000\u0800\u00E9", 4));
+  TarvosaObject s = stringOfChars(v, std::u16string(u"A\u0000\u0800\u00E9", 4));
   EXPECT_EQ(bytesOf(tarvosaUTF8_fromString(ct, s, NULL)),
             (std::vector<uint8_t>{'A', 0xC0, 0x80, 0xE0, 0xA0, 0x80, 0xC3, 0xA9}));
   EXPECT_EQ(tarvosaString_utf8Length(s), 8);
-  TarvosaObject back = tarvosaString_fromUTF8(ct, TarvosaUTF8{tarvosaUTF8_fromString(ct, s, NULL), -1}, NULL, 0, -1);
+  TarvosaObject bytes = v.keep(tarvosaUTF8_fromString(ct, s, NULL));
+  TarvosaObject back = tarvosaString_fromUTF8(ct, TarvosaUTF8{bytes, -1}, NULL, 0, -1);
   EXPECT_EQ(tarvosaString_compare(ct, back, s), 0);
-  EXPECT_EQ(bytesOf(tarvosaUTF8_fromStringEx(ct, 1, tarvosaString_fromCString(ct, "a.b.C"), NULL)),
+  EXPECT_EQ(bytesOf(tarvosaUTF8_fromStringEx(ct, 1, v.string("a.b.C"), NULL)),
             (std::vector<uint8_t>{'a', '/', 'b', '/', 'C'}));
   EXPECT_EQ(ClassesVM::javaString(tarvosaString_fromUTF8Ex(ct, 1, v.utf8("java/lang/Object"), NULL, 0, -1)), "java.lang.Object");
   EXPECT_TRUE(tarvosaUTF8_isValid(reinterpret_cast<const uint8_t*>("\xC0\x80\xE0\xA0\x80"), 5));
@@ -44,10 +45,10 @@ TEST_F(ClassesTest, ComparesTexts) {
   EXPECT_EQ(tarvosaUTF8_compareCString(ct, TarvosaUTF8{tarvosaAlloc_allocByteArray(ct, 0), -1}, ""), 0);
   EXPECT_EQ(tarvosaUTF8_compareCString(ct, TarvosaUTF8{tarvosaAlloc_allocByteArray(ct, 0), -1}, "x"), -1);
   EXPECT_EQ(tarvosaUTF8_indexOf(ct, v.utf8("a/b/c"), '/', 2), 3);
-  TarvosaObject longer = tarvosaString_fromCString(ct, "ab"), shorter = tarvosaString_fromCString(ct, "z");
+  TarvosaObject longer = v.string("ab"), shorter = v.string("z");
   EXPECT_GT(tarvosaString_compare(ct, longer, shorter), 0) << "length first";
   EXPECT_LT(tarvosaUTF8_compareWithString(ct, v.utf8("z"), longer), 0);
-  EXPECT_EQ(tarvosaUTF8_compareWithString(ct, v.utf8("\xC3\xA9"), stringOfChars(ct, u"\u00E9")), 0);
+  EXPECT_EQ(tarvosaUTF8_compareWithString(ct, v.utf8("\xC3\xA9"), stringOfChars(v, u"\u00E9")), 0);
   TarvosaObject mixed = v.loaded("cls/Mixed");
   TarvosaUTF8 imageName = tarvosaClass_name(mixed);
   EXPECT_TRUE(tarvosaUTF8_equals(ct, imageName, v.utf8("cls/Mixed"))) << "image text against heap text";
@@ -67,32 +68,32 @@ TEST_F(ClassesTest, MakesJniNames) {
 
 TEST_F(ClassesTest, ConvertsJavaStringsWithoutDroppingCharacters) {
   char buffer[8];
-  TarvosaObject ten = tarvosaString_fromCString(ct, "0123456789");
+  TarvosaObject ten = v.string("0123456789");
   EXPECT_EQ(tarvosaString_toCString(ten, buffer, 5), 0);
   EXPECT_STREQ(buffer, "0123");
   EXPECT_EQ(tarvosaString_toCString(NULL, buffer, sizeof buffer), 1);
   EXPECT_STREQ(buffer, "<null>");
-  TarvosaObject wide = stringOfChars(ct, u"ab\u0800c");
+  TarvosaObject wide = stringOfChars(v, u"ab\u0800c");
   EXPECT_EQ(tarvosaString_toUTF8(wide, buffer, 4), -1) << "the buffer is too small";
   EXPECT_STREQ(buffer, "ab") << "no later, shorter character is written after one that did not fit";
   EXPECT_EQ(tarvosaString_toUTF8(wide, buffer, sizeof buffer), 6);
   EXPECT_STREQ(buffer, "ab\xE0\xA0\x80" "c");
-  EXPECT_EQ(ClassesVM::javaString(tarvosaString_fromCString(ct, NULL)), "null");
-  EXPECT_EQ(ClassesVM::javaString(tarvosaString_concat(ct, tarvosaString_fromCString(ct, "ab"), tarvosaString_fromCString(ct, "cd"))), "abcd");
-  TarvosaObject only = tarvosaString_fromCString(ct, "x");
+  EXPECT_EQ(ClassesVM::javaString(v.string(NULL)), "null");
+  EXPECT_EQ(ClassesVM::javaString(tarvosaString_concat(ct, v.string("ab"), v.string("cd"))), "abcd");
+  TarvosaObject only = v.string("x");
   EXPECT_EQ(tarvosaString_concat(ct, NULL, only), only);
   EXPECT_EQ(tarvosaUTF8_cStringCharCount("a\xC3\xA9\xE0\xA0\x80\xFF"), 4);
-  TarvosaObject part = tarvosaString_fromUTF8(ct, TarvosaUTF8{NULL, -1}, "abcdef", 2, 3);
+  TarvosaObject part = v.keep(tarvosaString_fromUTF8(ct, TarvosaUTF8{NULL, -1}, "abcdef", 2, 3));
   EXPECT_EQ(ClassesVM::javaString(part), "cde");
 }
 
 TEST_F(ClassesTest, MalformedNativeTextIsDecodedByteByByteWithAnError) {
-  TarvosaObject s = tarvosaString_fromUTF8(ct, TarvosaUTF8{NULL, -1}, "a\xFF" "b", 0, -1);
+  TarvosaObject s = v.keep(tarvosaString_fromUTF8(ct, TarvosaUTF8{NULL, -1}, "a\xFF" "b", 0, -1));
   EXPECT_EQ(ct->vmErrorCode, TARVOSA_ERROR_BAD_UTF8);
   ASSERT_EQ(tarvosaString_length(s), 3);
   EXPECT_EQ(tarvosaString_charAt(s, 1), 0xFFu);
   tarvosaError_clear(ct);
-  TarvosaObject chars = tarvosaAlloc_allocCharArray(ct, 4);
+  TarvosaObject chars = v.keep(tarvosaAlloc_allocCharArray(ct, 4));
   EXPECT_EQ(tarvosaUTF8_decodeCString(ct, "xy\xC3\xA9z", chars, 1, 2), 0);
   EXPECT_EQ(tarvosaArray_getChar(chars, 0), uint32_t{'y'});
   EXPECT_EQ(tarvosaArray_getChar(chars, 1), 0xE9u);
