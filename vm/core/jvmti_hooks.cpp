@@ -3,6 +3,8 @@
 // VM as not implemented when one is, since the tool interface itself is not part of this build.
 #include "tarvosa/jvmti_hooks.h"
 
+#include "tarvosa/class.h"
+
 #include "tarvosa/error.h"
 #include "tarvosa/object.h"
 #include "tarvosa/resources.h"
@@ -48,10 +50,9 @@ void* tarvosaJVMTI_getAgentLibrary(int32_t index) {
   return NULL;
 }
 
+// The wrapper is the class reader's own record; tools reach it through this name.
 int32_t tarvosaJVMTI_newMethodWrapper(TarvosaThreadContext* ct, TarvosaObject method) {
-  requireAbsent(ct, "tarvosaJVMTI_newMethodWrapper");
-  TARVOSA_UNUSED(method);
-  return 0;
+  return tarvosaClass_newMethodWrapper(ct, method);
 }
 
 void tarvosaJVMTI_setMethodClassData(TarvosaThreadContext* ct, TarvosaObject member, TarvosaObject cpool) {
