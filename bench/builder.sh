@@ -10,15 +10,13 @@ deps="${TARVOSA_DEPS:-$HOME/.cache/tarvosa-deps}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target tarvosa-builder >/dev/null
 
-# The 32-bit builder runs under the emulator the build found, if it needed one.
-emulator="$(sed -n 's/^TARVOSA_QEMU_I386:FILEPATH=//p' "$build/CMakeCache.txt")"
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 
-echo "tarvosa-builder on $deps/jre/rt.jar (${emulator:+under $emulator, }$runs runs)"
+echo "tarvosa-builder on $deps/jre/rt.jar ($runs runs)"
 for i in $(seq "$runs"); do
   /usr/bin/time -f "run $i: %e s wall, %M KB peak resident" \
-    $emulator "$build/builder/tarvosa-builder" --classpath "$deps/jre/rt.jar" --output "$out" \
+    "$build/builder/tarvosa-builder" --classpath "$deps/jre/rt.jar" --output "$out" \
     --summary 2>&1 >/dev/null | grep -v "^tarvosa-builder: "
 done
-$emulator "$build/builder/tarvosa-builder" --classpath "$deps/jre/rt.jar" --summary 2>/dev/null
+"$build/builder/tarvosa-builder" --classpath "$deps/jre/rt.jar" --summary 2>/dev/null

@@ -130,7 +130,7 @@ void report(const char* what, int level, const Result& r) {
 int main(int argc, char** argv) {
   int32_t count = argc > 1 ? atoi(argv[1]) : 1000000;
   printf("heap %u MB, live graph at each level, %d object and %d array allocations per level; times\n"
-         "include the timer and, under emulation, the emulator's overhead\n",
+         "include the timer\n",
          kHeapBytes >> 20, count, count / 4);
   for (int level : kLevels) {
     BenchHeap b;

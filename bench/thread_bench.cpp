@@ -114,11 +114,13 @@ double vmPingPong(BenchVM& b) {
   return (end - start) / (2.0 * kRounds);
 }
 
-// Runs body on two pthreads (argument 0 and 1) and answers the seconds until both ended.
+// Runs body on two pthreads (argument: a pointer to 0 and to 1) and answers the seconds until
+// both ended.
 double runTwoPthreads(void* (*body)(void*)) {
+  static int ids[2] = {0, 1};
   double start = nowSeconds();
   pthread_t threads[2];
-  for (intptr_t me = 0; me < 2; me++) pthread_create(&threads[me], nullptr, body, reinterpret_cast<void*>(me));
+  for (int me = 0; me < 2; me++) pthread_create(&threads[me], nullptr, body, &ids[me]);
   for (pthread_t t : threads) pthread_join(t, nullptr);
   return nowSeconds() - start;
 }
@@ -128,7 +130,7 @@ double pthreadPingPong() {
   static pthread_cond_t changed = PTHREAD_COND_INITIALIZER;
   static int turn = 0;
   auto body = [](void* argument) -> void* {
-    int me = static_cast<int>(reinterpret_cast<intptr_t>(argument));
+    int me = *static_cast<int*>(argument);
     pthread_mutex_lock(&lock);
     for (int i = 0; i < kRounds; i++) {
       while (turn != me) pthread_cond_wait(&changed, &lock);

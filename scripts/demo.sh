@@ -10,19 +10,17 @@ cmake --build --preset release
 
 deps="${TARVOSA_DEPS:-$HOME/.cache/tarvosa-deps}"
 builder=build/release/builder/tarvosa-builder
-# Set only where the kernel cannot run 32-bit programs (see cmake/Emulator.cmake).
-emulator=$(sed -n 's/^TARVOSA_QEMU_I386:FILEPATH=//p' build/release/CMakeCache.txt 2>/dev/null || true)
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
 echo
 echo "== The builder writes the built-in image of the class library (rt.jar):"
-${emulator:+"$emulator"} "$builder" --classpath "$deps/jre/rt.jar" --output "$out" --summary 2>/dev/null
+"$builder" --classpath "$deps/jre/rt.jar" --output "$out" --summary 2>/dev/null
 echo "(findings are classes whose layout the VM's own versions of Class, Thread and Throwable will fix;"
 echo " 'tarvosa-builder --verbose' lists them)"
 echo
 echo "== One image class decoded back from its compact form (java/lang/Runnable):"
-${emulator:+"$emulator"} "$builder" --classpath "$deps/jre/rt.jar" --output "$out" --dump java/lang/Runnable 2>/dev/null | sed -n 1,30p
+"$builder" --classpath "$deps/jre/rt.jar" --output "$out" --dump java/lang/Runnable 2>/dev/null | sed -n 1,30p
 echo
 echo "Tarvosa VM cannot run Java programs yet: the interpreter and start-up come in later issues."
 echo "== The runtime core's tests (heap, errors, printf engine, resources, threads, scheduler, monitors):"

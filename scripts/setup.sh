@@ -4,17 +4,13 @@
 set -euo pipefail
 
 deps="${TARVOSA_DEPS:-$HOME/.cache/tarvosa-deps}"
-packages=(g++-multilib libffi-dev:i386 zlib1g-dev:i386 cmake ninja-build libgtest-dev
+packages=(g++ libffi-dev zlib1g-dev libmimalloc-dev cmake ninja-build libgtest-dev
           openjdk-17-jdk-headless ccache xz-utils dpkg-dev debian-archive-keyring)
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
 install_packages() {
   local missing=()
-  if ! dpkg --print-foreign-architectures | grep -qx i386; then
-    as_root dpkg --add-architecture i386
-    missing=(refresh)
-  fi
   for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
@@ -110,19 +106,6 @@ fetch_openjdk8() {
   echo "$version" > "$deps/openjdk8.version"
 }
 
-# Some sandboxes' kernels cannot execute i386 programs: they run under user-mode emulation there.
-ensure_i386_execution() {
-  local probe; probe=$(mktemp -d)
-  printf 'int main(void) { return 0; }\n' > "$probe/p.c"
-  gcc -m32 "$probe/p.c" -o "$probe/p"
-  if ! "$probe/p" 2>/dev/null && ! command -v qemu-i386 >/dev/null; then
-    echo "setup: this kernel cannot run 32-bit programs; installing qemu-user"
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends qemu-user >/dev/null
-  fi
-  rm -rf "$probe"
-}
-
 install_packages
-ensure_i386_execution
 fetch_openjdk8
 echo "setup: OpenJDK 8 $(cat "$deps/openjdk8.version") in $deps"

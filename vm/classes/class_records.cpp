@@ -11,7 +11,7 @@ void tarvosaClass_getMemberNameAndSignature(TarvosaThreadContext* ct, TarvosaObj
   TarvosaObject pool = tarvosaClass_objectAt(member, TARVOSA_MEMBER_CPOOL);
   TarvosaWord packed = tarvosaClass_wordAt(member, TARVOSA_MEMBER_NAME_AND_TYPE);
   if (tarvosaClass_memberFlags(member) & ACC_IN_IMAGE) {
-    const uint8_t* image = reinterpret_cast<const uint8_t*>(packed);
+    const uint8_t* image = tarvosaWord_toPointer<const uint8_t>(packed);
     packed = tarvosaArray_getWord(pool, (image[0] << 8) | image[1]);
   }
   TARVOSA_UNUSED(ct);
@@ -50,7 +50,7 @@ int32_t tarvosaClass_newMethodWrapper(TarvosaThreadContext* ct, TarvosaObject me
 // The compressed numbers after an image method's NameAndType index: 1 argument slots, 2 adapter
 // index, 3 attribute bits, 4 max_locals (the first item of the code block).
 static const uint8_t* imageMethodData(TarvosaObject method) {
-  return reinterpret_cast<const uint8_t*>(tarvosaClass_wordAt(method, TARVOSA_MEMBER_NAME_AND_TYPE)) + 2;
+  return tarvosaWord_toPointer<const uint8_t>(tarvosaClass_wordAt(method, TARVOSA_MEMBER_NAME_AND_TYPE)) + 2;
 }
 static int32_t imageMethodNumber(TarvosaObject method, int32_t which, int32_t* endPos) {
   const uint8_t* data = imageMethodData(method);
@@ -89,7 +89,7 @@ const uint8_t* tarvosaClass_methodCodeData(TarvosaThreadContext* ct, TarvosaObje
   uint32_t flags = tarvosaClass_memberFlags(method);
   if (!(flags & ACC_IN_IMAGE)) return NULL;
   if (!(flags & ACC_TARVOSA_CODE_ENTRY)) {
-    return reinterpret_cast<const uint8_t*>(tarvosaClass_wordAt(method, TARVOSA_METHOD_INVOKE_ADAPTER));
+    return tarvosaWord_toPointer<const uint8_t>(tarvosaClass_wordAt(method, TARVOSA_METHOD_INVOKE_ADAPTER));
   }
   int32_t pos = 0;
   if (!(imageMethodNumber(method, 3, &pos) & TARVOSA_METHOD_ATTR_CODE)) return NULL;

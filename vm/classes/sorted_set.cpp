@@ -21,7 +21,7 @@ struct SetAccess {
 
 static SetAccess accessOf(TarvosaThreadContext* ct, TarvosaObject set, int32_t ints) {
   SetAccess a = {ct, set, tarvosaClass_objectAt(set, TARVOSA_SET_ARRAY), ints, NULL};
-  if (!ints) a.compare = reinterpret_cast<TarvosaElementCompare>(tarvosaClass_wordAt(set, TARVOSA_SET_ELEMENT_COMPARE));
+  if (!ints) a.compare = tarvosaWord_toFunction<TarvosaElementCompare>(tarvosaClass_wordAt(set, TARVOSA_SET_ELEMENT_COMPARE));
   return a;
 }
 static TarvosaWord slotAt(const SetAccess* a, int32_t i) { return tarvosaArray_getWord(a->array, i); }
@@ -121,8 +121,8 @@ TarvosaObject tarvosaSortedSet_new(TarvosaThreadContext* ct, TarvosaElementCompa
                                    TarvosaKeyCompare keyCompare) {
   TarvosaObject set = tarvosaAlloc_allocObject(ct, SET_REF_MASK, TARVOSA_SET_WORDS);
   if (set == NULL) return NULL;
-  tarvosaGC_setField(set, TARVOSA_SET_ELEMENT_COMPARE, tarvosaGC_toWord(reinterpret_cast<void*>(compare)));
-  tarvosaGC_setField(set, TARVOSA_SET_KEY_COMPARE, tarvosaGC_toWord(reinterpret_cast<void*>(keyCompare)));
+  tarvosaGC_setField(set, TARVOSA_SET_ELEMENT_COMPARE, tarvosaWord_fromFunction(compare));
+  tarvosaGC_setField(set, TARVOSA_SET_KEY_COMPARE, tarvosaWord_fromFunction(keyCompare));
   return set;
 }
 
@@ -136,7 +136,7 @@ TarvosaObject tarvosaSortedSet_find(TarvosaThreadContext* ct, TarvosaObject elem
 
 TarvosaObject tarvosaSortedSet_findByKey(TarvosaThreadContext* ct, const void* key, TarvosaObject set) {
   SetAccess a = accessOf(ct, set, 0);
-  Probe p = {&a, key, reinterpret_cast<TarvosaKeyCompare>(tarvosaClass_wordAt(set, TARVOSA_SET_KEY_COMPARE))};
+  Probe p = {&a, key, tarvosaWord_toFunction<TarvosaKeyCompare>(tarvosaClass_wordAt(set, TARVOSA_SET_KEY_COMPARE))};
   int32_t at = search(&p, countOf(set));
   return at < 0 ? NULL : tarvosaGC_toBlock(slotAt(&a, at));
 }

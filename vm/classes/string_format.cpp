@@ -55,6 +55,7 @@ static int32_t rootArguments(TarvosaThreadContext* ct, const char* format, va_li
       case TARVOSA_PRINT_ARG_NONE: break;
       case TARVOSA_PRINT_ARG_WORD: va_arg(walk, uint32_t); break;
       case TARVOSA_PRINT_ARG_WIDE: va_arg(walk, int64_t); break;
+      case TARVOSA_PRINT_ARG_POINTER: va_arg(walk, const void*); break;
       case TARVOSA_PRINT_ARG_DOUBLE: va_arg(walk, double); break;
       case TARVOSA_PRINT_ARG_OBJECT:
       case TARVOSA_PRINT_ARG_UTF8:

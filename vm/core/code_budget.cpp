@@ -1,9 +1,10 @@
-// Compiled-code memory budget: pages for compiled code taken from the system and paid from one
+// Compiled-code memory budget: pages for compiled code taken from the low region and paid from one
 // 64-bit byte budget that is set once; all threads share it, native ones included.
 #include <errno.h>
 #include <sys/mman.h>
 
 #include "tarvosa/error.h"
+#include "tarvosa/low_region.h"
 #include "tarvosa/os.h"
 
 // Until the budget is set it is 0, so no code memory can be had.
@@ -13,6 +14,13 @@ static int32_t budgetUnlimited;
 static int32_t budgetUnset = 1;
 // Made at load so that a budget never set still answers every request.
 static TarvosaCriticalSection budgetLock = {PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP};
+
+// Code memory is whole pages, since execute rights are given page by page.
+constexpr uint32_t CODE_PAGE_BYTES = 4096;
+
+static size_t pageRounded(uint32_t bytes) {
+  return (size_t{bytes} + CODE_PAGE_BYTES - 1) & ~size_t{CODE_PAGE_BYTES - 1};
+}
 
 int32_t tarvosaAlloc_setCodeMemoryBudget(uint32_t low, uint32_t high) {
   int32_t expected = 1;
@@ -57,10 +65,13 @@ int32_t tarvosaAlloc_getCodeMemoryBudget(int64_t* out) {
 
 int32_t tarvosaAlloc_allocCodeMemory(void** out, uint32_t bytes) {
   *out = NULL;
+  if (bytes == 0) {
+    tarvosaOS_setNativeLastError(EINVAL, NULL);
+    return 1;
+  }
   if (!tarvosaAlloc_takeCodeMemoryBudget(bytes)) return 1;
-  void* block = mmap(NULL, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (block == MAP_FAILED) {
-    tarvosaOS_setNativeLastError(errno, NULL);
+  void* block = tarvosaLow_allocAligned(pageRounded(bytes), CODE_PAGE_BYTES);
+  if (block == NULL) {
     tarvosaAlloc_returnCodeMemoryBudget(bytes);
     return 1;
   }
@@ -74,11 +85,13 @@ int32_t tarvosaAlloc_makeCodeExecutable(void* address, uint32_t bytes) {
   return 0;
 }
 
+// The pages go back to the region writable, as it hands out every block.
 int32_t tarvosaAlloc_freeCodeMemory(void* address, uint32_t bytes) {
-  if (munmap(address, bytes) != 0) {
+  if (mprotect(address, pageRounded(bytes), PROT_READ | PROT_WRITE) != 0) {
     tarvosaOS_setNativeLastError(errno, NULL);
     return 0;
   }
+  tarvosaLow_free(address);
   tarvosaAlloc_returnCodeMemoryBudget(bytes);
   return 1;
 }

@@ -61,3 +61,8 @@ void tarvosaError_fatalSynchronization(const char* functionName) {
 void tarvosaError_assertFailed(const char* condition, const char* file, int line) {
   tarvosaError_fatal(TARVOSA_FATAL_INTERNAL, "assertion '%s' failed at %s:%d", condition, file, line);
 }
+
+void tarvosaError_fatalWordOverflow(const void* address) {
+  fprintf(stderr, "%saddress %p does not fit a 32-bit word!\n", TARVOSA_FATAL_INTERNAL, address);
+  stopProcess();
+}

@@ -76,15 +76,11 @@ int32_t tarvosaJVMTI_handlePopFrame(int32_t value, TarvosaThreadContext* ct) {
   return value;
 }
 
-static TarvosaWord* ownedMonitors(TarvosaThreadContext* ct) {
-  return (TarvosaWord*)(uintptr_t)(uint32_t)ct->jvmtiState[TARVOSA_JVMTI_OWNED_MONITORS];
-}
-
 void tarvosaJVMTI_pushOwnedMonitor(TarvosaThreadContext* ct, TarvosaObject object, bool withFrame) {
   if (object == NULL) return;
   int32_t count = ct->jvmtiState[TARVOSA_JVMTI_OWNED_MONITOR_COUNT];
   int32_t capacity = ct->jvmtiState[TARVOSA_JVMTI_OWNED_MONITOR_CAPACITY];
-  TarvosaWord* entries = ownedMonitors(ct);
+  TarvosaWord* entries = tarvosaJVMTI_ownedMonitors(ct);
   if (count == capacity) {
     size_t entryBytes = OWNED_MONITOR_ENTRY_WORDS * sizeof(TarvosaWord);
     entries = (TarvosaWord*)tarvosaResources_realloc(entries, (size_t)capacity * entryBytes,
@@ -92,7 +88,7 @@ void tarvosaJVMTI_pushOwnedMonitor(TarvosaThreadContext* ct, TarvosaObject objec
                                                      "JVMTI", __LINE__);
     if (entries == NULL)
       tarvosaError_fatal(TARVOSA_FATAL_INTERNAL, "could not allocate memory for monitorInfoArray");
-    ct->jvmtiState[TARVOSA_JVMTI_OWNED_MONITORS] = (int32_t)(uintptr_t)entries;
+    ct->jvmtiState[TARVOSA_JVMTI_OWNED_MONITORS] = static_cast<int32_t>(tarvosaWord_fromPointer(entries));
     ct->jvmtiState[TARVOSA_JVMTI_OWNED_MONITOR_CAPACITY] = capacity + TARVOSA_JVMTI_OWNED_MONITOR_GROWTH;
   }
   entries[2 * count] = tarvosaGC_toWord(object);
@@ -103,7 +99,7 @@ void tarvosaJVMTI_pushOwnedMonitor(TarvosaThreadContext* ct, TarvosaObject objec
 void tarvosaJVMTI_popOwnedMonitor(TarvosaThreadContext* ct, TarvosaObject object, bool withFrame) {
   if (object == NULL) return;
   int32_t count = ct->jvmtiState[TARVOSA_JVMTI_OWNED_MONITOR_COUNT];
-  TarvosaWord* entries = ownedMonitors(ct);
+  TarvosaWord* entries = tarvosaJVMTI_ownedMonitors(ct);
   TarvosaWord frame = (TarvosaWord)(withFrame ? ct->frameIndex : TARVOSA_NO_FRAME);
   for (int32_t i = count - 1; i >= 0; i--) {
     if (entries[2 * i] != tarvosaGC_toWord(object) || entries[2 * i + 1] != frame) continue;

@@ -1,12 +1,12 @@
-// Tracked native heap: process-heap blocks, Java heap memory, executable memory and critical
+// Tracked native heap: blocks of the low region, Java heap memory, executable memory and critical
 // sections, each registered in the resource registry and given back only through it.
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/mman.h>
 
 #include "tarvosa/error.h"
+#include "tarvosa/low_region.h"
 #include "tarvosa/object.h"
 #include "tarvosa/resources.h"
 
@@ -25,24 +25,18 @@ static int isNullBlock(const void* block) {
 }
 
 // Out of memory is a result, never a crash: NULL with the native last error set.
-static void* heapBlock(size_t size) {
-  void* block = malloc(size);
-  if (block == NULL) tarvosaOS_setNativeLastError(ENOMEM, NULL);
-  return block;
-}
+static void* heapBlock(size_t size) { return tarvosaLow_alloc(size); }
 
-// count × size bytes, zero-filled; a size beyond 32 bits is refused like a full heap.
-static void* zeroedHeapBlock(size_t count, size_t size, uint32_t* bytes) {
-  void* block = NULL;
-  if (!__builtin_mul_overflow(static_cast<uint32_t>(count), static_cast<uint32_t>(size), bytes))
-    block = calloc(1, *bytes);
-  if (block == NULL) tarvosaOS_setNativeLastError(ENOMEM, NULL);
-  return block;
+// count × size bytes, zero-filled; a product that overflows is refused like a full heap.
+static void* zeroedHeapBlock(size_t count, size_t size, size_t* bytes) {
+  if (!__builtin_mul_overflow(count, size, bytes)) return tarvosaLow_allocZeroed(*bytes, 0);
+  tarvosaOS_setNativeLastError(ENOMEM, NULL);
+  return NULL;
 }
 
 int64_t tarvosaResources_releaseMemory(int64_t key, int64_t userData) {
   TARVOSA_UNUSED(userData);
-  free(tarvosaResources_pointerOf(key));
+  tarvosaLow_free(tarvosaResources_pointerOf(key));
   return 0;
 }
 
@@ -70,7 +64,7 @@ void* tarvosaResources_malloc(size_t size, const char* site, int32_t line) {
 }
 
 void* tarvosaResources_calloc(size_t count, size_t size, const char* site, int32_t line) {
-  uint32_t bytes = 0;
+  size_t bytes = 0;
   void* block = zeroedHeapBlock(count, size, &bytes);
   return trackBlock(NULL, NO_CONTEXT, block, bytes, site, line);
 }
@@ -97,7 +91,7 @@ void* tarvosaResources_mallocInNative(TarvosaThreadContext* ct, size_t size, con
 
 void* tarvosaResources_callocInNative(TarvosaThreadContext* ct, size_t count, size_t size,
                                       const char* site, int32_t line) {
-  uint32_t bytes = 0;
+  size_t bytes = 0;
   void* block = zeroedHeapBlock(count, size, &bytes);
   return trackBlock(ct, IN_NATIVE, block, bytes, site, line);
 }
@@ -121,32 +115,38 @@ void tarvosaResources_freeInVM(TarvosaThreadContext* ct, void* block) {
   tarvosaResources_removeInVM(ct, keyOf(block), TARVOSA_RESOURCE_MEMORY);
 }
 
-// Java heap memory: reserved without access, then committed read/write as a whole.
+// Java heap memory: zeroed pages of the low region.
 
 int64_t tarvosaResources_releaseHeapMemory(int64_t key, int64_t userData) {
-  munmap(tarvosaResources_pointerOf(key), static_cast<size_t>(userData));
+  TARVOSA_UNUSED(userData);
+  tarvosaLow_free(tarvosaResources_pointerOf(key));
   return 0;
 }
 
-static void* reserveAndCommit(size_t bytes) {
-  void* range = mmap(NULL, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (range == MAP_FAILED) {
-    tarvosaOS_setNativeLastError(errno, NULL);
-    return NULL;
-  }
-  if (mprotect(range, bytes, PROT_READ | PROT_WRITE) == 0) return range;
-  int32_t error = errno;
-  munmap(range, bytes);
-  tarvosaOS_setNativeLastError(error, NULL);
-  return NULL;
+// Heap memory starts on a page: the page table maps whole pages to chunks.
+constexpr size_t HEAP_MEMORY_ALIGNMENT = 4096;
+
+// The native last error of a request the low region cannot hold names the region's limit.
+static void refuseHeapMemory(int64_t size) {
+  char text[TARVOSA_LAST_ERROR_TEXT_BYTES];
+  snprintf(text, sizeof text,
+           "%lld bytes of heap memory do not fit the low region (%lluM, %lluM free; set %s)",
+           static_cast<long long>(size), static_cast<unsigned long long>(tarvosaLow_size() >> 20),
+           static_cast<unsigned long long>(tarvosaLow_largestFree() >> 20),
+           TARVOSA_LOW_REGION_SIZE_VARIABLE);
+  tarvosaOS_setNativeLastError(ENOMEM, text);
+}
+
+static void* zeroedHeapMemory(int64_t size) {
+  void* range = NULL;
+  if (size > 0 && static_cast<uint64_t>(size) <= UINT32_MAX)
+    range = tarvosaLow_allocZeroed(static_cast<size_t>(size), HEAP_MEMORY_ALIGNMENT);
+  if (range == NULL) refuseHeapMemory(size);
+  return range;
 }
 
 void* tarvosaResources_allocHeapMemory(int64_t size, const char* site, int32_t line) {
-  if (size < 0 || size > static_cast<int64_t>(UINT32_MAX)) {
-    tarvosaOS_setNativeLastError(ENOMEM, NULL);
-    return NULL;
-  }
-  void* range = reserveAndCommit(static_cast<size_t>(size));
+  void* range = zeroedHeapMemory(size);
   if (range == NULL) return NULL;
   int32_t added = tarvosaResources_addNoCt(keyOf(range), TARVOSA_RESOURCE_JAVA_HEAP,
                                            tarvosaResources_releaseHeapMemory, size, site, line);

@@ -12,16 +12,10 @@
 
 #include "tarvosa/error.h"
 
-// Longest single futex sleep: far beyond any real wait, small enough for a 32-bit tv_sec.
+// Longest single futex sleep: far beyond any real wait.
 constexpr int64_t MAX_SLEEP_NANOS = (int64_t)INT32_MAX * 1000000000;
 constexpr int64_t NANOS_PER_MILLI = 1000000;
 constexpr int64_t NANOS_PER_SECOND = 1000000000;
-
-// The futex system call of a 32-bit process takes the 32-bit timespec.
-struct FutexTimeout {
-  int32_t seconds;
-  int32_t nanos;
-};
 
 // Processor the VM's threads are pinned to, and the mask the process had before pinning.
 static int32_t vmProcessor = -1;
@@ -41,12 +35,12 @@ static int64_t saturatingNanos(int64_t millis, int32_t nanos) {
 }
 
 static void futexWait(volatile int32_t* word, int32_t expected, int64_t nanos) {
-  FutexTimeout timeout;
-  FutexTimeout* limit = NULL;
+  struct timespec timeout;
+  struct timespec* limit = NULL;
   if (nanos >= 0) {
     if (nanos > MAX_SLEEP_NANOS) nanos = MAX_SLEEP_NANOS;
-    timeout.seconds = (int32_t)(nanos / NANOS_PER_SECOND);
-    timeout.nanos = (int32_t)(nanos % NANOS_PER_SECOND);
+    timeout.tv_sec = (time_t)(nanos / NANOS_PER_SECOND);
+    timeout.tv_nsec = (long)(nanos % NANOS_PER_SECOND);
     limit = &timeout;
   }
   syscall(SYS_futex, word, FUTEX_WAIT_PRIVATE, expected, limit, NULL, 0);
@@ -115,14 +109,14 @@ int32_t tarvosaOS_threadCreate(TarvosaOSThread* record, int32_t nativePriority, 
   int rc = pthread_create(&thread, &attr, start, argument);
   pthread_attr_destroy(&attr);
   if (rc != 0) return failWith(rc);
-  record->handle = (uint32_t)thread;
-  record->threadId = (uint32_t)thread;
+  record->handle = thread;
+  record->threadId = thread;
   tarvosaOS_threadSetPriority(record, nativePriority);
   return 1;
 }
 
 int32_t tarvosaOS_threadDestroy(TarvosaOSThread* record) {
-  if (record->handle != 0) pthread_detach((pthread_t)record->handle);
+  if (record->handle != 0) pthread_detach(record->handle);
   record->handle = 0;
   record->threadId = 0;
   eventReset(&record->event);
@@ -138,13 +132,13 @@ int32_t tarvosaOS_threadJoin(TarvosaOSThread* record, int32_t ms) {
   if (record->handle == 0) return 1;
   int rc;
   if (ms < 0) {
-    rc = pthread_join((pthread_t)record->handle, NULL);
+    rc = pthread_join(record->handle, NULL);
   } else {
     int64_t deadline = monotonicNanos() + (int64_t)ms * NANOS_PER_MILLI;
     struct timespec until;
     until.tv_sec = (time_t)(deadline / NANOS_PER_SECOND);
     until.tv_nsec = (long)(deadline % NANOS_PER_SECOND);
-    rc = pthread_clockjoin_np((pthread_t)record->handle, NULL, CLOCK_MONOTONIC, &until);
+    rc = pthread_clockjoin_np(record->handle, NULL, CLOCK_MONOTONIC, &until);
   }
   if (rc != 0) return failWith(rc);
   record->handle = 0;
@@ -153,7 +147,7 @@ int32_t tarvosaOS_threadJoin(TarvosaOSThread* record, int32_t ms) {
 }
 
 int32_t tarvosaOS_threadAttachCurrent(TarvosaOSThread* record) {
-  record->handle = (uint32_t)pthread_self();
+  record->handle = pthread_self();
   record->threadId = record->handle;
   return 1;
 }
@@ -164,7 +158,7 @@ int32_t tarvosaOS_threadDetach(TarvosaOSThread* record) {
   return 1;
 }
 
-uint32_t tarvosaOS_currentThreadId() { return (uint32_t)pthread_self(); }
+pthread_t tarvosaOS_currentThreadId() { return pthread_self(); }
 
 int32_t tarvosaOS_threadSetPriority(TarvosaOSThread* record, int32_t nativePriority) {
   struct sched_param param;
@@ -175,7 +169,7 @@ int32_t tarvosaOS_threadSetPriority(TarvosaOSThread* record, int32_t nativePrior
     int highest = sched_get_priority_max(SCHED_FIFO);
     param.sched_priority = nativePriority > highest ? highest : nativePriority;
   }
-  pthread_t thread = record->handle != 0 ? (pthread_t)record->handle : pthread_self();
+  pthread_t thread = record->handle != 0 ? record->handle : pthread_self();
   int rc = pthread_setschedparam(thread, policy, &param);
   return rc == 0 ? 1 : failWith(rc);
 }
@@ -183,7 +177,7 @@ int32_t tarvosaOS_threadSetPriority(TarvosaOSThread* record, int32_t nativePrior
 int32_t tarvosaOS_threadGetPriority(TarvosaOSThread* record, int32_t* out) {
   struct sched_param param;
   int policy;
-  pthread_t thread = record->handle != 0 ? (pthread_t)record->handle : pthread_self();
+  pthread_t thread = record->handle != 0 ? record->handle : pthread_self();
   int rc = pthread_getschedparam(thread, &policy, &param);
   if (rc != 0) return failWith(rc);
   *out = policy == SCHED_FIFO || policy == SCHED_RR ? param.sched_priority : 0;
@@ -191,7 +185,7 @@ int32_t tarvosaOS_threadGetPriority(TarvosaOSThread* record, int32_t* out) {
 }
 
 int32_t tarvosaOS_threadSetAffinity(TarvosaOSThread* record, const cpu_set_t* mask) {
-  pthread_t thread = record != NULL && record->handle != 0 ? (pthread_t)record->handle : pthread_self();
+  pthread_t thread = record != NULL && record->handle != 0 ? record->handle : pthread_self();
   int rc = pthread_setaffinity_np(thread, sizeof(cpu_set_t), mask);
   return rc == 0 ? 1 : failWith(rc);
 }

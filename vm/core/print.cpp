@@ -31,6 +31,7 @@ struct TarvosaPrintValue {
   uint32_t word;
   int64_t wide;
   double real;
+  const void* pointer;
 };
 
 // ---- Output ------------------------------------------------------------------------------------
@@ -77,9 +78,10 @@ static const char* readNumber(const char* p, TarvosaPrintSpec* spec, int32_t* va
 static const char* readSize(const char* p, TarvosaPrintSpec* spec, int32_t* overflow) {
   int32_t size = TARVOSA_PRINT_SIZE_NONE;
   if (*p == 'l') size = p[1] == 'l' ? TARVOSA_PRINT_SIZE_LONG_LONG : TARVOSA_PRINT_SIZE_LONG;
+  else if (*p == 'z' || *p == 't') size = TARVOSA_PRINT_SIZE_LONG;
   else if (*p == 'j') size = TARVOSA_PRINT_SIZE_INTMAX;
   else if (*p == 'q') size = TARVOSA_PRINT_SIZE_QUAD;
-  else if (*p != 'h' && *p != 'z' && *p != 't') return p;
+  else if (*p != 'h') return p;
   int32_t chars = (size == TARVOSA_PRINT_SIZE_LONG_LONG || (p[0] == 'h' && p[1] == 'h')) ? 2 : 1;
   for (int32_t i = 0; i < chars; i++) keep(spec, *p++, overflow);
   spec->size = size;
@@ -115,13 +117,14 @@ const char* tarvosaPrint_parseSpec(const char* p, TarvosaPrintSpec* spec) {
 
 TarvosaPrintArgument tarvosaPrint_argumentOf(const TarvosaPrintSpec* spec) {
   switch (spec->conversion) {
-    case 'd': case 'i': case 'o': case 'u': case 'x': case 'X': case 'c':
-      return spec->size >= TARVOSA_PRINT_SIZE_LONG_LONG ? TARVOSA_PRINT_ARG_WIDE
-                                                         : TARVOSA_PRINT_ARG_WORD;
+    case 'c':
+      return TARVOSA_PRINT_ARG_WORD;
+    case 'd': case 'i': case 'o': case 'u': case 'x': case 'X':
+      return spec->size >= TARVOSA_PRINT_SIZE_LONG ? TARVOSA_PRINT_ARG_WIDE : TARVOSA_PRINT_ARG_WORD;
     case 'a': case 'A': case 'e': case 'E': case 'f': case 'F': case 'g': case 'G':
       return TARVOSA_PRINT_ARG_DOUBLE;
     case 'p': case 'n': case 's':
-      return TARVOSA_PRINT_ARG_WORD;
+      return TARVOSA_PRINT_ARG_POINTER;
     case 'C': case 'J': case 'N': case 'M': case 'Q':
       return TARVOSA_PRINT_ARG_OBJECT;
     case 'U': case 'V':
@@ -140,10 +143,9 @@ static int libraryFormat(char* out, size_t room, const TarvosaPrintSpec* spec,
       return snprintf(out, room, spec->text, static_cast<long long>(value->wide));
     case TARVOSA_PRINT_ARG_DOUBLE:
       return snprintf(out, room, spec->text, value->real);
+    case TARVOSA_PRINT_ARG_POINTER:
+      return snprintf(out, room, spec->text, value->pointer);
     default:
-      if (spec->conversion == 'p') {
-        return snprintf(out, room, spec->text, reinterpret_cast<void*>(value->word));
-      }
       return snprintf(out, room, spec->text, value->word);
   }
 }
@@ -358,10 +360,13 @@ static void putConversion(TarvosaPrintJob* job, const TarvosaPrintSpec* spec) {
     case TARVOSA_PRINT_ARG_WORD:
       value.word = va_arg(job->args, uint32_t);
       break;
+    case TARVOSA_PRINT_ARG_POINTER:
+      value.pointer = va_arg(job->args, const void*);
+      break;
   }
   // "%n" would store through a pointer the format's author may not have meant: refused.
   if (spec->conversion == 'n') return;
-  if (spec->conversion == 's') putString(job, spec, reinterpret_cast<const char*>(value.word));
+  if (spec->conversion == 's') putString(job, spec, static_cast<const char*>(value.pointer));
   else putLibrary(job, spec, kind, &value);
 }
 

@@ -7,6 +7,7 @@
 
 #include "tarvosa/alloc.h"
 #include "tarvosa/error.h"
+#include "tarvosa/low_region.h"
 #include "tarvosa/object.h"
 
 TarvosaResourceRegistry tarvosaResourceRegistry;
@@ -44,7 +45,7 @@ static int64_t entryUserData(TarvosaResource* e) {
 
 static const char* entrySite(TarvosaResource* e) {
   if (!e->inVMHeap) return e->site;
-  return reinterpret_cast<const char*>(
+  return tarvosaWord_toPointer<const char>(
       tarvosaGC_getField(reinterpret_cast<TarvosaObject>(e), TARVOSA_RESOURCE_SITE_WORD));
 }
 
@@ -66,12 +67,12 @@ static void fillEntry(TarvosaResource* e, int64_t key, int64_t userData, const c
   TarvosaObject obj = reinterpret_cast<TarvosaObject>(e);
   tarvosaGC_setLongField(obj, TARVOSA_RESOURCE_USER_DATA_WORD, static_cast<uint32_t>(userData),
                          static_cast<uint32_t>(static_cast<uint64_t>(userData) >> 32));
-  tarvosaGC_setField(obj, TARVOSA_RESOURCE_SITE_WORD, reinterpret_cast<uintptr_t>(site));
+  tarvosaGC_setField(obj, TARVOSA_RESOURCE_SITE_WORD, tarvosaWord_fromPointer(site));
   tarvosaGC_setField(obj, TARVOSA_RESOURCE_LINE_WORD, static_cast<TarvosaWord>(line));
 }
 
 static TarvosaReleaseFunction loadRelease(TarvosaResource* e) {
-  return __atomic_load_n(&e->release, __ATOMIC_ACQUIRE);
+  return tarvosaWord_toFunction<TarvosaReleaseFunction>(__atomic_load_n(&e->release, __ATOMIC_ACQUIRE));
 }
 
 static void checkKind(int32_t kind) {
@@ -105,12 +106,12 @@ static void pushFree(int32_t kind, TarvosaResource* e) {
 static int claimEntry(TarvosaResource* e, int64_t key, TarvosaReleaseFunction* release,
                       int64_t* userData) {
   tarvosaOS_semaphoreEnter(&reg.lock);
-  TarvosaReleaseFunction seen = loadRelease(e);
-  int won = seen != NULL && e->key == key &&
-            __atomic_compare_exchange_n(&e->release, &seen, static_cast<TarvosaReleaseFunction>(NULL),
-                                        false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE);
+  TarvosaWord seen = __atomic_load_n(&e->release, __ATOMIC_ACQUIRE);
+  int won = seen != 0 && e->key == key &&
+            __atomic_compare_exchange_n(&e->release, &seen, TarvosaWord{0}, false,
+                                        __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE);
   if (won) {
-    *release = seen;
+    *release = tarvosaWord_toFunction<TarvosaReleaseFunction>(seen);
     *userData = entryUserData(e);
   }
   tarvosaOS_semaphoreLeave(&reg.lock);
@@ -127,7 +128,7 @@ static void linkEntry(int32_t kind, TarvosaResource* e) {
 
 static TarvosaResource* newNativeEntry(int32_t kind) {
   if (reg.refuseNewEntries) return NULL;
-  TarvosaResource* e = static_cast<TarvosaResource*>(calloc(1, sizeof(TarvosaResource)));
+  TarvosaResource* e = static_cast<TarvosaResource*>(tarvosaLow_allocZeroed(sizeof(TarvosaResource), 0));
   if (e == NULL) return NULL;
   linkEntry(kind, e);
   return e;
@@ -142,7 +143,7 @@ static TarvosaResource* newHeapEntry(TarvosaThreadContext* ct, int32_t kind) {
   TarvosaResource* e = reinterpret_cast<TarvosaResource*>(obj);
   e->inVMHeap = 1;
   e->nextFree = NULL;
-  e->release = NULL;
+  e->release = 0;
   linkEntry(kind, e);
   return e;
 }
@@ -167,8 +168,8 @@ static int32_t publishEntry(int32_t kind, TarvosaResource* e, int64_t key,
                             TarvosaReleaseFunction release, int64_t userData, const char* site,
                             int32_t line) {
   fillEntry(e, key, userData, site, line);
-  TarvosaReleaseFunction none = NULL;
-  bool published = __atomic_compare_exchange_n(&e->release, &none, release, false,
+  TarvosaWord none = 0;
+  bool published = __atomic_compare_exchange_n(&e->release, &none, tarvosaWord_fromFunction(release), false,
                                                 __ATOMIC_RELEASE, __ATOMIC_RELAXED);
   TARVOSA_ASSERT(published);
   TARVOSA_UNUSED(published);
@@ -329,7 +330,7 @@ static void stopRegistry() {
 
 static TarvosaResource* popRegistered(int32_t kind) {
   TarvosaResource* head = __atomic_load_n(&reg.registered[kind], __ATOMIC_ACQUIRE);
-  while (head != NULL && !__atomic_compare_exchange_n(&reg.registered[kind], &head, head->next,
+  while (head != NULL && !__atomic_compare_exchange_n(&reg.registered[kind], &head, head->next.get(),
                                                       true, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
   }
   return head;
@@ -362,7 +363,7 @@ static void shutdownKind(int32_t kind, int report) {
     releaseLeftover(kind, e, report);
     if (e->inVMHeap) continue;
     reg.walkedNative[kind]++;
-    free(e);
+    tarvosaLow_free(e);
   }
   if (report && reg.creations[kind] >= 1)
     fprintf(stderr, "%9ld creations of resource (len %5ld, malloced %5ld) '%s'\n",

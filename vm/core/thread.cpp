@@ -62,7 +62,7 @@ TarvosaThreadContext* tarvosaThread_newContext(TarvosaVMData* vm, int32_t thread
 
 void tarvosaThread_freeContext(TarvosaThreadContext* ct) {
   if (ct == NULL) return;
-  TarvosaWord* owned = (TarvosaWord*)(uintptr_t)(uint32_t)ct->jvmtiState[TARVOSA_JVMTI_OWNED_MONITORS];
+  TarvosaWord* owned = tarvosaJVMTI_ownedMonitors(ct);
   if (owned != NULL) tarvosaResources_free(owned);
   tarvosaResources_free(ct);
 }
@@ -97,11 +97,11 @@ void tarvosaThread_resetContext(TarvosaThreadContext* ct) {
 }
 
 TarvosaThreadContext* tarvosaThread_getCurrent(TarvosaVMData* vm) {
-  uint32_t self = tarvosaOS_currentThreadId();
+  pthread_t self = tarvosaOS_currentThreadId();
   int32_t used = __atomic_load_n(&vm->threadTableUsed, __ATOMIC_ACQUIRE);
   for (int32_t i = 0; i < used; i++) {
     TarvosaThreadContext* ct = __atomic_load_n(&vm->threads[i], __ATOMIC_ACQUIRE);
-    if (ct != NULL && ct->osThread.threadId == self) return ct;
+    if (ct != NULL && pthread_equal(ct->osThread.threadId, self)) return ct;
   }
   return NULL;
 }
@@ -216,28 +216,26 @@ int32_t tarvosaThread_nativeStackUsed(TarvosaThreadContext* ct) {
 
 int32_t tarvosaThread_checkCStack(TarvosaThreadContext* ct) {
   volatile char here = 0;
-  if ((int32_t)((uintptr_t)&here - ct->nativeStackLimit) > 0) return 0;
+  if (reinterpret_cast<uintptr_t>(&here) > ct->nativeStackLimit) return 0;
   return tarvosaError_set(ct, TARVOSA_ERROR_JAVA_STACK_OVERFLOW, "native stack overflow");
 }
 
-void tarvosaThread_probeCStack(TarvosaThreadContext* ct) { TARVOSA_UNUSED(ct); }
-
 void tarvosaThread_initNativeStack(TarvosaThreadContext* ct) {
-  uint32_t low = 0;
-  uint32_t size = 0;
+  uintptr_t low = 0;
+  size_t size = 0;
   pthread_attr_t attr;
   if (pthread_getattr_np(pthread_self(), &attr) == 0) {
     void* address;
     size_t bytes;
     if (pthread_attr_getstack(&attr, &address, &bytes) == 0) {
-      low = (uint32_t)(uintptr_t)address;
-      size = (uint32_t)bytes;
+      low = reinterpret_cast<uintptr_t>(address);
+      size = bytes;
     }
     pthread_attr_destroy(&attr);
   }
   ct->nativeStackLow = low;
-  ct->nativeStackSize = (int32_t)size;
-  ct->nativeStackLimit = low + (uint32_t)ct->vm->config.minNativeStackSize;
+  ct->nativeStackSize = static_cast<int32_t>(size);
+  ct->nativeStackLimit = low + static_cast<uint32_t>(ct->vm->config.minNativeStackSize);
   ct->nativeStackLowWater = TARVOSA_STACK_LOW_WATER_START;
 }
 

@@ -20,7 +20,7 @@ static int32_t sliceMillis(TarvosaVMData* vm) {
 static void nameThread(TarvosaOSThread* record, const char* name) {
   char shortName[OS_THREAD_NAME_CHARS + 1];
   snprintf(shortName, sizeof shortName, "%s", name);
-  pthread_setname_np((pthread_t)record->handle, shortName);
+  pthread_setname_np(record->handle, shortName);
 }
 
 int32_t tarvosaThread_createNativeThread(TarvosaVMData* vm, TarvosaThreadContext* record,

@@ -36,7 +36,7 @@ int32_t tarvosaVM_envInt(const char* name, int32_t defaultValue) {
   char* value = tarvosaEnv_get(name, buffer, sizeof buffer);
   if (value == NULL) return defaultValue;
   char* end = value;
-  // long is 32 bits here, so strtol saturates at the 32-bit range.
+  // strtol saturates at the 64-bit range; the result saturates again at 32 bits.
   long result = strtol(value, &end, 0);
   if (end == value || *end != 0) {
     fprintf(stderr, "** WARNING : Environment variable %s does not contain integer, but '%s'. Using 0.\n",
@@ -44,7 +44,7 @@ int32_t tarvosaVM_envInt(const char* name, int32_t defaultValue) {
     result = 0;
   }
   tarvosaEnv_free(value, buffer);
-  return static_cast<int32_t>(result);
+  return tarvosaVM_saturate32(result);
 }
 
 int32_t tarvosaVM_envBool(const char* name, int32_t defaultValue) {

@@ -44,14 +44,14 @@ class ClassesVM {
   // The stress build collects at every allocation: its heaps are small so that cycles are short.
   static constexpr uint32_t kHeapBytes = kStress ? 4u << 20 : 16u << 20;
   static constexpr int32_t kKeptSlots = 1024;
+  static constexpr int32_t kStackSlots = 4096;
 
   explicit ClassesVM(const TarvosaRomImage& image = tarvosaImage_classes, uint32_t heapBytes = kHeapBytes)
       : t(classesHeapOptions(heapBytes)) {
     ct = t.ct;
     vm = t.vm;
-    stack.assign(4096, 0);
-    ct->stackBase = stack.data();
-    ct->stackCapacity = static_cast<int32_t>(stack.size());
+    ct->stackBase = reinterpret_cast<TarvosaWord*>(t.zeroed(kStackSlots * sizeof(TarvosaWord)));
+    ct->stackCapacity = kStackSlots;
     ct->frameIndex = TARVOSA_NO_FRAME;
     threads.assign(1, ct);  // monitors find their owner in the thread table
     vm->threads = threads.data();
@@ -175,7 +175,6 @@ class ClassesVM {
   int32_t startResult = -1;
   TarvosaObject kept = NULL;
   int32_t keptCount = 0;
-  std::vector<TarvosaWord> stack;
   std::vector<TarvosaThreadContext*> threads;
 };
 

@@ -147,8 +147,12 @@ TEST_F(ClassesTest, MemberResolutionReportsWhatItCannotFindOrReach) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(tarvosaCPool_resolveMemberRef(ct, c.kind, pool, c.index, &member), c.code) << c.message;
-    if (c.code != 0) EXPECT_EQ(v.message(), c.message);
-    if (c.code != 0) EXPECT_FALSE(tarvosaCPool_isResolved(ct, pool, c.index)) << "a failed entry stays raw";
+    if (c.code != 0) {
+      EXPECT_EQ(v.message(), c.message);
+    }
+    if (c.code != 0) {
+      EXPECT_FALSE(tarvosaCPool_isResolved(ct, pool, c.index)) << "a failed entry stays raw";
+    }
   }
 }
 

@@ -139,7 +139,9 @@ TEST_F(ClassesTest, AnswersSubtypeAndAssignabilityQuestions) {
   for (const Case& c : cases) {
     TarvosaObject s = v.linked(c.s), t = v.linked(c.t);
     EXPECT_EQ(tarvosaClass_isAssignableTo(ct, s, t), c.assignable) << c.s << " to " << c.t;
-    if (!tarvosaClass_isInterface(s)) EXPECT_EQ(tarvosaClass_isSubtypeOf(ct, s, t), c.assignable) << c.s << " <: " << c.t;
+    if (!tarvosaClass_isInterface(s)) {
+      EXPECT_EQ(tarvosaClass_isSubtypeOf(ct, s, t), c.assignable) << c.s << " <: " << c.t;
+    }
   }
   EXPECT_EQ(tarvosaClass_isAssignableTo(ct, intArray, longArray), 0);
   EXPECT_EQ(tarvosaClass_isAssignableTo(ct, tarvosaVM_slotObject(v.vm, TARVOSA_SLOT_PRIMITIVE_CLASSES + 6), object), 0);

@@ -34,7 +34,9 @@ class MethodTableTest : public ClassesTest, public ::testing::WithParamInterface
     if (cls == NULL) {
       EXPECT_EQ(v.define(testClassBytes(name), &cls, loader), 0) << name << ": " << v.message();
     }
-    if (cls != NULL) EXPECT_EQ(tarvosaLoader_linkClass(ct, cls), 0) << v.message();
+    if (cls != NULL) {
+      EXPECT_EQ(tarvosaLoader_linkClass(ct, cls), 0) << v.message();
+    }
     return cls;
   }
   TarvosaObject loader = NULL;

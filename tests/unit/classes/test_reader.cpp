@@ -96,8 +96,12 @@ TEST_F(ClassesTest, ReadsVersionsUpTo52Minor0) {
     bytes[7] = static_cast<uint8_t>(c.major);
     TarvosaObject cls = NULL;
     EXPECT_EQ(v.define(bytes, &cls), c.code) << c.major << "." << c.minor;
-    if (c.code != 0) EXPECT_EQ(v.message(), "class file version not supported");
-    if (c.code == 0) EXPECT_EQ(tarvosaClass_majorVersion(cls), c.major);
+    if (c.code != 0) {
+      EXPECT_EQ(v.message(), "class file version not supported");
+    }
+    if (c.code == 0) {
+      EXPECT_EQ(tarvosaClass_majorVersion(cls), c.major);
+    }
   }
   std::vector<uint8_t> bytes = ClassWriter("gen/Magic").bytes();
   bytes[3] = 0xBF;

@@ -11,6 +11,7 @@
 
 #include "tarvosa/alloc.h"
 #include "tarvosa/array.h"
+#include "tarvosa/low_region.h"
 #include "tarvosa/resources.h"
 #include "tarvosa/vm.h"
 
@@ -47,8 +48,8 @@ class TestHeap {
     uint32_t low = tarvosaGC_toWord(memory);
     uint32_t pages = tarvosaGC_bytesToPages(options.capacityBytes);
     pageTable = zeroed(pages);
-    vm = static_cast<TarvosaVMData*>(calloc(1, sizeof(TarvosaVMData)));
-    ct = static_cast<TarvosaThreadContext*>(calloc(1, sizeof(TarvosaThreadContext)));
+    vm = static_cast<TarvosaVMData*>(tarvosaLow_allocZeroed(sizeof(TarvosaVMData), 0));
+    ct = static_cast<TarvosaThreadContext*>(tarvosaLow_allocZeroed(sizeof(TarvosaThreadContext), 0));
     ct->vm = vm;
     ct->threadIndex = 1;
     heap = &vm->heap;
@@ -70,24 +71,24 @@ class TestHeap {
   }
 
   ~TestHeap() {
-    for (void* p : owned) free(p);
-    free(ct);
-    free(vm);
+    for (void* p : owned) tarvosaLow_free(p);
+    tarvosaLow_free(ct);
+    tarvosaLow_free(vm);
   }
 
   TestHeap(const TestHeap&) = delete;
   TestHeap& operator=(const TestHeap&) = delete;
 
-  // 4 KB-aligned memory freed with the heap.
+  // 4 KB-aligned memory of the low region, freed with the heap.
   uint8_t* allocate(uint32_t bytes) {
-    void* p = NULL;
-    if (posix_memalign(&p, 4096, bytes) != 0) return NULL;
+    void* p = tarvosaLow_allocAligned(bytes, 4096);
+    if (p == NULL) return NULL;
     memset(p, 0xA5, bytes);  // heap memory is not zeroed by the platform
     owned.push_back(p);
     return static_cast<uint8_t*>(p);
   }
   uint8_t* zeroed(uint32_t bytes) {
-    uint8_t* p = static_cast<uint8_t*>(calloc(bytes, 1));
+    uint8_t* p = static_cast<uint8_t*>(tarvosaLow_allocZeroed(bytes, 0));
     owned.push_back(p);
     return p;
   }

@@ -254,9 +254,9 @@ TEST(ObjectHelpers, NativeStateAndPreemptionDepth) {
   EXPECT_EQ(ct.noPreemptDepth, 0);
 
   int here = 0;
-  ct.nativeStackLimit = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&here)) - 65536;
+  ct.nativeStackLimit = reinterpret_cast<uintptr_t>(&here) - 65536;
   EXPECT_GT(tarvosaThread_nativeStackLeft(&ct), 60000);
   EXPECT_FALSE(tarvosaThread_nativeStackExhausted(&ct));
-  ct.nativeStackLimit = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&here)) + 65536;
+  ct.nativeStackLimit = reinterpret_cast<uintptr_t>(&here) + 65536;
   EXPECT_TRUE(tarvosaThread_nativeStackExhausted(&ct));
 }

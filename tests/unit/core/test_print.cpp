@@ -65,6 +65,12 @@ TEST(PrintFormat, WideArgumentsAreConsumedWhole) {
       {"4294967296 7", fmt("%qd %d", 1LL << 32, 7)},
       {"ffffffffff 7", fmt("%llx %d", 0xFFFFFFFFFFLL, 7)},
       {"5 6", fmt("%ld %d", 5L, 6)},
+      // Pointer- and long-sized arguments are read whole, wherever their high half lies.
+      {"123456789a 7", fmt("%lx %d", 0x123456789aL, 7)},
+      {"-4294967296 7", fmt("%ld %d", -(1L << 32), 7)},
+      {"8589934592 -3 7", fmt("%zu %td %d", size_t{1} << 33, ptrdiff_t{-3}, 7)},
+      {"0x7fff12345678 7", fmt("%p %d", reinterpret_cast<void*>(0x7fff12345678), 7)},
+      {"ab 7", fmt("%s %d", "ab", 7)},
   };
   for (const Case& c : cases) EXPECT_EQ(c.expected, c.actual);
 }

@@ -155,10 +155,10 @@ TEST_F(ThreadTables, RefusedOSPrioritiesAreProbedAndNeverFatal) {
 }
 
 TEST(ThreadTablesDeath, OnlyOneCpu) {
-  TarvosaVMData* vm = static_cast<TarvosaVMData*>(calloc(1, sizeof(TarvosaVMData)));
+  TarvosaVMData* vm = static_cast<TarvosaVMData*>(tarvosaLow_allocZeroed(sizeof(TarvosaVMData), 0));
   TarvosaCpu cpus[2];
   TarvosaCpu* list[2];
   EXPECT_DEATH(tarvosaScheduler_initCpus(vm, cpus, list, 2, 3),
                "INTERNAL ERROR: This is a single CPU VM, cannot initialize 2 CPUs");
-  free(vm);
+  tarvosaLow_free(vm);
 }

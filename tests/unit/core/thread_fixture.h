@@ -64,7 +64,7 @@ class VMThreads {
     joinAll();
     vm->exitRequested = 1;
     EXPECT_EQ(tarvosaThread_stopSyncThread(vm), 0);
-    for (TarvosaThreadContext* r : records) free(r->refMap);
+    for (TarvosaThreadContext* r : records) tarvosaLow_free(r->refMap);
     tarvosaThread_freeThreadTables(vm);
     tarvosaScheduler_destroyLocks(vm);
     current() = nullptr;
@@ -74,7 +74,7 @@ class VMThreads {
   TarvosaThreadContext* spawn(int32_t p, VMBody body) {
     TarvosaThreadContext* r = tarvosaThread_newContext(vm, vm->threadTableUsed + 1, 1024);
     r->heap = &vm->heap;
-    r->refMap = static_cast<TarvosaWord*>(calloc(kRefMapSlots, sizeof(TarvosaWord)));
+    r->refMap = static_cast<TarvosaWord*>(tarvosaLow_allocZeroed(kRefMapSlots * sizeof(TarvosaWord), 0));
     r->basePriority = r->dynamicPriority = p;
     r->isUnused = 1;
     bodies.push_back(std::move(body));

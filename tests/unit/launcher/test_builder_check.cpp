@@ -1,6 +1,7 @@
 // The generated configuration of the fixture image, the builder-constant check and the search
 // of the sorted name tables.
 #include <cstring>
+#include <string>
 
 #include "launcher_fixture.h"
 #include "tarvosa/builder_constants.h"
@@ -87,8 +88,9 @@ TEST_F(BuilderConfig, ConstantsOutsideTheComparedWordsMayDiffer) {
 TEST_F(BuilderConfig, MismatchedConstantsStopTheVM) {
   TarvosaBuilderConfig thread = config_;
   thread.builderConstants[1] = 16;
-  EXPECT_DEATH(tarvosaVM_checkBuilderConstants(&thread),
-               "INTERNAL ERROR: invalid size of thread structure \\(expected 12, got 16\\)");
+  std::string expected = "INTERNAL ERROR: invalid size of thread structure \\(expected " +
+                         std::to_string(sizeof(TarvosaOSThread)) + ", got 16\\)";
+  EXPECT_DEATH(tarvosaVM_checkBuilderConstants(&thread), expected);
   TarvosaBuilderConfig frame = config_;
   frame.builderConstants[39] = 6;
   EXPECT_DEATH(tarvosaVM_checkBuilderConstants(&frame),

@@ -59,19 +59,19 @@ typedef TarvosaWord TarvosaBlock[TARVOSA_BLOCK_WORDS];
 // One per contiguous piece of heap memory: blocks, then group records, then this descriptor.
 struct TarvosaChunk {
   uint32_t index;            // position in the chunk table; the byte stored in the page table
-  TarvosaChunk* next;        // next chunk in table order
+  TarvosaLowPtr<TarvosaChunk> next;  // next chunk in table order
   uint32_t blocksInUse;      // blocks made usable so far, including the end marker
   uint32_t initialBlocks;    // blocks to make usable when the chunk is registered
   uint32_t capacityBlocks;   // blocks the chunk can ever hold
-  TarvosaWord* blockBase;    // block 0, 32-byte aligned
-  struct TarvosaBlockGroup* groupBase;
+  TarvosaLowPtr<TarvosaWord> blockBase;  // block 0, 32-byte aligned
+  TarvosaLowPtr<struct TarvosaBlockGroup> groupBase;
 };
 static_assert(sizeof(TarvosaChunk) == 28);
 
 // GC data of 8 consecutive blocks.
 struct TarvosaBlockGroup {
   uint8_t refBytes[8];       // bit w of byte k: word w of block k is a traced pointer
-  TarvosaWord* greyLink;     // grey-list link while a non-start block of the group is grey
+  TarvosaLowPtr<TarvosaWord> greyLink;  // grey-list link while a non-start block is grey
   uint32_t stateBits;        // 4 bits per block: colour code, object start, continues
 };
 static_assert(sizeof(TarvosaBlockGroup) == 16);

@@ -16,6 +16,12 @@ constexpr int32_t TARVOSA_JVMTI_OWNED_MONITOR_GROWTH = 50;
 constexpr int TARVOSA_METHOD_WRAPPER_WORD = 20;
 constexpr int TARVOSA_MEMBER_CLASS_DATA_WORD = 7;
 
+// The owned-monitor array, a block of the tracked native heap (below 4 GB), or NULL.
+inline TarvosaWord* tarvosaJVMTI_ownedMonitors(TarvosaThreadContext* ct) {
+  return tarvosaWord_toPointer<TarvosaWord>(
+      static_cast<uint32_t>(ct->jvmtiState[TARVOSA_JVMTI_OWNED_MONITORS]));
+}
+
 void tarvosaJVMTI_initThreadState(TarvosaThreadContext* ct);
 int32_t tarvosaJVMTI_loadAgents(TarvosaThreadContext* ct);
 int32_t tarvosaJVMTI_resolveJniIds(TarvosaThreadContext* ct);

@@ -46,12 +46,9 @@ constexpr int32_t TARVOSA_IMMORTAL_SCOPE_INDEX = 1;
 
 // ---- Words and pointers -------------------------------------------------------------------
 
-inline TarvosaWord tarvosaGC_toWord(const void* p) {
-  return static_cast<TarvosaWord>(reinterpret_cast<uintptr_t>(p));
-}
-inline TarvosaWord* tarvosaGC_toBlock(TarvosaWord w) {
-  return reinterpret_cast<TarvosaWord*>(static_cast<uintptr_t>(w));
-}
+// A pointer to something below 4 GB as a heap word (checked: see tarvosaWord_fromPointer).
+inline TarvosaWord tarvosaGC_toWord(const void* p) { return tarvosaWord_fromPointer(p); }
+inline TarvosaWord* tarvosaGC_toBlock(TarvosaWord w) { return tarvosaWord_toPointer<TarvosaWord>(w); }
 // The first word of the 32-byte block that holds address.
 inline TarvosaWord* tarvosaGC_blockOf(const void* address) {
   return reinterpret_cast<TarvosaWord*>(reinterpret_cast<uintptr_t>(address) & ~uintptr_t{31});
@@ -93,8 +90,8 @@ struct TarvosaBlockPlace {
 inline TarvosaBlockPlace tarvosaGC_blockPlace(const TarvosaHeap* heap, const void* address) {
   const TarvosaChunk* chunk = tarvosaGC_chunkOf(heap, address);
   TARVOSA_ASSERT(chunk != NULL && address >= chunk->blockBase);
-  uint32_t index = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address) -
-                                         reinterpret_cast<uintptr_t>(chunk->blockBase)) >> 5;
+  uintptr_t offset = reinterpret_cast<uintptr_t>(address) - reinterpret_cast<uintptr_t>(chunk->blockBase.get());
+  uint32_t index = static_cast<uint32_t>(offset >> 5);
   TARVOSA_ASSERT(index < chunk->blocksInUse);
   return TarvosaBlockPlace{chunk->groupBase + index / TARVOSA_GROUP_BLOCKS, index % TARVOSA_GROUP_BLOCKS};
 }
@@ -124,7 +121,7 @@ inline const char* tarvosaGC_checkPointer(const TarvosaHeap* heap, const void* p
   if ((p & 31) != 0) return "unaligned";
   for (int32_t i = 0; i < heap->chunkCount; i++) {
     const TarvosaChunk* chunk = heap->chunks[i];
-    uintptr_t base = reinterpret_cast<uintptr_t>(chunk->blockBase);
+    uintptr_t base = reinterpret_cast<uintptr_t>(chunk->blockBase.get());
     if (p >= base && p < base + uintptr_t{chunk->blocksInUse} * TARVOSA_BLOCK_BYTES) return NULL;
   }
   return "does not point into chunk";
@@ -459,10 +456,12 @@ inline void tarvosaScheduler_clearPreemptionDepth(TarvosaThreadContext* ct) {
   if (ct->noPreemptDepth > 0) ct->noPreemptDepth = 0;
 }
 
-// Native stack left below the caller's frame; <= 0 means the stack is exhausted.
+// Native stack left below the caller's frame, saturated to 32 bits; <= 0 means the stack is
+// exhausted.
 __attribute__((always_inline)) inline int32_t tarvosaThread_nativeStackLeft(TarvosaThreadContext* ct) {
   volatile char here = 0;
-  return static_cast<int32_t>(reinterpret_cast<uintptr_t>(&here) - ct->nativeStackLimit + 3);
+  intptr_t left = static_cast<intptr_t>(reinterpret_cast<uintptr_t>(&here) - ct->nativeStackLimit) + 3;
+  return left > INT32_MAX ? INT32_MAX : left < INT32_MIN ? INT32_MIN : static_cast<int32_t>(left);
 }
 __attribute__((always_inline)) inline int tarvosaThread_nativeStackExhausted(TarvosaThreadContext* ct) {
   return tarvosaThread_nativeStackLeft(ct) <= 0;

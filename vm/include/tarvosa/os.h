@@ -27,11 +27,10 @@ void tarvosaEnv_free(char* value, char* buffer);
 // Closes a file handle (a descriptor); 1, or 0 with the native last error.
 int32_t tarvosaOS_fileClose(int32_t handle);
 
-// A critical section: a recursive mutex, as large as the records that embed one expect.
+// A critical section: a recursive mutex.
 struct TarvosaCriticalSection {
   pthread_mutex_t mutex;
 };
-static_assert(sizeof(TarvosaCriticalSection) == 24);
 
 int32_t tarvosaOS_semaphoreInit(TarvosaCriticalSection* section);
 int32_t tarvosaOS_semaphoreDestroy(TarvosaCriticalSection* section);

@@ -2,6 +2,7 @@
 // runtime-library signals and counted compare-and-swap loops: the layer under the scheduler.
 #pragma once
 
+#include <pthread.h>
 #include <sched.h>
 
 #include "tarvosa/os.h"
@@ -13,13 +14,12 @@ struct TarvosaOSEvent {
 };
 
 // The OS side of a thread record: the event every wait of the thread sleeps on, the OS thread
-// handle and the OS thread id (both the pthread_t; 0 when no OS thread is attached).
+// handle and the OS thread id (both the full pthread_t; 0 when no OS thread is attached).
 struct TarvosaOSThread {
   TarvosaOSEvent event;
-  uint32_t handle;
-  uint32_t threadId;
+  pthread_t handle;
+  pthread_t threadId;
 };
-static_assert(sizeof(TarvosaOSThread) == 12);
 
 typedef void* (*TarvosaThreadStart)(void* argument);
 
@@ -45,7 +45,7 @@ int32_t tarvosaOS_threadJoin(TarvosaOSThread* record, int32_t ms);
 int32_t tarvosaOS_threadAttachCurrent(TarvosaOSThread* record);
 int32_t tarvosaOS_threadDetach(TarvosaOSThread* record);
 // The calling thread's id as stored in records.
-uint32_t tarvosaOS_currentThreadId();
+pthread_t tarvosaOS_currentThreadId();
 
 // 1 when the OS accepted the native priority; 0 with the native last error (EPERM when the
 // process may not use real-time priorities).

@@ -24,8 +24,8 @@ constexpr int32_t TARVOSA_PRINT_BUFFER_BYTES = 2048;
 constexpr int32_t TARVOSA_PRINT_SPEC_CHARS = 64;
 
 // Argument sizes of a specification.
-constexpr int32_t TARVOSA_PRINT_SIZE_NONE = 0;      // none, "h", "hh", "z", "t"
-constexpr int32_t TARVOSA_PRINT_SIZE_LONG = 1;      // "l": 32 bits on this target
+constexpr int32_t TARVOSA_PRINT_SIZE_NONE = 0;      // none, "h", "hh"
+constexpr int32_t TARVOSA_PRINT_SIZE_LONG = 1;      // "l", "z", "t": 64 bits on this target
 constexpr int32_t TARVOSA_PRINT_SIZE_LONG_LONG = 2; // "ll"
 constexpr int32_t TARVOSA_PRINT_SIZE_INTMAX = 3;    // "j"
 constexpr int32_t TARVOSA_PRINT_SIZE_QUAD = 4;      // "q", the same as "ll"
@@ -47,8 +47,9 @@ struct TarvosaPrintSpec {
 // What a conversion takes from the argument list.
 enum TarvosaPrintArgument {
   TARVOSA_PRINT_ARG_NONE,    // %% and unknown letters
-  TARVOSA_PRINT_ARG_WORD,    // one 32-bit word: integers, characters, pointers, texts
-  TARVOSA_PRINT_ARG_WIDE,    // one 64-bit integer: "ll", "j" and "q" sizes
+  TARVOSA_PRINT_ARG_WORD,    // one 32-bit word: integers and characters without a size
+  TARVOSA_PRINT_ARG_WIDE,    // one 64-bit integer: "l", "z", "t", "ll", "j" and "q" sizes
+  TARVOSA_PRINT_ARG_POINTER, // one pointer: %p, %s and %n
   TARVOSA_PRINT_ARG_DOUBLE,  // a double
   TARVOSA_PRINT_ARG_OBJECT,  // one heap reference: %C %J %N %M %Q
   TARVOSA_PRINT_ARG_UTF8,    // a heap reference and an index: %U %V

@@ -38,24 +38,27 @@ constexpr int32_t TARVOSA_RESOURCE_ERROR_NO_ENTRY = 8;
 typedef int64_t (*TarvosaReleaseFunction)(int64_t key, int64_t userData);
 typedef void (*TarvosaResourceVisitor)(int64_t key, int64_t userData);
 
-// One entry. A native entry is this 48-byte record from the process heap. A VM-heap entry is an
+// One entry. A native entry is this record, a block of the low region. A VM-heap entry is an
 // 11-word heap object without reference words laid out as the object model's words 0-10: words
 // 0-6 are the first seven fields below, its word 7 (userData) onward live in its second block, so
-// userData, site and line of a VM-heap entry are reached only through field access.
+// userData, site and line of a VM-heap entry are reached only through field access. Both kinds
+// share one list, so the links and the release function are 32-bit words in both.
 struct TarvosaResource {
-  TarvosaWord gcWord;                 // word 0: the collector's word of a heap object
-  int32_t inVMHeap;                   // word 1: 0 native entry, 1 VM-heap entry
-  TarvosaResource* next;              // word 2: next entry in the kind's registered list
-  TarvosaResource* nextFree;          // word 3: next entry in the kind's free list
-  int64_t key;                        // words 4-5: address or handle, sign-extended
-  TarvosaReleaseFunction release;     // word 6: NULL exactly while the entry is free
-  TarvosaWord blockLink;              // heap objects link their second block here
-  int64_t userData;                   // native entries only: the kind's datum
-  const char* site;                   // native entries only: allocation tag or source unit
-  int32_t line;                       // native entries only
+  TarvosaWord gcWord;                      // word 0: the collector's word of a heap object
+  int32_t inVMHeap;                        // word 1: 0 native entry, 1 VM-heap entry
+  TarvosaLowPtr<TarvosaResource> next;     // word 2: next entry in the kind's registered list
+  TarvosaLowPtr<TarvosaResource> nextFree; // word 3: next entry in the kind's free list
+  int64_t key;                             // words 4-5: address or handle
+  TarvosaWord release;                     // word 6: release function, 0 exactly while free
+  TarvosaWord blockLink;                   // heap objects link their second block here
+  int64_t userData;                        // native entries only: the kind's datum
+  const char* site;                        // native entries only: allocation tag or source unit
+  int32_t line;                            // native entries only
 };
-static_assert(sizeof(TarvosaResource) == 48);
-static_assert(offsetof(TarvosaResource, key) == 4 * 4 && offsetof(TarvosaResource, release) == 6 * 4,
+static_assert(offsetof(TarvosaResource, next) == 2 * 4 &&
+                  offsetof(TarvosaResource, key) == 4 * 4 &&
+                  offsetof(TarvosaResource, release) == 6 * 4 &&
+                  offsetof(TarvosaResource, blockLink) == 7 * 4,
               "the first block's words are shared by native and VM-heap entries");
 
 // Object words of a VM-heap entry.
@@ -105,15 +108,15 @@ TarvosaResource* tarvosaResources_find(int32_t kind, int64_t key);
 int64_t tarvosaResources_getUserData(int64_t key, int32_t kind);
 void tarvosaResources_forEach(int32_t kind, TarvosaResourceVisitor visit);
 
-// The key of a pointer: its address sign-extended to 64 bits.
+// The key of a pointer: its full address.
 inline int64_t tarvosaResources_keyOf(const void* p) {
-  return static_cast<int32_t>(reinterpret_cast<uintptr_t>(p));
+  return static_cast<int64_t>(reinterpret_cast<uintptr_t>(p));
 }
 inline void* tarvosaResources_pointerOf(int64_t key) {
-  return reinterpret_cast<void*>(static_cast<uintptr_t>(static_cast<uint32_t>(key)));
+  return reinterpret_cast<void*>(static_cast<uintptr_t>(key));
 }
 
-// Tracked native heap: kind-2 blocks from the process heap, user datum = size.
+// Tracked native heap: kind-2 blocks of the low region, user datum = size.
 void* tarvosaResources_malloc(size_t size, const char* site, int32_t line);
 void* tarvosaResources_calloc(size_t count, size_t size, const char* site, int32_t line);
 void* tarvosaResources_realloc(void* oldBlock, size_t oldSize, size_t newSize, const char* site,

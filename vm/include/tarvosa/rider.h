@@ -59,7 +59,7 @@ inline int32_t tarvosaClassReader_done(TarvosaObject rider) {
 }
 // The image class data of an image rider (NULL for a class file), and its image index.
 inline const uint8_t* tarvosaClassReader_imageData(TarvosaObject rider) {
-  return reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(tarvosaGC_getField(rider, TARVOSA_RIDER_IMAGE_DATA)));
+  return tarvosaWord_toPointer<const uint8_t>(tarvosaGC_getField(rider, TARVOSA_RIDER_IMAGE_DATA));
 }
 inline int32_t tarvosaClassReader_imageIndex(TarvosaObject rider) {
   return static_cast<int32_t>(tarvosaGC_getField(rider, TARVOSA_RIDER_IMAGE_INDEX));

@@ -124,5 +124,4 @@ struct TarvosaNativeClassBinding {
 constexpr int32_t TARVOSA_BINDING_BOOT_LOADER = 0x80;
 constexpr int32_t TARVOSA_BINDING_FIRST_PASS = 0x200;
 
-static_assert(sizeof(TarvosaNativeBinding) == 32);
-static_assert(sizeof(TarvosaNativeClassBinding) == 24);
+

@@ -71,10 +71,10 @@ struct TarvosaThreadContext {
   TarvosaObject javaThread;       // bound java.lang.Thread, NULL when unbound
   int32_t threadIndex;            // 1..maxThreads; 0 for the time-slice thread
   TarvosaWord* stackBase;         // first Java-stack slot, NULL without a stack
-  uint32_t nativeStackLow;
-  uint32_t nativeStackLowWater;
+  uintptr_t nativeStackLow;       // native stack addresses are 64-bit and never stored in words
+  uintptr_t nativeStackLowWater;
   int32_t frameIndex;             // innermost frame, TARVOSA_NO_FRAME when none
-  uint32_t nativeStackLimit;      // a stack pointer at or below it is a native stack overflow
+  uintptr_t nativeStackLimit;     // a stack pointer at or below it is a native stack overflow
   int32_t nativeStackSize;
   int32_t stackCapacity;          // Java-stack capacity in slots
   int32_t quotaUnlimited;         // 1 = no allocation quota applies
@@ -162,7 +162,7 @@ constexpr int32_t TARVOSA_JAVA_STACK_EXTRA_BYTES = 128;
 // Fill word of Java stacks when stack usage is analysed.
 constexpr uint32_t TARVOSA_STACK_FILL_WORD = 0xdeadfeed;
 // nativeStackLowWater before the first measurement.
-constexpr uint32_t TARVOSA_STACK_LOW_WATER_START = 0x7fffffff;
+constexpr uintptr_t TARVOSA_STACK_LOW_WATER_START = UINTPTR_MAX;
 // osPriority when no native priority was saved (the platform's "below normal").
 constexpr int32_t TARVOSA_NO_SAVED_OS_PRIORITY = -1;
 
@@ -198,7 +198,6 @@ int32_t tarvosaThread_javaStackUsed(TarvosaThreadContext* ct);
 int32_t tarvosaThread_nativeStackUsed(TarvosaThreadContext* ct);
 // 0 while the native stack pointer lies above nativeStackLimit, else VM error 17 recorded.
 int32_t tarvosaThread_checkCStack(TarvosaThreadContext* ct);
-void tarvosaThread_probeCStack(TarvosaThreadContext* ct);
 // Records the calling thread's native stack bounds in ct.
 void tarvosaThread_initNativeStack(TarvosaThreadContext* ct);
 

@@ -166,5 +166,5 @@ struct TarvosaVMData {
 
 inline TarvosaWord tarvosaVM_slot(const TarvosaVMData* vm, int slot) { return vm->slots[slot]; }
 inline TarvosaObject tarvosaVM_slotObject(const TarvosaVMData* vm, int slot) {
-  return reinterpret_cast<TarvosaObject>(vm->slots[slot]);
+  return tarvosaWord_toPointer<TarvosaWord>(vm->slots[slot]);
 }
