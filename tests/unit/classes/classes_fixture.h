@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../core/heap_fixture.h"
+#include "heap/heap_fixture.h"
 #include "tarvosa/array.h"
 #include "tarvosa/class_reader.h"
 #include "tarvosa/cpool.h"

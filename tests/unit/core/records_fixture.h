@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "heap_fixture.h"
+#include "heap/heap_fixture.h"
 #include "tarvosa/class.h"
 #include "tarvosa/cpool.h"
 #include "tarvosa/exception.h"

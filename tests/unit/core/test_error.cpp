@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "records_fixture.h"
+#include "core/records_fixture.h"
 #include "tarvosa/error.h"
 #include "tarvosa/vm.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "registry_fixture.h"
+#include "core/registry_fixture.h"
 #include "tarvosa/os.h"
 #include "tarvosa/resources.h"
 

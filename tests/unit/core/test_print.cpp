@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "records_fixture.h"
+#include "core/records_fixture.h"
 #include "tarvosa/print.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "registry_fixture.h"
+#include "core/registry_fixture.h"
 #include "tarvosa/resources.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "heap_fixture.h"
-#include "registry_fixture.h"
+#include "heap/heap_fixture.h"
+#include "core/registry_fixture.h"
 #include "tarvosa/object.h"
 #include "tarvosa/resources.h"
 

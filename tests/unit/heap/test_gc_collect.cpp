@@ -1,6 +1,6 @@
 // The incremental collector: what survives a collection and what is freed, runs with pointers
 // into their middle, reference processing of every kind, collections in every phase and mode.
-#include "gc_fixture.h"
+#include "heap/gc_fixture.h"
 
 namespace {
 

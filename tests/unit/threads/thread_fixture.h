@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "heap_fixture.h"
+#include "heap/heap_fixture.h"
 #include "tarvosa/monitor.h"
 #include "tarvosa/object.h"
 #include "tarvosa/priority.h"

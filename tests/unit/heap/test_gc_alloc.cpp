@@ -5,7 +5,7 @@
 #include <functional>
 #include <set>
 
-#include "heap_fixture.h"
+#include "heap/heap_fixture.h"
 
 namespace {
 

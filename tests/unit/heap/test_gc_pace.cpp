@@ -3,7 +3,7 @@
 // allocation that runs out of memory.
 #include <vector>
 
-#include "gc_fixture.h"
+#include "heap/gc_fixture.h"
 
 namespace {
 

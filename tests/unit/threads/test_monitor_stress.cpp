@@ -3,7 +3,7 @@
 // deadlocks between nested enters detected and backed out.
 #include <random>
 
-#include "thread_fixture.h"
+#include "threads/thread_fixture.h"
 
 namespace {
 

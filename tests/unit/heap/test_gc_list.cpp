@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gc_fixture.h"
+#include "heap/gc_fixture.h"
 
 // ---- Object lists -------------------------------------------------------------------------
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "gc_fixture.h"
+#include "heap/gc_fixture.h"
 
 namespace {
 

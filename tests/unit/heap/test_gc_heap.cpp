@@ -1,5 +1,5 @@
 // Heap set-up and start, permanent roots, thread reference maps, chunks and the page table.
-#include "heap_fixture.h"
+#include "heap/heap_fixture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <random>
 #include <set>
 
-#include "gc_fixture.h"
+#include "heap/gc_fixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "heap_fixture.h"
+#include "heap/heap_fixture.h"
 #include "tarvosa/array.h"
 #include "tarvosa/class.h"
 

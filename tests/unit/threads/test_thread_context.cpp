@@ -1,7 +1,7 @@
 // Thread records and tables, the ready-queue key, the ceiling count trees and the priority map.
 #include <thread>
 
-#include "thread_fixture.h"
+#include "threads/thread_fixture.h"
 
 class ThreadTables : public ::testing::Test {
  protected:

@@ -2,7 +2,7 @@
 // built objects, shading, and the small helpers of the object-model family.
 #include <set>
 
-#include "heap_fixture.h"
+#include "heap/heap_fixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "registry_fixture.h"
+#include "core/registry_fixture.h"
 #include "tarvosa/os.h"
 #include "tarvosa/resources.h"
 
