@@ -80,7 +80,8 @@ int32_t signatureCode(std::string_view d, bool isStatic) {
   bool digitsOk = true;
   bool ok = eachArgument(d, [&](char c) {
     digitsOk = digitsOk && signatureDigit(c) >= 0;
-    code = code * 5 + std::max(signatureDigit(c), 0);
+    // Past the limit the code is refused anyway; stop before it overflows.
+    if (args < MAX_SIGNATURE_ARGS) code = code * 5 + std::max(signatureDigit(c), 0);
     args++;
   });
   size_t close = d.find(')');
