@@ -7,6 +7,7 @@
 
 #include "builder_fixture.h"
 #include "bytes.h"
+#include "classes/class_writer.h"
 #include "classfile.h"
 #include "image.h"
 #include "rom_reader.h"
@@ -31,16 +32,20 @@ void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// An image of the one class, written and decoded again; throws BuildError on refusal.
-size_t writeAlone(const std::vector<uint8_t>& bytes) {
+// The image blob of the one class; throws BuildError on refusal.
+std::vector<uint8_t> romBlobOf(const std::vector<uint8_t>& bytes) {
   builder::Image image;
   builder::ImageClass c;
   c.cf = builder::parseClassFile(bytes, "test.class");
   c.name = std::string(c.cf.name);
   image.classes.push_back(std::move(c));
   image.index();
-  std::vector<uint8_t> blob = builder::writeRomClass(image, 0, {});
-  return builder::decodeRomClass(blob, "test").length;
+  return builder::writeRomClass(image, 0, {});
+}
+
+// The class written alone and decoded again: the length of its blob.
+size_t writeAlone(const std::vector<uint8_t>& bytes) {
+  return builder::decodeRomClass(romBlobOf(bytes), "test").length;
 }
 
 // A class "Big" with one int field "f" and a constant pool of count entries (padding Utf8s).
@@ -109,6 +114,22 @@ TEST(ClassFile, CorruptBytesAreRefusedOrWrittenSafely) {
     } catch (const BuildError&) {
     }
   }
+}
+
+// javac writes line tables in pc order, so only a hand-made class shows that the writer sorts.
+TEST(ClassFile, LineNumbersOutOfPcOrderAreWrittenSorted) {
+  ClassWriter w("Lines");
+  const std::vector<uint8_t> nops = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xb1};
+  ClassWriter::Attribute table = ClassWriter::lineNumbers({{4, 30}, {0, 10}, {6, 40}, {2, 20}});
+  w.method(0x0009, "run", "()V").attributes.push_back(w.code(0, 0, nops, {}, {table}));
+  std::vector<uint8_t> blob = romBlobOf(w.bytes());
+  builder::RomClass rom = builder::decodeRomClass(blob, "Lines");
+  ASSERT_EQ(rom.methods.size(), 1u);
+  ASSERT_TRUE(rom.methods[0].code && rom.methods[0].code->lines);
+  std::vector<std::pair<int32_t, int32_t>> lines = *rom.methods[0].code->lines;
+  ASSERT_EQ(lines.size(), 5u);  // and the sentinel
+  lines.pop_back();
+  EXPECT_EQ(lines, (std::vector<std::pair<int32_t, int32_t>>{{0, 10}, {2, 20}, {4, 30}, {6, 40}}));
 }
 
 TEST(ClassFile, ConstantPoolMayNotOutgrowSixteenBits) {
