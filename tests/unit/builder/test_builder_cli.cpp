@@ -147,6 +147,28 @@ TEST(BuilderProgram, DuplicatesAreNamedAndTheOutputIsComplete) {
   EXPECT_EQ(entriesOf(out.file("jni")), std::vector<std::string>{"fixture_Base.h"});
 }
 
+// A directory where builder_config.cpp belongs fails the move into place after image.bin,
+// image.S and image_tables.cpp were staged: the previous output must come through unchanged.
+TEST(BuilderProgram, AFailureWhileMovingIntoPlaceLeavesThePreviousOutput) {
+  ScratchDir out("cli-blocked");
+  writeBytes(out.file("image.bin"), {1, 2, 3});
+  writeBytes(out.file("image.S"), {'o', 'l', 'd'});
+  writeBytes(out.file("jni/old.h"), {'o', 'l', 'd'});
+  writeBytes(out.file("builder_config.cpp/keep"), {'k'});
+  BuilderRun run = runBuilder("--classpath " + std::string(FIXTURE_CLASSES) + " --output " + out.path());
+  EXPECT_NE(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("tarvosa-builder: error: " + out.file("builder_config.cpp") +
+                            ": cannot move into place: Is a directory"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(entriesOf(out.path()),
+            (std::vector<std::string>{"builder_config.cpp", "image.S", "image.bin", "jni"}));
+  EXPECT_EQ(fs::file_size(out.file("image.bin")), 3u);
+  EXPECT_EQ(fs::file_size(out.file("image.S")), 3u);
+  EXPECT_EQ(entriesOf(out.file("jni")), std::vector<std::string>{"old.h"});
+  EXPECT_EQ(entriesOf(out.file("builder_config.cpp")), std::vector<std::string>{"keep"});
+}
+
 TEST(BuilderProgram, HelpListsTheSettingsTheVMsMessagesName) {
   BuilderRun run = runBuilder("--help");
   EXPECT_EQ(run.status, 0);
