@@ -254,7 +254,8 @@ std::string ConfigWriter::write() {
   std::string mapText = map.envName.empty()
                             ? text(map.value)
                             : "tarvosaVM_envString(" + cLiteral(map.envName) + ", " + text(map.value) + ")";
-  body_ << "  tarvosaVM_parsePriorityMap(config, " << mapText << ");\n";
+  head_ << "static TarvosaPriorityMap priorityMap[TARVOSA_PRIORITY_MAP_ENTRIES];\n";
+  body_ << "  tarvosaVM_parsePriorityMap(config, " << mapText << ", priorityMap);\n";
   set("yieldBackoffTable", "yieldBackoff");
   field("priorityCeilingEnabled");
   rawMemoryRanges();

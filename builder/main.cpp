@@ -96,6 +96,7 @@ Options parseOptions(int argc, char** argv) {
     else
       throw BuildError("unknown option " + arg + " (see --help)");
   }
+  o.settings.validate();
   return o;
 }
 
@@ -148,6 +149,7 @@ int run(int argc, char** argv) {
   for (const auto& [path, boot] : o.classPath) classPath.addPath(path, boot);
   for (const std::string& f : o.libFiles) classPath.addLibFile(o.libDir, f);
   Image image = loadImage(classPath);
+  if (image.classes.empty()) throw BuildError("--classpath: no classes found on the class path");
   Findings findings;
   computeMethodTables(image, findings);
   checkImage(image, findings);

@@ -2,11 +2,17 @@
 // the launcher's own value parsers, and the help text.
 #include "settings.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <iostream>
 
 #include "bytes.h"
 #include "tarvosa/launcher.h"
+#include "tarvosa/monitor.h"
 
 namespace builder {
 
@@ -86,6 +92,37 @@ constexpr Default DEFAULTS[] = {
     {"gcConstantWork", SettingKind::Int, "0", nullptr, "collector constant work per block"},
 };
 
+// Values the VM accepts; sizes, durations and counts not named here take any value of their
+// kind that did not saturate.
+struct Limit {
+  const char* field;
+  int64_t min;
+  int64_t max;
+};
+// Ends of a percentage.
+constexpr int64_t NO_PERCENT = 0;
+constexpr int64_t ALL_PERCENT = 100;
+// The most negative collector work per block: -2 makes collection atomic.
+constexpr int64_t ATOMIC_GC_WORK = -2;
+constexpr Limit LIMITS[] = {
+    {"heapSize", 1, INT64_MAX},
+    {"maxHeapSize", 1, INT64_MAX},
+    {"heapSizeIncrement", 1, INT64_MAX},
+    {"javaStackSize", 1, INT32_MAX},
+    {"nativeStackSize", 1, INT32_MAX},
+    {"minNativeStackSize", 1, INT32_MAX},
+    {"scopedMemorySize", 0, INT64_MAX},
+    {"immortalMemorySize", 0, INT64_MAX},
+    {"maxDirectMemorySize", 0, INT64_MAX},
+    {"numThreads", 0, TARVOSA_MAX_THREADS},
+    {"maxThreads", 1, TARVOSA_MAX_THREADS},
+    {"numJniAttachableThreads", 0, TARVOSA_MAX_THREADS},
+    {"memoryAnalysisAccuracy", NO_PERCENT, ALL_PERCENT},
+    {"preallocatedMemoryPercentage", NO_PERCENT, ALL_PERCENT},
+    {"gcWorkPerBlock", ATOMIC_GC_WORK, INT32_MAX},
+    {"timeSliceNs", 0, INT32_MAX},
+};
+
 // Properties of the default executable on Linux.
 const std::pair<const char*, const char*> DEFAULT_PROPERTIES[] = {
     {"awt.toolkit", "sun.awt.X11.XToolkit"},
@@ -114,6 +151,32 @@ int64_t parseInteger(const std::string& text, const std::string& option) {
   if (text.empty() || *end != 0 || errno != 0)
     throw BuildError("option -" + option + ": not an integer: '" + text + "'");
   return v;
+}
+
+// What call printed on stderr, without letting it through: the VM's parsers print their refusals.
+std::string stderrOf(const std::function<void()>& call) {
+  std::fflush(stderr);
+  FILE* capture = std::tmpfile();
+  int saved = dup(STDERR_FILENO);
+  if (capture == nullptr || saved < 0) throw BuildError("cannot capture the VM parser's messages");
+  dup2(fileno(capture), STDERR_FILENO);
+  call();
+  std::fflush(stderr);
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  std::string text;
+  std::rewind(capture);
+  for (int c = std::fgetc(capture); c != EOF; c = std::fgetc(capture)) text += static_cast<char>(c);
+  std::fclose(capture);
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+// The range of a size, duration or integer the 64-bit parsers saturated to.
+bool saturated(int64_t value, SettingKind kind) {
+  if (kind == SettingKind::Size64) return value == INT64_MAX || value == INT64_MIN;
+  bool narrow = kind == SettingKind::Size32 || kind == SettingKind::Duration32;
+  return narrow && (value > INT32_MAX || value < INT32_MIN);
 }
 
 }  // namespace
@@ -153,13 +216,13 @@ void Settings::check(const Setting& s, const std::string& value) const {
       if (value != "0" && value != "1") throw BuildError("option -" + s.field + ": expected 0 or 1");
       break;
     case SettingKind::Size32:
-      tarvosaVM_parseSize(value.c_str(), &failed);
-      break;
     case SettingKind::Size64:
-      tarvosaVM_parseSize(value.c_str(), &failed);
+      if (saturated(tarvosaVM_parseSize(value.c_str(), &failed), s.kind) && !failed)
+        throw BuildError("option -" + s.field + ": '" + value + "' is too large");
       break;
     case SettingKind::Duration32:
-      tarvosaVM_parseDuration(value.c_str(), &failed);
+      if (saturated(tarvosaVM_parseDuration(value.c_str(), &failed), s.kind) && !failed)
+        throw BuildError("option -" + s.field + ": '" + value + "' is too long");
       break;
     case SettingKind::String:
       break;
@@ -210,6 +273,36 @@ bool Settings::apply(const std::string& name, const std::string& value) {
     return false;
   }
   return true;
+}
+
+void Settings::validate() const {
+  for (const Limit& l : LIMITS) {
+    int64_t v = number(l.field);
+    if (v >= l.min && v <= l.max) continue;
+    std::string bound = v < l.min ? "below " + std::to_string(l.min) : "above " + std::to_string(l.max);
+    throw BuildError("option -" + std::string(l.field) + ": '" + *get(l.field).value + "' is " + bound);
+  }
+  if (number("maxHeapSize") < number("heapSize"))
+    throw BuildError("option -maxHeapSize: " + *get("maxHeapSize").value + " is below -heapSize " +
+                     *get("heapSize").value);
+  if (number("numThreads") > number("maxThreads"))
+    throw BuildError("option -numThreads: " + *get("numThreads").value + " is above -maxThreads " +
+                     *get("maxThreads").value);
+  checkPriorityMap();
+}
+
+// The map as the VM will parse it at start-up, with the build's policy and time slice.
+void Settings::checkPriorityMap() const {
+  TarvosaBuilderConfig config{};
+  const std::optional<std::string>& policy = get("schedulingPolicy").value;
+  config.schedulingPolicy = policy ? policy->c_str() : nullptr;
+  config.timeSliceNs = static_cast<int32_t>(number("timeSliceNs"));
+  const std::optional<std::string>& map = get("priorityMap").value;
+  std::vector<TarvosaPriorityMap> storage(TARVOSA_PRIORITY_MAP_ENTRIES);
+  std::string printed =
+      stderrOf([&] { tarvosaVM_parsePriorityMap(&config, map ? map->c_str() : nullptr, storage.data()); });
+  if (config.error) throw BuildError("option -priorityMap: refused by the VM: " + printed);
+  if (!printed.empty()) std::cerr << "tarvosa-builder: option -priorityMap: " << printed << "\n";
 }
 
 int64_t Settings::number(const std::string& field) const {

@@ -35,6 +35,10 @@ class Settings {
 
   // Applies "-name value"; false when name is no setting. A bad value throws BuildError.
   bool apply(const std::string& name, const std::string& value);
+  // Throws BuildError unless the settings together are what the VM accepts at start-up: the
+  // limits of each value, a maximum heap not below the initial one, a priority map the VM's own
+  // parser takes. Call once after the last apply.
+  void validate() const;
   const Setting& get(const std::string& field) const;
   // The value as a number (sizes, durations and switches parsed); 0 for NULL.
   int64_t number(const std::string& field) const;
@@ -50,6 +54,7 @@ class Settings {
  private:
   Setting* find(const std::string& field);
   void check(const Setting& s, const std::string& value) const;
+  void checkPriorityMap() const;
   std::vector<Setting> settings_;
   bool ownBackoff_ = false;
 };

@@ -7,7 +7,6 @@
 
 #include "tarvosa/launcher.h"
 #include "tarvosa/priority.h"
-#include "tarvosa/resources.h"
 
 // Longest texts kept of an entry, of its Java and native parts, and of one number.
 constexpr size_t ENTRY_CHARS = 31;
@@ -218,22 +217,14 @@ static bool checkPriorityCount(TarvosaBuilderConfig* config, int32_t highest, bo
   return false;
 }
 
-static bool fillMap(TarvosaBuilderConfig* config, const char* text, int32_t highest) {
-  size_t bytes = static_cast<size_t>(highest + 1) * sizeof(TarvosaPriorityMap);
-  TarvosaPriorityMap* map =
-      static_cast<TarvosaPriorityMap*>(tarvosaResources_malloc(bytes, "PARSE_ARGS", __LINE__));
-  if (map == NULL) {
-    fputs("** ERROR tarvosavm: cannot allocate memory for a prority map.\n", stderr);
-    fail(config);
-    return false;
-  }
+static void fillMap(TarvosaBuilderConfig* config, const char* text, int32_t highest,
+                    TarvosaPriorityMap* map) {
   markUndefined(map, highest + 1);
   markUndefined(&config->syncPriority, 1);
   config->priorityMap = map;
   int32_t seen = 0;
   tarvosaVM_parsePriorityMapEntries(config, text, &seen);
   if (map[0].nativePriority == TARVOSA_PRIORITY_UNDEFINED && highest >= 1) map[0] = map[1];
-  return true;
 }
 
 static bool checkDefined(TarvosaBuilderConfig* config, const char* text, int32_t highest) {
@@ -250,7 +241,8 @@ static bool checkDefined(TarvosaBuilderConfig* config, const char* text, int32_t
   return true;
 }
 
-void tarvosaVM_parsePriorityMap(TarvosaBuilderConfig* config, const char* text) {
+void tarvosaVM_parsePriorityMap(TarvosaBuilderConfig* config, const char* text,
+                                TarvosaPriorityMap* storage) {
   if (text == NULL || text[0] == 0) {
     fputs("** ERROR tarvosavm: primap string must be set.\n", stderr);
     fail(config);
@@ -266,7 +258,8 @@ void tarvosaVM_parsePriorityMap(TarvosaBuilderConfig* config, const char* text) 
         config->timeSliceNs > 0 && config->syncPriority.nativePriority == TARVOSA_PRIORITY_UNDEFINED;
     checkPriorityCount(config, n, syncNeedsDefault);
   }
-  if (!fillMap(config, text, n) || config->error || !checkDefined(config, text, n)) return;
+  fillMap(config, text, n, storage);
+  if (config->error || !checkDefined(config, text, n)) return;
   if (syncNeedsDefault) {
     fprintf(
         stderr,

@@ -33,8 +33,6 @@ int32_t tarvosaScheduler_mapPriorityDown(TarvosaVMData* vm, int32_t p) {
   return TARVOSA_MIN_PRIORITY;
 }
 
-bool tarvosaThread_supportsSchedulingPolicies() { return false; }
-
 static bool refusedForPermission(int32_t code) { return code == EPERM || code == EACCES; }
 
 void tarvosaThread_setOSPriority(TarvosaVMData* vm, TarvosaOSThread* record, int32_t native) {

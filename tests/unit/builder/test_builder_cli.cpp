@@ -48,6 +48,24 @@ std::vector<std::string> entriesOf(const std::string& dir) {
   return names;
 }
 
+struct RefusedCase {
+  std::string arguments;
+  std::string message;
+};
+
+// Each run fails with its message and leaves out as it was: a three-byte image.bin alone.
+void expectRefused(const std::vector<RefusedCase>& cases, const ScratchDir& out) {
+  writeBytes(out.file("image.bin"), {1, 2, 3});
+  for (const RefusedCase& c : cases) {
+    BuilderRun run = runBuilder(c.arguments + " --output " + out.path());
+    EXPECT_NE(run.status, 0) << c.arguments;
+    EXPECT_NE(run.output.find("tarvosa-builder: error: "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    EXPECT_EQ(entriesOf(out.path()), std::vector<std::string>{"image.bin"}) << c.arguments;
+    EXPECT_EQ(fs::file_size(out.file("image.bin")), 3u);
+  }
+}
+
 }  // namespace
 
 TEST(BuilderProgram, BadInputFailsWithAMessageAndLeavesTheOutputAlone) {
@@ -59,12 +77,7 @@ TEST(BuilderProgram, BadInputFailsWithAMessageAndLeavesTheOutputAlone) {
   fixtureCopy(cut, truncated);
   fixtureCopy(newer, java9);
   writeBytes(jar.file("classes.jar"), {'n', 'o', 't', ' ', 'a', ' ', 'z', 'i', 'p'});
-  writeBytes(out.file("image.bin"), {1, 2, 3});
-  struct Case {
-    std::string arguments;
-    std::string message;
-  };
-  const Case cases[] = {
+  expectRefused({
       {"--classpath " + cut.path(), "Shape.class: truncated"},
       {"--classpath " + newer.path(), "class file version 53.0 is not supported (at most 52.0, Java 8)"},
       {"--classpath " + jar.file("classes.jar"), "classes.jar: not a zip file"},
@@ -72,15 +85,50 @@ TEST(BuilderProgram, BadInputFailsWithAMessageAndLeavesTheOutputAlone) {
        "option -heapSize: cannot parse '12q'"},
       {"--classpath " + std::string(FIXTURE_CLASSES) + " --frobnicate", "unknown option --frobnicate"},
       {"--classpath " + std::string(FIXTURE_CLASSES) + " --strict", "findings with --strict"},
+      {"--classpath ''", "--classpath: no classes found"},
+  }, out);
+}
+
+// Values the VM would refuse, misread or saturate at start-up are refused at build time.
+TEST(BuilderProgram, SettingsOutsideTheVMsLimitsAreRefused) {
+  ScratchDir out("cli-settings");
+  const std::string fixture = "--classpath " + std::string(FIXTURE_CLASSES);
+  const std::vector<std::pair<std::string, std::string>> settings = {
+      {"-heapSize -5M", "option -heapSize: '-5M' is below 1"},
+      {"-heapSize 0", "option -heapSize: '0' is below 1"},
+      {"-heapSize 999999999999T", "option -heapSize: '999999999999T' is too large"},
+      {"-heapSize 512M", "option -maxHeapSize: 256M is below -heapSize 512M"},
+      {"-maxHeapSize 1M", "option -maxHeapSize: 1M is below -heapSize 2M"},
+      {"-javaStackSize 2G", "option -javaStackSize: '2G' is too large"},
+      {"-immortalMemorySize -1K", "option -immortalMemorySize: '-1K' is below 0"},
+      {"-numThreads -3", "option -numThreads: '-3' is below 0"},
+      {"-maxThreads 0", "option -maxThreads: '0' is below 1"},
+      {"-maxThreads 512", "option -maxThreads: '512' is above 511"},
+      {"-maxThreads 8 -numThreads 9", "option -numThreads: 9 is above -maxThreads 8"},
+      {"-timeSliceNs -1s", "option -timeSliceNs: '-1s' is below 0"},
+      {"-timeSliceNs 3s", "option -timeSliceNs: '3s' is too long"},
+      {"-preallocatedMemoryPercentage 250", "option -preallocatedMemoryPercentage: '250' is above 100"},
+      {"-priorityMap 200=1",
+       "option -priorityMap: refused by the VM: ** ERROR tarvosavm: Java priority 200 is out of range"},
+      {"-priorityMap 1..38=0",
+       "option -priorityMap: refused by the VM: ** ERROR tarvosavm: priority map must define at least 38"},
+      {"-priorityMap NULL", "option -priorityMap: refused by the VM: ** ERROR tarvosavm: primap string"},
   };
-  for (const Case& c : cases) {
-    BuilderRun run = runBuilder(c.arguments + " --output " + out.path());
-    EXPECT_NE(run.status, 0) << c.arguments;
-    EXPECT_NE(run.output.find("tarvosa-builder: error: "), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
-    EXPECT_EQ(entriesOf(out.path()), std::vector<std::string>{"image.bin"}) << c.arguments;
-    EXPECT_EQ(fs::file_size(out.file("image.bin")), 3u);
-  }
+  std::vector<RefusedCase> cases;
+  for (const auto& [arguments, message] : settings) cases.push_back({fixture + " " + arguments, message});
+  expectRefused(cases, out);
+}
+
+TEST(BuilderProgram, SettingsAtTheVMsLimitsAreWritten) {
+  ScratchDir out("cli-limits");
+  BuilderRun run = runBuilder("--classpath " + std::string(FIXTURE_CLASSES) +
+                              " -maxThreads 511 -numThreads 0 -timeSliceNs 0 -priorityMap 1..38=0"
+                              " -preallocatedMemoryPercentage 100 -heapSize 256M --output " +
+                              out.path());
+  ASSERT_EQ(run.status, 0) << run.output;
+  std::ifstream config(out.file("builder_config.cpp"));
+  std::string text((std::istreambuf_iterator<char>(config)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("\"1..38=0\""), std::string::npos) << text;
 }
 
 TEST(BuilderProgram, DuplicatesAreNamedAndTheOutputIsComplete) {
@@ -97,6 +145,28 @@ TEST(BuilderProgram, DuplicatesAreNamedAndTheOutputIsComplete) {
   EXPECT_EQ(entriesOf(out.path()), (std::vector<std::string>{"builder_config.cpp", "image.S", "image.bin",
                                                              "image_tables.cpp", "jni"}));
   EXPECT_EQ(entriesOf(out.file("jni")), std::vector<std::string>{"fixture_Base.h"});
+}
+
+// A directory where builder_config.cpp belongs fails the move into place after image.bin,
+// image.S and image_tables.cpp were staged: the previous output must come through unchanged.
+TEST(BuilderProgram, AFailureWhileMovingIntoPlaceLeavesThePreviousOutput) {
+  ScratchDir out("cli-blocked");
+  writeBytes(out.file("image.bin"), {1, 2, 3});
+  writeBytes(out.file("image.S"), {'o', 'l', 'd'});
+  writeBytes(out.file("jni/old.h"), {'o', 'l', 'd'});
+  writeBytes(out.file("builder_config.cpp/keep"), {'k'});
+  BuilderRun run = runBuilder("--classpath " + std::string(FIXTURE_CLASSES) + " --output " + out.path());
+  EXPECT_NE(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("tarvosa-builder: error: " + out.file("builder_config.cpp") +
+                            ": cannot move into place: Is a directory"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(entriesOf(out.path()),
+            (std::vector<std::string>{"builder_config.cpp", "image.S", "image.bin", "jni"}));
+  EXPECT_EQ(fs::file_size(out.file("image.bin")), 3u);
+  EXPECT_EQ(fs::file_size(out.file("image.S")), 3u);
+  EXPECT_EQ(entriesOf(out.file("jni")), std::vector<std::string>{"old.h"});
+  EXPECT_EQ(entriesOf(out.file("builder_config.cpp")), std::vector<std::string>{"keep"});
 }
 
 TEST(BuilderProgram, HelpListsTheSettingsTheVMsMessagesName) {

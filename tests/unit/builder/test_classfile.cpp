@@ -2,11 +2,14 @@
 // would overflow, jars that are not zips, duplicate names. Each gets a clear error, no crash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "builder_fixture.h"
 #include "bytes.h"
+#include "classes/class_writer.h"
 #include "classfile.h"
 #include "image.h"
 #include "rom_reader.h"
@@ -31,16 +34,20 @@ void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// An image of the one class, written and decoded again; throws BuildError on refusal.
-size_t writeAlone(const std::vector<uint8_t>& bytes) {
+// The image blob of the one class; throws BuildError on refusal.
+std::vector<uint8_t> romBlobOf(const std::vector<uint8_t>& bytes) {
   builder::Image image;
   builder::ImageClass c;
   c.cf = builder::parseClassFile(bytes, "test.class");
   c.name = std::string(c.cf.name);
   image.classes.push_back(std::move(c));
   image.index();
-  std::vector<uint8_t> blob = builder::writeRomClass(image, 0, {});
-  return builder::decodeRomClass(blob, "test").length;
+  return builder::writeRomClass(image, 0, {});
+}
+
+// The class written alone and decoded again: the length of its blob.
+size_t writeAlone(const std::vector<uint8_t>& bytes) {
+  return builder::decodeRomClass(romBlobOf(bytes), "test").length;
 }
 
 // A class "Big" with one int field "f" and a constant pool of count entries (padding Utf8s).
@@ -99,16 +106,81 @@ TEST(ClassFile, EveryTruncationAndTrailingByteIsRefused) {
   EXPECT_NE(errorOf(bytes).find("1 bytes after the last attribute"), std::string::npos);
 }
 
+// Each corruption of Circle is either refused with its own message or written as a class that
+// still reads back, carrying exactly the changed value.
 TEST(ClassFile, CorruptBytesAreRefusedOrWrittenSafely) {
-  std::vector<uint8_t> original = fixtureBytes("fixture/Circle");
-  for (size_t at = 8; at < original.size(); at++) {
+  const std::vector<uint8_t> original = fixtureBytes("fixture/Circle");
+  using Check = std::function<bool(const builder::RomClass&)>;
+  auto hasUtf8 = [](std::string_view text) {
+    return [text](const builder::RomClass& rom) {
+      for (const builder::RomEntry& e : rom.cp)
+        if (e.tag == 1 && e.text == text) return true;
+      return false;
+    };
+  };
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> at;  // the first place holding these bytes
+    int offset;               // from there to the changed byte
+    uint8_t value;
+    std::string refusal;  // empty: written
+    Check written;
+  };
+  const Case cases[] = {
+      {"magic", {0xCA, 0xFE}, 0, 0x00, "corrupt class file: bad magic number at byte 4", {}},
+      {"pool count below 256 made 0", {0x00, 0x00, 0x00, 0x34, 0x00}, 5, 0x00,
+       "corrupt class file: empty constant pool", {}},
+      {"tag of entry 1", {0x0A, 0x00, 0x02, 0x00, 0x03}, 0, 0xAF,
+       "corrupt class file: illegal constant-pool tag 175", {}},
+      {"class of Methodref 1 is a Utf8", {0x0A, 0x00, 0x02, 0x00, 0x03}, 2, 0x04,
+       "corrupt class file: constant-pool entry 1 refers to a wrong entry", {}},
+      {"this class is a Utf8", {0x00, 0x31, 0x00, 0x08, 0x00, 0x02}, 3, 0x04,
+       "corrupt class file: constant-pool index 4 is not of tag 7", {}},
+      {"field descriptor", {0x01, 0x00, 0x01, 'D'}, 3, 'Q',
+       "corrupt class file: bad descriptor Q of member radius", {}},
+      {"code length of <init>", {0x2A, 0xB7, 0x00, 0x01}, -1, 0x00, "corrupt class file: code length 0", {}},
+      {"opcode in <init>", {0x2A, 0xB7, 0x00, 0x01}, 1, 0xCB, "unknown opcode 203 at pc 1", {}},
+      {"last opcode of name() wants operands", {0x12, 0x11, 0xB0}, 2, 0x11,
+       "instruction at pc 2 runs past the code", {}},
+      {"text of a string constant", {'c', 'i', 'r', 'c', 'l', 'e'}, 5, 'E', "", hasUtf8("circlE")},
+      {"class no longer final", {0x00, 0x31, 0x00, 0x08, 0x00, 0x02}, 1, 0x21, "",
+       [](const builder::RomClass& rom) { return (rom.access & 0x0011) == 0x0001; }},
+  };
+  for (const Case& c : cases) {
+    auto found = std::search(original.begin(), original.end(), c.at.begin(), c.at.end());
+    ASSERT_NE(found, original.end()) << c.what;
     std::vector<uint8_t> bytes = original;
-    bytes[at] ^= 0xA5;
+    bytes[static_cast<size_t>(found - original.begin() + c.offset)] = c.value;
+    std::string refusal;
     try {
-      writeAlone(bytes);
-    } catch (const BuildError&) {
+      std::vector<uint8_t> blob = romBlobOf(bytes);
+      EXPECT_TRUE(c.written && c.written(builder::decodeRomClass(blob, "test"))) << c.what;
+    } catch (const BuildError& e) {
+      refusal = e.what();
+    }
+    if (c.refusal.empty()) {
+      EXPECT_EQ(refusal, "") << c.what;
+    } else {
+      EXPECT_EQ(refusal.rfind("test.class", 0), 0u) << c.what << ": " << refusal;
+      EXPECT_NE(refusal.find(c.refusal), std::string::npos) << c.what << ": " << refusal;
     }
   }
+}
+
+// javac writes line tables in pc order, so only a hand-made class shows that the writer sorts.
+TEST(ClassFile, LineNumbersOutOfPcOrderAreWrittenSorted) {
+  ClassWriter w("Lines");
+  const std::vector<uint8_t> nops = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xb1};
+  ClassWriter::Attribute table = ClassWriter::lineNumbers({{4, 30}, {0, 10}, {6, 40}, {2, 20}});
+  w.method(0x0009, "run", "()V").attributes.push_back(w.code(0, 0, nops, {}, {table}));
+  std::vector<uint8_t> blob = romBlobOf(w.bytes());
+  builder::RomClass rom = builder::decodeRomClass(blob, "Lines");
+  ASSERT_EQ(rom.methods.size(), 1u);
+  ASSERT_TRUE(rom.methods[0].code && rom.methods[0].code->lines);
+  std::vector<std::pair<int32_t, int32_t>> lines = *rom.methods[0].code->lines;
+  ASSERT_EQ(lines.size(), 5u);  // and the sentinel
+  lines.pop_back();
+  EXPECT_EQ(lines, (std::vector<std::pair<int32_t, int32_t>>{{0, 10}, {2, 20}, {4, 30}, {6, 40}}));
 }
 
 TEST(ClassFile, ConstantPoolMayNotOutgrowSixteenBits) {

@@ -13,11 +13,12 @@ class PriorityMap : public LauncherTest {
     config_.timeSliceNs = 20000000;
   }
   std::string parse(const char* text) {
-    return stderrOf([&] { tarvosaVM_parsePriorityMap(&config_, text); });
+    return stderrOf([&] { tarvosaVM_parsePriorityMap(&config_, text, storage_); });
   }
   int32_t native(int32_t p) const { return config_.priorityMap[p].nativePriority; }
 
   TarvosaBuilderConfig config_;
+  TarvosaPriorityMap storage_[TARVOSA_PRIORITY_MAP_ENTRIES];
 };
 
 }  // namespace

@@ -71,7 +71,7 @@ struct TarvosaBuilderConfig {
   // Priority map, filled by tarvosaVM_parsePriorityMap.
   int32_t maxJavaPriority;
   int32_t priorityTreeHalf;
-  TarvosaPriorityMap* priorityMap;  // maxJavaPriority + 1 entries
+  TarvosaPriorityMap* priorityMap;  // maxJavaPriority + 1 entries used
   TarvosaPriorityMap syncPriority;  // the time-slice thread
   const char* priorityMapFromEnv;
   const TarvosaYieldBackoffRow* yieldBackoffTable;  // three rows

@@ -33,9 +33,14 @@ int32_t tarvosaVM_envDuration32(const char* name, int32_t defaultValue);
 constexpr int32_t TARVOSA_MAX_MAPPED_JAVA_PRIORITY = 127;
 constexpr int32_t TARVOSA_MIN_MAPPED_JAVA_PRIORITIES = 38;
 
-// Parses the map text into priorityMap, syncPriority, maxJavaPriority and priorityTreeHalf;
-// every fault prints a message and sets config->error.
-void tarvosaVM_parsePriorityMap(TarvosaBuilderConfig* config, const char* text);
+// Entries of the storage a priority map is parsed into: one per Java priority.
+constexpr int32_t TARVOSA_PRIORITY_MAP_ENTRIES = TARVOSA_MAX_MAPPED_JAVA_PRIORITY + 1;
+
+// Parses the map text into priorityMap (storage, TARVOSA_PRIORITY_MAP_ENTRIES entries),
+// syncPriority, maxJavaPriority and priorityTreeHalf; every fault prints a message and sets
+// config->error. It allocates nothing, so the builder checks its maps with it.
+void tarvosaVM_parsePriorityMap(TarvosaBuilderConfig* config, const char* text,
+                                TarvosaPriorityMap* storage);
 // One pass over the entries: checks only while config->priorityMap is NULL, fills otherwise.
 void tarvosaVM_parsePriorityMapEntries(TarvosaBuilderConfig* config, const char* text, int32_t* highest);
 // A number or "from..to"; 1, or 0 after printing why the text is no range.

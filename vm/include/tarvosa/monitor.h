@@ -22,6 +22,8 @@ constexpr int32_t TARVOSA_WAIT_DEADLINE_PASSED = 5;
 
 // The monitor state (thin lock value or a queue head's lockState): owner, nest count, ceiling.
 constexpr uint32_t TARVOSA_LOCK_OWNER_MASK = 0x1ff;
+// Thread indexes 1..maxThreads name a monitor's owner, so the thread table holds at most this many.
+constexpr int32_t TARVOSA_MAX_THREADS = static_cast<int32_t>(TARVOSA_LOCK_OWNER_MASK);
 constexpr int TARVOSA_LOCK_COUNT_SHIFT = 9;
 constexpr uint32_t TARVOSA_LOCK_COUNT_MASK = 0xff;
 constexpr int TARVOSA_LOCK_CEILING_SHIFT = 17;

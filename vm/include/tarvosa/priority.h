@@ -48,4 +48,4 @@ int32_t tarvosaThread_lowerCeiling(int32_t p, TarvosaThreadContext* thread, Tarv
 // held, on the first native thread created).
 void tarvosaThread_probeRealtimePriorities(TarvosaVMData* vm, TarvosaOSThread* record);
 // Named scheduling policies are not supported on this platform.
-bool tarvosaThread_supportsSchedulingPolicies();
+inline bool tarvosaThread_supportsSchedulingPolicies() { return false; }
