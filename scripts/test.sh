@@ -4,13 +4,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
-preset="${TARVOSA_PRESET:-ci}"
-cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset"
-ctest --preset "$preset" --output-on-failure -j "$(nproc)"
+scripts/lint.sh
 
-# The heap tests once more in the collector stress build: every allocation completes a cycle
-# and the heap is checked after every mark and sweep.
+# The ordinary build, with assertions. Its tests place the low region above 2 GB (the test
+# preset's environment), so a word sign-extended to 64 bits faults instead of aliasing.
+cmake --preset ci >/dev/null
+cmake --build --preset ci
+ctest --preset ci -j "$(nproc)"
+
+# Every suite once more in the stress build: AddressSanitizer and UndefinedBehaviorSanitizer,
+# and a collection cycle completed at every allocation with the heap checked after it.
 cmake --preset stress >/dev/null
 cmake --build --preset stress
-ctest --preset stress --output-on-failure -j "$(nproc)"
+ctest --preset stress -j "$(nproc)"

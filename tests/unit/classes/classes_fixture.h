@@ -42,7 +42,7 @@ inline std::vector<uint8_t> testClassBytes(const std::string& name) {
 class ClassesVM {
  public:
   // The stress build collects at every allocation: its heaps are small so that cycles are short.
-  static constexpr uint32_t kHeapBytes = kStress ? 4u << 20 : 16u << 20;
+  static constexpr uint32_t kHeapBytes = kStress ? 1u << 20 : 16u << 20;
   static constexpr int32_t kKeptSlots = 1024;
   static constexpr int32_t kStackSlots = 4096;
 

@@ -3,6 +3,7 @@
 #include "../compressed_number_vectors.h"
 #include "class_writer.h"
 #include "classes_fixture.h"
+#include "low_vector.h"
 
 namespace {
 
@@ -172,7 +173,7 @@ TEST_F(ClassesTest, TheRiderNeverReadsPastItsRange) {
 }
 
 TEST_F(ClassesTest, ImageRidersDecodeCompressedNumbers) {
-  std::vector<uint8_t> blob;
+  LowVector<uint8_t> blob;
   for (const CompressedNumberVector& c : compressedNumberVectors()) blob.insert(blob.end(), c.bytes.begin(), c.bytes.end());
   const uint8_t* data[] = {blob.data()};
   v.vm->config.classData = data;

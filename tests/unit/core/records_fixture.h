@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "heap/heap_fixture.h"
+#include "low_vector.h"
 #include "tarvosa/class.h"
 #include "tarvosa/cpool.h"
 #include "tarvosa/exception.h"
@@ -60,7 +61,7 @@ class RecordsTest : public HeapTest {
   // of the test image holding its texts; a heap pool holds byte[] references, as pools of classes
   // read from class files do.
   TarvosaObject makePool(const std::vector<PoolEntry>& entries, bool inImage) {
-    std::string* blob = inImage ? newBlob() : NULL;
+    LowVector<char>* blob = inImage ? newBlob() : NULL;
     TarvosaWord imageIndex = inImage ? imageData.size() - 1 : TARVOSA_CPOOL_IMAGE_INDEX_MASK;
     TarvosaObject pool = tarvosaCPool_new(ct, static_cast<int32_t>(entries.size() + 1), imageIndex);
     for (size_t i = 0; i < entries.size(); i++) {
@@ -73,7 +74,7 @@ class RecordsTest : public HeapTest {
         *static_cast<TarvosaWord*>(tarvosaArray_elementAddress(pool, index, 2)) = blob->size();
         blob->push_back(static_cast<char>(e.text.size() >> 8));
         blob->push_back(static_cast<char>(e.text.size()));
-        blob->append(e.text);
+        blob->insert(blob->end(), e.text.begin(), e.text.end());
       } else {
         setSlotRef(pool, index, makeByteArray(e.text));
       }
@@ -103,7 +104,7 @@ class RecordsTest : public HeapTest {
     tarvosaGC_setRefField(ct, member, TARVOSA_MEMBER_CPOOL,
                           makePool({{name}, {signature}, nameAndType}, inImage));
     if (inImage) {
-      std::string* indexBytes = newBlob();
+      LowVector<char>* indexBytes = newBlob();
       indexBytes->assign({'\0', '\3'});
       publishImage();
       tarvosaGC_setField(member, TARVOSA_MEMBER_FLAGS, ACC_IN_IMAGE);
@@ -143,8 +144,8 @@ class RecordsTest : public HeapTest {
   TarvosaObject javaThread = NULL;
 
  private:
-  std::string* newBlob() {
-    blobs.push_back(std::make_unique<std::string>());
+  LowVector<char>* newBlob() {
+    blobs.push_back(std::make_unique<LowVector<char>>());
     imageData.push_back(NULL);
     return blobs.back().get();
   }
@@ -157,6 +158,6 @@ class RecordsTest : public HeapTest {
     t.vm->config.classCount = static_cast<int32_t>(imageData.size());
   }
 
-  std::vector<std::unique_ptr<std::string>> blobs;
+  std::vector<std::unique_ptr<LowVector<char>>> blobs;
   std::vector<const uint8_t*> imageData;
 };

@@ -43,6 +43,7 @@ TEST(LowRegion, LiesBelow4GAndHandsOutAlignedDistinctBlocks) {
 }
 
 TEST(LowRegion, AlignedBlocksStartOnTheirBoundary) {
+  ASSERT_EQ(tarvosaLow_init(), 1);
   for (size_t alignment : {size_t{32}, size_t{4096}, size_t{1} << 20}) {
     void* p = tarvosaLow_allocAligned(1000, alignment);
     ASSERT_NE(p, nullptr);
@@ -55,6 +56,7 @@ TEST(LowRegion, AlignedBlocksStartOnTheirBoundary) {
 // Freed neighbours merge: after everything is given back, the free bytes and the largest block
 // are what they were, whatever the order of the frees.
 TEST(LowRegion, FreedBlocksMergeWithBothNeighbours) {
+  ASSERT_EQ(tarvosaLow_init(), 1);
   uint64_t freeBefore = tarvosaLow_freeBytes();
   uint64_t largestBefore = tarvosaLow_largestFree();
   std::mt19937 random(7);
@@ -83,6 +85,7 @@ TEST(LowRegion, FreedBlocksMergeWithBothNeighbours) {
 }
 
 TEST(LowRegion, ZeroedBlocksAreZeroAfterReuse) {
+  ASSERT_EQ(tarvosaLow_init(), 1);
   for (size_t bytes : {size_t{100}, size_t{5} << 20}) {
     unsigned char* dirty = static_cast<unsigned char*>(tarvosaLow_alloc(bytes));
     ASSERT_NE(dirty, nullptr);
@@ -97,6 +100,7 @@ TEST(LowRegion, ZeroedBlocksAreZeroAfterReuse) {
 }
 
 TEST(LowRegion, ARequestBeyondTheRegionIsRefused) {
+  ASSERT_EQ(tarvosaLow_init(), 1);
   tarvosaOS_setNativeLastError(0, NULL);
   EXPECT_EQ(tarvosaLow_alloc(tarvosaLow_size()), nullptr);
   EXPECT_EQ(tarvosaOS_getNativeLastError(), ENOMEM);
