@@ -66,25 +66,13 @@ static TarvosaWord* rangeNext(TarvosaWord* range) {
   return tarvosaGC_toBlock(range[TARVOSA_FREE_RANGE_NEXT]);
 }
 
-static void unlinkRange(TarvosaHeap* heap, TarvosaWord* range) {
-  TarvosaWord* next = rangeNext(range);
-  TarvosaWord* prev = tarvosaGC_toBlock(range[TARVOSA_FREE_RANGE_PREV]);
-  if (prev != NULL) prev[TARVOSA_FREE_RANGE_NEXT] = range[TARVOSA_FREE_RANGE_NEXT];
-  else heap->freeHead = next;
-  if (next != NULL) next[TARVOSA_FREE_RANGE_PREV] = range[TARVOSA_FREE_RANGE_PREV];
-  else heap->freeTail = prev;
-  if (heap->largestFree == range) heap->largestFree = NULL;
-  // The sweep goes on extending the range before it, which stays in address order.
-  if (heap->sweepRange == range) heap->sweepRange = prev;
-}
-
 // The last blocks of a range of at least that many; a range used up is unlinked. Ranges are
 // consumed from their end so that the range header stays in place.
 static TarvosaWord* cutRangeEnd(TarvosaHeap* heap, TarvosaWord* range, uint32_t blocks) {
   uint32_t length = range[TARVOSA_FREE_RANGE_LENGTH];
   TARVOSA_ASSERT(length >= blocks);
   if (length == blocks) {
-    unlinkRange(heap, range);
+    tarvosaGC_unlinkRange(heap, range);
     return range;
   }
   range[TARVOSA_FREE_RANGE_LENGTH] = length - blocks;

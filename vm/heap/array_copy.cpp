@@ -4,10 +4,8 @@
 
 #include "tarvosa/array.h"
 
-// Contiguous copies move at most this many bytes between two polls of the yield point.
-static constexpr uint32_t PIECE_BYTES = 1024;
 // Reference copies store at most this many elements between polls (each store is shaded).
-static constexpr uint32_t REF_PIECE = PIECE_BYTES / 4;
+static constexpr uint32_t REF_PIECE = TARVOSA_COPY_PIECE_BYTES / 4;
 
 static uint32_t widthOf(uint32_t kind) { return 1u << (kind - 3); }
 static uint32_t leafShift(uint32_t kind) { return 8 - kind; }
@@ -83,29 +81,29 @@ uint8_t* tarvosaArray_cursorNext(TarvosaArrayCursor* cursor, uint32_t kind, uint
 
 // ---- Copies between two arrays ------------------------------------------------------------
 
-// The caller holds both arrays as roots across the polls.
+// Piece by piece between polls; the caller holds both arrays as roots across the polls. Within
+// one array the pieces go in the direction that reads every byte before it is overwritten.
 static void copyContiguous(uint32_t kind, TarvosaObject dst, TarvosaThreadContext* ct, TarvosaObject src,
                            uint32_t srcPos, uint32_t dstPos, uint32_t n) {
   uint32_t width = widthOf(kind);
   uint8_t* from = reinterpret_cast<uint8_t*>(src + ARRAY_ELEMENTS) + srcPos * width;
   uint8_t* to = reinterpret_cast<uint8_t*>(dst + ARRAY_ELEMENTS) + dstPos * width;
   uint32_t bytes = n * width;
+  int backwards = to > from;
   for (uint32_t done = 0; done < bytes;) {
     if (done > 0) tarvosaScheduler_poll(ct);
-    uint32_t piece = bytes - done < PIECE_BYTES ? bytes - done : PIECE_BYTES;
-    memcpy(to + done, from + done, piece);
+    uint32_t piece = bytes - done;
+    if (piece > TARVOSA_COPY_PIECE_BYTES) piece = TARVOSA_COPY_PIECE_BYTES;
+    uint32_t at = backwards ? bytes - done - piece : done;
+    memmove(to + at, from + at, piece);
     done += piece;
   }
 }
 
-// Primitive elements between two different arrays of the given kind; both are held as roots.
-static void copyArray(uint32_t kind, TarvosaObject dst, TarvosaThreadContext* ct, TarvosaObject src,
+// Primitive elements between two different arrays of the given kind, at least one a tree;
+// both are held as roots.
+static void copyTrees(uint32_t kind, TarvosaObject dst, TarvosaThreadContext* ct, TarvosaObject src,
                       uint32_t srcPos, uint32_t dstPos, uint32_t n) {
-  if (tarvosaArray_depth(src) == 0 && tarvosaArray_depth(dst) == 0) {
-    copyContiguous(kind, dst, ct, src, srcPos, dstPos, n);
-    return;
-  }
-  if (src == dst) tarvosaError_fatalNotImplemented("copyArray");
   TarvosaArrayCursor from, to;
   tarvosaArray_cursorInit(src, &from, srcPos, kind);
   tarvosaArray_cursorInit(dst, &to, dstPos, kind);
@@ -124,7 +122,8 @@ static void copyArray(uint32_t kind, TarvosaObject dst, TarvosaThreadContext* ct
   }
 }
 
-// Within one array, element by element in the direction that keeps overlapping ranges intact.
+// Within one tree array, or references within one array: element by element in the direction
+// that keeps overlapping ranges intact.
 static void copyWithin(uint32_t kind, TarvosaThreadContext* ct, TarvosaObject array, uint32_t srcPos,
                        uint32_t dstPos, uint32_t n, int refs) {
   uint32_t sizeLog2 = kind - 3;
@@ -144,8 +143,11 @@ static void arrayCopy(uint32_t kind, TarvosaThreadContext* ct, TarvosaObject src
   if (n <= 0) return;
   tarvosaGC_pushRoot(ct, src);
   tarvosaGC_pushRoot(ct, dst);
-  if (src != dst) copyArray(kind, dst, ct, src, static_cast<uint32_t>(srcPos), static_cast<uint32_t>(dstPos), n);
-  else copyWithin(kind, ct, src, static_cast<uint32_t>(srcPos), static_cast<uint32_t>(dstPos), n, 0);
+  uint32_t from = static_cast<uint32_t>(srcPos), to = static_cast<uint32_t>(dstPos);
+  int contiguous = tarvosaArray_depth(src) == 0 && tarvosaArray_depth(dst) == 0;
+  if (contiguous) copyContiguous(kind, dst, ct, src, from, to, n);
+  else if (src != dst) copyTrees(kind, dst, ct, src, from, to, n);
+  else copyWithin(kind, ct, src, from, to, n, 0);
   tarvosaGC_popRoot(ct);
   tarvosaGC_popRoot(ct);
 }
@@ -220,7 +222,9 @@ static void copySegments(TarvosaThreadContext* ct, uint32_t kind, int direction,
   uint8_t* segment = tarvosaArray_cursorSegment(&cursor, kind, &left);
   for (;;) {
     uint32_t c = n < left ? n : left;
-    if (poll && cursor.depth == 0 && c * width > PIECE_BYTES) c = PIECE_BYTES / width;
+    if (poll && cursor.depth == 0 && c * width > TARVOSA_COPY_PIECE_BYTES) {
+      c = TARVOSA_COPY_PIECE_BYTES / width;
+    }
     if (direction == TO_BUFFER) memcpy(buffer, segment, c * width);
     else memcpy(segment, buffer, c * width);
     n -= c;

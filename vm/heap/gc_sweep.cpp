@@ -40,16 +40,6 @@ static void freeBlocks(TarvosaHeap* heap, TarvosaWord* block, uint32_t blocks) {
   noteLargest(heap, heap->sweepRange);
 }
 
-static void unlinkRange(TarvosaHeap* heap, TarvosaWord* range) {
-  TarvosaWord* next = tarvosaGC_toBlock(range[TARVOSA_FREE_RANGE_NEXT]);
-  TarvosaWord* prev = tarvosaGC_toBlock(range[TARVOSA_FREE_RANGE_PREV]);
-  if (prev != NULL) prev[TARVOSA_FREE_RANGE_NEXT] = range[TARVOSA_FREE_RANGE_NEXT];
-  else heap->freeHead = next;
-  if (next != NULL) next[TARVOSA_FREE_RANGE_PREV] = range[TARVOSA_FREE_RANGE_PREV];
-  else heap->freeTail = prev;
-  if (heap->largestFree == range) heap->largestFree = NULL;
-}
-
 // An existing range: merged into the current one when it follows it, else the current one.
 // Answers the block after it. A position inside the current range (which heap growth extended
 // past the sweep) moves to its end.
@@ -58,7 +48,7 @@ static TarvosaWord* meetRange(TarvosaHeap* heap, TarvosaWord* range) {
   if (current != NULL && range > current && range < rangeEnd(current)) return rangeEnd(current);
   TarvosaWord* after = rangeEnd(range);
   if (current != NULL && rangeEnd(current) == range) {
-    unlinkRange(heap, range);
+    tarvosaGC_unlinkRange(heap, range);
     current[TARVOSA_FREE_RANGE_LENGTH] += rangeLength(range);
   } else {
     heap->sweepRange = range;

@@ -3,6 +3,7 @@
 // reference stores that set reference bits, resizing, char storage and bit sets.
 #include <string.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "heap/gc_fixture.h"
@@ -106,6 +107,57 @@ TEST_F(ArrayCopy, PrimitiveCopiesMatchACopyThroughATemporary) {
     }
   }
   expectSound();
+}
+
+// Copies within one contiguous array, overlapping either way and around the piece moved between
+// two polls, leave exactly what memmove leaves. Lengths and distances are whole pieces plus
+// a few elements.
+TEST_F(ArrayCopy, CopiesWithinOneContiguousArrayAreMemmoves) {
+  struct Case {
+    int32_t pieces, extra, distancePieces, distanceExtra;
+  } cases[] = {
+      {1, -1, 0, 1}, {1, 0, 0, 1},  {1, 1, 0, 1},  {2, 0, 1, -1}, {2, 1, 1, 0},
+      {3, -1, 1, 1}, {1, 1, 1, 2},  {2, 3, 0, 0},  {0, 1, 0, 3},
+  };
+  const int32_t base = 3;
+  for (const Kind& k : kKinds) {
+    int32_t piece = static_cast<int32_t>(TARVOSA_COPY_PIECE_BYTES / width(k));
+    for (const Case& c : cases) {
+      for (bool forward : {true, false}) {
+        int32_t n = c.pieces * piece + c.extra, d = c.distancePieces * piece + c.distanceExtra;
+        int32_t srcPos = forward ? base + d : base, dstPos = forward ? base : base + d;
+        SCOPED_TRACE(testing::Message() << k.name << " src " << srcPos << " dst " << dstPos << " n " << n);
+        std::vector<uint64_t> model;
+        TarvosaObject a = root(0, make(k, base + n + d + 5, false, 5, &model));
+        ASSERT_EQ(tarvosaArray_depth(a), 0u);
+        uint8_t* elements = reinterpret_cast<uint8_t*>(a + ARRAY_ELEMENTS);
+        std::vector<uint8_t> expected(elements, elements + model.size() * width(k));
+        memmove(&expected[dstPos * width(k)], &expected[srcPos * width(k)], n * width(k));
+        k.copy(ct, a, srcPos, a, dstPos, n);
+        auto diff = std::mismatch(expected.begin(), expected.end(), elements);
+        EXPECT_EQ(diff.first, expected.end()) << "first wrong byte " << diff.first - expected.begin();
+      }
+    }
+  }
+}
+
+// A request posted to the thread is served at the next poll: a copy within one array serves it
+// only after a whole piece, in either direction.
+TEST_F(ArrayCopy, CopiesWithinOneContiguousArrayPollOnlyBetweenPieces) {
+  for (const Kind& k : kKinds) {
+    int32_t piece = static_cast<int32_t>(TARVOSA_COPY_PIECE_BYTES / width(k));
+    std::vector<uint64_t> model;
+    TarvosaObject a = root(0, make(k, 2 * piece + 2, false, 6, &model));
+    for (int32_t n : {piece, piece + 1}) {
+      for (bool forward : {true, false}) {
+        SCOPED_TRACE(testing::Message() << k.name << " n " << n << (forward ? " forward" : " backward"));
+        ct->state = TARVOSA_STATE_SYNC;
+        k.copy(ct, a, forward ? 1 : 0, a, forward ? 0 : 1, n);
+        EXPECT_EQ(ct->state, n > piece ? TARVOSA_STATE_RUNNING : TARVOSA_STATE_SYNC);
+        ct->state = TARVOSA_STATE_RUNNING;
+      }
+    }
+  }
 }
 
 TEST_F(ArrayCopy, NativeBuffersBothWaysInEveryLayout) {

@@ -82,6 +82,71 @@ TEST_F(Collect, WorkFractionRunsPartOfACycle) {
   expectSound();
 }
 
+// ---- The sweep ----------------------------------------------------------------------------
+
+class Sweep : public GCTest {
+ protected:
+  // Steps the sweep, one unit at a time, until it has passed block.
+  void sweepPast(const TarvosaWord* block) {
+    while (heap->phase == GC_PHASE_SWEEP && heap->sweepPos <= block) heap->phaseStep(ct, 1);
+    ASSERT_EQ(heap->phase, GC_PHASE_SWEEP);
+  }
+  // Takes a free range whole, as a run allocated between two sweep steps.
+  void takeWhole(TarvosaWord* range) {
+    int32_t blocks = static_cast<int32_t>(range[TARVOSA_FREE_RANGE_LENGTH]);
+    ASSERT_TRUE(tarvosaGC_takeFree(heap, blocks));
+    ASSERT_EQ(tarvosaGC_takeRun(ct, blocks, TARVOSA_REFS_NONE, TARVOSA_REFS_NONE), range);
+    const char* why = tarvosaGC_verifyHeap(ct);
+    ASSERT_EQ(why, nullptr) << why;
+  }
+};
+
+// Allocation between sweep steps takes whole the range the sweep's cursor stands on: first the
+// range the sweep met (none before it), then one it made (one before it). Blocks from low to
+// high: a free range, k0 g1 k1 g2 g2 k2 g3 f k3 (k kept, g garbage, f freed a cycle earlier).
+TEST_F(Sweep, AllocationTakesTheRangeUnderTheCursorWhole) {
+  // Blocks are taken downwards from the end of the first free range.
+  TarvosaObject k3 = root(10, newNode());
+  TarvosaObject f = newNode();
+  TarvosaObject g3 = root(11, newNode());
+  TarvosaObject k2 = root(12, newNode());
+  TarvosaObject g2 = root(13, newObject(objectClass, 0, 8));
+  TarvosaObject k1 = root(14, newNode());
+  TarvosaObject g1 = root(15, newNode());
+  TarvosaObject k0 = root(16, newNode());
+  TarvosaWord* g2Low = tarvosaGC_toBlock(g2[7]);
+  const TarvosaWord* layout[] = {k0, g1, k1, g2Low, g2, k2, g3, f, k3};
+  for (int i = 0; i < 9; i++) ASSERT_EQ(layout[i], k0 + TARVOSA_BLOCK_WORDS * i) << i;
+  collect();
+  ASSERT_EQ(t.nibble(f), 0u);
+  runUntilPhase(ct, GC_PHASE_SWEEP);
+  for (int slot : {11, 13, 15}) root(slot, NULL);  // black now, white and unreachable next cycle
+  runUntilPhase(ct, GC_PHASE_MARK);
+  runUntilPhase(ct, GC_PHASE_SWEEP);
+
+  sweepPast(k0);
+  TarvosaWord* met = heap->sweepRange;
+  ASSERT_NE(met, nullptr);
+  ASSERT_EQ(met, heap->freeHead);
+  ASSERT_EQ(met + TARVOSA_BLOCK_WORDS * met[TARVOSA_FREE_RANGE_LENGTH], k0);
+  takeWhole(met);
+  EXPECT_EQ(heap->sweepRange, nullptr);
+
+  sweepPast(k2);
+  ASSERT_EQ(heap->freeHead, g1);
+  ASSERT_EQ(heap->sweepRange, g2Low);
+  ASSERT_EQ(heap->largestFree, g2Low) << "a run of 2 passes over g1 to it";
+  takeWhole(g2Low);
+  EXPECT_EQ(heap->sweepRange, g1);
+
+  runUntilPhase(ct, GC_PHASE_MARK);
+  expectSound();
+  EXPECT_EQ(t.nibble(g1), 0u);
+  EXPECT_EQ(tarvosaGC_toBlock(g1[TARVOSA_FREE_RANGE_NEXT]), g3);
+  EXPECT_EQ(g3[TARVOSA_FREE_RANGE_LENGTH], 2u) << "f merged into the range g3 began";
+  EXPECT_EQ(heap->freeBlocks, t.freeListBlocks());
+}
+
 // ---- References ---------------------------------------------------------------------------
 
 class References : public GCTest {};

@@ -11,6 +11,8 @@ constexpr uint32_t TARVOSA_KIND_INT = 5;
 constexpr uint32_t TARVOSA_KIND_LONG = 6;
 // Word 3 keeps a depth of at most 15, so a cursor needs at most 16 levels.
 constexpr int TARVOSA_CURSOR_LEVELS = 16;
+// Contiguous copies move at most this many bytes between two polls of the yield point.
+constexpr uint32_t TARVOSA_COPY_PIECE_BYTES = 1024;
 
 // ---- Element access (both layouts) --------------------------------------------------------
 

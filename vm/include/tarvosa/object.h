@@ -131,6 +131,23 @@ inline void tarvosaGC_clearBlock(TarvosaWord* block) {
   for (uint32_t i = 0; i < TARVOSA_BLOCK_WORDS; i++) block[i] = 0;
 }
 
+// ---- Free ranges --------------------------------------------------------------------------
+
+// Takes a range off the heap's free list. The sweep links the blocks it frees into or after its
+// cursor range, so the cursor must stay the last free range before the sweep's position: when
+// allocation, which runs between sweep steps, takes the cursor's range whole, the cursor moves
+// back to the range before (NULL when none is).
+inline void tarvosaGC_unlinkRange(TarvosaHeap* heap, TarvosaWord* range) {
+  TarvosaWord* next = tarvosaGC_toBlock(range[TARVOSA_FREE_RANGE_NEXT]);
+  TarvosaWord* prev = tarvosaGC_toBlock(range[TARVOSA_FREE_RANGE_PREV]);
+  if (prev != NULL) prev[TARVOSA_FREE_RANGE_NEXT] = range[TARVOSA_FREE_RANGE_NEXT];
+  else heap->freeHead = next;
+  if (next != NULL) next[TARVOSA_FREE_RANGE_PREV] = range[TARVOSA_FREE_RANGE_PREV];
+  else heap->freeTail = prev;
+  if (heap->largestFree == range) heap->largestFree = NULL;
+  if (heap->sweepRange == range) heap->sweepRange = prev;
+}
+
 // ---- The write barrier and the root stack -------------------------------------------------
 
 // Fast shade of an object start: a white object goes on the grey list. Grey and black objects,
