@@ -16,6 +16,8 @@
 constexpr int64_t MAX_SLEEP_NANOS = (int64_t)INT32_MAX * 1000000000;
 constexpr int64_t NANOS_PER_MILLI = 1000000;
 constexpr int64_t NANOS_PER_SECOND = 1000000000;
+// Processors a 64-bit affinity mask of the scheduler can name.
+constexpr int32_t MASK_PROCESSORS = 64;
 
 // Processor the VM's threads are pinned to, and the mask the process had before pinning.
 static int32_t vmProcessor = -1;
@@ -255,6 +257,18 @@ void tarvosaOS_threadUnpin(TarvosaOSThread* record) {
 }
 
 int32_t tarvosaOS_vmProcessor() { return vmProcessor; }
+
+uint64_t tarvosaOS_vmAffinityMask() {
+  cpu_set_t processors;
+  CPU_ZERO(&processors);
+  if (vmProcessor >= 0) CPU_SET(vmProcessor, &processors);
+  else if (sched_getaffinity(0, sizeof processors, &processors) != 0) return 0;
+  uint64_t mask = 0;
+  for (int32_t n = 0; n < MASK_PROCESSORS; n++) {
+    if (CPU_ISSET(n, &processors)) mask |= uint64_t{1} << n;
+  }
+  return mask;
+}
 
 int32_t tarvosaOS_nativeSignalInit() { return 1; }
 
