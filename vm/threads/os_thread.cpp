@@ -23,6 +23,8 @@ constexpr int32_t MASK_PROCESSORS = 64;
 static int32_t vmProcessor = -1;
 static cpu_set_t unpinnedMask;
 
+int32_t tarvosaOS_refuseRealtimePriorities;
+
 static int64_t monotonicNanos() {
   struct timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -167,6 +169,7 @@ int32_t tarvosaOS_threadSetPriority(TarvosaOSThread* record, int32_t nativePrior
   int policy = SCHED_OTHER;
   param.sched_priority = 0;
   if (nativePriority > 0) {
+    if (tarvosaOS_refuseRealtimePriorities) return failWith(EPERM);
     policy = SCHED_FIFO;
     int highest = sched_get_priority_max(SCHED_FIFO);
     param.sched_priority = nativePriority > highest ? highest : nativePriority;
