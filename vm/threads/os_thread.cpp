@@ -16,10 +16,14 @@
 constexpr int64_t MAX_SLEEP_NANOS = (int64_t)INT32_MAX * 1000000000;
 constexpr int64_t NANOS_PER_MILLI = 1000000;
 constexpr int64_t NANOS_PER_SECOND = 1000000000;
+// Processors a 64-bit affinity mask of the scheduler can name.
+constexpr int32_t MASK_PROCESSORS = 64;
 
 // Processor the VM's threads are pinned to, and the mask the process had before pinning.
 static int32_t vmProcessor = -1;
 static cpu_set_t unpinnedMask;
+
+int32_t tarvosaOS_refuseRealtimePriorities;
 
 static int64_t monotonicNanos() {
   struct timespec now;
@@ -165,6 +169,7 @@ int32_t tarvosaOS_threadSetPriority(TarvosaOSThread* record, int32_t nativePrior
   int policy = SCHED_OTHER;
   param.sched_priority = 0;
   if (nativePriority > 0) {
+    if (tarvosaOS_refuseRealtimePriorities) return failWith(EPERM);
     policy = SCHED_FIFO;
     int highest = sched_get_priority_max(SCHED_FIFO);
     param.sched_priority = nativePriority > highest ? highest : nativePriority;
@@ -255,6 +260,18 @@ void tarvosaOS_threadUnpin(TarvosaOSThread* record) {
 }
 
 int32_t tarvosaOS_vmProcessor() { return vmProcessor; }
+
+uint64_t tarvosaOS_vmAffinityMask() {
+  cpu_set_t processors;
+  CPU_ZERO(&processors);
+  if (vmProcessor >= 0) CPU_SET(vmProcessor, &processors);
+  else if (sched_getaffinity(0, sizeof processors, &processors) != 0) return 0;
+  uint64_t mask = 0;
+  for (int32_t n = 0; n < MASK_PROCESSORS; n++) {
+    if (CPU_ISSET(n, &processors)) mask |= uint64_t{1} << n;
+  }
+  return mask;
+}
 
 int32_t tarvosaOS_nativeSignalInit() { return 1; }
 

@@ -131,7 +131,7 @@ int32_t tarvosaThread_createThreadTables(TarvosaVMData* vm) {
     tarvosaResources_free(cpuList);
     return TARVOSA_ERROR_OUT_OF_MEMORY;
   }
-  tarvosaScheduler_initCpus(vm, cpu, cpuList, 1, 1);
+  tarvosaScheduler_initCpus(vm, cpu, cpuList, 1, tarvosaOS_vmAffinityMask());
   vm->syncThread = config->timeSliceNs > 0 ? tarvosaThread_newContext(vm, 0, -1) : NULL;
   for (int32_t index = 1; index <= config->numThreads && index <= config->maxThreads; index++) {
     TarvosaThreadContext* record = tarvosaThread_newContext(vm, index, config->javaStackSize);

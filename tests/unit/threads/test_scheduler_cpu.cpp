@@ -165,3 +165,47 @@ TEST(SchedulerCpu, JavaThreadStateOfRecords) {
   t.joinAll();
   EXPECT_EQ(tarvosaScheduler_javaThreadState(nullptr, waiter), TARVOSA_JAVA_STATE_TERMINATED);
 }
+
+// In a child process, so that neither the mask nor the pinning reaches other tests: restricted
+// to keep, the VM pins itself to one of its processors, the CPU record names that processor and
+// a VM thread runs there alone.
+static void pinInside(const cpu_set_t& keep) {
+  if (sched_setaffinity(0, sizeof keep, &keep) != 0) exit(2);
+  if (tarvosaOS_initAffinitySupport() != 1) exit(3);
+  int32_t pinned = tarvosaOS_vmProcessor();
+  int32_t recorded = -1;
+  int ranOn = -1;
+  cpu_set_t threadMask;
+  CPU_ZERO(&threadMask);
+  {
+    VMThreads t;
+    recorded = t.vm->cpus->processor;
+    t.run(5, [&](TarvosaThreadContext*) {
+      ranOn = sched_getcpu();
+      pthread_getaffinity_np(pthread_self(), sizeof threadMask, &threadMask);
+    });
+    t.joinAll();
+  }
+  fprintf(stderr, "pinned to %d, CPU record %d, VM thread ran on %d of %d\n", pinned, recorded,
+          ranOn, CPU_COUNT(&threadMask));
+  bool allowed = pinned >= 0 && CPU_ISSET(pinned, &keep);
+  bool alone = CPU_COUNT(&threadMask) == 1 && CPU_ISSET(pinned, &threadMask);
+  exit(allowed && recorded == pinned && ranOn == pinned && alone ? 0 : 4);
+}
+
+TEST(SchedulerCpuDeath, PinsToAnAllowedProcessorWhenTheMaskLeavesOutTheLowest) {
+  cpu_set_t allowed;
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  std::vector<int> processors;
+  for (int n = 0; n < CPU_SETSIZE; n++) {
+    if (CPU_ISSET(n, &allowed)) processors.push_back(n);
+  }
+  cpu_set_t onlyHighest;
+  CPU_ZERO(&onlyHighest);
+  CPU_SET(processors.back(), &onlyHighest);
+  EXPECT_EXIT(pinInside(onlyHighest), ::testing::ExitedWithCode(0), "") << "only the highest";
+  if (processors.size() < 2) return;
+  cpu_set_t allButLowest = allowed;
+  CPU_CLR(processors.front(), &allButLowest);
+  EXPECT_EXIT(pinInside(allButLowest), ::testing::ExitedWithCode(0), "") << "all but the lowest";
+}

@@ -1,4 +1,7 @@
 // Thread records and tables, the ready-queue key, the ceiling count trees and the priority map.
+#include <errno.h>
+#include <string.h>
+
 #include <thread>
 
 #include "threads/thread_fixture.h"
@@ -142,16 +145,34 @@ TEST_F(ThreadTables, MapPriorityDown) {
   EXPECT_EQ(tarvosaScheduler_mapPriorityDown(vm, 10), 8);
 }
 
+// Without the right to real-time priorities: the probe degrades a refused entry to the one
+// below it, an entry the probe does not cover is refused where it is applied with one warning
+// (verbose), and every thread runs to its end in the time-shared class.
 TEST_F(ThreadTables, RefusedOSPrioritiesAreProbedAndNeverFatal) {
   t.map[30].nativePriority = 50;
-  t.vm->verbose = 1;
-  TarvosaThreadContext* ct = t.run(30, [&](TarvosaThreadContext* c) { t.work(c); });
+  t.map[7].nativePriority = 5;
+  vm->verbose = 1;
+  std::atomic<int> realtimeSeen{0};
+  VMBody body = [&](TarvosaThreadContext* c) {
+    t.work(c);
+    int32_t priority = -1;
+    if (!tarvosaOS_threadGetPriority(&c->osThread, &priority) || priority != 0) realtimeSeen++;
+  };
+  tarvosaOS_refuseRealtimePriorities = 1;
+  testing::internal::CaptureStderr();
+  std::vector<TarvosaThreadContext*> threads = {t.run(30, body), t.run(7, body), t.run(7, body)};
   t.joinAll();
-  if (vm->firstUnusablePriority == 30) {
-    EXPECT_EQ(t.map[30].nativePriority, 0) << "degraded to the entry below";
-    EXPECT_STRNE(vm->unusablePriorityCause, "");
-  }
-  EXPECT_EQ(ct->state, TARVOSA_STATE_TERMINATED);
+  std::string warnings = testing::internal::GetCapturedStderr();
+  tarvosaOS_refuseRealtimePriorities = 0;
+  EXPECT_EQ(vm->firstUnusablePriority, 30);
+  EXPECT_EQ(t.map[30].nativePriority, 0) << "degraded to the entry below";
+  EXPECT_EQ(t.map[7].nativePriority, 5) << "below the probe";
+  std::string cause = strerror(EPERM);
+  EXPECT_EQ(vm->unusablePriorityCause, cause);
+  EXPECT_EQ(warnings, "*** warning: native thread priority 5 not permitted, continuing without it (" +
+                          cause + ")\n");
+  EXPECT_EQ(realtimeSeen.load(), 0);
+  for (TarvosaThreadContext* ct : threads) EXPECT_EQ(ct->state, TARVOSA_STATE_TERMINATED);
 }
 
 TEST(ThreadTablesDeath, OnlyOneCpu) {

@@ -111,14 +111,16 @@ TEST(OSThread, PinningStaysInsideTheProcessMaskAndUnpinningRestoresIt) {
 TEST(OSThread, RefusedRealTimePriorityIsAResultNotAFailure) {
   TarvosaOSThread record = {};
   ASSERT_EQ(tarvosaOS_threadAttachCurrent(&record), 1);
-  EXPECT_EQ(tarvosaOS_threadSetPriority(&record, TARVOSA_NATIVE_PRIORITY_NORMAL), 1);
-  if (!tarvosaOS_threadSetPriority(&record, 10)) {
-    EXPECT_EQ(tarvosaOS_getNativeLastError(), EPERM);
-  }
-  EXPECT_EQ(tarvosaOS_threadSetPriority(&record, TARVOSA_NATIVE_PRIORITY_NORMAL), 1);
+  tarvosaOS_refuseRealtimePriorities = 1;
+  EXPECT_EQ(tarvosaOS_threadSetPriority(&record, 10), 0);
+  EXPECT_EQ(tarvosaOS_getNativeLastError(), EPERM);
+  EXPECT_EQ(tarvosaOS_threadSetPriority(&record, TARVOSA_NATIVE_PRIORITY_NORMAL), 1)
+      << "the time-shared class stays allowed";
+  tarvosaOS_refuseRealtimePriorities = 0;
   int32_t priority = -1;
-  ASSERT_EQ(tarvosaOS_threadGetPriority(&record, &priority), 1);
+  EXPECT_EQ(tarvosaOS_threadGetPriority(&record, &priority), 1);
   EXPECT_EQ(priority, 0);
+  tarvosaOS_threadDetach(&record);
 }
 
 TEST(Clock, WallClockIsCalendarTimeAndTicksAreMonotonic) {

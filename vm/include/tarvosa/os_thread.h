@@ -51,6 +51,9 @@ pthread_t tarvosaOS_currentThreadId();
 // process may not use real-time priorities).
 int32_t tarvosaOS_threadSetPriority(TarvosaOSThread* record, int32_t nativePriority);
 int32_t tarvosaOS_threadGetPriority(TarvosaOSThread* record, int32_t* out);
+// Test hook: while non-zero every real-time priority is refused with EPERM, as for a process
+// without the right to use them.
+extern int32_t tarvosaOS_refuseRealtimePriorities;
 
 // Affinity of the record's thread, or of the calling thread for NULL; 1 or 0.
 int32_t tarvosaOS_threadSetAffinity(TarvosaOSThread* record, const cpu_set_t* mask);
@@ -74,6 +77,9 @@ void tarvosaOS_threadPinToVMCpu(TarvosaOSThread* record);
 void tarvosaOS_threadUnpin(TarvosaOSThread* record);
 // The processor the VM runs on, -1 before pinning.
 int32_t tarvosaOS_vmProcessor();
+// The VM's processors as a mask of the first 64: the one it is pinned to, or before pinning
+// those the calling thread may use. The CPU record names the lowest.
+uint64_t tarvosaOS_vmAffinityMask();
 
 // Platform signals: events for the exit wait and the signal handlers (eventfd, set from signal
 // handlers as well).
