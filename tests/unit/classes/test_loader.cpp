@@ -151,6 +151,7 @@ TEST_F(ClassesTest, RefusesASecondClassOfTheSameNameAndAWrongName) {
   ASSERT_EQ(v.define(bytes, &first), 0);
   EXPECT_EQ(v.define(bytes, &second), TARVOSA_ERROR_CLASS_REDEFINED);
   EXPECT_EQ(v.message(), "class 'gen.Twice' redefined.");
+  EXPECT_STREQ(ct->vmErrorMessage, "class 'gen/Twice' redefined.") << "plain text is formatted too";
   EXPECT_EQ(v.loaded("gen/Twice"), first) << "the first class stays";
 
   TarvosaObject rider = NULL, cls = NULL;
