@@ -251,7 +251,8 @@ int32_t tarvosaClass_codeLength(TarvosaThreadContext* ct, TarvosaObject method) 
   return tarvosaClassReader_readCompressedNumber(&pos, data);
 }
 
-// The call-site array of word 14 holds the jsr return-address records (Part of the reader).
+// The call-site array of word 14 holds the jsr return-address records, made by the class reader's
+// tarvosaClassReader_prepareJsrAndCallSites.
 TarvosaObject tarvosaClass_jsrReturnAddress(TarvosaObject method, int32_t i) {
   if (i < 0 || i >= tarvosaClass_jsrReturnAddressCount(method)) return NULL;
   return tarvosaArray_getRef(tarvosaClass_objectAt(method, TARVOSA_METHOD_CALL_SITES), i);

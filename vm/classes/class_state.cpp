@@ -5,6 +5,7 @@
 #include "classes_internal.h"
 #include "tarvosa/exception.h"
 #include "tarvosa/jstring.h"
+#include "tarvosa/print.h"
 
 // ---- Flags and states ----------------------------------------------------------------------------
 
@@ -66,16 +67,19 @@ int32_t tarvosaClass_checkErrorState(TarvosaThreadContext* ct, TarvosaObject cls
     ct->vmErrorCode = code;
     return code;
   }
-  ct->vmErrorMessage = tarvosaError_name(code);
+  tarvosaError_setPlainText(ct, tarvosaError_name(code));
   return tarvosaError_setString(ct, code, stored);
 }
 
+// The plain text is the formatted message too: a report without the Java string still reads it.
 int32_t tarvosaClass_setError(TarvosaThreadContext* ct, int32_t code, const char* format, ...) {
-  va_list args;
+  va_list args, again;
   va_start(args, format);
+  va_copy(again, args);
+  tarvosaPrint_vsnprintf(ct, ct->vmErrorMessage, TARVOSA_ERROR_MESSAGE_BYTES, format, again);
+  va_end(again);
   TarvosaObject message = ct->heap != NULL ? tarvosaString_vformat(ct, format, args) : NULL;
   va_end(args);
-  ct->vmErrorMessage = format;
   return tarvosaError_setString(ct, code, message);
 }
 

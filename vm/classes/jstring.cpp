@@ -50,13 +50,17 @@ static int32_t decodeRef(TarvosaThreadContext* ct, TarvosaUTF8 ref, int32_t dots
   return written;
 }
 
-TarvosaObject tarvosaString_fromUTF8Ex(TarvosaThreadContext* ct, int32_t dots, TarvosaUTF8 ref, const char* native,
-                                       int32_t start, int32_t length) {
+// Decoding native text records an error per malformed byte, which allocates: the string is rooted.
+TarvosaObject tarvosaString_fromUTF8Ex(TarvosaThreadContext* ct, int32_t dots, TarvosaUTF8 ref,
+                                       const char* native, int32_t start, int32_t length) {
   tarvosaGC_pushRoot(ct, ref.array);
-  int32_t count = native != NULL ? decodeNative(ct, native, start, length, dots, NULL) : decodeRef(ct, ref, dots, NULL);
+  int32_t count = native != NULL ? decodeNative(ct, native, start, length, dots, NULL)
+                                 : decodeRef(ct, ref, dots, NULL);
   TarvosaObject string = tarvosaString_new(ct, count);
+  tarvosaGC_pushRoot(ct, string);
   if (string != NULL && native != NULL) decodeNative(ct, native, start, length, dots, string);
   if (string != NULL && native == NULL) decodeRef(ct, ref, dots, string);
+  tarvosaGC_popRoot(ct);
   tarvosaGC_popRoot(ct);
   return string;
 }

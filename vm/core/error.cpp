@@ -1,5 +1,7 @@
 // VM errors: the table of codes with their texts and Java classes, recording an error in the
 // thread, and turning it into a Java throwable or a printed report.
+#include <string.h>
+
 #include "tarvosa/error.h"
 #include "tarvosa/exception.h"
 #include "tarvosa/object.h"
@@ -120,12 +122,19 @@ int32_t tarvosaError_setString(TarvosaThreadContext* ct, int32_t code, TarvosaOb
   return code;
 }
 
+void tarvosaError_setPlainText(TarvosaThreadContext* ct, const char* text) {
+  if (text == NULL) text = "";
+  size_t n = strnlen(text, TARVOSA_ERROR_MESSAGE_BYTES - 1);
+  memcpy(ct->vmErrorMessage, text, n);
+  ct->vmErrorMessage[n] = '\0';
+}
+
 // The text may come from outside the VM (a file name, a system message): it is copied, never
 // read as a format.
 int32_t tarvosaError_set(TarvosaThreadContext* ct, int32_t code, const char* message) {
   TarvosaObject string = NULL;
   if (ct->heap != NULL && message != NULL) string = tarvosaString_format(ct, "%s", message);
-  ct->vmErrorMessage = message;
+  tarvosaError_setPlainText(ct, message);
   return tarvosaError_setString(ct, code, string);
 }
 
@@ -193,7 +202,7 @@ static void printErrorLine(TarvosaThreadContext* ct, const char* lead, const cha
   TarvosaObject detail = detailOf(ct);
   if (detail != NULL) {
     tarvosaPrint_stderr(ct, "%s%s%s: %J\n", lead, prefix, name, detail);
-  } else if (ct->vmErrorMessage != NULL) {
+  } else if (ct->vmErrorMessage[0] != '\0') {
     tarvosaPrint_stderr(ct, "%s%s%s: %s\n", lead, prefix, name, ct->vmErrorMessage);
   } else {
     tarvosaPrint_stderr(ct, "%s%s%s\n", lead, prefix, name);

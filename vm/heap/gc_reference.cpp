@@ -5,14 +5,6 @@
 #include "tarvosa/object.h"
 #include "tarvosa/vm.h"
 
-// Well-known slots of the VM record: the reference classes and ReferenceQueue's two static
-// fields whose values mark a queue that takes nothing.
-static constexpr int SLOT_SOFT_REFERENCE = 18;
-static constexpr int SLOT_WEAK_REFERENCE = 19;
-static constexpr int SLOT_FINAL_REFERENCE = 21;
-static constexpr int SLOT_CLEANER = 23;
-static constexpr int SLOT_QUEUE_NULL_FIELD = 106;
-static constexpr int SLOT_QUEUE_ENQUEUED_FIELD = 107;
 // The referent word's bit in a Reference's reference byte.
 static constexpr uint32_t REFERENT_BIT = 1u << TARVOSA_REFERENCE_REFERENT;
 
@@ -34,9 +26,9 @@ int32_t tarvosaGC_referenceKind(TarvosaThreadContext* ct, TarvosaObject referenc
   if (ancestors != NULL && tarvosaGC_getField(ancestors, 1) > 1) {
     cls = tarvosaGC_toBlock(tarvosaGC_getField(ancestors, 3));
   }
-  if (cls == tarvosaVM_slotObject(vm, SLOT_SOFT_REFERENCE)) return TARVOSA_REF_LIST_SOFT;
-  if (cls == tarvosaVM_slotObject(vm, SLOT_WEAK_REFERENCE)) return TARVOSA_REF_LIST_WEAK;
-  if (cls == tarvosaVM_slotObject(vm, SLOT_FINAL_REFERENCE)) return TARVOSA_REF_LIST_FINAL;
+  if (cls == tarvosaVM_slotObject(vm, TARVOSA_SLOT_SOFT_REFERENCE)) return TARVOSA_REF_LIST_SOFT;
+  if (cls == tarvosaVM_slotObject(vm, TARVOSA_SLOT_WEAK_REFERENCE)) return TARVOSA_REF_LIST_WEAK;
+  if (cls == tarvosaVM_slotObject(vm, TARVOSA_SLOT_FINAL_REFERENCE)) return TARVOSA_REF_LIST_FINAL;
   return TARVOSA_REF_LIST_OTHER;
 }
 
@@ -69,8 +61,8 @@ static int isWhite(const TarvosaHeap* heap, TarvosaObject obj) { return obj[TARV
 // Puts q at the head of its queue, unless the queue is the marker of one that takes nothing.
 static void enqueue(TarvosaThreadContext* ct, TarvosaObject q, int32_t list) {
   TarvosaObject queue = wordRef(q, TARVOSA_REFERENCE_QUEUE);
-  TarvosaObject enqueued = staticValue(ct->vm, SLOT_QUEUE_ENQUEUED_FIELD);
-  if (queue == staticValue(ct->vm, SLOT_QUEUE_NULL_FIELD) || queue == enqueued) return;
+  TarvosaObject enqueued = staticValue(ct->vm, TARVOSA_SLOT_QUEUE_ENQUEUED_FIELD);
+  if (queue == staticValue(ct->vm, TARVOSA_SLOT_QUEUE_NULL_FIELD) || queue == enqueued) return;
   tarvosaGC_storeRef(ct, q + TARVOSA_REFERENCE_QUEUE, enqueued);
   TarvosaObject head = wordRef(queue, TARVOSA_REFERENCE_QUEUE_HEAD);
   tarvosaGC_storeRef(ct, q + TARVOSA_REFERENCE_NEXT, head != NULL ? head : q);
@@ -89,7 +81,7 @@ static void processReference(TarvosaThreadContext* ct, TarvosaObject q, int32_t 
   if (list == TARVOSA_REF_LIST_FINAL) tarvosaGC_shade(heap, referent);
   else q[TARVOSA_REFERENCE_REFERENT] = 0;
   tarvosaGC_storeRef(ct, q + TARVOSA_REFERENCE_NEXT, q);
-  if (tarvosaObject_class(q) == tarvosaVM_slotObject(ct->vm, SLOT_CLEANER)) {
+  if (tarvosaObject_class(q) == tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_CLEANER)) {
     tarvosaGC_storeRef(ct, q + TARVOSA_REFERENCE_DISCOVERED, heap->pendingList);
     heap->pendingList = q;
     return;

@@ -77,7 +77,7 @@ void tarvosaThread_resetContext(TarvosaThreadContext* ct) {
   ct->asyncException = NULL;
   ct->waitObject = NULL;
   ct->vmErrorCode = 0;
-  ct->vmErrorMessage = NULL;
+  ct->vmErrorMessage[0] = '\0';
   ct->wakeOnDispatch = ct->waitingForCpu = ct->inBackoff = 0;
   ct->inspectionCount = 0;
   ct->strictPriority = ct->microAdjust = ct->leastEligible = 0;

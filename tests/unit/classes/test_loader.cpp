@@ -90,16 +90,37 @@ TEST_F(ClassesTest, LoadsArrayClassesByNameOncePerElement) {
 
   TarvosaObject strings = v.loaded("[Ljava/lang/String;");
   ASSERT_NE(strings, nullptr);
-  EXPECT_EQ(tarvosaClass_flags(strings) & (ACC_PUBLIC | ACC_FINAL | ACC_ABSTRACT | ACC_TARVOSA_REF_ARRAY),
-            ACC_PUBLIC | ACC_FINAL | ACC_ABSTRACT | ACC_TARVOSA_REF_ARRAY);
-  EXPECT_EQ(tarvosaClass_flags(v.loaded("[Lcls/Priv;")) & ACC_PUBLIC, ACC_PUBLIC);
-
   for (const char* bad : {"[V", "[Q", "[Ljava/lang/String", "[L;", "[L[I;", "[", "[II", "[[Lcls/Nowhere;"}) {
     TarvosaObject cls = NULL;
     EXPECT_EQ(v.load(bad, &cls), TARVOSA_ERROR_CLASS_NOT_FOUND) << bad;
     EXPECT_EQ(cls, nullptr) << bad;
   }
   EXPECT_EQ(tarvosaClass_objectAt(v.loaded("java/lang/String"), TARVOSA_CLASS_ARRAY_OF), strings);
+}
+
+// An array class is public, private or protected as its element is, always final and abstract,
+// never an interface.
+TEST_F(ClassesTest, ArrayClassesTakeTheAccessibilityOfTheirElement) {
+  constexpr uint32_t kShown = ACC_PUBLIC | ACC_PRIVATE | ACC_PROTECTED | ACC_INTERFACE | ACC_FINAL | ACC_ABSTRACT |
+                              ACC_TARVOSA_REF_ARRAY;
+  constexpr uint32_t kArray = ACC_FINAL | ACC_ABSTRACT;
+  struct {
+    const char* name;
+    uint32_t flags;
+  } cases[] = {
+      {"[Ljava/lang/String;", ACC_PUBLIC | kArray | ACC_TARVOSA_REF_ARRAY},
+      {"[Lcls/Priv;", ACC_PUBLIC | kArray | ACC_TARVOSA_REF_ARRAY},
+      {"[Lcls/Marker;", ACC_PUBLIC | kArray | ACC_TARVOSA_REF_ARRAY},
+      {"[Lcls/Internal;", kArray | ACC_TARVOSA_REF_ARRAY},
+      {"[[Lcls/Internal;", kArray | ACC_TARVOSA_REF_ARRAY},
+      {"[I", ACC_PUBLIC | kArray},
+  };
+  ASSERT_EQ(tarvosaClass_flags(v.loaded("cls/Internal")) & ACC_PUBLIC, 0u);
+  for (const auto& c : cases) {
+    TarvosaObject cls = v.loaded(c.name);
+    ASSERT_NE(cls, nullptr) << c.name;
+    EXPECT_EQ(tarvosaClass_flags(cls) & kShown, c.flags) << c.name;
+  }
 }
 
 TEST_F(ClassesTest, ArraysHaveAtMost255Dimensions) {
@@ -130,6 +151,7 @@ TEST_F(ClassesTest, RefusesASecondClassOfTheSameNameAndAWrongName) {
   ASSERT_EQ(v.define(bytes, &first), 0);
   EXPECT_EQ(v.define(bytes, &second), TARVOSA_ERROR_CLASS_REDEFINED);
   EXPECT_EQ(v.message(), "class 'gen.Twice' redefined.");
+  EXPECT_STREQ(ct->vmErrorMessage, "class 'gen/Twice' redefined.") << "plain text is formatted too";
   EXPECT_EQ(v.loaded("gen/Twice"), first) << "the first class stays";
 
   TarvosaObject rider = NULL, cls = NULL;

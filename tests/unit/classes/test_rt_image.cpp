@@ -35,7 +35,9 @@ TEST(RtImage, ReadsAndLinksEveryClass) {
     }
     if (code != 0) continue;
     ASSERT_EQ(v.nameOf(cls), tarvosaImage_classes.classNames[i]);
-    if (!tarvosaClass_isInterface(cls)) ASSERT_NE(tarvosaClass_objectAt(cls, TARVOSA_CLASS_MT), nullptr) << tarvosaImage_classes.classNames[i];
+    if (!tarvosaClass_isInterface(cls)) {
+      ASSERT_NE(tarvosaClass_objectAt(cls, TARVOSA_CLASS_MT), nullptr) << tarvosaImage_classes.classNames[i];
+    }
     ASSERT_GE(tarvosaClass_state(cls), TARVOSA_CLASS_STATE_LOADED) << tarvosaImage_classes.classNames[i];
   }
   EXPECT_EQ(failures, 0);

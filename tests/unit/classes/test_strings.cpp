@@ -87,12 +87,25 @@ TEST_F(ClassesTest, ConvertsJavaStringsWithoutDroppingCharacters) {
   EXPECT_EQ(ClassesVM::javaString(part), "cde");
 }
 
+// Each malformed byte records the error, which allocates: the new string must survive that.
 TEST_F(ClassesTest, MalformedNativeTextIsDecodedByteByByteWithAnError) {
-  TarvosaObject s = v.keep(tarvosaString_fromUTF8(ct, TarvosaUTF8{NULL, -1}, "a\xFF" "b", 0, -1));
-  EXPECT_EQ(ct->vmErrorCode, TARVOSA_ERROR_BAD_UTF8);
-  ASSERT_EQ(tarvosaString_length(s), 3);
-  EXPECT_EQ(tarvosaString_charAt(s, 1), 0xFFu);
-  tarvosaError_clear(ct);
+  struct {
+    std::string text;
+    std::u16string chars;
+  } cases[] = {
+      {"a\xFF" "b", u"a\u00FFb"},
+      {std::string(64, '\xFF'), std::u16string(64, u'\u00FF')},
+      {"ok\xFF\xC3\xA9\x80z\xE0\xA0\x80\xE0\xA0", u"ok\u00FF\u00E9\u0080z\u0800\u00E0\u00A0"},
+  };
+  for (const auto& c : cases) {
+    TarvosaObject s = v.keep(tarvosaString_fromUTF8(ct, TarvosaUTF8{NULL, -1}, c.text.c_str(), 0, -1));
+    EXPECT_EQ(ct->vmErrorCode, TARVOSA_ERROR_BAD_UTF8) << c.text;
+    tarvosaError_clear(ct);
+    ASSERT_NE(s, nullptr) << c.text;
+    std::u16string chars;
+    for (int32_t i = 0; i < tarvosaString_length(s); i++) chars.push_back(static_cast<char16_t>(tarvosaString_charAt(s, i)));
+    EXPECT_EQ(chars, c.chars) << c.text;
+  }
   TarvosaObject chars = v.keep(tarvosaAlloc_allocCharArray(ct, 4));
   EXPECT_EQ(tarvosaUTF8_decodeCString(ct, "xy\xC3\xA9z", chars, 1, 2), 0);
   EXPECT_EQ(tarvosaArray_getChar(chars, 0), uint32_t{'y'});

@@ -2,6 +2,7 @@
 // throwables, the printed report, the printing of causes and the fatal report.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -107,6 +108,24 @@ TEST_F(BareThread, RecordingKeepsCodeAndPlainText) {
 
   EXPECT_EQ(0, tarvosaError_clear(&ct));
   EXPECT_EQ(TARVOSA_ERROR_NONE, ct.vmErrorCode);
+}
+
+// The caller's text may be a stack buffer that is gone or reused before the error is printed.
+TEST_F(BareThread, RecordingCopiesTheTextAndCutsItToTheBuffer) {
+  char text[32];
+  snprintf(text, sizeof text, "file %s", "a.jar");
+  tarvosaError_set(&ct, TARVOSA_ERROR_FILE_NOT_FOUND, text);
+  memset(text, 'x', sizeof text - 1);
+  EXPECT_STREQ("file a.jar", ct.vmErrorMessage);
+  testing::internal::CaptureStderr();
+  tarvosaError_print(&ct, NULL);
+  EXPECT_EQ("File not found: file a.jar\n", testing::internal::GetCapturedStderr());
+
+  std::string longer(TARVOSA_ERROR_MESSAGE_BYTES + 10, 'y');
+  tarvosaError_set(&ct, TARVOSA_ERROR_IO, longer.c_str());
+  EXPECT_EQ(longer.substr(0, TARVOSA_ERROR_MESSAGE_BYTES - 1), ct.vmErrorMessage);
+  tarvosaError_set(&ct, TARVOSA_ERROR_IO, NULL);
+  EXPECT_STREQ("", ct.vmErrorMessage);
 }
 
 TEST_F(BareThread, NoThrowableWhileClassesAreMissing) {
@@ -232,14 +251,14 @@ TEST_F(ErrorHeap, SetKeepsTheTextAsJavaStringLiterally) {
   const char* text = "bad %s %n %C arg";
   EXPECT_EQ(TARVOSA_ERROR_INVALID_ARGUMENT,
             tarvosaError_set(ct, TARVOSA_ERROR_INVALID_ARGUMENT, text));
-  EXPECT_EQ(text, ct->vmErrorMessage);
+  EXPECT_STREQ(text, ct->vmErrorMessage);
   ASSERT_NE(nullptr, detail());
   EXPECT_EQ(u"bad %s %n %C arg", charsOf(detail()));
 
   TarvosaObject given = makeString("given");
   tarvosaError_setString(ct, TARVOSA_ERROR_IO, given);
   EXPECT_EQ(given, detail());
-  EXPECT_EQ(text, ct->vmErrorMessage);
+  EXPECT_STREQ(text, ct->vmErrorMessage);
 }
 
 TEST_F(ErrorHeap, SetOfCodeZeroClearsPendingExceptionAndText) {

@@ -91,15 +91,15 @@ class GCTest : public ::testing::Test {
     keep(enqueuedQueue);
     TarvosaVMData* vm = t.vm;
     vm->slots[TARVOSA_SLOT_CLASS] = tarvosaGC_toWord(classClass);
-    vm->slots[18] = tarvosaGC_toWord(kinds[SOFT]);
-    vm->slots[19] = tarvosaGC_toWord(kinds[WEAK]);
-    vm->slots[21] = tarvosaGC_toWord(kinds[FINAL]);
-    vm->slots[22] = tarvosaGC_toWord(kinds[PHANTOM]);
-    vm->slots[23] = tarvosaGC_toWord(kinds[CLEANER]);
-    vm->slots[26] = tarvosaGC_toWord(referenceClass);
-    vm->slots[27] = tarvosaGC_toWord(queueClass);
-    vm->slots[106] = tarvosaGC_toWord(newStaticField(nullQueue));
-    vm->slots[107] = tarvosaGC_toWord(newStaticField(enqueuedQueue));
+    vm->slots[TARVOSA_SLOT_SOFT_REFERENCE] = tarvosaGC_toWord(kinds[SOFT]);
+    vm->slots[TARVOSA_SLOT_WEAK_REFERENCE] = tarvosaGC_toWord(kinds[WEAK]);
+    vm->slots[TARVOSA_SLOT_FINAL_REFERENCE] = tarvosaGC_toWord(kinds[FINAL]);
+    vm->slots[TARVOSA_SLOT_PHANTOM_REFERENCE] = tarvosaGC_toWord(kinds[PHANTOM]);
+    vm->slots[TARVOSA_SLOT_CLEANER] = tarvosaGC_toWord(kinds[CLEANER]);
+    vm->slots[TARVOSA_SLOT_REFERENCE] = tarvosaGC_toWord(referenceClass);
+    vm->slots[TARVOSA_SLOT_REFERENCE_QUEUE] = tarvosaGC_toWord(queueClass);
+    vm->slots[TARVOSA_SLOT_QUEUE_NULL_FIELD] = tarvosaGC_toWord(newStaticField(nullQueue));
+    vm->slots[TARVOSA_SLOT_QUEUE_ENQUEUED_FIELD] = tarvosaGC_toWord(newStaticField(enqueuedQueue));
   }
 
   // ---- Objects ------------------------------------------------------------------------------

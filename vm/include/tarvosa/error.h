@@ -78,13 +78,15 @@ constexpr int32_t TARVOSA_ERROR_LAST = 65;
 // Start-up reports a failing builder hook with the first code past the table.
 constexpr int32_t TARVOSA_ERROR_BUILDER_HOOK = 66;
 
-// Records a failure in the thread: code, the plain text (kept by pointer, not copied) and, when
-// the thread has a heap and a Java thread object, the text as a Java string in its detailErrorMsg.
+// Records a failure in the thread: code, a copy of the plain text and, when the thread has a heap
+// and a Java thread object, the text as a Java string in its detailErrorMsg.
 // The text is copied as it is, never read as a format. Code 0 also clears a pending exception.
 // Returns code.
 int32_t tarvosaError_set(TarvosaThreadContext* ct, int32_t code, const char* message);
 // The same with a ready Java string (may be NULL); the plain text is left as it was.
 int32_t tarvosaError_setString(TarvosaThreadContext* ct, int32_t code, TarvosaObject message);
+// Copies text (NULL: none) into the thread's plain text, cut to TARVOSA_ERROR_MESSAGE_BYTES - 1.
+void tarvosaError_setPlainText(TarvosaThreadContext* ct, const char* text);
 // Forgets the pending error, its detail text and the pending exception. Returns 0.
 int32_t tarvosaError_clear(TarvosaThreadContext* ct);
 // The code's fixed text; any code is accepted.

@@ -46,6 +46,10 @@ constexpr int TARVOSA_BLOCKING_REASON_BITS = 13;
 constexpr int TARVOSA_JVMTI_STATE_WORDS = 14;
 constexpr int TARVOSA_JVMTI_SUSPEND_REQUEST = 1;
 
+// Bytes of a VM error's plain text kept in the thread, the NUL included; longer texts are cut.
+// A copy, because the caller's text may be gone by the time the error is printed.
+constexpr int32_t TARVOSA_ERROR_MESSAGE_BYTES = 256;
+
 // Field order is fixed: generated code and the JNI layer rely on it.
 struct TarvosaThreadContext {
   const void* jniEnvTable;        // JNI function table (checked or plain)
@@ -136,7 +140,7 @@ struct TarvosaThreadContext {
   uint16_t* priorityCounts;
   uint64_t affinity;
   int32_t vmErrorCode;            // pending VM error, 0 = none
-  const char* vmErrorMessage;     // its text, owned by the caller (normally a literal)
+  char vmErrorMessage[TARVOSA_ERROR_MESSAGE_BYTES];  // its plain text, "" when none
   uint64_t startStamp;
   uint64_t excludedTicks;
   uint64_t timeCounters[3];

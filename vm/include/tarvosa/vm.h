@@ -33,6 +33,17 @@ constexpr int TARVOSA_SLOT_PARALLEL_LOCK_MAP = 1114;
 constexpr int TARVOSA_SLOT_LOADED_CLASSES = 1115;
 constexpr int TARVOSA_SLOT_PREALLOCATED_OOM = 1085;
 constexpr int TARVOSA_SLOT_PREALLOCATED_INTERRUPTED = 1086;
+// Reference processing: the reference classes and ReferenceQueue's static fields NULL and
+// ENQUEUED, whose values mark a queue that takes nothing.
+constexpr int TARVOSA_SLOT_SOFT_REFERENCE = 18;
+constexpr int TARVOSA_SLOT_WEAK_REFERENCE = 19;
+constexpr int TARVOSA_SLOT_FINAL_REFERENCE = 21;
+constexpr int TARVOSA_SLOT_PHANTOM_REFERENCE = 22;
+constexpr int TARVOSA_SLOT_CLEANER = 23;
+constexpr int TARVOSA_SLOT_REFERENCE = 26;
+constexpr int TARVOSA_SLOT_REFERENCE_QUEUE = 27;
+constexpr int TARVOSA_SLOT_QUEUE_NULL_FIELD = 106;
+constexpr int TARVOSA_SLOT_QUEUE_ENQUEUED_FIELD = 107;
 
 // The VM's exception classes, slots 36-67 in this order.
 enum TarvosaExceptionSlot {

@@ -1,0 +1,5 @@
+package cls;
+
+// Package-private: its array classes are not public either.
+class Internal {
+}
