@@ -15,13 +15,18 @@ bool inImage(std::string name) {
 
 }  // namespace
 
+// The stress build completes a collection cycle at every allocation: there a sample of the
+// classes stands for all of them.
+constexpr int32_t kClassStride = kStress ? 401 : 1;
+constexpr uint32_t kRtHeapBytes = kStress ? 8u << 20 : 160u << 20;
+
 TEST(RtImage, ReadsAndLinksEveryClass) {
-  ClassesVM v(tarvosaImage_classes, 160u << 20);
+  ClassesVM v(tarvosaImage_classes, kRtHeapBytes);
   ASSERT_EQ(v.startResult, 0) << v.message();
   TarvosaThreadContext* ct = v.ct;
   int32_t count = tarvosaImage_classes.classCount, failures = 0, absent = 0;
   ASSERT_GT(count, 15000);
-  for (int32_t i = 0; i < count; i++) {
+  for (int32_t i = 0; i < count; i += kClassStride) {
     TarvosaObject cls = NULL;
     int32_t code = tarvosaLoader_loadClass(ct, NULL, TarvosaUTF8{NULL, -1}, i, &cls);
     if (code == 0) code = tarvosaLoader_linkClass(ct, cls);
@@ -42,5 +47,6 @@ TEST(RtImage, ReadsAndLinksEveryClass) {
   }
   EXPECT_EQ(failures, 0);
   EXPECT_LT(absent, 20) << "classes whose super types are outside rt.jar";
-  printf("%d classes read and linked, %d refer to classes outside the image\n", count - absent, absent);
+  printf("%d classes read and linked, %d refer to classes outside the image\n",
+         (count + kClassStride - 1) / kClassStride - absent, absent);
 }
