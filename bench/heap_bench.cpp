@@ -63,12 +63,15 @@ struct BenchHeap {
     tarvosaGC_start(ct, 0);
   }
 
-  int32_t usedPercent() const { return int32_t(int64_t(heap->totalBlocks - heap->freeBlocks) * 100 / heap->totalBlocks); }
+  int32_t usedPercent() const {
+    return int32_t(int64_t(heap->totalBlocks - heap->freeBlocks) * 100 / heap->totalBlocks);
+  }
 
   // Grows the live graph (lists of 3-block objects and 13-block arrays) to the given share.
   void fillTo(int percent) {
     for (uint32_t i = 0; usedPercent() < percent; i++) {
-      TarvosaObject obj = i % 4 == 3 ? tarvosaAlloc_allocRefArray(ct, 90) : tarvosaAlloc_allocObject(ct, 0x8, 20);
+      TarvosaObject obj =
+          i % 4 == 3 ? tarvosaAlloc_allocRefArray(ct, 90) : tarvosaAlloc_allocObject(ct, 0x8, 20);
       if (obj == NULL) abort();
       TarvosaObject head = tarvosaGC_rootNodeObject(keep);
       if (i % 4 == 3) tarvosaArray_setRef(ct, obj, 0, head);
@@ -119,9 +122,11 @@ Result run(BenchHeap* b, bool arrays, int32_t count) {
 }
 
 void report(const char* what, int level, const Result& r) {
-  printf("%-7s %3d%%  %9.0f /s  median %6.2f us  99.99%% %7.2f us  worst %8.2f us  "
-         "work/block mean %6.2f max %6.1f units\n",
-         what, level, r.perSecond, r.median / 1000.0, r.p9999 / 1000.0, r.worst / 1000.0, r.meanUnits, r.maxUnits);
+  printf(
+      "%-7s %3d%%  %9.0f /s  median %6.2f us  99.99%% %7.2f us  worst %8.2f us  "
+      "work/block mean %6.2f max %6.1f units\n",
+      what, level, r.perSecond, r.median / 1000.0, r.p9999 / 1000.0, r.worst / 1000.0, r.meanUnits,
+      r.maxUnits);
   fflush(stdout);
 }
 
@@ -129,9 +134,10 @@ void report(const char* what, int level, const Result& r) {
 
 int main(int argc, char** argv) {
   int32_t count = argc > 1 ? atoi(argv[1]) : 1000000;
-  printf("heap %u MB, live graph at each level, %d object and %d array allocations per level; times\n"
-         "include the timer\n",
-         kHeapBytes >> 20, count, count / 4);
+  printf(
+      "heap %u MB, live graph at each level, %d object and %d array allocations per level; times\n"
+      "include the timer\n",
+      kHeapBytes >> 20, count, count / 4);
   for (int level : kLevels) {
     BenchHeap b;
     b.fillTo(level);

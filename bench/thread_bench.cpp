@@ -38,7 +38,8 @@ class BenchVM {
   BenchVM() {
     tarvosaResources_init();
     vm = static_cast<TarvosaVMData*>(calloc(1, sizeof(TarvosaVMData)));
-    for (TarvosaPriorityMap& entry : map) entry = TarvosaPriorityMap{TARVOSA_NATIVE_PRIORITY_NORMAL, "OTHER", 0};
+    for (TarvosaPriorityMap& entry : map)
+      entry = TarvosaPriorityMap{TARVOSA_NATIVE_PRIORITY_NORMAL, "OTHER", 0};
     TarvosaBuilderConfig& c = vm->config;
     c.priorityMap = map;
     c.syncPriority = map[0];
@@ -67,7 +68,8 @@ class BenchVM {
   }
 
   void startAndJoin() {
-    for (TarvosaThreadContext* r : records) tarvosaScheduler_unblockFromNoThread(vm, r, TARVOSA_BLOCKED_UNUSED);
+    for (TarvosaThreadContext* r : records)
+      tarvosaScheduler_unblockFromNoThread(vm, r, TARVOSA_BLOCKED_UNUSED);
     for (TarvosaThreadContext* r : records) tarvosaOS_threadJoin(&r->osThread, -1);
     records.clear();
   }
@@ -207,8 +209,11 @@ int main() {
   BenchVM vm;
   BenchVM::current = &vm;
   printf("%-40s %12s %12s\n", "pattern", "VM (us)", "pthread (us)");
-  printf("%-40s %12.3f %12.3f\n", "CPU hand-over, monitor ping-pong", vmPingPong(vm) * 1e6, pthreadPingPong() * 1e6);
-  printf("%-40s %12.3f %12.3f\n", "uncontended enter/exit", vmUncontended(vm) * 1e6, pthreadUncontended() * 1e6);
-  printf("%-40s %12.3f %12.3f\n", "contended hand-over (yield inside)", vmContended(vm) * 1e6, pthreadContended() * 1e6);
+  printf("%-40s %12.3f %12.3f\n", "CPU hand-over, monitor ping-pong", vmPingPong(vm) * 1e6,
+         pthreadPingPong() * 1e6);
+  printf("%-40s %12.3f %12.3f\n", "uncontended enter/exit", vmUncontended(vm) * 1e6,
+         pthreadUncontended() * 1e6);
+  printf("%-40s %12.3f %12.3f\n", "contended hand-over (yield inside)", vmContended(vm) * 1e6,
+         pthreadContended() * 1e6);
   return 0;
 }

@@ -74,7 +74,10 @@ struct ClassLayout {
 class LayoutCheck {
  public:
   LayoutCheck(const Image& image, Findings& findings)
-      : image_(image), findings_(findings), layouts_(image.classes.size()), done_(image.classes.size()) {}
+      : image_(image),
+        findings_(findings),
+        layouts_(image.classes.size()),
+        done_(image.classes.size()) {}
   void run();
 
  private:
@@ -123,10 +126,12 @@ void LayoutCheck::checkField(const FieldCheck& c) {
   auto it = l.offsets.find(std::string(c.name) + c.signature);
   if (it == l.offsets.end()) {
     findings_.add(c.className, std::string("instance field ") + c.name + " " + c.signature +
-                                   " is missing (the VM reads it at word " + std::to_string(c.word) + ")");
+                                   " is missing (the VM reads it at word " +
+                                   std::to_string(c.word) + ")");
   } else if (it->second / 4 != c.word) {
-    findings_.add(c.className, std::string(c.name) + " offset is " + std::to_string(it->second / 4) +
-                                   ", expected " + std::to_string(c.word));
+    findings_.add(c.className, std::string(c.name) + " offset is " +
+                                   std::to_string(it->second / 4) + ", expected " +
+                                   std::to_string(c.word));
   }
 }
 
@@ -138,11 +143,11 @@ void LayoutCheck::checkSize(const SizeCheck& c) {
   int32_t words = static_cast<int32_t>(l.word & TARVOSA_LAYOUT_SIZE_MASK);
   int64_t refs = words <= MAX_MASK_WORDS ? static_cast<int64_t>(l.refs) : -1;
   if (words != c.words || (c.refs >= 0 && refs != c.refs))
-    findings_.add(
-        c.className,
-        "layout changed: size " + std::to_string(words) + " (expected " + std::to_string(c.words) + ")" +
-            (c.refs >= 0 ? ", refs " + std::to_string(refs) + " (expected " + std::to_string(c.refs) + ")"
-                         : ""));
+    findings_.add(c.className, "layout changed: size " + std::to_string(words) + " (expected " +
+                                   std::to_string(c.words) + ")" +
+                                   (c.refs >= 0 ? ", refs " + std::to_string(refs) + " (expected " +
+                                                      std::to_string(c.refs) + ")"
+                                                : ""));
 }
 
 void LayoutCheck::run() {
@@ -161,7 +166,8 @@ class LinkCheck {
   enum class Found { Yes, No, Unknown };
   void checkReference(const ImageClass& from, const CpEntry& ref);
   Found findField(int32_t cls, const std::string& key, int depth);
-  Found findMethod(int32_t cls, const std::string& name, const std::string& key, bool interfaces, int depth);
+  Found findMethod(int32_t cls, const std::string& name, const std::string& key, bool interfaces,
+                   int depth);
   Found findInSuperInterfaces(int32_t cls, const std::string& key, bool fields, int depth);
   bool declares(int32_t cls, const std::string& key, bool fields);
   static Found either(Found a, Found b) {
@@ -220,21 +226,22 @@ LinkCheck::Found LinkCheck::findField(int32_t cls, const std::string& key, int d
 LinkCheck::Found LinkCheck::findMethod(int32_t cls, const std::string& name, const std::string& key,
                                        bool interfaceRef, int depth) {
   Found result = Found::No;
-  for (int32_t k = cls; k != NO_CLASS && depth < MAX_DEPTH; k = image_.classes[k].superIndex, depth++) {
+  for (int32_t k = cls; k != NO_CLASS && depth < MAX_DEPTH;
+       k = image_.classes[k].superIndex, depth++) {
     const ImageClass& c = image_.classes[k];
     if (declares(k, key, false)) return Found::Yes;
-    if (c.name == METHOD_HANDLE && declares(k, name + ":([Ljava/lang/Object;)Ljava/lang/Object;", false))
+    if (c.name == METHOD_HANDLE &&
+        declares(k, name + ":([Ljava/lang/Object;)Ljava/lang/Object;", false))
       return Found::Yes;
     if (c.cf.superClass != 0 && c.superIndex == NO_CLASS) result = Found::Unknown;
   }
   if (interfaceRef) {
     int32_t object = image_.find(OBJECT);
-    if (object == NO_CLASS)
-      result = Found::Unknown;
-    else if (declares(object, key, false))
-      return Found::Yes;
+    if (object == NO_CLASS) result = Found::Unknown;
+    else if (declares(object, key, false)) return Found::Yes;
   }
-  for (int32_t k = cls; k != NO_CLASS && depth < 2 * MAX_DEPTH; k = image_.classes[k].superIndex, depth++) {
+  for (int32_t k = cls; k != NO_CLASS && depth < 2 * MAX_DEPTH;
+       k = image_.classes[k].superIndex, depth++) {
     result = either(result, findInSuperInterfaces(k, key, false, 0));
     if (result == Found::Yes) return result;
   }
@@ -258,19 +265,22 @@ void LinkCheck::checkReference(const ImageClass& from, const CpEntry& ref) {
     bool interfaceRef = ref.tag == CONSTANT_InterfaceMethodref;
     kind = interfaceRef ? "interface method" : "method";
     if (interfaceRef != t.cf.isInterface()) {
-      findings_.add(from.name, kind + " reference to " + t.name +
-                                   (interfaceRef ? ", which is a class" : ", which is an interface"));
+      findings_.add(from.name,
+                    kind + " reference to " + t.name +
+                        (interfaceRef ? ", which is a class" : ", which is an interface"));
       return;
     }
     found = findMethod(target, name, key, interfaceRef, 0);
   }
-  if (found == Found::No) findings_.add(from.name, kind + " " + t.name + "." + key + " does not resolve");
+  if (found == Found::No)
+    findings_.add(from.name, kind + " " + t.name + "." + key + " does not resolve");
 }
 
 void LinkCheck::run() {
   for (const ImageClass& c : image_.classes)
     for (const CpEntry& e : c.cf.cp)
-      if (e.tag == CONSTANT_Fieldref || e.tag == CONSTANT_Methodref || e.tag == CONSTANT_InterfaceMethodref)
+      if (e.tag == CONSTANT_Fieldref || e.tag == CONSTANT_Methodref ||
+          e.tag == CONSTANT_InterfaceMethodref)
         checkReference(c, e);
 }
 

@@ -127,7 +127,9 @@ void Parser::constantPool() {
 
 // Every reference inside the pool points at an entry of the right kind.
 void Parser::checkConstantPool() {
-  auto is = [this](uint16_t i, uint8_t tag) { return i > 0 && i < cf_.cp.size() && cf_.cp[i].tag == tag; };
+  auto is = [this](uint16_t i, uint8_t tag) {
+    return i > 0 && i < cf_.cp.size() && cf_.cp[i].tag == tag;
+  };
   for (size_t i = 1; i < cf_.cp.size(); i++) {
     const CpEntry& e = cf_.cp[i];
     bool ok = true;
@@ -184,25 +186,18 @@ void Parser::members(std::vector<Member>& out, bool methods) {
     if (!(methods ? isMethodDescriptor(m.descriptor) : isFieldDescriptor(m.descriptor)))
       corrupt("bad descriptor " + std::string(m.descriptor) + " of member " + std::string(m.name));
     attributes(r_, [&](std::string_view name, ByteReader& a) {
-      if (methods)
-        methodAttribute(name, a, m);
-      else
-        fieldAttribute(name, a, m);
+      if (methods) methodAttribute(name, a, m);
+      else fieldAttribute(name, a, m);
     });
   }
 }
 
 void Parser::fieldAttribute(std::string_view name, ByteReader& a, Member& m) {
-  if (name == "ConstantValue")
-    m.constantValue = loadableIndex(a);
-  else if (name == "Signature")
-    m.signature = index(a, CONSTANT_Utf8);
-  else if (name == "RuntimeVisibleAnnotations")
-    m.annotations = rest(a);
-  else if (name == "RuntimeVisibleTypeAnnotations")
-    m.typeAnnotations = rest(a);
-  else
-    rest(a);
+  if (name == "ConstantValue") m.constantValue = loadableIndex(a);
+  else if (name == "Signature") m.signature = index(a, CONSTANT_Utf8);
+  else if (name == "RuntimeVisibleAnnotations") m.annotations = rest(a);
+  else if (name == "RuntimeVisibleTypeAnnotations") m.typeAnnotations = rest(a);
+  else rest(a);
 }
 
 void Parser::methodAttribute(std::string_view name, ByteReader& a, Member& m) {
@@ -281,7 +276,8 @@ std::vector<LocalVariable> Parser::localVariables(ByteReader& a, size_t codeLeng
     v.nameIndex = index(a, CONSTANT_Utf8);
     v.typeIndex = index(a, CONSTANT_Utf8);
     v.slot = a.u2();
-    if (static_cast<size_t>(v.startPc) + v.length > codeLength) corrupt("local variable out of the code");
+    if (static_cast<size_t>(v.startPc) + v.length > codeLength)
+      corrupt("local variable out of the code");
     out.push_back(v);
   }
   return out;
@@ -348,8 +344,8 @@ constexpr uint8_t OP_WIDE = 0xC4;
 constexpr uint8_t OP_IINC = 0x84;
 
 int32_t s4(std::span<const uint8_t> c, size_t at) {
-  return static_cast<int32_t>(static_cast<uint32_t>(c[at]) << 24 | c[at + 1] << 16 | c[at + 2] << 8 |
-                              c[at + 3]);
+  return static_cast<int32_t>(static_cast<uint32_t>(c[at]) << 24 | c[at + 1] << 16 |
+                              c[at + 2] << 8 | c[at + 3]);
 }
 
 }  // namespace
@@ -366,7 +362,9 @@ static size_t fieldTypeLength(std::string_view d, size_t i) {
   return std::string_view("BCDFIJSZ").find(d[i]) == std::string_view::npos ? 0 : i + 1 - start;
 }
 
-bool isFieldDescriptor(std::string_view d) { return !d.empty() && fieldTypeLength(d, 0) == d.size(); }
+bool isFieldDescriptor(std::string_view d) {
+  return !d.empty() && fieldTypeLength(d, 0) == d.size();
+}
 
 bool isMethodDescriptor(std::string_view d) {
   if (d.empty() || d[0] != '(') return false;
@@ -384,7 +382,8 @@ bool isMethodDescriptor(std::string_view d) {
 size_t instructionLength(std::span<const uint8_t> code, size_t pc, const std::string& where) {
   uint8_t op = code[pc];
   if (op >= sizeof OPCODE_LENGTHS)
-    throw BuildError(where + ": unknown opcode " + std::to_string(op) + " at pc " + std::to_string(pc));
+    throw BuildError(where + ": unknown opcode " + std::to_string(op) + " at pc " +
+                     std::to_string(pc));
   size_t length = OPCODE_LENGTHS[op];
   size_t pad = 4 - pc % 4;
   auto fits = [&](size_t n) { return n <= code.size() - pc; };

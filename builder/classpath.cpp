@@ -17,7 +17,8 @@ static constexpr std::string_view CLASS_SUFFIX = ".class";
 std::vector<uint8_t> readWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw BuildError(path + ": cannot open");
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
   if (in.bad()) throw BuildError(path + ": cannot read");
   return bytes;
 }
@@ -36,10 +37,8 @@ void ClassPath::addEntry(const std::string& path, bool boot) {
   std::error_code ec;
   fs::file_status st = fs::status(path, ec);
   if (ec || !fs::exists(st)) throw BuildError(path + ": class path entry does not exist");
-  if (fs::is_directory(st))
-    addDirectory(path, boot);
-  else
-    addJar(path, boot);
+  if (fs::is_directory(st)) addDirectory(path, boot);
+  else addJar(path, boot);
 }
 
 void ClassPath::addDirectory(const std::string& dir, bool boot) {

@@ -44,7 +44,8 @@ void usage(std::ostream& out, const Settings& settings) {
       << "                        and jni/*.h are written\n"
       << "  --jni-header NAME     also write the JNI header of class NAME (repeatable)\n"
       << "  --dump NAME           print image class NAME decoded from its image form\n"
-      << "  --summary             print counts: classes, resources, natives, image bytes, findings\n"
+      << "  --summary             print counts: classes, resources, natives, image bytes, "
+         "findings\n"
       << "  --verbose             report every finding and every ignored duplicate\n"
       << "  --strict              findings of the checks fail the build\n"
       << "  --help                this text\n\n";
@@ -67,34 +68,22 @@ Options parseOptions(int argc, char** argv) {
       if (i + 1 >= argc) throw BuildError("option " + arg + " needs a value");
       return std::string(argv[++i]);
     };
-    if (arg == "--help" || arg == "-help")
-      o.help = true;
-    else if (arg == "--summary")
-      o.summary = true;
-    else if (arg == "--verbose")
-      o.verbose = true;
-    else if (arg == "--strict")
-      o.strict = true;
-    else if (arg == "--classpath")
-      o.classPath.emplace_back(next(), true);
-    else if (arg == "--app-classpath")
-      o.classPath.emplace_back(next(), false);
-    else if (arg == "--lib-dir")
-      o.libDir = next();
-    else if (arg == "--lib-file")
-      o.libFiles.push_back(next());
-    else if (arg == "--jni-header")
-      o.jniHeaders.push_back(next());
-    else if (arg == "--output")
-      o.output = next();
-    else if (arg == "--dump")
-      o.dump = next();
-    else if (arg == "-noDefaultProperties")
-      o.settings.apply("noDefaultProperties", "");
-    else if (arg.size() > 1 && arg[0] == '-' && arg[1] != '-' && o.settings.apply(arg.substr(1), next()))
+    if (arg == "--help" || arg == "-help") o.help = true;
+    else if (arg == "--summary") o.summary = true;
+    else if (arg == "--verbose") o.verbose = true;
+    else if (arg == "--strict") o.strict = true;
+    else if (arg == "--classpath") o.classPath.emplace_back(next(), true);
+    else if (arg == "--app-classpath") o.classPath.emplace_back(next(), false);
+    else if (arg == "--lib-dir") o.libDir = next();
+    else if (arg == "--lib-file") o.libFiles.push_back(next());
+    else if (arg == "--jni-header") o.jniHeaders.push_back(next());
+    else if (arg == "--output") o.output = next();
+    else if (arg == "--dump") o.dump = next();
+    else if (arg == "-noDefaultProperties") o.settings.apply("noDefaultProperties", "");
+    else if (arg.size() > 1 && arg[0] == '-' && arg[1] != '-' &&
+             o.settings.apply(arg.substr(1), next()))
       continue;
-    else
-      throw BuildError("unknown option " + arg + " (see --help)");
+    else throw BuildError("unknown option " + arg + " (see --help)");
   }
   o.settings.validate();
   return o;
@@ -117,7 +106,8 @@ void dumpClass(const Image& image, const WriterOptions& writer, const std::strin
   dumpRomClass(decodeRomClass(blob, name), names, std::cout);
 }
 
-void writeOutputs(const Options& o, const Image& image, const WriterOptions& writer, size_t* imageBytes) {
+void writeOutputs(const Options& o, const Image& image, const WriterOptions& writer,
+                  size_t* imageBytes) {
   OutputDirectory out(o.output);
   ImageLayout layout = layoutImage(image, writer);
   *imageBytes = layout.blob.size();
@@ -125,7 +115,8 @@ void writeOutputs(const Options& o, const Image& image, const WriterOptions& wri
   out.write("image.S", generateImageAssembly(out.finalPath("image.bin")));
   out.write("image_tables.cpp", generateImageTables(image, layout));
   out.write("builder_config.cpp", generateConfig(o.settings));
-  for (const auto& [file, text] : generateJniHeaders(image, o.jniHeaders)) out.write("jni/" + file, text);
+  for (const auto& [file, text] : generateJniHeaders(image, o.jniHeaders))
+    out.write("jni/" + file, text);
   out.commit();
 }
 
@@ -134,7 +125,8 @@ void reportFindings(const Findings& findings, bool verbose) {
   size_t shown = verbose ? lines.size() : std::min(lines.size(), SHOWN_FINDINGS);
   for (size_t i = 0; i < shown; i++) std::cerr << "tarvosa-builder: finding: " << lines[i] << "\n";
   if (shown < lines.size())
-    std::cerr << "tarvosa-builder: " << lines.size() - shown << " more findings (--verbose lists them)\n";
+    std::cerr << "tarvosa-builder: " << lines.size() - shown
+              << " more findings (--verbose lists them)\n";
 }
 
 int run(int argc, char** argv) {

@@ -64,7 +64,8 @@ void TableBuilder::compute(int32_t index) {
   } else {
     if (c.cf.superClass != 0) {
       if (c.superIndex == NO_CLASS) {
-        findings_.add(c.name, "super class " + std::string(c.cf.superName) + " is not in the image");
+        findings_.add(c.name,
+                      "super class " + std::string(c.cf.superName) + " is not in the image");
         complete = false;
       } else {
         compute(c.superIndex);
@@ -76,8 +77,9 @@ void TableBuilder::compute(int32_t index) {
     if (complete) {
       if (super != nullptr) t.slots = super->slots;
       auto inherited = classConflicts_.find(c.superIndex);
-      conflicts_ = inherited != classConflicts_.end() && super != nullptr ? inherited->second
-                                                                          : std::vector<bool>(t.slots.size());
+      conflicts_ = inherited != classConflicts_.end() && super != nullptr
+                       ? inherited->second
+                       : std::vector<bool>(t.slots.size());
       assignOwnMethods(index, t);
       addInterfaceMethods(index, t);
       t.known = t.slots.size() <= MAX_TABLE_SLOTS;
@@ -97,7 +99,8 @@ bool TableBuilder::interfacesComplete(int32_t index, int depth) {
   for (size_t i = 0; i < c.interfaceIndexes.size(); i++) {
     int32_t j = c.interfaceIndexes[i];
     if (j == NO_CLASS) {
-      findings_.add(c.name, "interface " + std::string(c.cf.interfaceName(i)) + " is not in the image");
+      findings_.add(c.name,
+                    "interface " + std::string(c.cf.interfaceName(i)) + " is not in the image");
       return false;
     }
     if (!image_.classes[j].cf.isInterface()) {
@@ -120,7 +123,8 @@ bool TableBuilder::accessible(MethodRef r, int32_t cls) const {
   const Member& m = method(r);
   if ((m.access & ACC_PUBLIC) != 0 || r.owner == cls) return true;
   if ((m.access & ACC_PRIVATE) == 0) {
-    if ((m.access & ACC_PROTECTED) != 0 && isSubclassOf(cls, image_.classes[r.owner].name)) return true;
+    if ((m.access & ACC_PROTECTED) != 0 && isSubclassOf(cls, image_.classes[r.owner].name))
+      return true;
     const ImageClass& a = image_.classes[cls];
     const ImageClass& d = image_.classes[r.owner];
     if (packageOf(a.name) == packageOf(d.name) && a.boot == d.boot) return true;
@@ -162,12 +166,14 @@ void TableBuilder::addInterfaceMethods(int32_t cls, MethodTable& t) {
   for (int32_t iface : image_.classes[cls].interfaceIndexes) visitInterface(cls, iface, t, seen);
 }
 
-void TableBuilder::visitInterface(int32_t cls, int32_t iface, MethodTable& t, std::vector<bool>& seen) {
+void TableBuilder::visitInterface(int32_t cls, int32_t iface, MethodTable& t,
+                                  std::vector<bool>& seen) {
   if (seen[iface]) return;
   seen[iface] = true;
   const ImageClass& i = image_.classes[iface];
   for (size_t pos = 0; pos < i.cf.methods.size(); pos++)
-    if (isVirtual(i.cf.methods[pos])) addInterfaceMethod(cls, {iface, static_cast<int32_t>(pos)}, t);
+    if (isVirtual(i.cf.methods[pos]))
+      addInterfaceMethod(cls, {iface, static_cast<int32_t>(pos)}, t);
   for (int32_t super : i.interfaceIndexes) visitInterface(cls, super, t, seen);
 }
 

@@ -42,13 +42,15 @@ void OutputDirectory::write(const std::string& relative, std::span<const uint8_t
   }
   std::string path = staging_ + "/" + relative;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   out.close();
   if (!out) throw BuildError(path + ": cannot write");
 }
 
 void OutputDirectory::write(const std::string& relative, const std::string& text) {
-  write(relative, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  write(relative,
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
 namespace {
@@ -71,10 +73,8 @@ std::error_code place(Placement& p, bool subdirectory) {
   if (type == fs::file_type::directory && !subdirectory)
     return std::make_error_code(std::errc::is_a_directory);
   if (type != fs::file_type::not_found) {
-    if (subdirectory)
-      fs::rename(p.target, p.previous, ec);
-    else
-      fs::create_hard_link(p.target, p.previous, ec);
+    if (subdirectory) fs::rename(p.target, p.previous, ec);
+    else fs::create_hard_link(p.target, p.previous, ec);
     if (ec) return ec;
     p.hadPrevious = true;
   }

@@ -11,7 +11,8 @@ namespace {
 
 class Decoder {
  public:
-  Decoder(std::span<const uint8_t> data, const std::string& name) : r_(data, "image class " + name) {}
+  Decoder(std::span<const uint8_t> data, const std::string& name)
+      : r_(data, "image class " + name) {}
   RomClass decode();
 
  private:
@@ -218,7 +219,8 @@ void Decoder::methodTable() {
     }
     c_.table.push_back(item);
   }
-  if (c_.tableCount > 0 && described != c_.tableCount) r_.fail("method table items exceed its count");
+  if (c_.tableCount > 0 && described != c_.tableCount)
+    r_.fail("method table items exceed its count");
 }
 
 const char* tagName(uint8_t tag) {
@@ -290,13 +292,13 @@ void dumpEntry(const RomEntry& e, const std::vector<std::string>& names, std::os
 
 void dumpMember(const RomClass& c, const RomMember& m, bool isMethod, std::ostream& out) {
   auto [name, descriptor] = c.nameAndType(m.nameAndType);
-  out << "  " << name << " " << descriptor << " flags 0x" << std::hex << m.access << " attributes 0x"
-      << m.bits << std::dec;
+  out << "  " << name << " " << descriptor << " flags 0x" << std::hex << m.access
+      << " attributes 0x" << m.bits << std::dec;
   if (isMethod) out << " argSlots " << m.argSlots << " adapter " << m.adapter;
   out << "\n";
   if (m.code) {
-    out << "    code " << m.code->bytecode.size() << " bytes, maxLocals " << m.code->maxLocals << ", "
-        << m.code->handlers.size() << " handlers";
+    out << "    code " << m.code->bytecode.size() << " bytes, maxLocals " << m.code->maxLocals
+        << ", " << m.code->handlers.size() << " handlers";
     if (m.code->lines) out << ", " << m.code->lines->size() << " line entries";
     if (m.code->locals) out << ", " << m.code->locals->size() << " locals";
     out << "\n";
@@ -327,10 +329,8 @@ void dumpRomClass(const RomClass& c, const std::vector<std::string>& names, std:
   out << "class attributes 0x" << std::hex << c.bits << std::dec << "\n";
   out << "method table " << c.tableCount;
   for (const RomTableItem& t : c.table) {
-    if (t.runLength > 0)
-      out << " [super x" << t.runLength << "]";
-    else
-      out << " (" << t.owner << "," << t.position << ")";
+    if (t.runLength > 0) out << " [super x" << t.runLength << "]";
+    else out << " (" << t.owner << "," << t.position << ")";
   }
   out << "\nsize " << c.length << " bytes\n";
 }

@@ -319,8 +319,9 @@ void ClassWriter::code(const Member&, const Code& c) {
   w_.compressed(static_cast<int32_t>(bits));
   if (c.lines) {
     std::vector<LineNumber> lines = *c.lines;
-    std::stable_sort(lines.begin(), lines.end(),
-                     [](const LineNumber& x, const LineNumber& y) { return x.startPc < y.startPc; });
+    std::stable_sort(lines.begin(), lines.end(), [](const LineNumber& x, const LineNumber& y) {
+      return x.startPc < y.startPc;
+    });
     w_.compressed(static_cast<int32_t>(lines.size() + 1));
     for (const LineNumber& l : lines) {
       w_.compressed(l.startPc);
@@ -412,7 +413,8 @@ void ClassWriter::methodTable() {
 
 }  // namespace
 
-std::vector<uint8_t> writeRomClass(const Image& image, int32_t index, const WriterOptions& options) {
+std::vector<uint8_t> writeRomClass(const Image& image, int32_t index,
+                                   const WriterOptions& options) {
   return ClassWriter(image, index, options).write();
 }
 

@@ -34,13 +34,17 @@ constexpr Default DEFAULTS[] = {
      "priority ceilings and per-thread priority counts"},
     {"heapSize", SettingKind::Size64, "2M", "heapSizeFromEnv", "initial heap size"},
     {"maxHeapSize", SettingKind::Size64, "256M", "maxHeapSizeFromEnv", "maximum heap size"},
-    {"heapSizeIncrement", SettingKind::Size64, "4M", "heapSizeIncrementFromEnv", "heap growth step"},
-    {"javaStackSize", SettingKind::Size32, "64512", "javaStackSizeFromEnv", "Java stack per thread"},
-    {"nativeStackSize", SettingKind::Size32, "80K", "nativeStackSizeFromEnv", "native stack per thread"},
+    {"heapSizeIncrement", SettingKind::Size64, "4M", "heapSizeIncrementFromEnv",
+     "heap growth step"},
+    {"javaStackSize", SettingKind::Size32, "64512", "javaStackSizeFromEnv",
+     "Java stack per thread"},
+    {"nativeStackSize", SettingKind::Size32, "80K", "nativeStackSizeFromEnv",
+     "native stack per thread"},
     {"minNativeStackSize", SettingKind::Size32, "16K", nullptr,
      "smallest native stack and the reserve below each stack limit"},
     {"lockMemory", SettingKind::Bool, "0", "lockMemoryFromEnv", "lock all VM memory into RAM"},
-    {"numThreads", SettingKind::Int, "9", "numThreadsFromEnv", "pooled Java threads created at start"},
+    {"numThreads", SettingKind::Int, "9", "numThreadsFromEnv",
+     "pooled Java threads created at start"},
     {"maxThreads", SettingKind::Int, "511", "maxNumThreadsFromEnv", "size of the thread table"},
     {"numJniAttachableThreads", SettingKind::Int, "0", "numJniAttachableThreadsFromEnv",
      "thread records kept for JNI-attached threads"},
@@ -59,15 +63,19 @@ constexpr Default DEFAULTS[] = {
      "Java priority of the finalizer thread"},
     {"timeSliceNs", SettingKind::Duration32, "20ms", "timeSliceFromEnv",
      "round-robin time slice (0 = no time-slice thread)"},
-    {"monotonicClock", SettingKind::Bool, "1", nullptr, "nanoTime and timed waits use the monotonic clock"},
+    {"monotonicClock", SettingKind::Bool, "1", nullptr,
+     "nanoTime and timed waits use the monotonic clock"},
     {"scopedMemorySize", SettingKind::Size64, "0", "scopedMemorySizeFromEnv", "RTSJ scoped memory"},
-    {"immortalMemorySize", SettingKind::Size64, "0", "immortalMemorySizeFromEnv", "RTSJ immortal memory"},
+    {"immortalMemorySize", SettingKind::Size64, "0", "immortalMemorySizeFromEnv",
+     "RTSJ immortal memory"},
     {"strictRTSJ", SettingKind::Bool, "0", nullptr, "strict RTSJ mode"},
-    {"analyzeStacks", SettingKind::Bool, "0", "analyzeStacksFromEnv", "stack analysis report at exit"},
+    {"analyzeStacks", SettingKind::Bool, "0", "analyzeStacksFromEnv",
+     "stack analysis report at exit"},
     {"verifyAll", SettingKind::Bool, "0", nullptr, "verify all classes"},
     {"applicationLoaderCheck", SettingKind::Bool, "1", nullptr,
      "class-loader test of the asynchronous-interrupt checks"},
-    {"verifyOnInit", SettingKind::Bool, "1", nullptr, "run the verification hook at class initialisation"},
+    {"verifyOnInit", SettingKind::Bool, "1", nullptr,
+     "run the verification hook at class initialisation"},
     {"lazyConstantStrings", SettingKind::Bool, "0", "lazyConstantStringsFromEnv",
      "allocate constant strings on first use"},
     {"jniTables", SettingKind::Bool, "0", nullptr,
@@ -137,7 +145,8 @@ const char* const DEFAULT_ENV_MAPPINGS[] = {"javax.net.ssl.trustStore=VQK_TRUST_
 // Yield back-off: key limit, milliseconds, nanoseconds.
 const BackoffRow DEFAULT_BACKOFF[] = {{3, 5, 0}, {41, 1, 0}, {INT32_MAX, 0, 100000}};
 
-std::pair<std::string, std::string> splitAt(const std::string& text, char c, const std::string& option) {
+std::pair<std::string, std::string> splitAt(const std::string& text, char c,
+                                            const std::string& option) {
   size_t at = text.find(c);
   if (at == std::string::npos || at == 0)
     throw BuildError("option -" + option + ": expected NAME" + c + "VALUE, got '" + text + "'");
@@ -213,7 +222,8 @@ void Settings::check(const Setting& s, const std::string& value) const {
       break;
     }
     case SettingKind::Bool:
-      if (value != "0" && value != "1") throw BuildError("option -" + s.field + ": expected 0 or 1");
+      if (value != "0" && value != "1")
+        throw BuildError("option -" + s.field + ": expected 0 or 1");
       break;
     case SettingKind::Size32:
     case SettingKind::Size64:
@@ -248,7 +258,8 @@ bool Settings::apply(const std::string& name, const std::string& value) {
     auto [millis, nanos] = splitAt(rest, ':', name);
     if (!ownBackoff_) backoffRows.clear();
     ownBackoff_ = true;
-    backoffRows.push_back({static_cast<int32_t>(parseInteger(limit, name)), parseInteger(millis, name),
+    backoffRows.push_back({static_cast<int32_t>(parseInteger(limit, name)),
+                           parseInteger(millis, name),
                            static_cast<int32_t>(parseInteger(nanos, name))});
   } else if (name == "rawMemoryRange") {
     auto [start, size] = splitAt(value, ':', name);
@@ -279,8 +290,10 @@ void Settings::validate() const {
   for (const Limit& l : LIMITS) {
     int64_t v = number(l.field);
     if (v >= l.min && v <= l.max) continue;
-    std::string bound = v < l.min ? "below " + std::to_string(l.min) : "above " + std::to_string(l.max);
-    throw BuildError("option -" + std::string(l.field) + ": '" + *get(l.field).value + "' is " + bound);
+    std::string bound =
+        v < l.min ? "below " + std::to_string(l.min) : "above " + std::to_string(l.max);
+    throw BuildError("option -" + std::string(l.field) + ": '" + *get(l.field).value + "' is " +
+                     bound);
   }
   if (number("maxHeapSize") < number("heapSize"))
     throw BuildError("option -maxHeapSize: " + *get("maxHeapSize").value + " is below -heapSize " +
@@ -299,8 +312,8 @@ void Settings::checkPriorityMap() const {
   config.timeSliceNs = static_cast<int32_t>(number("timeSliceNs"));
   const std::optional<std::string>& map = get("priorityMap").value;
   std::vector<TarvosaPriorityMap> storage(TARVOSA_PRIORITY_MAP_ENTRIES);
-  std::string printed =
-      stderrOf([&] { tarvosaVM_parsePriorityMap(&config, map ? map->c_str() : nullptr, storage.data()); });
+  std::string printed = stderrOf(
+      [&] { tarvosaVM_parsePriorityMap(&config, map ? map->c_str() : nullptr, storage.data()); });
   if (config.error) throw BuildError("option -priorityMap: refused by the VM: " + printed);
   if (!printed.empty()) std::cerr << "tarvosa-builder: option -priorityMap: " << printed << "\n";
 }
@@ -324,7 +337,8 @@ int64_t Settings::number(const std::string& field) const {
 void Settings::printHelp(std::ostream& out) const {
   out << "Configuration settings (-name VALUE or -name=VALUE; NULL clears a text):\n";
   for (const Setting& s : settings_) {
-    out << "  -" << s.field << " (default " << (s.value ? *s.value : "NULL") << "): " << s.help << "\n";
+    out << "  -" << s.field << " (default " << (s.value ? *s.value : "NULL") << "): " << s.help
+        << "\n";
     if (!s.envField.empty())
       out << "  -" << s.envField << " VARIABLE: read -" << s.field << " from the environment\n";
   }
@@ -333,8 +347,10 @@ void Settings::printHelp(std::ostream& out) const {
       << "  -property NAME=VALUE: a system property (repeatable)\n"
       << "  -propertyEnvMapping NAME=VARIABLE: a property taken from the environment (repeatable)\n"
       << "  -noDefaultProperties: drop the default properties and mappings\n"
-      << "  -yieldBackoff LIMIT:MILLIS:NANOS: a row of the yield back-off table (repeatable; replaces the defaults)\n"
-      << "  -rawMemoryRange START:SIZE: a physical memory range for raw memory access (repeatable)\n";
+      << "  -yieldBackoff LIMIT:MILLIS:NANOS: a row of the yield back-off table (repeatable; "
+         "replaces the defaults)\n"
+      << "  -rawMemoryRange START:SIZE: a physical memory range for raw memory access "
+         "(repeatable)\n";
 }
 
 }  // namespace builder

@@ -55,12 +55,15 @@ MappedFile::~MappedFile() {
   if (data_ != nullptr) munmap(const_cast<uint8_t*>(data_), size_);
 }
 
-ZipArchive::ZipArchive(const std::string& path) : path_(path), file_(path) { readCentralDirectory(); }
+ZipArchive::ZipArchive(const std::string& path) : path_(path), file_(path) {
+  readCentralDirectory();
+}
 
 void ZipArchive::readCentralDirectory() {
   std::span<const uint8_t> f = file_.bytes();
   if (f.size() < END_RECORD_SIZE) throw BuildError(path_ + ": not a zip file");
-  size_t lowest = f.size() > END_RECORD_SIZE + MAX_COMMENT ? f.size() - END_RECORD_SIZE - MAX_COMMENT : 0;
+  size_t lowest =
+      f.size() > END_RECORD_SIZE + MAX_COMMENT ? f.size() - END_RECORD_SIZE - MAX_COMMENT : 0;
   size_t end = f.size() - END_RECORD_SIZE + 1;
   do {
     --end;
@@ -76,7 +79,8 @@ void ZipArchive::readCentralDirectory() {
   size_t pos = dirOffset;
   for (uint32_t i = 0; i < count; i++) {
     if (pos + CENTRAL_RECORD_SIZE > dirOffset + dirSize || le4(&f[pos]) != CENTRAL_SIGNATURE)
-      throw BuildError(path_ + ": corrupt zip file (central directory entry " + std::to_string(i) + ")");
+      throw BuildError(path_ + ": corrupt zip file (central directory entry " + std::to_string(i) +
+                       ")");
     const uint8_t* r = &f[pos];
     ZipEntry e;
     e.method = le2(r + 10);
@@ -86,7 +90,8 @@ void ZipArchive::readCentralDirectory() {
     size_t skip = CENTRAL_RECORD_SIZE + nameLength + le2(r + 30) + le2(r + 32);
     e.localHeaderOffset = le4(r + 42);
     if (pos + skip > dirOffset + dirSize)
-      throw BuildError(path_ + ": corrupt zip file (central directory entry " + std::to_string(i) + ")");
+      throw BuildError(path_ + ": corrupt zip file (central directory entry " + std::to_string(i) +
+                       ")");
     e.name.assign(reinterpret_cast<const char*>(r + CENTRAL_RECORD_SIZE), nameLength);
     entries_.push_back(std::move(e));
     pos += skip;

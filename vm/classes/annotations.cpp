@@ -29,7 +29,16 @@ static void skipAnnotation(AnnotationCursor* c, int32_t depth);
 static void skipElementValue(AnnotationCursor* c, int32_t depth) {
   if (depth > MAX_ANNOTATION_DEPTH) c->ok = 0;
   switch (readByte(c)) {
-    case 'B': case 'C': case 'D': case 'F': case 'I': case 'J': case 'S': case 'Z': case 's': case 'c':
+    case 'B':
+    case 'C':
+    case 'D':
+    case 'F':
+    case 'I':
+    case 'J':
+    case 'S':
+    case 'Z':
+    case 's':
+    case 'c':
       readU2(c);
       return;
     case 'e':
@@ -76,18 +85,21 @@ int32_t tarvosaClasses_annotationsWellFormed(TarvosaObject bytes, int32_t kind) 
   return c.ok && c.pos == c.end;
 }
 
-int32_t tarvosaClass_annotationsContain(TarvosaThreadContext* ct, TarvosaObject bytes, TarvosaObject pool,
-                                        const char* descriptor) {
+int32_t tarvosaClass_annotationsContain(TarvosaThreadContext* ct, TarvosaObject bytes,
+                                        TarvosaObject pool, const char* descriptor) {
   if (bytes == NULL) return 0;
   AnnotationCursor c = {bytes, 0, tarvosaArray_length(bytes), 1};
   for (uint32_t n = readU2(&c); n > 0 && c.ok; n--) {
     uint32_t type = readAnnotation(&c, 0);
-    if (c.ok && tarvosaUTF8_compareCString(ct, TarvosaUTF8{pool, static_cast<int32_t>(type)}, descriptor) == 0) return 1;
+    if (c.ok && tarvosaUTF8_compareCString(ct, TarvosaUTF8{pool, static_cast<int32_t>(type)},
+                                           descriptor) == 0)
+      return 1;
   }
   return 0;
 }
 
-// ---- Annotation bytes of members -------------------------------------------------------------------
+// ---- Annotation bytes of members
+// -------------------------------------------------------------------
 
 static int32_t positionInList(TarvosaObject first, TarvosaObject member) {
   int32_t position = 0;
@@ -97,7 +109,8 @@ static int32_t positionInList(TarvosaObject first, TarvosaObject member) {
   return -1;
 }
 
-static TarvosaObject tableEntry(TarvosaThreadContext* ct, TarvosaObject cls, int32_t tableWord, int32_t entry) {
+static TarvosaObject tableEntry(TarvosaThreadContext* ct, TarvosaObject cls, int32_t tableWord,
+                                int32_t entry) {
   TarvosaObject extra = tarvosaClass_objectAt(cls, TARVOSA_CLASS_EXTRA);
   TarvosaObject table = extra == NULL ? NULL : tarvosaClass_objectAt(extra, tableWord);
   if (table == NULL || entry < 0 || entry >= tarvosaArray_length(table)) return NULL;
@@ -109,23 +122,30 @@ static TarvosaObject tableEntry(TarvosaThreadContext* ct, TarvosaObject cls, int
   return bytes;
 }
 
-TarvosaObject tarvosaClass_getMethodAnnotationBytes(TarvosaThreadContext* ct, TarvosaObject method, int32_t kind) {
+TarvosaObject tarvosaClass_getMethodAnnotationBytes(TarvosaThreadContext* ct, TarvosaObject method,
+                                                    int32_t kind) {
   TarvosaObject cls = tarvosaClass_memberClass(method);
   int32_t position = positionInList(tarvosaClass_firstMethod(cls), method);
   if (position < 0) return NULL;
-  return tableEntry(ct, cls, TARVOSA_EXTRA_METHOD_TABLE, TARVOSA_METHOD_ANNOTATION_KINDS * position + kind);
+  return tableEntry(ct, cls, TARVOSA_EXTRA_METHOD_TABLE,
+                    TARVOSA_METHOD_ANNOTATION_KINDS * position + kind);
 }
 
-TarvosaObject tarvosaClass_getFieldAnnotationBytes(TarvosaThreadContext* ct, TarvosaObject field, int32_t kind) {
+TarvosaObject tarvosaClass_getFieldAnnotationBytes(TarvosaThreadContext* ct, TarvosaObject field,
+                                                   int32_t kind) {
   TarvosaObject cls = tarvosaClass_memberClass(field);
   int32_t position = positionInList(tarvosaClass_firstField(cls), field);
   if (position < 0) return NULL;
-  return tableEntry(ct, cls, TARVOSA_EXTRA_FIELD_TABLE, TARVOSA_FIELD_ANNOTATION_KINDS * position + kind);
+  return tableEntry(ct, cls, TARVOSA_EXTRA_FIELD_TABLE,
+                    TARVOSA_FIELD_ANNOTATION_KINDS * position + kind);
 }
 
-static int32_t methodHasAnnotation(TarvosaThreadContext* ct, TarvosaObject method, const char* descriptor) {
-  TarvosaObject bytes = tarvosaClass_getMethodAnnotationBytes(ct, method, TARVOSA_ANNOTATION_KIND_ANNOTATIONS);
-  return tarvosaClass_annotationsContain(ct, bytes, tarvosaClass_objectAt(method, TARVOSA_MEMBER_CPOOL), descriptor);
+static int32_t methodHasAnnotation(TarvosaThreadContext* ct, TarvosaObject method,
+                                   const char* descriptor) {
+  TarvosaObject bytes =
+      tarvosaClass_getMethodAnnotationBytes(ct, method, TARVOSA_ANNOTATION_KIND_ANNOTATIONS);
+  return tarvosaClass_annotationsContain(
+      ct, bytes, tarvosaClass_objectAt(method, TARVOSA_MEMBER_CPOOL), descriptor);
 }
 
 int32_t tarvosaClass_isCallerSensitive(TarvosaThreadContext* ct, TarvosaObject method) {

@@ -5,7 +5,8 @@
 #include "classes_internal.h"
 #include "tarvosa/jstring.h"
 
-// ---- Type ids and signatures -----------------------------------------------------------------------
+// ---- Type ids and signatures
+// -----------------------------------------------------------------------
 
 struct TypeIdRow {
   int32_t id;
@@ -13,10 +14,17 @@ struct TypeIdRow {
   char letter;
 };
 static const TypeIdRow typeIds[] = {
-    {TYPE_ID_VOID, "void", 'V'},       {TYPE_ID_REFERENCE, "<reference>", 'L'}, {TYPE_ID_REFERENCE, "<reference>", '['},
-    {TYPE_ID_BOOLEAN, "boolean", 'Z'}, {TYPE_ID_CHAR, "char", 'C'},             {TYPE_ID_FLOAT, "float", 'F'},
-    {TYPE_ID_DOUBLE, "double", 'D'},   {TYPE_ID_BYTE, "byte", 'B'},             {TYPE_ID_SHORT, "short", 'S'},
-    {TYPE_ID_INT, "int", 'I'},         {TYPE_ID_LONG, "long", 'J'},
+    {TYPE_ID_VOID, "void", 'V'},
+    {TYPE_ID_REFERENCE, "<reference>", 'L'},
+    {TYPE_ID_REFERENCE, "<reference>", '['},
+    {TYPE_ID_BOOLEAN, "boolean", 'Z'},
+    {TYPE_ID_CHAR, "char", 'C'},
+    {TYPE_ID_FLOAT, "float", 'F'},
+    {TYPE_ID_DOUBLE, "double", 'D'},
+    {TYPE_ID_BYTE, "byte", 'B'},
+    {TYPE_ID_SHORT, "short", 'S'},
+    {TYPE_ID_INT, "int", 'I'},
+    {TYPE_ID_LONG, "long", 'J'},
 };
 
 const char* tarvosaClass_typeIdName(int32_t typeId) {
@@ -39,7 +47,8 @@ int32_t tarvosaClass_typeIdOfSignatureChar(int32_t c) {
   return id;
 }
 
-int32_t tarvosaClass_skipSignatureType(TarvosaThreadContext* ct, TarvosaUTF8 signature, int32_t pos) {
+int32_t tarvosaClass_skipSignatureType(TarvosaThreadContext* ct, TarvosaUTF8 signature,
+                                       int32_t pos) {
   int32_t length = tarvosaUTF8_length(ct, signature);
   while (pos < length && tarvosaUTF8_byteAt(ct, signature, pos) == '[') pos++;
   if (pos >= length) return -1;
@@ -61,17 +70,19 @@ int32_t tarvosaClass_returnTypeId(TarvosaThreadContext* ct, TarvosaObject method
   return tarvosaClass_typeIdOfSignatureChar(tarvosaUTF8_byteAt(ct, signature, pos + 1));
 }
 
-// ---- Members by name ---------------------------------------------------------------------------------
+// ---- Members by name
+// ---------------------------------------------------------------------------------
 
 int32_t tarvosaClass_memberMatches(TarvosaThreadContext* ct, TarvosaObject member, const char* name,
                                    const char* signature) {
   TarvosaUTF8 n, s;
   tarvosaClass_getMemberNameAndSignature(ct, member, &n, &s);
-  return tarvosaUTF8_compareCString(ct, n, name) == 0 && tarvosaUTF8_compareCString(ct, s, signature) == 0;
+  return tarvosaUTF8_compareCString(ct, n, name) == 0 &&
+         tarvosaUTF8_compareCString(ct, s, signature) == 0;
 }
 
-TarvosaObject tarvosaClass_findMemberInList(TarvosaThreadContext* ct, TarvosaObject first, const char* name,
-                                            const char* signature) {
+TarvosaObject tarvosaClass_findMemberInList(TarvosaThreadContext* ct, TarvosaObject first,
+                                            const char* name, const char* signature) {
   for (TarvosaObject m = first; m != NULL; m = tarvosaClass_nextMember(m)) {
     tarvosaScheduler_poll(ct);
     if (tarvosaClass_memberMatches(ct, m, name, signature)) return m;
@@ -80,8 +91,8 @@ TarvosaObject tarvosaClass_findMemberInList(TarvosaThreadContext* ct, TarvosaObj
 }
 
 // A signature-polymorphic method (argument slots -1) matches every method descriptor.
-int32_t tarvosaClass_methodMatchesUTF8(TarvosaThreadContext* ct, TarvosaObject member, TarvosaUTF8 name,
-                                       TarvosaUTF8 signature) {
+int32_t tarvosaClass_methodMatchesUTF8(TarvosaThreadContext* ct, TarvosaObject member,
+                                       TarvosaUTF8 name, TarvosaUTF8 signature) {
   TarvosaUTF8 n, s;
   tarvosaClass_getMemberNameAndSignature(ct, member, &n, &s);
   if (!tarvosaUTF8_equals(ct, n, name)) return 0;
@@ -92,8 +103,8 @@ int32_t tarvosaClass_methodMatchesUTF8(TarvosaThreadContext* ct, TarvosaObject m
   return tarvosaUTF8_equals(ct, s, signature);
 }
 
-TarvosaObject tarvosaClass_findMemberInListUTF8(TarvosaThreadContext* ct, TarvosaObject first, TarvosaUTF8 name,
-                                                TarvosaUTF8 signature) {
+TarvosaObject tarvosaClass_findMemberInListUTF8(TarvosaThreadContext* ct, TarvosaObject first,
+                                                TarvosaUTF8 name, TarvosaUTF8 signature) {
   for (TarvosaObject m = first; m != NULL; m = tarvosaClass_nextMember(m)) {
     tarvosaScheduler_poll(ct);
     if (tarvosaClass_methodMatchesUTF8(ct, m, name, signature)) return m;
@@ -101,8 +112,8 @@ TarvosaObject tarvosaClass_findMemberInListUTF8(TarvosaThreadContext* ct, Tarvos
   return NULL;
 }
 
-int32_t tarvosaClass_findMethodInTable(TarvosaThreadContext* ct, TarvosaObject table, TarvosaUTF8 name,
-                                       TarvosaUTF8 signature) {
+int32_t tarvosaClass_findMethodInTable(TarvosaThreadContext* ct, TarvosaObject table,
+                                       TarvosaUTF8 name, TarvosaUTF8 signature) {
   for (int32_t i = 0; table != NULL && i < tarvosaArray_length(table); i++) {
     tarvosaScheduler_poll(ct);
     TarvosaObject method = tarvosaClass_wrapperMethod(tarvosaArray_getRef(table, i));
@@ -111,15 +122,15 @@ int32_t tarvosaClass_findMethodInTable(TarvosaThreadContext* ct, TarvosaObject t
   return -1;
 }
 
-int32_t tarvosaClass_findMethod(TarvosaThreadContext* ct, TarvosaObject cls, const char* name, const char* signature,
-                                TarvosaObject* method) {
+int32_t tarvosaClass_findMethod(TarvosaThreadContext* ct, TarvosaObject cls, const char* name,
+                                const char* signature, TarvosaObject* method) {
   *method = tarvosaClass_findMemberInList(ct, tarvosaClass_firstMethod(cls), name, signature);
   if (*method != NULL) return 0;
   return tarvosaClass_setError(ct, TARVOSA_ERROR_NO_SUCH_METHOD, "%C.%s%s", cls, name, signature);
 }
 
-int32_t tarvosaClass_findField(TarvosaThreadContext* ct, TarvosaObject cls, const char* name, const char* signature,
-                               TarvosaObject* field) {
+int32_t tarvosaClass_findField(TarvosaThreadContext* ct, TarvosaObject cls, const char* name,
+                               const char* signature, TarvosaObject* field) {
   *field = tarvosaClass_findMemberInList(ct, tarvosaClass_firstField(cls), name, signature);
   if (*field != NULL) return 0;
   return tarvosaClass_setError(ct, TARVOSA_ERROR_NO_SUCH_FIELD, "%C.%s %s", cls, name, signature);
@@ -132,7 +143,8 @@ int32_t tarvosaClass_checkFieldIndex(TarvosaThreadContext* ct, TarvosaObject cls
   if (code != 0) return code;
   int32_t actual = static_cast<int32_t>(tarvosaClass_wordAt(field, TARVOSA_FIELD_VALUE) / 4);
   if (actual == wordIndex) return 0;
-  return tarvosaClass_setError(ct, TARVOSA_ERROR_CLASSES_INIT, "%N offset is %d, expected %d", field, actual, wordIndex);
+  return tarvosaClass_setError(ct, TARVOSA_ERROR_CLASSES_INIT, "%N offset is %d, expected %d",
+                               field, actual, wordIndex);
 }
 
 int32_t tarvosaClass_compareMembers(TarvosaThreadContext* ct, TarvosaObject a, TarvosaObject b) {
@@ -143,14 +155,16 @@ int32_t tarvosaClass_compareMembers(TarvosaThreadContext* ct, TarvosaObject a, T
   return order != 0 ? order : tarvosaUTF8_compare(ct, sa, sb);
 }
 
-int32_t tarvosaClass_sameNameAndSignature(TarvosaThreadContext* ct, TarvosaObject a, TarvosaObject b) {
+int32_t tarvosaClass_sameNameAndSignature(TarvosaThreadContext* ct, TarvosaObject a,
+                                          TarvosaObject b) {
   return tarvosaClass_compareMembers(ct, a, b) == 0;
 }
 
 int32_t tarvosaClass_isOverloadedNative(TarvosaThreadContext* ct, TarvosaObject method) {
   TarvosaUTF8 name, signature;
   tarvosaClass_getMemberNameAndSignature(ct, method, &name, &signature);
-  for (TarvosaObject m = tarvosaClass_firstMethod(tarvosaClass_memberClass(method)); m != NULL; m = tarvosaClass_nextMember(m)) {
+  for (TarvosaObject m = tarvosaClass_firstMethod(tarvosaClass_memberClass(method)); m != NULL;
+       m = tarvosaClass_nextMember(m)) {
     if (m == method || !(tarvosaClass_memberFlags(m) & ACC_NATIVE)) continue;
     TarvosaUTF8 n, s;
     tarvosaClass_getMemberNameAndSignature(ct, m, &n, &s);
@@ -159,7 +173,8 @@ int32_t tarvosaClass_isOverloadedNative(TarvosaThreadContext* ct, TarvosaObject 
   return 0;
 }
 
-// ---- Packed lists and per-member tables --------------------------------------------------------------
+// ---- Packed lists and per-member tables
+// --------------------------------------------------------------
 
 int32_t tarvosaClass_packedCount(TarvosaThreadContext* ct, TarvosaObject record, int32_t word) {
   if (tarvosaClasses_isRefField(ct, record, word)) {
@@ -170,7 +185,8 @@ int32_t tarvosaClass_packedCount(TarvosaThreadContext* ct, TarvosaObject record,
   return packed == 0 ? 0 : packed < 0x10000 && (packed & 0xFFFF) != 0 ? 1 : 2;
 }
 
-int32_t tarvosaClass_packedAt(TarvosaThreadContext* ct, TarvosaObject record, int32_t word, int32_t i) {
+int32_t tarvosaClass_packedAt(TarvosaThreadContext* ct, TarvosaObject record, int32_t word,
+                              int32_t i) {
   if (tarvosaClasses_isRefField(ct, record, word)) {
     return static_cast<int32_t>(tarvosaArray_getChar(tarvosaClass_objectAt(record, word), i));
   }
@@ -182,7 +198,8 @@ int32_t tarvosaClass_numDeclaredExceptions(TarvosaThreadContext* ct, TarvosaObje
   if (!tarvosaClass_recordHasWord(method, TARVOSA_METHOD_STACK_AND_SIGNATURE)) return 0;
   return tarvosaClass_packedCount(ct, method, TARVOSA_METHOD_THROWS);
 }
-int32_t tarvosaClass_getDeclaredExceptionIndex(TarvosaThreadContext* ct, TarvosaObject method, int32_t i) {
+int32_t tarvosaClass_getDeclaredExceptionIndex(TarvosaThreadContext* ct, TarvosaObject method,
+                                               int32_t i) {
   if (!tarvosaClass_recordHasWord(method, TARVOSA_METHOD_STACK_AND_SIGNATURE)) return 0;
   return tarvosaClass_packedAt(ct, method, TARVOSA_METHOD_THROWS, i);
 }
@@ -195,10 +212,13 @@ int32_t tarvosaClass_getInterfaceIndex(TarvosaThreadContext* ct, TarvosaObject c
 
 // Heap code keeps a short[] of 4 per entry; image code the compressed numbers after the bytecode.
 // The cursor is an index into the short[], or the position in the image code data.
-int32_t tarvosaClass_exceptionTableLength(TarvosaThreadContext* ct, TarvosaObject method, int32_t* cursor) {
+int32_t tarvosaClass_exceptionTableLength(TarvosaThreadContext* ct, TarvosaObject method,
+                                          int32_t* cursor) {
   *cursor = 0;
   uint32_t flags = tarvosaClass_memberFlags(method);
-  if ((flags & ACC_NATIVE) || !tarvosaClass_recordHasWord(method, TARVOSA_METHOD_STACK_AND_SIGNATURE)) return 0;
+  if ((flags & ACC_NATIVE) ||
+      !tarvosaClass_recordHasWord(method, TARVOSA_METHOD_STACK_AND_SIGNATURE))
+    return 0;
   const uint8_t* code = tarvosaClass_methodCodeData(ct, method);
   if (code == NULL || tarvosaClass_objectAt(method, TARVOSA_METHOD_BYTECODE) != NULL) {
     TarvosaObject table = tarvosaClass_objectAt(method, TARVOSA_METHOD_EXCEPTION_TABLE);
@@ -209,8 +229,8 @@ int32_t tarvosaClass_exceptionTableLength(TarvosaThreadContext* ct, TarvosaObjec
   return tarvosaClassReader_readCompressedNumber(cursor, code);
 }
 
-void tarvosaClass_nextExceptionTableEntry(TarvosaThreadContext* ct, TarvosaObject method, int32_t* cursor,
-                                          TarvosaExceptionEntry* entry) {
+void tarvosaClass_nextExceptionTableEntry(TarvosaThreadContext* ct, TarvosaObject method,
+                                          int32_t* cursor, TarvosaExceptionEntry* entry) {
   int32_t values[4];
   const uint8_t* code = tarvosaClass_methodCodeData(ct, method);
   TarvosaObject table = tarvosaClass_objectAt(method, TARVOSA_METHOD_EXCEPTION_TABLE);
@@ -222,22 +242,27 @@ void tarvosaClass_nextExceptionTableEntry(TarvosaThreadContext* ct, TarvosaObjec
   *entry = TarvosaExceptionEntry{values[0], values[1], values[2], values[3]};
 }
 
-int32_t tarvosaClass_localVariableTableLength(TarvosaThreadContext* ct, TarvosaObject method, int32_t* cursor) {
+int32_t tarvosaClass_localVariableTableLength(TarvosaThreadContext* ct, TarvosaObject method,
+                                              int32_t* cursor) {
   *cursor = 0;
   if (!tarvosaClass_recordHasWord(method, TARVOSA_METHOD_LOCAL_VARIABLE_TYPES)) return 0;
   TarvosaObject table = tarvosaClass_objectAt(method, TARVOSA_METHOD_LOCAL_VARIABLES);
   if (table != NULL) return tarvosaArray_length(table) / 5;
-  int32_t offset = static_cast<int32_t>(tarvosaClass_wordAt(method, TARVOSA_METHOD_IMAGE_LOCAL_VARIABLES));
+  int32_t offset =
+      static_cast<int32_t>(tarvosaClass_wordAt(method, TARVOSA_METHOD_IMAGE_LOCAL_VARIABLES));
   if (offset == 0) return 0;
   *cursor = offset;
-  const uint8_t* data = tarvosaCPool_romClassData(ct, tarvosaClass_objectAt(method, TARVOSA_MEMBER_CPOOL));
+  const uint8_t* data =
+      tarvosaCPool_romClassData(ct, tarvosaClass_objectAt(method, TARVOSA_MEMBER_CPOOL));
   return tarvosaClassReader_readCompressedNumber(cursor, data);
 }
 
-int32_t tarvosaClass_nextLocalVariableTableValue(TarvosaThreadContext* ct, TarvosaObject method, int32_t* cursor) {
+int32_t tarvosaClass_nextLocalVariableTableValue(TarvosaThreadContext* ct, TarvosaObject method,
+                                                 int32_t* cursor) {
   TarvosaObject table = tarvosaClass_objectAt(method, TARVOSA_METHOD_LOCAL_VARIABLES);
   if (table != NULL) return static_cast<int32_t>(tarvosaArray_getChar(table, (*cursor)++));
-  const uint8_t* data = tarvosaCPool_romClassData(ct, tarvosaClass_objectAt(method, TARVOSA_MEMBER_CPOOL));
+  const uint8_t* data =
+      tarvosaCPool_romClassData(ct, tarvosaClass_objectAt(method, TARVOSA_MEMBER_CPOOL));
   return tarvosaClassReader_readCompressedNumber(cursor, data);
 }
 
@@ -265,14 +290,15 @@ int32_t tarvosaClass_jsrReturnAddressCount(TarvosaObject method) {
   return sites == NULL ? 0 : tarvosaArray_length(sites);
 }
 
-// ---- Names as strings ----------------------------------------------------------------------------------
+// ---- Names as strings
+// ----------------------------------------------------------------------------------
 
 TarvosaObject tarvosaClass_getNameString(TarvosaThreadContext* ct, TarvosaObject cls) {
   return tarvosaString_fromUTF8Ex(ct, 1, tarvosaClass_name(cls), NULL, 0, -1);
 }
 
-TarvosaObject tarvosaClass_qualifiedMemberString(TarvosaThreadContext* ct, TarvosaObject cls, const char* name,
-                                                 const char* signature) {
+TarvosaObject tarvosaClass_qualifiedMemberString(TarvosaThreadContext* ct, TarvosaObject cls,
+                                                 const char* name, const char* signature) {
   return tarvosaString_format(ct, "%C.%s%s", cls, name, signature);
 }
 

@@ -2,7 +2,8 @@
 // values of a method (argument slots, max_locals, code, table index, lines, local variables).
 #include "classes_internal.h"
 
-// ---- Names ---------------------------------------------------------------------------------------
+// ---- Names
+// ---------------------------------------------------------------------------------------
 
 // An image member points at the big-endian NameAndType index of its entry in the image; that
 // pool entry holds name << 16 | descriptor. A heap member holds the pair itself.
@@ -36,21 +37,26 @@ TarvosaUTF8 tarvosaClass_name(TarvosaObject cls) {
 int32_t tarvosaClass_newMethodWrapper(TarvosaThreadContext* ct, TarvosaObject method) {
   if (method == NULL) return 0;
   tarvosaGC_pushRoot(ct, method);
-  TarvosaObject wrapper = tarvosaAlloc_allocObject(ct, TARVOSA_WRAPPER_REF_MASK, TARVOSA_WRAPPER_WORDS);
+  TarvosaObject wrapper =
+      tarvosaAlloc_allocObject(ct, TARVOSA_WRAPPER_REF_MASK, TARVOSA_WRAPPER_WORDS);
   tarvosaGC_popRoot(ct);
-  if (wrapper == NULL) return tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "alloc method wrapper");
+  if (wrapper == NULL)
+    return tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "alloc method wrapper");
   tarvosaGC_setRefField(ct, wrapper, TARVOSA_WRAPPER_METHOD, method);
   tarvosaGC_setRefField(ct, wrapper, TARVOSA_WRAPPER_SELF, wrapper);
   tarvosaGC_setRefField(ct, method, TARVOSA_METHOD_WRAPPER, wrapper);
   return 0;
 }
 
-// ---- Image methods --------------------------------------------------------------------------------
+// ---- Image methods
+// --------------------------------------------------------------------------------
 
 // The compressed numbers after an image method's NameAndType index: 1 argument slots, 2 adapter
 // index, 3 attribute bits, 4 max_locals (the first item of the code block).
 static const uint8_t* imageMethodData(TarvosaObject method) {
-  return tarvosaWord_toPointer<const uint8_t>(tarvosaClass_wordAt(method, TARVOSA_MEMBER_NAME_AND_TYPE)) + 2;
+  return tarvosaWord_toPointer<const uint8_t>(
+             tarvosaClass_wordAt(method, TARVOSA_MEMBER_NAME_AND_TYPE)) +
+         2;
 }
 static int32_t imageMethodNumber(TarvosaObject method, int32_t which, int32_t* endPos) {
   const uint8_t* data = imageMethodData(method);
@@ -72,14 +78,16 @@ int32_t tarvosaClass_methodArgSlots(TarvosaThreadContext* ct, TarvosaObject meth
 int32_t tarvosaClass_methodMaxLocals(TarvosaThreadContext* ct, TarvosaObject method) {
   TARVOSA_UNUSED(ct);
   uint32_t flags = tarvosaClass_memberFlags(method);
-  if (!(flags & ACC_IN_IMAGE)) return tarvosaClass_wordAt(method, TARVOSA_METHOD_ARGS_AND_LOCALS) & 0xFFFF;
+  if (!(flags & ACC_IN_IMAGE))
+    return tarvosaClass_wordAt(method, TARVOSA_METHOD_ARGS_AND_LOCALS) & 0xFFFF;
   uint32_t cached = (flags >> TARVOSA_METHOD_LOCALS_CACHE_SHIFT) & TARVOSA_METHOD_LOCALS_CACHE_MASK;
   if (cached != 0) return static_cast<int32_t>(cached);
   if (!(imageMethodNumber(method, 3, NULL) & TARVOSA_METHOD_ATTR_CODE)) return 0;
   int32_t locals = imageMethodNumber(method, 4, NULL);
   if (locals > 0 && static_cast<uint32_t>(locals) <= TARVOSA_METHOD_LOCALS_CACHE_MASK) {
-    tarvosaGC_setField(method, TARVOSA_MEMBER_FLAGS,
-                       flags | (static_cast<uint32_t>(locals) << TARVOSA_METHOD_LOCALS_CACHE_SHIFT));
+    tarvosaGC_setField(
+        method, TARVOSA_MEMBER_FLAGS,
+        flags | (static_cast<uint32_t>(locals) << TARVOSA_METHOD_LOCALS_CACHE_SHIFT));
   }
   return locals;
 }
@@ -89,7 +97,8 @@ const uint8_t* tarvosaClass_methodCodeData(TarvosaThreadContext* ct, TarvosaObje
   uint32_t flags = tarvosaClass_memberFlags(method);
   if (!(flags & ACC_IN_IMAGE)) return NULL;
   if (!(flags & ACC_TARVOSA_CODE_ENTRY)) {
-    return tarvosaWord_toPointer<const uint8_t>(tarvosaClass_wordAt(method, TARVOSA_METHOD_INVOKE_ADAPTER));
+    return tarvosaWord_toPointer<const uint8_t>(
+        tarvosaClass_wordAt(method, TARVOSA_METHOD_INVOKE_ADAPTER));
   }
   int32_t pos = 0;
   if (!(imageMethodNumber(method, 3, &pos) & TARVOSA_METHOD_ATTR_CODE)) return NULL;
@@ -106,7 +115,8 @@ const uint8_t* tarvosaClass_methodBytecode(TarvosaThreadContext* ct, TarvosaObje
   return codeData + pos;
 }
 
-// ---- Table index, bytecode ------------------------------------------------------------------------
+// ---- Table index, bytecode
+// ------------------------------------------------------------------------
 
 int32_t tarvosaClass_methodTableIndex(TarvosaObject method) {
   uint32_t index = tarvosaClass_memberFlags(method) >> TARVOSA_METHOD_TABLE_INDEX_SHIFT;
@@ -116,7 +126,8 @@ int32_t tarvosaClass_methodTableIndex(TarvosaObject method) {
 void tarvosaClass_setMethodTableIndex(TarvosaObject method, int32_t index) {
   uint32_t bits = index < 0 ? TARVOSA_METHOD_NO_TABLE_INDEX : static_cast<uint32_t>(index);
   uint32_t keep = tarvosaClass_memberFlags(method) & ((1u << TARVOSA_METHOD_TABLE_INDEX_SHIFT) - 1);
-  tarvosaGC_setField(method, TARVOSA_MEMBER_FLAGS, keep | (bits << TARVOSA_METHOD_TABLE_INDEX_SHIFT));
+  tarvosaGC_setField(method, TARVOSA_MEMBER_FLAGS,
+                     keep | (bits << TARVOSA_METHOD_TABLE_INDEX_SHIFT));
 }
 
 int32_t tarvosaClass_bytecodeAt(TarvosaThreadContext* ct, TarvosaObject method, int32_t pos) {
@@ -149,11 +160,13 @@ int32_t tarvosaClass_recordHasWord(TarvosaObject record, int32_t index) {
 
 int32_t tarvosaClass_majorVersion(TarvosaObject cls) {
   uint32_t layout = tarvosaClass_wordAt(cls, TARVOSA_CLASS_LAYOUT);
-  return static_cast<int32_t>((layout >> TARVOSA_LAYOUT_VERSION_SHIFT) & TARVOSA_LAYOUT_VERSION_MASK) +
+  return static_cast<int32_t>((layout >> TARVOSA_LAYOUT_VERSION_SHIFT) &
+                              TARVOSA_LAYOUT_VERSION_MASK) +
          TARVOSA_CLASS_VERSION_BASE;
 }
 
-// ---- Lines and local variables --------------------------------------------------------------------
+// ---- Lines and local variables
+// --------------------------------------------------------------------
 
 // Entries are line << 16 | start pc, sorted by pc; the line of the last entry at or below pc.
 int32_t tarvosaClass_lineNumberForPC(TarvosaThreadContext* ct, TarvosaObject method, int32_t pc) {
@@ -182,7 +195,8 @@ static int32_t localMatches(const LocalVariable* v, int32_t pc, int32_t slot) {
 }
 
 // One entry of either form: a short[] of 5 per entry, or compressed numbers in the image.
-static void readLocal(TarvosaObject table, const uint8_t* image, int32_t* pos, int32_t i, LocalVariable* v) {
+static void readLocal(TarvosaObject table, const uint8_t* image, int32_t* pos, int32_t i,
+                      LocalVariable* v) {
   int32_t values[5];
   for (int32_t k = 0; k < 5; k++) {
     values[k] = image != NULL ? tarvosaClassReader_readCompressedNumber(pos, image)
@@ -197,7 +211,8 @@ int32_t tarvosaClass_findLocalVariable(TarvosaThreadContext* ct, TarvosaObject m
   TarvosaObject table = tarvosaClass_objectAt(method, TARVOSA_METHOD_LOCAL_VARIABLES);
   const uint8_t* image = NULL;
   int32_t pos = 0, count = table == NULL ? 0 : tarvosaArray_length(table) / 5;
-  int32_t offset = static_cast<int32_t>(tarvosaClass_wordAt(method, TARVOSA_METHOD_IMAGE_LOCAL_VARIABLES));
+  int32_t offset =
+      static_cast<int32_t>(tarvosaClass_wordAt(method, TARVOSA_METHOD_IMAGE_LOCAL_VARIABLES));
   TarvosaObject pool = tarvosaClass_objectAt(method, TARVOSA_MEMBER_CPOOL);
   if (table == NULL && offset != 0) {
     image = tarvosaCPool_romClassData(ct, pool);

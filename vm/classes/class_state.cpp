@@ -7,15 +7,19 @@
 #include "tarvosa/jstring.h"
 #include "tarvosa/print.h"
 
-// ---- Flags and states ----------------------------------------------------------------------------
+// ---- Flags and states
+// ----------------------------------------------------------------------------
 
 static void setStateWord(TarvosaObject cls, uint32_t word) {
   tarvosaGC_setField(cls, TARVOSA_CLASS_STATE_AND_ACCESS, word);
 }
-static uint32_t stateWord(TarvosaObject cls) { return tarvosaClass_wordAt(cls, TARVOSA_CLASS_STATE_AND_ACCESS); }
+static uint32_t stateWord(TarvosaObject cls) {
+  return tarvosaClass_wordAt(cls, TARVOSA_CLASS_STATE_AND_ACCESS);
+}
 
 void tarvosaClass_setAccessFlags(TarvosaObject cls, uint32_t flags) {
-  setStateWord(cls, (stateWord(cls) & ~TARVOSA_CLASS_FLAGS_MASK) | (flags & TARVOSA_CLASS_FLAGS_MASK));
+  setStateWord(cls,
+               (stateWord(cls) & ~TARVOSA_CLASS_FLAGS_MASK) | (flags & TARVOSA_CLASS_FLAGS_MASK));
 }
 void tarvosaClass_addFlags(TarvosaObject cls, uint32_t flags) {
   setStateWord(cls, stateWord(cls) | (flags & TARVOSA_CLASS_FLAGS_MASK));
@@ -27,7 +31,8 @@ void tarvosaClass_clearFlags(TarvosaObject cls, uint32_t flags) {
 void tarvosaClass_setState(TarvosaObject cls, int32_t state) {
   if (tarvosaClass_state(cls) == TARVOSA_CLASS_STATE_ERROR) return;
   uint32_t mask = TARVOSA_CLASS_STATE_MASK << TARVOSA_CLASS_STATE_SHIFT;
-  setStateWord(cls, (stateWord(cls) & ~mask) | (static_cast<uint32_t>(state) << TARVOSA_CLASS_STATE_SHIFT));
+  setStateWord(
+      cls, (stateWord(cls) & ~mask) | (static_cast<uint32_t>(state) << TARVOSA_CLASS_STATE_SHIFT));
 }
 
 TarvosaObject tarvosaClass_setErrorState(TarvosaThreadContext* ct, TarvosaObject cls, int32_t code,
@@ -36,8 +41,9 @@ TarvosaObject tarvosaClass_setErrorState(TarvosaThreadContext* ct, TarvosaObject
     return tarvosaClass_objectAt(cls, TARVOSA_CLASS_ERROR_OR_EXCEPTION);
   }
   uint32_t keep = stateWord(cls) & TARVOSA_CLASS_FLAGS_MASK;
-  setStateWord(cls, keep | (static_cast<uint32_t>(TARVOSA_CLASS_STATE_ERROR) << TARVOSA_CLASS_STATE_SHIFT) |
-                        (static_cast<uint32_t>(code & 0xFF) << TARVOSA_CLASS_ERROR_SHIFT));
+  setStateWord(
+      cls, keep | (static_cast<uint32_t>(TARVOSA_CLASS_STATE_ERROR) << TARVOSA_CLASS_STATE_SHIFT) |
+               (static_cast<uint32_t>(code & 0xFF) << TARVOSA_CLASS_ERROR_SHIFT));
   TarvosaObject stored = code == TARVOSA_ERROR_JAVA_EXCEPTION ? exception : message;
   tarvosaGC_setRefField(ct, cls, TARVOSA_CLASS_ERROR_OR_EXCEPTION, stored);
   return stored;
@@ -49,7 +55,8 @@ static TarvosaObject detailMessage(TarvosaThreadContext* ct) {
   return tarvosaClass_objectAt(ct->javaThread, TARVOSA_THREAD_DETAIL_ERROR_MSG);
 }
 
-void tarvosaClass_finishLoadState(TarvosaThreadContext* ct, TarvosaObject cls, int32_t code, int32_t state) {
+void tarvosaClass_finishLoadState(TarvosaThreadContext* ct, TarvosaObject cls, int32_t code,
+                                  int32_t state) {
   if (code == 0) {
     tarvosaClass_setState(cls, state);
     return;
@@ -83,9 +90,11 @@ int32_t tarvosaClass_setError(TarvosaThreadContext* ct, int32_t code, const char
   return tarvosaError_setString(ct, code, message);
 }
 
-// ---- Objects and records ---------------------------------------------------------------------------
+// ---- Objects and records
+// ---------------------------------------------------------------------------
 
-void tarvosaGC_setObjectClassAndArea(TarvosaThreadContext* ct, TarvosaObject obj, TarvosaObject cls, TarvosaObject area) {
+void tarvosaGC_setObjectClassAndArea(TarvosaThreadContext* ct, TarvosaObject obj, TarvosaObject cls,
+                                     TarvosaObject area) {
   if (cls != NULL) tarvosaGC_setRefField(ct, obj, OBJECT_JAVA_CLASS, cls);
   tarvosaGC_setAreaIndex(obj, area);
 }
@@ -109,7 +118,8 @@ void tarvosaClass_copyRecordSlot(TarvosaObject from, TarvosaObject to, int32_t i
   tarvosaGC_setField(to, index, tarvosaGC_getField(from, index));
 }
 
-void tarvosaClass_copyRecordRefSlot(TarvosaThreadContext* ct, TarvosaObject from, TarvosaObject to, int32_t index) {
+void tarvosaClass_copyRecordRefSlot(TarvosaThreadContext* ct, TarvosaObject from, TarvosaObject to,
+                                    int32_t index) {
   tarvosaGC_setRefField(ct, to, index, tarvosaClass_objectAt(from, index));
 }
 
@@ -117,14 +127,16 @@ TarvosaObject tarvosaClass_allocInstance(TarvosaThreadContext* ct, TarvosaObject
   int32_t words = tarvosaClass_instanceWords(cls);
   TarvosaWord refs = tarvosaClass_wordAt(cls, TARVOSA_CLASS_REFS);
   tarvosaGC_pushRoot(ct, cls);
-  TarvosaObject obj = words <= TARVOSA_CLASS_REFS_MASK_WORDS ? tarvosaAlloc_allocObject(ct, refs, words)
-                                                             : tarvosaAlloc_allocObjectByRefMap(ct, tarvosaGC_toBlock(refs));
+  TarvosaObject obj = words <= TARVOSA_CLASS_REFS_MASK_WORDS
+                          ? tarvosaAlloc_allocObject(ct, refs, words)
+                          : tarvosaAlloc_allocObjectByRefMap(ct, tarvosaGC_toBlock(refs));
   tarvosaGC_popRoot(ct);
   if (obj != NULL) tarvosaGC_setRefField(ct, obj, OBJECT_JAVA_CLASS, cls);
   return obj;
 }
 
-TarvosaObject tarvosaClasses_allocRefRecord(TarvosaThreadContext* ct, int32_t words, int32_t firstRef) {
+TarvosaObject tarvosaClasses_allocRefRecord(TarvosaThreadContext* ct, int32_t words,
+                                            int32_t firstRef) {
   if (words <= TARVOSA_CLASS_REFS_MASK_WORDS) {
     uint32_t mask = 0;
     for (int32_t w = firstRef; w < words; w++) mask |= 1u << w;
@@ -139,12 +151,14 @@ TarvosaObject tarvosaClasses_allocRefRecord(TarvosaThreadContext* ct, int32_t wo
   return record;
 }
 
-// ---- Arrays of class data --------------------------------------------------------------------------
+// ---- Arrays of class data
+// --------------------------------------------------------------------------
 
 TarvosaObject tarvosaClasses_primitiveArrayClass(TarvosaThreadContext* ct, char letter) {
   static const char letters[] = "ZCFDBSIJ";
   for (int32_t i = 0; letters[i] != '\0'; i++) {
-    if (letters[i] == letter) return tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_PRIMITIVE_ARRAY_CLASSES + i);
+    if (letters[i] == letter)
+      return tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_PRIMITIVE_ARRAY_CLASSES + i);
   }
   return NULL;
 }
@@ -155,9 +169,11 @@ static TarvosaObject withClass(TarvosaThreadContext* ct, TarvosaObject array, ch
   return array;
 }
 
-TarvosaObject tarvosaClasses_newByteArray(TarvosaThreadContext* ct, const uint8_t* data, int32_t count) {
+TarvosaObject tarvosaClasses_newByteArray(TarvosaThreadContext* ct, const uint8_t* data,
+                                          int32_t count) {
   TarvosaObject bytes = withClass(ct, tarvosaAlloc_allocByteArray(ct, count), 'B');
-  for (int32_t i = 0; bytes != NULL && data != NULL && i < count; i++) tarvosaArray_setByte(bytes, i, data[i]);
+  for (int32_t i = 0; bytes != NULL && data != NULL && i < count; i++)
+    tarvosaArray_setByte(bytes, i, data[i]);
   return bytes;
 }
 
@@ -165,7 +181,8 @@ TarvosaObject tarvosaClasses_imageClassName(TarvosaThreadContext* ct, int32_t in
   const TarvosaBuilderConfig* config = &ct->vm->config;
   if (index < 0 || index >= config->classCount) return NULL;
   const char* text = config->classNames[index];
-  return tarvosaClasses_newByteArray(ct, reinterpret_cast<const uint8_t*>(text), static_cast<int32_t>(strlen(text)));
+  return tarvosaClasses_newByteArray(ct, reinterpret_cast<const uint8_t*>(text),
+                                     static_cast<int32_t>(strlen(text)));
 }
 
 TarvosaObject tarvosaClasses_newShortArray(TarvosaThreadContext* ct, int32_t length) {

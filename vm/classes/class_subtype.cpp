@@ -6,12 +6,17 @@
 
 static int32_t depthOf(TarvosaObject cls) {
   TarvosaObject ancestors = tarvosaClass_objectAt(cls, TARVOSA_CLASS_ANCESTORS);
-  return ancestors == NULL ? 0 : static_cast<int32_t>(tarvosaClass_wordAt(ancestors, TARVOSA_ANCESTORS_COUNT));
+  return ancestors == NULL
+             ? 0
+             : static_cast<int32_t>(tarvosaClass_wordAt(ancestors, TARVOSA_ANCESTORS_COUNT));
 }
 
-int32_t tarvosaClass_implementsInterface(TarvosaThreadContext* ct, TarvosaObject cls, TarvosaObject iface) {
+int32_t tarvosaClass_implementsInterface(TarvosaThreadContext* ct, TarvosaObject cls,
+                                         TarvosaObject iface) {
   TarvosaObject impls = tarvosaClass_objectAt(cls, TARVOSA_CLASS_IMPLS_OR_LINK_NEXT);
-  if (impls == NULL || tarvosaClass_state(cls) < TARVOSA_CLASS_STATE_LOADED || impls == ct->vm->emptyByteArray) return 0;
+  if (impls == NULL || tarvosaClass_state(cls) < TARVOSA_CLASS_STATE_LOADED ||
+      impls == ct->vm->emptyByteArray)
+    return 0;
   for (int32_t i = 0; i + 1 < tarvosaArray_length(impls); i += 2) {
     TarvosaObject entry = tarvosaArray_getRef(impls, i);
     if (entry == NULL) return 0;
@@ -31,15 +36,19 @@ int32_t tarvosaClass_isSubtypeOf(TarvosaThreadContext* ct, TarvosaObject s, Tarv
   if (s == t || t == tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_OBJECT)) return 1;
   if (tarvosaClass_isInterface(t)) return tarvosaClass_implementsInterface(ct, s, t);
   if (tarvosaClass_isArray(t)) {
-    return (tarvosaClass_flags(t) & ACC_TARVOSA_REF_ARRAY) ? tarvosaClass_isRefArraySubtype(ct, s, t) : 0;
+    return (tarvosaClass_flags(t) & ACC_TARVOSA_REF_ARRAY)
+               ? tarvosaClass_isRefArraySubtype(ct, s, t)
+               : 0;
   }
   TarvosaObject ancestors = tarvosaClass_objectAt(s, TARVOSA_CLASS_ANCESTORS);
   if (ancestors == NULL) return 0;
   int32_t d = depthOf(t);
-  return d < depthOf(s) && tarvosaGC_toBlock(tarvosaGC_getField(ancestors, TARVOSA_ANCESTORS_FIRST + d)) == t;
+  return d < depthOf(s) &&
+         tarvosaGC_toBlock(tarvosaGC_getField(ancestors, TARVOSA_ANCESTORS_FIRST + d)) == t;
 }
 
-int32_t tarvosaClass_isSubtypeOfLinking(TarvosaThreadContext* ct, TarvosaObject s, TarvosaObject t) {
+int32_t tarvosaClass_isSubtypeOfLinking(TarvosaThreadContext* ct, TarvosaObject s,
+                                        TarvosaObject t) {
   if (s == t) return 1;
   if (tarvosaLoader_linkIfNeeded(ct, s) != 0 || tarvosaLoader_linkIfNeeded(ct, t) != 0) return 0;
   return tarvosaClass_isSubtypeOf(ct, s, t);
@@ -66,7 +75,8 @@ int32_t tarvosaClass_isAssignableTo(TarvosaThreadContext* ct, TarvosaObject s, T
   if (t == tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_OBJECT)) return 1;
   if (tarvosaClass_isArray(s)) {
     if (tarvosaClass_isArray(t)) {
-      return tarvosaClass_isAssignableTo(ct, tarvosaClass_objectAt(s, TARVOSA_CLASS_ELEMENT_OR_HOST),
+      return tarvosaClass_isAssignableTo(ct,
+                                         tarvosaClass_objectAt(s, TARVOSA_CLASS_ELEMENT_OR_HOST),
                                          tarvosaClass_objectAt(t, TARVOSA_CLASS_ELEMENT_OR_HOST));
     }
     return t == tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_SERIALIZABLE) ||
@@ -76,7 +86,8 @@ int32_t tarvosaClass_isAssignableTo(TarvosaThreadContext* ct, TarvosaObject s, T
   return tarvosaClass_isSubtypeOfLinking(ct, s, t);
 }
 
-// ---- Access -------------------------------------------------------------------------------------------
+// ---- Access
+// -------------------------------------------------------------------------------------------
 
 int32_t tarvosaClass_samePackage(TarvosaThreadContext* ct, TarvosaObject a, TarvosaObject b) {
   if (tarvosaClass_loader(a) != tarvosaClass_loader(b)) return 0;
@@ -93,7 +104,8 @@ static int32_t isSuperClassOf(TarvosaThreadContext* ct, TarvosaObject d, Tarvosa
   return 0;
 }
 
-int32_t tarvosaClass_isMemberAccessible(TarvosaThreadContext* ct, TarvosaObject member, TarvosaObject from) {
+int32_t tarvosaClass_isMemberAccessible(TarvosaThreadContext* ct, TarvosaObject member,
+                                        TarvosaObject from) {
   uint32_t flags = tarvosaClass_memberFlags(member);
   TarvosaObject d = tarvosaClass_memberClass(member);
   if ((flags & ACC_PUBLIC) || from == d) return 1;
@@ -115,9 +127,11 @@ int32_t tarvosaClass_hasApplicationLoader(TarvosaThreadContext* ct, TarvosaObjec
   return loaderClass != NULL && !(tarvosaClass_flags(loaderClass) & ACC_CLASS_OF_BOOTLOADER);
 }
 
-// ---- Super types ----------------------------------------------------------------------------------------
+// ---- Super types
+// ----------------------------------------------------------------------------------------
 
-int32_t tarvosaClass_getSuperclass(TarvosaThreadContext* ct, TarvosaObject cls, TarvosaObject* super) {
+int32_t tarvosaClass_getSuperclass(TarvosaThreadContext* ct, TarvosaObject cls,
+                                   TarvosaObject* super) {
   *super = NULL;
   int32_t index = static_cast<int32_t>(tarvosaClass_wordAt(cls, TARVOSA_CLASS_SUPER));
   if (index == 0) {
@@ -127,7 +141,8 @@ int32_t tarvosaClass_getSuperclass(TarvosaThreadContext* ct, TarvosaObject cls, 
   TarvosaObject pool = tarvosaClass_cpool(cls);
   TarvosaObject found = NULL;
   int32_t code = 0;
-  if (tarvosaClass_state(cls) == TARVOSA_CLASS_STATE_LOADING && !tarvosaCPool_isResolved(ct, pool, index)) {
+  if (tarvosaClass_state(cls) == TARVOSA_CLASS_STATE_LOADING &&
+      !tarvosaCPool_isResolved(ct, pool, index)) {
     TarvosaObject area = tarvosaAlloc_saveAndClearArea(ct);
     code = tarvosaCPool_resolveClassEntry(ct, pool, index, &found);
     tarvosaAlloc_restoreArea(ct, area);
@@ -146,8 +161,8 @@ TarvosaObject tarvosaClass_getSuperclassOrNull(TarvosaThreadContext* ct, Tarvosa
   return super;
 }
 
-int32_t tarvosaClass_resolveInterface(TarvosaThreadContext* ct, TarvosaObject cls, int32_t i, int32_t link,
-                                      TarvosaObject* iface) {
+int32_t tarvosaClass_resolveInterface(TarvosaThreadContext* ct, TarvosaObject cls, int32_t i,
+                                      int32_t link, TarvosaObject* iface) {
   *iface = NULL;
   TarvosaObject pool = tarvosaClass_cpool(cls);
   int32_t index = tarvosaClass_getInterfaceIndex(ct, cls, i);
@@ -163,8 +178,8 @@ int32_t tarvosaClass_resolveInterface(TarvosaThreadContext* ct, TarvosaObject cl
   return code;
 }
 
-int32_t tarvosaClass_forEachSuperInterface(TarvosaThreadContext* ct, TarvosaInterfaceVisitor visit, TarvosaObject a,
-                                           TarvosaObject b) {
+int32_t tarvosaClass_forEachSuperInterface(TarvosaThreadContext* ct, TarvosaInterfaceVisitor visit,
+                                           TarvosaObject a, TarvosaObject b) {
   if (tarvosaClass_isInterface(b)) {
     int32_t result = visit(ct, a, b);
     if (result != 0) return result;

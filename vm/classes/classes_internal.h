@@ -17,9 +17,11 @@ inline int tarvosaClasses_isRefSlot(TarvosaThreadContext* ct, TarvosaObject arra
 
 // A record of words words whose words from firstRef on are references (any size); NULL when
 // memory is short.
-TarvosaObject tarvosaClasses_allocRefRecord(TarvosaThreadContext* ct, int32_t words, int32_t firstRef);
+TarvosaObject tarvosaClasses_allocRefRecord(TarvosaThreadContext* ct, int32_t words,
+                                            int32_t firstRef);
 // A byte[] holding count bytes of data (its class word set once [B exists); NULL when short.
-TarvosaObject tarvosaClasses_newByteArray(TarvosaThreadContext* ct, const uint8_t* data, int32_t count);
+TarvosaObject tarvosaClasses_newByteArray(TarvosaThreadContext* ct, const uint8_t* data,
+                                          int32_t count);
 // A short[] or int[] of length elements with its class word, or NULL.
 TarvosaObject tarvosaClasses_newShortArray(TarvosaThreadContext* ct, int32_t length);
 TarvosaObject tarvosaClasses_newIntArray(TarvosaThreadContext* ct, int32_t length);

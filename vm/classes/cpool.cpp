@@ -16,19 +16,23 @@ TarvosaObject tarvosaCPool_new(TarvosaThreadContext* ct, int32_t n, uint32_t ima
   return pool;
 }
 
-int32_t tarvosaCPool_size(TarvosaObject pool) { return tarvosaCPool_entriesOf(tarvosaArray_length(pool)); }
+int32_t tarvosaCPool_size(TarvosaObject pool) {
+  return tarvosaCPool_entriesOf(tarvosaArray_length(pool));
+}
 
 int32_t tarvosaCPool_getTag(TarvosaObject pool, int32_t index) {
   int32_t n = tarvosaCPool_size(pool);
   TarvosaWord tags = tarvosaArray_getWord(pool, n + index / TARVOSA_CPOOL_TAGS_PER_WORD);
-  return static_cast<int32_t>((tags >> (TARVOSA_CPOOL_TAG_BITS * (index % TARVOSA_CPOOL_TAGS_PER_WORD))) &
-                              TARVOSA_CPOOL_TAG_MASK);
+  return static_cast<int32_t>(
+      (tags >> (TARVOSA_CPOOL_TAG_BITS * (index % TARVOSA_CPOOL_TAGS_PER_WORD))) &
+      TARVOSA_CPOOL_TAG_MASK);
 }
 
 // Tags are only ever ORed in.
 void tarvosaCPool_setTag(TarvosaObject pool, int32_t index, int32_t tag) {
   int32_t word = tarvosaCPool_size(pool) + index / TARVOSA_CPOOL_TAGS_PER_WORD;
-  uint32_t bits = static_cast<uint32_t>(tag) << (TARVOSA_CPOOL_TAG_BITS * (index % TARVOSA_CPOOL_TAGS_PER_WORD));
+  uint32_t bits = static_cast<uint32_t>(tag)
+                  << (TARVOSA_CPOOL_TAG_BITS * (index % TARVOSA_CPOOL_TAGS_PER_WORD));
   tarvosaArray_setWord(pool, word, tarvosaArray_getWord(pool, word) | bits);
 }
 
@@ -44,37 +48,49 @@ int32_t tarvosaCPool_hasTag(TarvosaObject pool, int32_t index, int32_t tag) {
 int32_t tarvosaCPool_isResolved(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index) {
   return tarvosaClasses_isRefSlot(ct, pool, index);
 }
-TarvosaWord tarvosaCPool_raw(TarvosaObject pool, int32_t index) { return tarvosaArray_getWord(pool, index); }
-TarvosaObject tarvosaCPool_resolvedRef(TarvosaObject pool, int32_t index) { return tarvosaArray_getRef(pool, index); }
+TarvosaWord tarvosaCPool_raw(TarvosaObject pool, int32_t index) {
+  return tarvosaArray_getWord(pool, index);
+}
+TarvosaObject tarvosaCPool_resolvedRef(TarvosaObject pool, int32_t index) {
+  return tarvosaArray_getRef(pool, index);
+}
 void tarvosaCPool_setRaw(TarvosaObject pool, int32_t index, TarvosaWord value) {
   tarvosaArray_setWord(pool, index, value);
 }
-void tarvosaCPool_setResolved(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index, TarvosaObject ref) {
+void tarvosaCPool_setResolved(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index,
+                              TarvosaObject ref) {
   tarvosaArray_setSlotRef(ct, pool, index, ref);
 }
 
 int32_t tarvosaCPool_getInt(TarvosaObject pool, int32_t index) {
   return static_cast<int32_t>(tarvosaArray_getWord(pool, index));
 }
-uint32_t tarvosaCPool_getFloat(TarvosaObject pool, int32_t index) { return tarvosaArray_getWord(pool, index); }
+uint32_t tarvosaCPool_getFloat(TarvosaObject pool, int32_t index) {
+  return tarvosaArray_getWord(pool, index);
+}
 int64_t tarvosaCPool_getLong(TarvosaObject pool, int32_t index) {
   return static_cast<int64_t>(tarvosaCPool_getDouble(pool, index));
 }
 uint64_t tarvosaCPool_getDouble(TarvosaObject pool, int32_t index) {
-  return (uint64_t{tarvosaArray_getWord(pool, index)} << 32) | tarvosaArray_getWord(pool, index + 1);
+  return (uint64_t{tarvosaArray_getWord(pool, index)} << 32) |
+         tarvosaArray_getWord(pool, index + 1);
 }
 
-// ---- Names of entries ------------------------------------------------------------------------------
+// ---- Names of entries
+// ------------------------------------------------------------------------------
 
-void tarvosaCPool_getNameAndType(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index, TarvosaUTF8* name,
-                                 TarvosaUTF8* descriptor) {
+void tarvosaCPool_getNameAndType(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index,
+                                 TarvosaUTF8* name, TarvosaUTF8* descriptor) {
   TARVOSA_UNUSED(ct);
-  TarvosaWord packed = tarvosaCPool_hasTag(pool, index, TARVOSA_CONSTANT_NAME_AND_TYPE) ? tarvosaCPool_raw(pool, index) : 0;
+  TarvosaWord packed = tarvosaCPool_hasTag(pool, index, TARVOSA_CONSTANT_NAME_AND_TYPE)
+                           ? tarvosaCPool_raw(pool, index)
+                           : 0;
   *name = TarvosaUTF8{pool, static_cast<int32_t>(packed >> 16)};
   *descriptor = TarvosaUTF8{pool, static_cast<int32_t>(packed & 0xFFFF)};
 }
 
-int32_t tarvosaCPool_classEntryName(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index, TarvosaUTF8* name) {
+int32_t tarvosaCPool_classEntryName(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index,
+                                    TarvosaUTF8* name) {
   *name = TarvosaUTF8{NULL, -1};
   if (index <= 0 || index >= tarvosaCPool_size(pool)) return 0;
   if (tarvosaCPool_isResolved(ct, pool, index)) {
@@ -82,7 +98,8 @@ int32_t tarvosaCPool_classEntryName(TarvosaThreadContext* ct, TarvosaObject pool
     return 0;
   }
   int32_t tag = tarvosaCPool_getTag(pool, index);
-  if (tag == TARVOSA_CONSTANT_CLASS) *name = TarvosaUTF8{pool, static_cast<int32_t>(tarvosaCPool_raw(pool, index))};
+  if (tag == TARVOSA_CONSTANT_CLASS)
+    *name = TarvosaUTF8{pool, static_cast<int32_t>(tarvosaCPool_raw(pool, index))};
   if (tag != TARVOSA_CONSTANT_ROM_CLASS) return 0;
   int32_t imageIndex = static_cast<int32_t>(tarvosaCPool_raw(pool, index));
   if (imageIndex < 0 || imageIndex >= ct->vm->config.classCount) return 0;
@@ -92,11 +109,13 @@ int32_t tarvosaCPool_classEntryName(TarvosaThreadContext* ct, TarvosaObject pool
   return 0;
 }
 
-int32_t tarvosaCPool_classEntriesEqual(TarvosaThreadContext* ct, TarvosaObject pool1, int32_t index1,
-                                       TarvosaObject pool2, int32_t index2) {
-  int32_t resolved1 = tarvosaCPool_isResolved(ct, pool1, index1), resolved2 = tarvosaCPool_isResolved(ct, pool2, index2);
+int32_t tarvosaCPool_classEntriesEqual(TarvosaThreadContext* ct, TarvosaObject pool1,
+                                       int32_t index1, TarvosaObject pool2, int32_t index2) {
+  int32_t resolved1 = tarvosaCPool_isResolved(ct, pool1, index1),
+          resolved2 = tarvosaCPool_isResolved(ct, pool2, index2);
   if (resolved1 && resolved2) {
-    return tarvosaString_compare(ct, tarvosaCPool_resolvedRef(pool1, index1), tarvosaCPool_resolvedRef(pool2, index2)) == 0;
+    return tarvosaString_compare(ct, tarvosaCPool_resolvedRef(pool1, index1),
+                                 tarvosaCPool_resolvedRef(pool2, index2)) == 0;
   }
   if (!resolved1 && !resolved2) {
     TarvosaUTF8 a = {pool1, static_cast<int32_t>(tarvosaCPool_raw(pool1, index1))};
@@ -108,10 +127,12 @@ int32_t tarvosaCPool_classEntriesEqual(TarvosaThreadContext* ct, TarvosaObject p
   return tarvosaUTF8_compareWithString(ct, text, tarvosaCPool_resolvedRef(pool2, index2)) == 0;
 }
 
-int32_t tarvosaCPool_memberRefClassName(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index, TarvosaUTF8* name) {
+int32_t tarvosaCPool_memberRefClassName(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index,
+                                        TarvosaUTF8* name) {
   if (tarvosaCPool_isResolved(ct, pool, index)) {
     TarvosaObject member = tarvosaCPool_resolvedRef(pool, index);
-    if (tarvosaCPool_getTag(pool, index) != TARVOSA_CONSTANT_FIELDREF) member = tarvosaClass_wrapperMethod(member);
+    if (tarvosaCPool_getTag(pool, index) != TARVOSA_CONSTANT_FIELDREF)
+      member = tarvosaClass_wrapperMethod(member);
     *name = tarvosaClass_name(tarvosaClass_memberClass(member));
     return 0;
   }
@@ -122,7 +143,8 @@ int32_t tarvosaCPool_memberRefClassName(TarvosaThreadContext* ct, TarvosaObject 
     return 0;
   }
   uint32_t classHalf = raw >> 16;
-  if ((classHalf & TARVOSA_CPOOL_POSITION_FORM) && tarvosaArray_length(pool) < TARVOSA_CPOOL_POSITION_FORM_LIMIT) {
+  if ((classHalf & TARVOSA_CPOOL_POSITION_FORM) &&
+      tarvosaArray_length(pool) < TARVOSA_CPOOL_POSITION_FORM_LIMIT) {
     *name = TarvosaUTF8{NULL, -1};
     int32_t imageIndex = static_cast<int32_t>(classHalf & 0x7FFF);
     if (imageIndex >= ct->vm->config.classCount) return 0;
@@ -134,15 +156,17 @@ int32_t tarvosaCPool_memberRefClassName(TarvosaThreadContext* ct, TarvosaObject 
   return tarvosaCPool_classEntryName(ct, pool, static_cast<int32_t>(classHalf), name);
 }
 
-void tarvosaCPool_memberRefNameAndType(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index, TarvosaUTF8* name,
-                                       TarvosaUTF8* descriptor) {
+void tarvosaCPool_memberRefNameAndType(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index,
+                                       TarvosaUTF8* name, TarvosaUTF8* descriptor) {
   if (tarvosaCPool_isResolved(ct, pool, index)) {
     TarvosaObject member = tarvosaCPool_resolvedRef(pool, index);
-    if (tarvosaCPool_getTag(pool, index) != TARVOSA_CONSTANT_FIELDREF) member = tarvosaClass_wrapperMethod(member);
+    if (tarvosaCPool_getTag(pool, index) != TARVOSA_CONSTANT_FIELDREF)
+      member = tarvosaClass_wrapperMethod(member);
     tarvosaClass_getMemberNameAndSignature(ct, member, name, descriptor);
     return;
   }
-  tarvosaCPool_getNameAndType(ct, pool, static_cast<int32_t>(tarvosaCPool_raw(pool, index) & 0xFFFF), name, descriptor);
+  tarvosaCPool_getNameAndType(
+      ct, pool, static_cast<int32_t>(tarvosaCPool_raw(pool, index) & 0xFFFF), name, descriptor);
 }
 
 // Argument words of a method descriptor: J and D two, every other argument one.
@@ -160,18 +184,21 @@ int32_t tarvosaCPool_argWordsOfSignature(TarvosaThreadContext* ct, TarvosaUTF8 d
   return pos < length ? words : -1;
 }
 
-int32_t tarvosaCPool_methodRefArgWords(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index) {
+int32_t tarvosaCPool_methodRefArgWords(TarvosaThreadContext* ct, TarvosaObject pool,
+                                       int32_t index) {
   if (!tarvosaCPool_isResolved(ct, pool, index)) {
     TarvosaWord raw = tarvosaCPool_raw(pool, index);
     int32_t words = static_cast<int32_t>((raw >> 20) & 0xF);
-    if (raw >= TARVOSA_CPOOL_POLYMORPHIC && words != TARVOSA_POLYMORPHIC_MAX_ARG_WORDS) return words;
+    if (raw >= TARVOSA_CPOOL_POLYMORPHIC && words != TARVOSA_POLYMORPHIC_MAX_ARG_WORDS)
+      return words;
   }
   TarvosaUTF8 name, descriptor;
   tarvosaCPool_memberRefNameAndType(ct, pool, index, &name, &descriptor);
   return tarvosaCPool_argWordsOfSignature(ct, descriptor);
 }
 
-// ---- Classes ----------------------------------------------------------------------------------------
+// ---- Classes
+// ----------------------------------------------------------------------------------------
 
 // When memory runs out, the classes that every program has loaded already are taken as they are.
 static TarvosaObject preloadedOnOutOfMemory(TarvosaThreadContext* ct, TarvosaUTF8 name) {
@@ -184,27 +211,34 @@ static TarvosaObject preloadedOnOutOfMemory(TarvosaThreadContext* ct, TarvosaUTF
                    {"java/lang/RuntimeException", TARVOSA_SLOT_RUNTIME_EXCEPTION},
                    {"java/lang/Object", TARVOSA_SLOT_OBJECT}};
   for (const auto& p : preloaded) {
-    if (tarvosaUTF8_compareCString(ct, name, p.name) == 0) return tarvosaVM_slotObject(ct->vm, p.slot);
+    if (tarvosaUTF8_compareCString(ct, name, p.name) == 0)
+      return tarvosaVM_slotObject(ct->vm, p.slot);
   }
   return NULL;
 }
 
-static int32_t loadEntryClass(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index, TarvosaObject* cls) {
+static int32_t loadEntryClass(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index,
+                              TarvosaObject* cls) {
   TarvosaObject owner = tarvosaObject_class(pool);
   TarvosaObject loader = owner == NULL ? NULL : tarvosaClass_loader(owner);
   int32_t tag = tarvosaCPool_getTag(pool, index);
   int32_t raw = static_cast<int32_t>(tarvosaCPool_raw(pool, index));
-  if (tag == TARVOSA_CONSTANT_ROM_CLASS) return tarvosaLoader_loadClass(ct, loader, TarvosaUTF8{NULL, -1}, raw, cls);
+  if (tag == TARVOSA_CONSTANT_ROM_CLASS)
+    return tarvosaLoader_loadClass(ct, loader, TarvosaUTF8{NULL, -1}, raw, cls);
   if (!tarvosaCPool_hasTag(pool, raw, TARVOSA_CONSTANT_UTF8)) {
-    return tarvosaClass_setError(ct, TARVOSA_ERROR_CLASS_FORMAT, "bad class name in CPool of '%C'", owner);
+    return tarvosaClass_setError(ct, TARVOSA_ERROR_CLASS_FORMAT, "bad class name in CPool of '%C'",
+                                 owner);
   }
   return tarvosaLoader_loadClass(ct, loader, TarvosaUTF8{pool, raw}, -1, cls);
 }
 
-int32_t tarvosaCPool_resolveClassEntry(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index, TarvosaObject* cls) {
+int32_t tarvosaCPool_resolveClassEntry(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index,
+                                       TarvosaObject* cls) {
   *cls = NULL;
-  if (!tarvosaCPool_hasTag(pool, index, TARVOSA_CONSTANT_CLASS) && !tarvosaCPool_hasTag(pool, index, TARVOSA_CONSTANT_ROM_CLASS)) {
-    return tarvosaClass_setError(ct, TARVOSA_ERROR_CLASS_FORMAT, "bad class entry %d in CPool of '%C'", index,
+  if (!tarvosaCPool_hasTag(pool, index, TARVOSA_CONSTANT_CLASS) &&
+      !tarvosaCPool_hasTag(pool, index, TARVOSA_CONSTANT_ROM_CLASS)) {
+    return tarvosaClass_setError(ct, TARVOSA_ERROR_CLASS_FORMAT,
+                                 "bad class entry %d in CPool of '%C'", index,
                                  tarvosaObject_class(pool));
   }
   if (tarvosaCPool_isResolved(ct, pool, index)) {
@@ -215,7 +249,8 @@ int32_t tarvosaCPool_resolveClassEntry(TarvosaThreadContext* ct, TarvosaObject p
   int32_t code = loadEntryClass(ct, pool, index, cls);
   if (code == TARVOSA_ERROR_OUT_OF_MEMORY) {
     TarvosaUTF8 name;
-    if (tarvosaCPool_classEntryName(ct, pool, index, &name) == 0) *cls = preloadedOnOutOfMemory(ct, name);
+    if (tarvosaCPool_classEntryName(ct, pool, index, &name) == 0)
+      *cls = preloadedOnOutOfMemory(ct, name);
     if (*cls != NULL) code = tarvosaError_clear(ct);
   }
   if (code == 0) tarvosaCPool_setResolved(ct, pool, index, *cls);
@@ -224,14 +259,17 @@ int32_t tarvosaCPool_resolveClassEntry(TarvosaThreadContext* ct, TarvosaObject p
   return code;
 }
 
-int32_t tarvosaCPool_getLinkedClass(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index, TarvosaObject* cls) {
+int32_t tarvosaCPool_getLinkedClass(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index,
+                                    TarvosaObject* cls) {
   int32_t code = tarvosaCPool_resolveClassEntry(ct, pool, index, cls);
-  if (code == 0 && tarvosaClass_state(*cls) <= TARVOSA_CLASS_STATE_LINKING) code = tarvosaLoader_linkClass(ct, *cls);
+  if (code == 0 && tarvosaClass_state(*cls) <= TARVOSA_CLASS_STATE_LINKING)
+    code = tarvosaLoader_linkClass(ct, *cls);
   if (code != 0) *cls = NULL;
   return code;
 }
 
-TarvosaObject tarvosaCPool_getLinkedClassOrThrow(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index) {
+TarvosaObject tarvosaCPool_getLinkedClassOrThrow(TarvosaThreadContext* ct, TarvosaObject pool,
+                                                 int32_t index) {
   TarvosaObject cls = NULL;
   int32_t code = tarvosaCPool_getLinkedClass(ct, pool, index, &cls);
   code = tarvosaCPool_toNoClassDefFoundError(ct, pool, index, code);
@@ -244,7 +282,8 @@ TarvosaObject tarvosaCPool_getLinkedClassOrThrow(TarvosaThreadContext* ct, Tarvo
 static int32_t wrapClassNotFound(TarvosaThreadContext* ct, TarvosaUTF8 name) {
   TarvosaObject pending = tarvosaException_getPending(ct);
   TarvosaObject notFound = tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_CLASS_NOT_FOUND_EXCEPTION);
-  if (pending == NULL || notFound == NULL || !tarvosaClass_isSubtypeOf(ct, tarvosaObject_class(pending), notFound)) {
+  if (pending == NULL || notFound == NULL ||
+      !tarvosaClass_isSubtypeOf(ct, tarvosaObject_class(pending), notFound)) {
     return TARVOSA_ERROR_JAVA_EXCEPTION;
   }
   tarvosaGC_pushRoot(ct, pending);
@@ -261,7 +300,8 @@ static int32_t wrapClassNotFound(TarvosaThreadContext* ct, TarvosaUTF8 name) {
   return TARVOSA_ERROR_JAVA_EXCEPTION;
 }
 
-int32_t tarvosaCPool_toNoClassDefFoundError(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index, int32_t code) {
+int32_t tarvosaCPool_toNoClassDefFoundError(TarvosaThreadContext* ct, TarvosaObject pool,
+                                            int32_t index, int32_t code) {
   if (code != TARVOSA_ERROR_CLASS_NOT_FOUND && code != TARVOSA_ERROR_JAVA_EXCEPTION) return code;
   TarvosaUTF8 name;
   if (tarvosaCPool_classEntryName(ct, pool, index, &name) != 0) return TARVOSA_ERROR_OUT_OF_MEMORY;

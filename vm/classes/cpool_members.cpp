@@ -19,7 +19,8 @@ struct MemberQuery {
 
 static int32_t matches(TarvosaThreadContext* ct, const MemberQuery* q, TarvosaObject member) {
   if (q->cName != NULL) {
-    if (q->kind != TARVOSA_MEMBER_KIND_FIELD && tarvosaClass_methodArgSlots(ct, member) == TARVOSA_ARG_SLOTS_POLYMORPHIC &&
+    if (q->kind != TARVOSA_MEMBER_KIND_FIELD &&
+        tarvosaClass_methodArgSlots(ct, member) == TARVOSA_ARG_SLOTS_POLYMORPHIC &&
         q->cDescriptor[0] == '(') {
       TarvosaUTF8 name, signature;
       tarvosaClass_getMemberNameAndSignature(ct, member, &name, &signature);
@@ -30,27 +31,32 @@ static int32_t matches(TarvosaThreadContext* ct, const MemberQuery* q, TarvosaOb
   if (q->kind == TARVOSA_MEMBER_KIND_FIELD) {
     TarvosaUTF8 name, signature;
     tarvosaClass_getMemberNameAndSignature(ct, member, &name, &signature);
-    return tarvosaUTF8_equals(ct, name, q->name) && tarvosaUTF8_equals(ct, signature, q->descriptor);
+    return tarvosaUTF8_equals(ct, name, q->name) &&
+           tarvosaUTF8_equals(ct, signature, q->descriptor);
   }
   return tarvosaClass_methodMatchesUTF8(ct, member, q->name, q->descriptor);
 }
 
 // The first matching member of one class's own list; inaccessible matches are noted and passed.
 static TarvosaObject searchList(TarvosaThreadContext* ct, MemberQuery* q, TarvosaObject cls) {
-  TarvosaObject member = q->kind == TARVOSA_MEMBER_KIND_FIELD ? tarvosaClass_firstField(cls) : tarvosaClass_firstMethod(cls);
+  TarvosaObject member = q->kind == TARVOSA_MEMBER_KIND_FIELD ? tarvosaClass_firstField(cls)
+                                                              : tarvosaClass_firstMethod(cls);
   for (; member != NULL; member = tarvosaClass_nextMember(member)) {
     tarvosaScheduler_poll(ct);
     if (!matches(ct, q, member)) continue;
-    if (q->accessor == NULL || tarvosaClass_isMemberAccessible(ct, member, q->accessor)) return member;
+    if (q->accessor == NULL || tarvosaClass_isMemberAccessible(ct, member, q->accessor))
+      return member;
     q->sawInaccessible = 1;
   }
   return NULL;
 }
 
-static TarvosaObject searchClass(TarvosaThreadContext* ct, MemberQuery* q, TarvosaObject cls, int32_t depth);
+static TarvosaObject searchClass(TarvosaThreadContext* ct, MemberQuery* q, TarvosaObject cls,
+                                 int32_t depth);
 
 // Declared interfaces, recursively (fields and interface methods).
-static TarvosaObject searchInterfaces(TarvosaThreadContext* ct, MemberQuery* q, TarvosaObject cls, int32_t depth) {
+static TarvosaObject searchInterfaces(TarvosaThreadContext* ct, MemberQuery* q, TarvosaObject cls,
+                                      int32_t depth) {
   int32_t count = tarvosaClass_numInterfaces(ct, cls);
   for (int32_t i = 0; i < count; i++) {
     TarvosaObject iface = NULL;
@@ -65,18 +71,21 @@ static TarvosaObject searchInterfaces(TarvosaThreadContext* ct, MemberQuery* q, 
 }
 
 // The class and its super classes; gives up when the native stack runs out.
-static TarvosaObject searchClass(TarvosaThreadContext* ct, MemberQuery* q, TarvosaObject cls, int32_t depth) {
+static TarvosaObject searchClass(TarvosaThreadContext* ct, MemberQuery* q, TarvosaObject cls,
+                                 int32_t depth) {
   for (; cls != NULL; cls = tarvosaClass_getSuperclassOrNull(ct, cls)) {
     if (tarvosaThread_nativeStackExhausted(ct)) return NULL;
     TarvosaObject found = searchList(ct, q, cls);
-    if (found == NULL && q->kind != TARVOSA_MEMBER_KIND_METHOD) found = searchInterfaces(ct, q, cls, depth);
+    if (found == NULL && q->kind != TARVOSA_MEMBER_KIND_METHOD)
+      found = searchInterfaces(ct, q, cls, depth);
     if (found != NULL) return found;
   }
   return NULL;
 }
 
 // Default and copied interface methods are found through the method table.
-static TarvosaObject searchTable(TarvosaThreadContext* ct, const MemberQuery* q, TarvosaObject cls) {
+static TarvosaObject searchTable(TarvosaThreadContext* ct, const MemberQuery* q,
+                                 TarvosaObject cls) {
   TarvosaObject table = tarvosaClass_objectAt(cls, TARVOSA_CLASS_MT);
   if (table == NULL || q->cName != NULL) return NULL;
   int32_t at = tarvosaClass_findMethodInTable(ct, table, q->name, q->descriptor);
@@ -89,24 +98,27 @@ static TarvosaObject findMember(TarvosaThreadContext* ct, MemberQuery* q, Tarvos
   return found;
 }
 
-// ---- Resolution of references --------------------------------------------------------------------
+// ---- Resolution of references
+// --------------------------------------------------------------------
 
 static int32_t checkKind(TarvosaThreadContext* ct, int32_t kind, TarvosaObject cls) {
   int32_t isInterface = tarvosaClass_isInterface(cls);
   if (kind == TARVOSA_MEMBER_KIND_METHOD && isInterface) {
-    return tarvosaClass_setError(ct, TARVOSA_ERROR_INCOMPATIBLE_CLASS_CHANGE, "Expected %s but found %s %C", "class",
-                                 "interface", cls);
+    return tarvosaClass_setError(ct, TARVOSA_ERROR_INCOMPATIBLE_CLASS_CHANGE,
+                                 "Expected %s but found %s %C", "class", "interface", cls);
   }
   if (kind == TARVOSA_MEMBER_KIND_INTERFACE_METHOD && !isInterface) {
-    return tarvosaClass_setError(ct, TARVOSA_ERROR_INCOMPATIBLE_CLASS_CHANGE, "Expected %s but found %s %C",
-                                 "interface", "class", cls);
+    return tarvosaClass_setError(ct, TARVOSA_ERROR_INCOMPATIBLE_CLASS_CHANGE,
+                                 "Expected %s but found %s %C", "interface", "class", cls);
   }
   return 0;
 }
 
 // The class half of a reference: a Class entry, or in the position form an image class.
-static int32_t referencedClass(TarvosaThreadContext* ct, TarvosaObject pool, uint32_t classHalf, TarvosaObject* cls) {
-  if ((classHalf & TARVOSA_CPOOL_POSITION_FORM) && tarvosaArray_length(pool) < TARVOSA_CPOOL_POSITION_FORM_LIMIT) {
+static int32_t referencedClass(TarvosaThreadContext* ct, TarvosaObject pool, uint32_t classHalf,
+                               TarvosaObject* cls) {
+  if ((classHalf & TARVOSA_CPOOL_POSITION_FORM) &&
+      tarvosaArray_length(pool) < TARVOSA_CPOOL_POSITION_FORM_LIMIT) {
     TarvosaObject owner = tarvosaObject_class(pool);
     return tarvosaLoader_loadClass(ct, tarvosaClass_loader(owner), TarvosaUTF8{NULL, -1},
                                    static_cast<int32_t>(classHalf & 0x7FFF), cls);
@@ -115,9 +127,11 @@ static int32_t referencedClass(TarvosaThreadContext* ct, TarvosaObject pool, uin
   return tarvosaCPool_toNoClassDefFoundError(ct, pool, static_cast<int32_t>(classHalf), code);
 }
 
-static TarvosaObject memberAtPosition(TarvosaThreadContext* ct, int32_t kind, TarvosaObject cls, int32_t position) {
+static TarvosaObject memberAtPosition(TarvosaThreadContext* ct, int32_t kind, TarvosaObject cls,
+                                      int32_t position) {
   TARVOSA_UNUSED(ct);
-  TarvosaObject member = kind == TARVOSA_MEMBER_KIND_FIELD ? tarvosaClass_firstField(cls) : tarvosaClass_firstMethod(cls);
+  TarvosaObject member = kind == TARVOSA_MEMBER_KIND_FIELD ? tarvosaClass_firstField(cls)
+                                                           : tarvosaClass_firstMethod(cls);
   for (int32_t i = 0; member != NULL && i < position; i++) member = tarvosaClass_nextMember(member);
   return member;
 }
@@ -131,7 +145,8 @@ static int32_t polymorphicIndex(TarvosaThreadContext* ct, TarvosaObject method) 
 }
 
 // A signature-polymorphic method keeps its raw form, so that each call site keeps its descriptor.
-static void storeResolved(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index, TarvosaObject member, int32_t kind) {
+static void storeResolved(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index,
+                          TarvosaObject member, int32_t kind) {
   if (kind == TARVOSA_MEMBER_KIND_FIELD) {
     tarvosaCPool_setResolved(ct, pool, index, member);
     return;
@@ -143,32 +158,41 @@ static void storeResolved(TarvosaThreadContext* ct, TarvosaObject pool, int32_t 
   int32_t table = polymorphicIndex(ct, member);
   if (table < 0 || tarvosaCPool_size(pool) >= TARVOSA_CPOOL_POLYMORPHIC_LIMIT) return;
   int32_t words = tarvosaCPool_methodRefArgWords(ct, pool, index);
-  if (words < 0 || words > TARVOSA_POLYMORPHIC_MAX_ARG_WORDS) words = TARVOSA_POLYMORPHIC_MAX_ARG_WORDS;
+  if (words < 0 || words > TARVOSA_POLYMORPHIC_MAX_ARG_WORDS)
+    words = TARVOSA_POLYMORPHIC_MAX_ARG_WORDS;
   TarvosaWord raw = tarvosaCPool_raw(pool, index);
-  tarvosaCPool_setRaw(pool, index, TARVOSA_CPOOL_POLYMORPHIC | (static_cast<uint32_t>(words) << 20) |
-                                       (static_cast<uint32_t>(table) << 16) | (raw & 0xFFFF));
+  tarvosaCPool_setRaw(pool, index,
+                      TARVOSA_CPOOL_POLYMORPHIC | (static_cast<uint32_t>(words) << 20) |
+                          (static_cast<uint32_t>(table) << 16) | (raw & 0xFFFF));
 }
 
-static int32_t notFound(TarvosaThreadContext* ct, const MemberQuery* q, TarvosaObject cls, TarvosaObject owner) {
-  int32_t code = q->sawInaccessible ? TARVOSA_ERROR_ILLEGAL_ACCESS
+static int32_t notFound(TarvosaThreadContext* ct, const MemberQuery* q, TarvosaObject cls,
+                        TarvosaObject owner) {
+  int32_t code = q->sawInaccessible                     ? TARVOSA_ERROR_ILLEGAL_ACCESS
                  : q->kind == TARVOSA_MEMBER_KIND_FIELD ? TARVOSA_ERROR_NO_SUCH_FIELD
                                                         : TARVOSA_ERROR_NO_SUCH_METHOD;
-  return tarvosaClass_setError(ct, code, "%C.%U %U needed by '%C'", cls, q->name.array, q->name.index,
-                               q->descriptor.array, q->descriptor.index, owner);
+  return tarvosaClass_setError(ct, code, "%C.%U %U needed by '%C'", cls, q->name.array,
+                               q->name.index, q->descriptor.array, q->descriptor.index, owner);
 }
 
-static int32_t resolveRaw(TarvosaThreadContext* ct, int32_t kind, TarvosaObject pool, int32_t index, TarvosaObject* member) {
+static int32_t resolveRaw(TarvosaThreadContext* ct, int32_t kind, TarvosaObject pool, int32_t index,
+                          TarvosaObject* member) {
   if (tarvosaThread_checkCStack(ct) != 0) return ct->vmErrorCode;
   TarvosaWord raw = tarvosaCPool_raw(pool, index);
   TarvosaObject cls = NULL;
   int32_t code = referencedClass(ct, pool, raw >> 16, &cls);
-  if (code == 0 && cls != NULL && tarvosaClass_state(cls) == TARVOSA_CLASS_STATE_ERROR) code = tarvosaClass_checkErrorState(ct, cls);
-  if (code == 0 && cls == NULL) code = tarvosaError_set(ct, TARVOSA_ERROR_CLASS_NOT_FOUND, "unknown class");
+  if (code == 0 && cls != NULL && tarvosaClass_state(cls) == TARVOSA_CLASS_STATE_ERROR)
+    code = tarvosaClass_checkErrorState(ct, cls);
+  if (code == 0 && cls == NULL)
+    code = tarvosaError_set(ct, TARVOSA_ERROR_CLASS_NOT_FOUND, "unknown class");
   if (code == 0) code = checkKind(ct, kind, cls);
   if (code != 0) return code;
-  if ((raw >> 16) & TARVOSA_CPOOL_POSITION_FORM && tarvosaArray_length(pool) < TARVOSA_CPOOL_POSITION_FORM_LIMIT) {
+  if ((raw >> 16) & TARVOSA_CPOOL_POSITION_FORM &&
+      tarvosaArray_length(pool) < TARVOSA_CPOOL_POSITION_FORM_LIMIT) {
     *member = memberAtPosition(ct, kind, cls, static_cast<int32_t>(raw & 0xFFFF));
-    return *member != NULL ? 0 : tarvosaClass_setError(ct, TARVOSA_ERROR_CLASS_FORMAT, "bad member position in '%C'", cls);
+    return *member != NULL ? 0
+                           : tarvosaClass_setError(ct, TARVOSA_ERROR_CLASS_FORMAT,
+                                                   "bad member position in '%C'", cls);
   }
   MemberQuery q = {kind, {NULL, -1}, {NULL, -1}, NULL, NULL, tarvosaObject_class(pool), 0};
   tarvosaCPool_getNameAndType(ct, pool, static_cast<int32_t>(raw & 0xFFFF), &q.name, &q.descriptor);
@@ -178,11 +202,12 @@ static int32_t resolveRaw(TarvosaThreadContext* ct, int32_t kind, TarvosaObject 
   return *member != NULL ? 0 : notFound(ct, &q, cls, tarvosaObject_class(pool));
 }
 
-int32_t tarvosaCPool_resolveMemberRef(TarvosaThreadContext* ct, int32_t kind, TarvosaObject pool, int32_t index,
-                                      TarvosaObject* member) {
+int32_t tarvosaCPool_resolveMemberRef(TarvosaThreadContext* ct, int32_t kind, TarvosaObject pool,
+                                      int32_t index, TarvosaObject* member) {
   *member = NULL;
   if (!tarvosaCPool_hasTag(pool, index, kind)) {
-    return tarvosaClass_setError(ct, TARVOSA_ERROR_CLASS_FORMAT, "bad member entry %d in CPool of '%C'", index,
+    return tarvosaClass_setError(ct, TARVOSA_ERROR_CLASS_FORMAT,
+                                 "bad member entry %d in CPool of '%C'", index,
                                  tarvosaObject_class(pool));
   }
   if (tarvosaCPool_isResolved(ct, pool, index)) {
@@ -191,7 +216,8 @@ int32_t tarvosaCPool_resolveMemberRef(TarvosaThreadContext* ct, int32_t kind, Ta
     return 0;
   }
   TarvosaWord raw = tarvosaCPool_raw(pool, index);
-  if (raw >= TARVOSA_CPOOL_POLYMORPHIC && tarvosaCPool_size(pool) < TARVOSA_CPOOL_POLYMORPHIC_LIMIT) {
+  if (raw >= TARVOSA_CPOOL_POLYMORPHIC &&
+      tarvosaCPool_size(pool) < TARVOSA_CPOOL_POLYMORPHIC_LIMIT) {
     *member = tarvosaArray_getRef(ct->vm->polymorphicMethods, (raw >> 16) & 0xF);
     return 0;
   }
@@ -202,7 +228,8 @@ int32_t tarvosaCPool_resolveMemberRef(TarvosaThreadContext* ct, int32_t kind, Ta
   return code;
 }
 
-int32_t tarvosaCPool_resolveMemberRefChecked(TarvosaThreadContext* ct, int32_t kind, TarvosaObject pool, int32_t index,
+int32_t tarvosaCPool_resolveMemberRefChecked(TarvosaThreadContext* ct, int32_t kind,
+                                             TarvosaObject pool, int32_t index,
                                              TarvosaObject* member) {
   int32_t code = tarvosaCPool_resolveMemberRef(ct, kind, pool, index, member);
   if (code != 0) return code;
@@ -213,12 +240,13 @@ int32_t tarvosaCPool_resolveMemberRefChecked(TarvosaThreadContext* ct, int32_t k
   return code;
 }
 
-int32_t tarvosaClass_lookupMember(TarvosaThreadContext* ct, int32_t kind, TarvosaObject cls, const char* name,
-                                  const char* signature, TarvosaObject* member) {
+int32_t tarvosaClass_lookupMember(TarvosaThreadContext* ct, int32_t kind, TarvosaObject cls,
+                                  const char* name, const char* signature, TarvosaObject* member) {
   MemberQuery q = {kind, {NULL, -1}, {NULL, -1}, name, signature, NULL, 0};
   *member = findMember(ct, &q, cls);
   if (*member != NULL) return 0;
-  int32_t code = kind == TARVOSA_MEMBER_KIND_FIELD ? TARVOSA_ERROR_NO_SUCH_FIELD : TARVOSA_ERROR_NO_SUCH_METHOD;
+  int32_t code = kind == TARVOSA_MEMBER_KIND_FIELD ? TARVOSA_ERROR_NO_SUCH_FIELD
+                                                   : TARVOSA_ERROR_NO_SUCH_METHOD;
   return tarvosaClass_setError(ct, code, "%C.%s %s", cls, name, signature);
 }
 
@@ -237,26 +265,29 @@ static int32_t checkHandleTarget(TarvosaThreadContext* ct, int32_t kind, Tarvosa
     return tarvosaError_set(ct, TARVOSA_ERROR_CLASS_FORMAT, "executable must be <init>");
   }
   if (kind != NEW_INVOKE_SPECIAL_KIND && (init || clinit)) {
-    return tarvosaError_set(ct, TARVOSA_ERROR_CLASS_FORMAT, "executable must not be <init> nor <clinit>");
+    return tarvosaError_set(ct, TARVOSA_ERROR_CLASS_FORMAT,
+                            "executable must not be <init> nor <clinit>");
   }
   return 0;
 }
 
 // The member a MethodHandle constant names, resolved and checked.
-static int32_t handleMember(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index, TarvosaObject* member,
-                            int32_t* kind) {
+static int32_t handleMember(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index,
+                            TarvosaObject* member, int32_t* kind) {
   TarvosaWord raw = tarvosaCPool_raw(pool, index);
   *kind = static_cast<int32_t>(raw >> 16);
   int32_t ref = static_cast<int32_t>(raw & 0xFFFF);
-  if (*kind < 1 || *kind > 9) return tarvosaError_set(ct, TARVOSA_ERROR_CLASS_FORMAT, "illegal MethodHandle kind");
-  if (*kind <= LAST_FIELD_HANDLE_KIND) return tarvosaCPool_resolveMemberRef(ct, TARVOSA_MEMBER_KIND_FIELD, pool, ref, member);
+  if (*kind < 1 || *kind > 9)
+    return tarvosaError_set(ct, TARVOSA_ERROR_CLASS_FORMAT, "illegal MethodHandle kind");
+  if (*kind <= LAST_FIELD_HANDLE_KIND)
+    return tarvosaCPool_resolveMemberRef(ct, TARVOSA_MEMBER_KIND_FIELD, pool, ref, member);
   int32_t refKind = tarvosaCPool_getTag(pool, ref);
   int32_t code = tarvosaCPool_resolveMemberRef(ct, refKind, pool, ref, member);
   return code != 0 ? code : checkHandleTarget(ct, *kind, *member);
 }
 
-int32_t tarvosaCPool_resolveMethodHandle(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index,
-                                         TarvosaObject* handle) {
+int32_t tarvosaCPool_resolveMethodHandle(TarvosaThreadContext* ct, TarvosaObject pool,
+                                         int32_t index, TarvosaObject* handle) {
   *handle = NULL;
   if (!tarvosaCPool_hasTag(pool, index, TARVOSA_CONSTANT_METHOD_HANDLE)) {
     return tarvosaError_set(ct, TARVOSA_ERROR_CLASS_FORMAT, "bad MethodHandle entry");
@@ -276,10 +307,12 @@ int32_t tarvosaCPool_resolveMethodHandle(TarvosaThreadContext* ct, TarvosaObject
     return 0;
   }
   // Method handles of methods are made by MethodHandleNatives.linkMethodHandleConstant in Java.
-  return tarvosaError_set(ct, TARVOSA_ERROR_UNKNOWN, "method handle constants need the interpreter");
+  return tarvosaError_set(ct, TARVOSA_ERROR_UNKNOWN,
+                          "method handle constants need the interpreter");
 }
 
-int32_t tarvosaCPool_resolveMethodType(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index, TarvosaObject* type) {
+int32_t tarvosaCPool_resolveMethodType(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index,
+                                       TarvosaObject* type) {
   *type = NULL;
   if (!tarvosaCPool_hasTag(pool, index, TARVOSA_CONSTANT_METHOD_TYPE)) {
     return tarvosaError_set(ct, TARVOSA_ERROR_CLASS_FORMAT, "bad MethodType entry");
@@ -292,8 +325,10 @@ int32_t tarvosaCPool_resolveMethodType(TarvosaThreadContext* ct, TarvosaObject p
 }
 
 // A reference constant resolved by resolve, or its failure thrown.
-typedef int32_t (*TarvosaResolver)(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index, TarvosaObject* ref);
-static void pushResolved(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index, TarvosaResolver resolve) {
+typedef int32_t (*TarvosaResolver)(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index,
+                                   TarvosaObject* ref);
+static void pushResolved(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index,
+                         TarvosaResolver resolve) {
   TarvosaObject ref = NULL;
   if (resolve(ct, pool, index, &ref) != 0) tarvosaException_throw(ct, tarvosaError_toException(ct));
   tarvosaInterpreter_pushRef(ct, ref);
@@ -315,25 +350,35 @@ int32_t tarvosaCPool_push(TarvosaThreadContext* ct, TarvosaObject pool, int32_t 
     case TARVOSA_CONSTANT_ROM_CLASS:
       tarvosaInterpreter_pushRef(ct, tarvosaCPool_getLinkedClassOrThrow(ct, pool, index));
       return tag;
-    case TARVOSA_CONSTANT_STRING: pushResolved(ct, pool, index, tarvosaCPool_resolveString); return tag;
-    case TARVOSA_CONSTANT_METHOD_HANDLE: pushResolved(ct, pool, index, tarvosaCPool_resolveMethodHandle); return tag;
-    case TARVOSA_CONSTANT_METHOD_TYPE: pushResolved(ct, pool, index, tarvosaCPool_resolveMethodType); return tag;
+    case TARVOSA_CONSTANT_STRING:
+      pushResolved(ct, pool, index, tarvosaCPool_resolveString);
+      return tag;
+    case TARVOSA_CONSTANT_METHOD_HANDLE:
+      pushResolved(ct, pool, index, tarvosaCPool_resolveMethodHandle);
+      return tag;
+    case TARVOSA_CONSTANT_METHOD_TYPE:
+      pushResolved(ct, pool, index, tarvosaCPool_resolveMethodType);
+      return tag;
     default:
-      tarvosaError_setString(ct, TARVOSA_ERROR_UNKNOWN,
-                             tarvosaString_format(ct, "%s: illegal constant tag %d\n", "tarvosaCPool_push", tag));
+      tarvosaError_setString(
+          ct, TARVOSA_ERROR_UNKNOWN,
+          tarvosaString_format(ct, "%s: illegal constant tag %d\n", "tarvosaCPool_push", tag));
       tarvosaException_throw(ct, tarvosaError_toException(ct));
   }
 }
 
-int32_t tarvosaCPool_applyPatches(TarvosaThreadContext* ct, TarvosaObject pool, TarvosaObject patches) {
+int32_t tarvosaCPool_applyPatches(TarvosaThreadContext* ct, TarvosaObject pool,
+                                  TarvosaObject patches) {
   if (patches == NULL) return 0;
-  int32_t n = tarvosaArray_length(patches) < tarvosaCPool_size(pool) ? tarvosaArray_length(patches) : tarvosaCPool_size(pool);
+  int32_t n = tarvosaArray_length(patches) < tarvosaCPool_size(pool) ? tarvosaArray_length(patches)
+                                                                     : tarvosaCPool_size(pool);
   for (int32_t i = 1; i < n; i++) {
     TarvosaObject patch = tarvosaArray_getRef(patches, i);
     if (patch == NULL) continue;
     int32_t tag = tarvosaCPool_getTag(pool, i);
     if (tag != TARVOSA_CONSTANT_STRING) {
-      return tarvosaClass_setError(ct, TARVOSA_ERROR_UNKNOWN, "CPool patch for tag %d not supported", tag);
+      return tarvosaClass_setError(ct, TARVOSA_ERROR_UNKNOWN,
+                                   "CPool patch for tag %d not supported", tag);
     }
     tarvosaCPool_setResolved(ct, pool, i, patch);
   }

@@ -37,17 +37,21 @@ TarvosaObject tarvosaCPool_internString(TarvosaThreadContext* ct, TarvosaObject 
 }
 
 // String.intern of the class library, once it has taken over.
-static int32_t internInJava(TarvosaThreadContext* ct, TarvosaObject string, TarvosaObject* canonical) {
+static int32_t internInJava(TarvosaThreadContext* ct, TarvosaObject string,
+                            TarvosaObject* canonical) {
   TarvosaObject intern = tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_STRING_INTERN);
-  if (intern == NULL) return tarvosaError_set(ct, TARVOSA_ERROR_NO_SUCH_METHOD, "java.lang.String.intern()");
-  if (!tarvosaInterpreter_hasStackRoom(ct, 1)) return tarvosaError_set(ct, TARVOSA_ERROR_JAVA_STACK_OVERFLOW, "intern");
+  if (intern == NULL)
+    return tarvosaError_set(ct, TARVOSA_ERROR_NO_SUCH_METHOD, "java.lang.String.intern()");
+  if (!tarvosaInterpreter_hasStackRoom(ct, 1))
+    return tarvosaError_set(ct, TARVOSA_ERROR_JAVA_STACK_OVERFLOW, "intern");
   tarvosaInterpreter_pushRef(ct, string);
   int32_t code = tarvosaInvoke_callMethodChecked(ct, intern);
   *canonical = code == 0 ? tarvosaInterpreter_popRef(ct) : NULL;
   return code;
 }
 
-int32_t tarvosaCPool_intern(TarvosaThreadContext* ct, TarvosaObject string, TarvosaObject* canonical) {
+int32_t tarvosaCPool_intern(TarvosaThreadContext* ct, TarvosaObject string,
+                            TarvosaObject* canonical) {
   *canonical = NULL;
   if (string == NULL) return 0;
   tarvosaClass_enterClassLock(ct);
@@ -62,7 +66,8 @@ int32_t tarvosaCPool_intern(TarvosaThreadContext* ct, TarvosaObject string, Tarv
   return 0;
 }
 
-int32_t tarvosaCPool_internUTF8(TarvosaThreadContext* ct, TarvosaUTF8 text, TarvosaObject* canonical) {
+int32_t tarvosaCPool_internUTF8(TarvosaThreadContext* ct, TarvosaUTF8 text,
+                                TarvosaObject* canonical) {
   tarvosaGC_pushRoot(ct, text.array);
   tarvosaClass_enterClassLock(ct);
   *canonical = ct->vm->vmInterning ? lookupText(ct, text) : NULL;
@@ -90,7 +95,8 @@ TarvosaObject tarvosaCPool_internCString(TarvosaThreadContext* ct, const char* t
   return canonical;
 }
 
-int32_t tarvosaCPool_resolveString(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index, TarvosaObject* string) {
+int32_t tarvosaCPool_resolveString(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index,
+                                   TarvosaObject* string) {
   *string = NULL;
   if (!tarvosaCPool_hasTag(pool, index, TARVOSA_CONSTANT_STRING)) {
     return tarvosaError_set(ct, TARVOSA_ERROR_CLASS_FORMAT, "bad String entry in CPool");

@@ -6,7 +6,9 @@
 #include "tarvosa/error.h"
 #include "tarvosa/jstring.h"
 
-uint32_t tarvosaString_charAt(TarvosaObject string, int32_t i) { return tarvosaArray_getChar(string, i); }
+uint32_t tarvosaString_charAt(TarvosaObject string, int32_t i) {
+  return tarvosaArray_getChar(string, i);
+}
 
 TarvosaObject tarvosaString_new(TarvosaThreadContext* ct, int32_t length) {
   TarvosaObject stringClass = tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_STRING);
@@ -20,11 +22,12 @@ TarvosaObject tarvosaString_new(TarvosaThreadContext* ct, int32_t length) {
 
 // Characters of native text from character start on, at most length (-1: all); VM error 62 is
 // recorded for a malformed sequence. Without chars only counts them.
-static int32_t decodeNative(TarvosaThreadContext* ct, const char* text, int32_t start, int32_t length, int32_t dots,
-                            TarvosaObject chars) {
+static int32_t decodeNative(TarvosaThreadContext* ct, const char* text, int32_t start,
+                            int32_t length, int32_t dots, TarvosaObject chars) {
   const uint8_t* p = reinterpret_cast<const uint8_t*>(text);
   int32_t available = static_cast<int32_t>(strlen(text)), written = 0;
-  for (int32_t i = 0, seen = 0, n = 0; i < available && (length < 0 || written < length); i += n, seen++) {
+  for (int32_t i = 0, seen = 0, n = 0; i < available && (length < 0 || written < length);
+       i += n, seen++) {
     int32_t malformed = 0;
     uint32_t c = tarvosaUTF8_decodeAt(p + i, available - i, &n, &malformed);
     if (malformed && chars != NULL) tarvosaError_set(ct, TARVOSA_ERROR_BAD_UTF8, text);
@@ -36,13 +39,15 @@ static int32_t decodeNative(TarvosaThreadContext* ct, const char* text, int32_t 
 }
 
 // The decoded characters of a reference; without chars only counts them.
-static int32_t decodeRef(TarvosaThreadContext* ct, TarvosaUTF8 ref, int32_t dots, TarvosaObject chars) {
+static int32_t decodeRef(TarvosaThreadContext* ct, TarvosaUTF8 ref, int32_t dots,
+                         TarvosaObject chars) {
   int32_t length = tarvosaUTF8_length(ct, ref), written = 0;
   uint8_t window[3];
   for (int32_t i = 0, n = 0; i < length; i += n) {
     if ((i & 255) == 255) tarvosaScheduler_poll(ct);
     int32_t available = length - i < 3 ? length - i : 3, malformed = 0;
-    for (int32_t k = 0; k < available; k++) window[k] = static_cast<uint8_t>(tarvosaUTF8_byteAt(ct, ref, i + k));
+    for (int32_t k = 0; k < available; k++)
+      window[k] = static_cast<uint8_t>(tarvosaUTF8_byteAt(ct, ref, i + k));
     uint32_t c = tarvosaUTF8_decodeAt(window, available, &n, &malformed);
     if (chars != NULL) tarvosaArray_setChar(chars, written, dots && c == '/' ? '.' : c);
     written++;
@@ -65,8 +70,8 @@ TarvosaObject tarvosaString_fromUTF8Ex(TarvosaThreadContext* ct, int32_t dots, T
   return string;
 }
 
-TarvosaObject tarvosaString_fromUTF8(TarvosaThreadContext* ct, TarvosaUTF8 ref, const char* native, int32_t start,
-                                     int32_t length) {
+TarvosaObject tarvosaString_fromUTF8(TarvosaThreadContext* ct, TarvosaUTF8 ref, const char* native,
+                                     int32_t start, int32_t length) {
   return tarvosaString_fromUTF8Ex(ct, 0, ref, native, start, length);
 }
 
@@ -81,24 +86,29 @@ TarvosaObject tarvosaString_concat(TarvosaThreadContext* ct, TarvosaObject a, Ta
   tarvosaGC_pushRoot(ct, b);
   int32_t la = tarvosaString_length(a), lb = tarvosaString_length(b);
   TarvosaObject string = tarvosaString_new(ct, la + lb);
-  for (int32_t i = 0; string != NULL && i < la; i++) tarvosaArray_setChar(string, i, tarvosaString_charAt(a, i));
-  for (int32_t i = 0; string != NULL && i < lb; i++) tarvosaArray_setChar(string, la + i, tarvosaString_charAt(b, i));
+  for (int32_t i = 0; string != NULL && i < la; i++)
+    tarvosaArray_setChar(string, i, tarvosaString_charAt(a, i));
+  for (int32_t i = 0; string != NULL && i < lb; i++)
+    tarvosaArray_setChar(string, la + i, tarvosaString_charAt(b, i));
   tarvosaGC_popRoot(ct);
   tarvosaGC_popRoot(ct);
   return string;
 }
 
-// ---- To UTF-8 and C text -------------------------------------------------------------------------
+// ---- To UTF-8 and C text
+// -------------------------------------------------------------------------
 
 static int32_t utf8Width(uint32_t c) { return c >= 1 && c <= 0x7F ? 1 : c <= 0x7FF ? 2 : 3; }
 
 int32_t tarvosaString_utf8Length(TarvosaObject string) {
   int32_t bytes = 0;
-  for (int32_t i = 0; i < tarvosaString_length(string); i++) bytes += utf8Width(tarvosaString_charAt(string, i));
+  for (int32_t i = 0; i < tarvosaString_length(string); i++)
+    bytes += utf8Width(tarvosaString_charAt(string, i));
   return bytes;
 }
 
-// Every character whole: a buffer that cannot take all of them is an error (-1), never a shorter text.
+// Every character whole: a buffer that cannot take all of them is an error (-1), never a shorter
+// text.
 int32_t tarvosaString_toUTF8(TarvosaObject string, char* buffer, int32_t size) {
   if (size <= 0) return -1;
   int32_t used = 0;
@@ -139,20 +149,23 @@ int32_t tarvosaString_toCString(TarvosaObject string, char* buffer, int32_t size
   return n == length;
 }
 
-// ---- Order of the intern table -------------------------------------------------------------------
+// ---- Order of the intern table
+// -------------------------------------------------------------------
 
 int32_t tarvosaString_compare(TarvosaThreadContext* ct, TarvosaObject a, TarvosaObject b) {
   int32_t la = tarvosaString_length(a), lb = tarvosaString_length(b);
   if (la != lb) return la - lb;
   for (int32_t i = 0; i < la; i++) {
     if ((i & 255) == 255) tarvosaScheduler_poll(ct);
-    int32_t d = static_cast<int32_t>(tarvosaString_charAt(a, i)) - static_cast<int32_t>(tarvosaString_charAt(b, i));
+    int32_t d = static_cast<int32_t>(tarvosaString_charAt(a, i)) -
+                static_cast<int32_t>(tarvosaString_charAt(b, i));
     if (d != 0) return d;
   }
   return 0;
 }
 
-int32_t tarvosaUTF8_compareWithString(TarvosaThreadContext* ct, TarvosaUTF8 ref, TarvosaObject string) {
+int32_t tarvosaUTF8_compareWithString(TarvosaThreadContext* ct, TarvosaUTF8 ref,
+                                      TarvosaObject string) {
   int32_t length = tarvosaString_length(string);
   int32_t decoded = decodeRef(ct, ref, 0, NULL);
   if (decoded != length) return decoded - length;
@@ -160,7 +173,8 @@ int32_t tarvosaUTF8_compareWithString(TarvosaThreadContext* ct, TarvosaUTF8 ref,
   uint8_t window[3];
   for (int32_t i = 0, k = 0, n = 0; i < bytes; i += n, k++) {
     int32_t available = bytes - i < 3 ? bytes - i : 3, malformed = 0;
-    for (int32_t j = 0; j < available; j++) window[j] = static_cast<uint8_t>(tarvosaUTF8_byteAt(ct, ref, i + j));
+    for (int32_t j = 0; j < available; j++)
+      window[j] = static_cast<uint8_t>(tarvosaUTF8_byteAt(ct, ref, i + j));
     int32_t d = static_cast<int32_t>(tarvosaUTF8_decodeAt(window, available, &n, &malformed)) -
                 static_cast<int32_t>(tarvosaString_charAt(string, k));
     if (d != 0) return d;
@@ -168,7 +182,8 @@ int32_t tarvosaUTF8_compareWithString(TarvosaThreadContext* ct, TarvosaUTF8 ref,
   return 0;
 }
 
-// ---- Character buffers ---------------------------------------------------------------------------
+// ---- Character buffers
+// ---------------------------------------------------------------------------
 
 void tarvosaString_initCharBuffer(TarvosaThreadContext* ct, TarvosaCharBuffer* buffer) {
   *buffer = TarvosaCharBuffer{NULL, 0, ct->stackTop};
@@ -187,7 +202,8 @@ static int32_t ensureRoom(TarvosaThreadContext* ct, TarvosaCharBuffer* buffer, i
   int32_t grown = length + (length > needed ? length : needed);
   TarvosaObject chars = tarvosaAlloc_allocCharArray(ct, grown);
   if (chars == NULL) return tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "alloc string");
-  for (int32_t i = 0; i < buffer->used; i++) tarvosaArray_setChar(chars, i, tarvosaArray_getChar(buffer->chars, i));
+  for (int32_t i = 0; i < buffer->used; i++)
+    tarvosaArray_setChar(chars, i, tarvosaArray_getChar(buffer->chars, i));
   tarvosaGC_shadeObject(ct->heap, chars);
   ct->refMap[buffer->rootSlot] = tarvosaGC_toWord(chars);
   buffer->chars = chars;
@@ -200,13 +216,16 @@ int32_t tarvosaString_appendChar(TarvosaThreadContext* ct, TarvosaCharBuffer* bu
   return code;
 }
 
-int32_t tarvosaString_appendCString(TarvosaThreadContext* ct, TarvosaCharBuffer* buffer, const char* text) {
+int32_t tarvosaString_appendCString(TarvosaThreadContext* ct, TarvosaCharBuffer* buffer,
+                                    const char* text) {
   int32_t code = ensureRoom(ct, buffer, static_cast<int32_t>(strlen(text)));
-  for (; code == 0 && *text != '\0'; text++) code = tarvosaString_appendChar(ct, buffer, static_cast<uint8_t>(*text));
+  for (; code == 0 && *text != '\0'; text++)
+    code = tarvosaString_appendChar(ct, buffer, static_cast<uint8_t>(*text));
   return code;
 }
 
-int32_t tarvosaString_appendString(TarvosaThreadContext* ct, TarvosaCharBuffer* buffer, TarvosaObject string) {
+int32_t tarvosaString_appendString(TarvosaThreadContext* ct, TarvosaCharBuffer* buffer,
+                                   TarvosaObject string) {
   if (string == NULL) return tarvosaString_appendCString(ct, buffer, "null");
   tarvosaGC_pushRoot(ct, string);
   int32_t code = ensureRoom(ct, buffer, tarvosaString_length(string));
@@ -217,13 +236,15 @@ int32_t tarvosaString_appendString(TarvosaThreadContext* ct, TarvosaCharBuffer* 
   return code;
 }
 
-int32_t tarvosaString_appendUTF8(TarvosaThreadContext* ct, TarvosaCharBuffer* buffer, TarvosaUTF8 ref) {
+int32_t tarvosaString_appendUTF8(TarvosaThreadContext* ct, TarvosaCharBuffer* buffer,
+                                 TarvosaUTF8 ref) {
   TarvosaObject string = tarvosaString_fromUTF8(ct, ref, NULL, 0, -1);
   if (string == NULL) return tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "alloc string");
   return tarvosaString_appendString(ct, buffer, string);
 }
 
-TarvosaObject tarvosaString_fromCharBuffer(TarvosaThreadContext* ct, const TarvosaCharBuffer* buffer) {
+TarvosaObject tarvosaString_fromCharBuffer(TarvosaThreadContext* ct,
+                                           const TarvosaCharBuffer* buffer) {
   TarvosaObject string = tarvosaString_new(ct, buffer->used);
   for (int32_t i = 0; string != NULL && i < buffer->used; i++) {
     tarvosaArray_setChar(string, i, tarvosaArray_getChar(buffer->chars, i));

@@ -30,11 +30,14 @@ static void failClass(TarvosaThreadContext* ct, TarvosaObject cls, int32_t code)
   tarvosaClass_finishLoadState(ct, cls, code, TARVOSA_CLASS_STATE_ERROR);
 }
 
-// ---- Queueing ----------------------------------------------------------------------------------------
+// ---- Queueing
+// ----------------------------------------------------------------------------------------
 
-static int32_t queueForLinking(TarvosaThreadContext* ct, TarvosaObject cls, TarvosaPendingLink* list);
+static int32_t queueForLinking(TarvosaThreadContext* ct, TarvosaObject cls,
+                               TarvosaPendingLink* list);
 
-static int32_t queueSuperTypes(TarvosaThreadContext* ct, TarvosaObject cls, TarvosaPendingLink* list) {
+static int32_t queueSuperTypes(TarvosaThreadContext* ct, TarvosaObject cls,
+                               TarvosaPendingLink* list) {
   TarvosaObject super = NULL;
   int32_t code = tarvosaClass_getSuperclass(ct, cls, &super);
   if (code == 0 && super != NULL) code = queueForLinking(ct, super, list);
@@ -46,7 +49,8 @@ static int32_t queueSuperTypes(TarvosaThreadContext* ct, TarvosaObject cls, Tarv
   return code;
 }
 
-static int32_t queueForLinking(TarvosaThreadContext* ct, TarvosaObject cls, TarvosaPendingLink* list) {
+static int32_t queueForLinking(TarvosaThreadContext* ct, TarvosaObject cls,
+                               TarvosaPendingLink* list) {
   if (tarvosaClass_loader(cls) != list->loader) return tarvosaLoader_linkIfNeeded(ct, cls);
   if (tarvosaClass_state(cls) != TARVOSA_CLASS_STATE_LOADED_BUT_NOT_LINKED) return 0;
   if (tarvosaThread_checkCStack(ct) != 0) return ct->vmErrorCode;
@@ -65,11 +69,13 @@ static int32_t queueForLinking(TarvosaThreadContext* ct, TarvosaObject cls, Tarv
   return 0;
 }
 
-// ---- Preparation ---------------------------------------------------------------------------------------
+// ---- Preparation
+// ---------------------------------------------------------------------------------------
 
 // Verification and eager resolution, when linking is not lazy: Class and String entries must
 // resolve, member references are tried.
-static int32_t resolveConstantPool(TarvosaThreadContext* ct, TarvosaObject cls, TarvosaPendingLink* list) {
+static int32_t resolveConstantPool(TarvosaThreadContext* ct, TarvosaObject cls,
+                                   TarvosaPendingLink* list) {
   TarvosaObject failure = tarvosaVerifier_verifyClass(ct, cls);
   if (failure != NULL) {
     tarvosaException_setPending(ct, failure);
@@ -118,12 +124,15 @@ int32_t tarvosaLoader_setConstantValues(TarvosaThreadContext* ct, TarvosaObject 
 
 // Whether a throws-clause entry names AsynchronouslyInterruptedException: by name first, then,
 // once the class is known, by identity. Classes that cannot be found are passed over.
-static int32_t throwsAsyncInterrupt(TarvosaThreadContext* ct, TarvosaObject method, int32_t i, int32_t* code) {
+static int32_t throwsAsyncInterrupt(TarvosaThreadContext* ct, TarvosaObject method, int32_t i,
+                                    int32_t* code) {
   TarvosaObject pool = tarvosaClass_cpool(tarvosaClass_memberClass(method));
   int32_t index = tarvosaClass_getDeclaredExceptionIndex(ct, method, i);
   TarvosaUTF8 name;
   *code = tarvosaCPool_classEntryName(ct, pool, index, &name);
-  if (*code != 0 || tarvosaUTF8_isEmpty(name) || tarvosaUTF8_compareCString(ct, name, ASYNC_INTERRUPTED_NAME) != 0) return 0;
+  if (*code != 0 || tarvosaUTF8_isEmpty(name) ||
+      tarvosaUTF8_compareCString(ct, name, ASYNC_INTERRUPTED_NAME) != 0)
+    return 0;
   TarvosaObject known = tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_ASYNC_INTERRUPTED);
   if (tarvosaGC_toWord(known) == static_cast<TarvosaWord>(-1)) return 1;
   TarvosaObject cls = NULL;
@@ -131,7 +140,8 @@ static int32_t throwsAsyncInterrupt(TarvosaThreadContext* ct, TarvosaObject meth
   TarvosaObject pending = tarvosaException_getPending(ct);
   TarvosaObject notFound = tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_CLASS_NOT_FOUND_EXCEPTION);
   if (*code == TARVOSA_ERROR_CLASS_NOT_FOUND ||
-      (*code == TARVOSA_ERROR_JAVA_EXCEPTION && pending != NULL && tarvosaObject_class(pending) == notFound)) {
+      (*code == TARVOSA_ERROR_JAVA_EXCEPTION && pending != NULL &&
+       tarvosaObject_class(pending) == notFound)) {
     *code = tarvosaError_clear(ct);
   }
   return *code == 0 && cls == known;
@@ -146,7 +156,9 @@ int32_t tarvosaLoader_markInterruptibleMethods(TarvosaThreadContext* ct, Tarvosa
       interruptible = throwsAsyncInterrupt(ct, m, i, &code);
       if (code != 0) return code;
     }
-    if (interruptible) tarvosaGC_setField(m, TARVOSA_MEMBER_FLAGS, tarvosaClass_memberFlags(m) | ACC_TARVOSA_INTERRUPTIBLE);
+    if (interruptible)
+      tarvosaGC_setField(m, TARVOSA_MEMBER_FLAGS,
+                         tarvosaClass_memberFlags(m) | ACC_TARVOSA_INTERRUPTIBLE);
   }
   return 0;
 }
@@ -155,7 +167,8 @@ static int32_t prepareClass(TarvosaThreadContext* ct, TarvosaObject cls, Tarvosa
   TarvosaObject super = NULL;
   int32_t code = tarvosaClass_getSuperclass(ct, cls, &super);
   if (code != 0) return code;
-  if (super != NULL && (tarvosaClass_flags(super) & ACC_HAS_FINALIZER)) tarvosaClass_addFlags(cls, ACC_HAS_FINALIZER);
+  if (super != NULL && (tarvosaClass_flags(super) & ACC_HAS_FINALIZER))
+    tarvosaClass_addFlags(cls, ACC_HAS_FINALIZER);
   TarvosaObject host = tarvosaClass_objectAt(cls, TARVOSA_CLASS_ELEMENT_OR_HOST);
   if (host != NULL) code = queueForLinking(ct, host, list);
   if (code == 0 && ct->vm->config.lazyLinking == 0) code = resolveConstantPool(ct, cls, list);
@@ -166,12 +179,16 @@ static int32_t prepareClass(TarvosaThreadContext* ct, TarvosaObject cls, Tarvosa
   return code;
 }
 
-// ---- Implements arrays -------------------------------------------------------------------------------------
+// ---- Implements arrays
+// -------------------------------------------------------------------------------------
 
-static TarvosaObject implementsOf(TarvosaObject cls) { return tarvosaClass_objectAt(cls, TARVOSA_CLASS_IMPLS_OR_LINK_NEXT); }
+static TarvosaObject implementsOf(TarvosaObject cls) {
+  return tarvosaClass_objectAt(cls, TARVOSA_CLASS_IMPLS_OR_LINK_NEXT);
+}
 
 // The pair of iface in k's array, or the first free pair (-1 when the array is full).
-static int32_t findPair(TarvosaThreadContext* ct, TarvosaObject k, TarvosaObject iface, int32_t* present) {
+static int32_t findPair(TarvosaThreadContext* ct, TarvosaObject k, TarvosaObject iface,
+                        int32_t* present) {
   TarvosaObject impls = implementsOf(k);
   *present = 0;
   if (impls == ct->vm->emptyByteArray) return -1;
@@ -190,9 +207,13 @@ static int32_t growImplements(TarvosaThreadContext* ct, TarvosaObject k, int32_t
   TarvosaObject impls = implementsOf(k);
   int32_t empty = impls == ct->vm->emptyByteArray;
   int32_t length = empty ? 0 : tarvosaArray_length(impls);
-  TarvosaObject grown = tarvosaAlloc_allocRefArray(ct, empty ? IMPLEMENTS_FIRST_ENTRIES : length + IMPLEMENTS_GROWTH);
-  if (grown == NULL) return tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, empty ? "alloc implements array" : "realloc implements array");
-  for (int32_t i = 0; i < length; i++) tarvosaArray_setRef(ct, grown, i, tarvosaArray_getRef(impls, i));
+  TarvosaObject grown =
+      tarvosaAlloc_allocRefArray(ct, empty ? IMPLEMENTS_FIRST_ENTRIES : length + IMPLEMENTS_GROWTH);
+  if (grown == NULL)
+    return tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY,
+                            empty ? "alloc implements array" : "realloc implements array");
+  for (int32_t i = 0; i < length; i++)
+    tarvosaArray_setRef(ct, grown, i, tarvosaArray_getRef(impls, i));
   tarvosaGC_setRefField(ct, k, TARVOSA_CLASS_IMPLS_OR_LINK_NEXT, grown);
   *pair = length;
   return 0;
@@ -211,18 +232,22 @@ static TarvosaObject implementation(TarvosaThreadContext* ct, TarvosaObject k, T
   return NULL;
 }
 
-static int32_t interfaceTable(TarvosaThreadContext* ct, TarvosaObject k, TarvosaObject iface, TarvosaObject* table) {
+static int32_t interfaceTable(TarvosaThreadContext* ct, TarvosaObject k, TarvosaObject iface,
+                              TarvosaObject* table) {
   if (tarvosaClass_isInterface(k)) {
     *table = ct->vm->emptyByteArray;
     return 0;
   }
   int32_t count = 0;
-  for (TarvosaObject m = tarvosaClass_firstMethod(iface); m != NULL; m = tarvosaClass_nextMember(m)) count++;
+  for (TarvosaObject m = tarvosaClass_firstMethod(iface); m != NULL; m = tarvosaClass_nextMember(m))
+    count++;
   *table = tarvosaAlloc_allocRefArray(ct, count);
-  if (*table == NULL) return tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "alloc implements array");
+  if (*table == NULL)
+    return tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "alloc implements array");
   tarvosaGC_pushRoot(ct, *table);
   int32_t i = 0;
-  for (TarvosaObject m = tarvosaClass_firstMethod(iface); m != NULL; m = tarvosaClass_nextMember(m), i++) {
+  for (TarvosaObject m = tarvosaClass_firstMethod(iface); m != NULL;
+       m = tarvosaClass_nextMember(m), i++) {
     tarvosaScheduler_poll(ct);
     tarvosaArray_setRef(ct, *table, i, implementation(ct, k, m));
   }
@@ -244,10 +269,12 @@ static int32_t addPair(TarvosaThreadContext* ct, TarvosaObject k, TarvosaObject 
   return 0;
 }
 
-static int32_t buildImplements(TarvosaThreadContext* ct, TarvosaObject k, TarvosaObject t, int32_t depth) {
+static int32_t buildImplements(TarvosaThreadContext* ct, TarvosaObject k, TarvosaObject t,
+                               int32_t depth) {
   if (tarvosaThread_checkCStack(ct) != 0) return ct->vmErrorCode;
   int32_t code = 0;
-  if (tarvosaClass_isInterface(t) && (t != k || tarvosaClass_numInterfaces(ct, k) > 0)) code = addPair(ct, k, t);
+  if (tarvosaClass_isInterface(t) && (t != k || tarvosaClass_numInterfaces(ct, k) > 0))
+    code = addPair(ct, k, t);
   TarvosaObject super = NULL;
   if (code == 0) code = tarvosaClass_getSuperclass(ct, t, &super);
   if (code == 0 && super != NULL) code = buildImplements(ct, k, super, depth + 1);
@@ -277,7 +304,8 @@ static void shareWithSuper(TarvosaThreadContext* ct, TarvosaObject cls, TarvosaO
     TarvosaObject a = tarvosaArray_getRef(mine, i), b = tarvosaArray_getRef(theirs, i);
     if (a != NULL && b != NULL && a != b && sameArrays(a, b)) tarvosaArray_setRef(ct, mine, i, b);
   }
-  if (sameArrays(mine, theirs)) tarvosaGC_setRefField(ct, cls, TARVOSA_CLASS_IMPLS_OR_LINK_NEXT, theirs);
+  if (sameArrays(mine, theirs))
+    tarvosaGC_setRefField(ct, cls, TARVOSA_CLASS_IMPLS_OR_LINK_NEXT, theirs);
 }
 
 int32_t tarvosaLoader_shareImplements(TarvosaThreadContext* ct, TarvosaObject cls) {
@@ -287,7 +315,8 @@ int32_t tarvosaLoader_shareImplements(TarvosaThreadContext* ct, TarvosaObject cl
   return code;
 }
 
-// ---- Link runs --------------------------------------------------------------------------------------------
+// ---- Link runs
+// --------------------------------------------------------------------------------------------
 
 static void linkQueued(TarvosaThreadContext* ct, TarvosaPendingLink* list) {
   while (list->head != NULL) {
@@ -302,7 +331,9 @@ static void linkQueued(TarvosaThreadContext* ct, TarvosaPendingLink* list) {
       failClass(ct, cls, code);
       tarvosaError_clear(ct);
     } else {
-      int32_t final = (tarvosaClass_flags(cls) & ACC_CLASS_NO_NEED_TO_INIT) ? TARVOSA_CLASS_STATE_INITIALIZED : TARVOSA_CLASS_STATE_LOADED;
+      int32_t final = (tarvosaClass_flags(cls) & ACC_CLASS_NO_NEED_TO_INIT)
+                          ? TARVOSA_CLASS_STATE_INITIALIZED
+                          : TARVOSA_CLASS_STATE_LOADED;
       tarvosaClass_setState(cls, final);
       tarvosaJVMTIevent_ClassPrepare(ct, cls);
     }
@@ -312,7 +343,8 @@ static void linkQueued(TarvosaThreadContext* ct, TarvosaPendingLink* list) {
 
 int32_t tarvosaLoader_linkClass(TarvosaThreadContext* ct, TarvosaObject cls) {
   TarvosaObject lock = NULL;
-  int32_t code = tarvosaLoader_lockForLoading(ct, tarvosaClass_loader(cls), tarvosaClass_name(cls), TARVOSA_LOCK_RULE_LINKING, &lock);
+  int32_t code = tarvosaLoader_lockForLoading(ct, tarvosaClass_loader(cls), tarvosaClass_name(cls),
+                                              TARVOSA_LOCK_RULE_LINKING, &lock);
   if (code != 0) return code;
   tarvosaGC_pushRoot(ct, cls);
   tarvosaGC_pushRoot(ct, lock);
@@ -338,9 +370,11 @@ int32_t tarvosaLoader_linkIfNeeded(TarvosaThreadContext* ct, TarvosaObject cls) 
   int32_t state = tarvosaClass_state(cls);
   if (state < TARVOSA_CLASS_STATE_LOADING || state > TARVOSA_CLASS_STATE_LINKING) return 0;
   TarvosaObject lock = NULL;
-  int32_t code = tarvosaLoader_lockForLoading(ct, tarvosaClass_loader(cls), tarvosaClass_name(cls), TARVOSA_LOCK_RULE_LINKING, &lock);
+  int32_t code = tarvosaLoader_lockForLoading(ct, tarvosaClass_loader(cls), tarvosaClass_name(cls),
+                                              TARVOSA_LOCK_RULE_LINKING, &lock);
   if (code != 0) return code;
-  if (tarvosaClass_state(cls) == TARVOSA_CLASS_STATE_LOADED_BUT_NOT_LINKED) code = tarvosaLoader_linkClass(ct, cls);
+  if (tarvosaClass_state(cls) == TARVOSA_CLASS_STATE_LOADED_BUT_NOT_LINKED)
+    code = tarvosaLoader_linkClass(ct, cls);
   int32_t released = tarvosaLoader_unlock(ct, lock);
   return code != 0 ? code : released;
 }

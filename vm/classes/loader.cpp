@@ -25,7 +25,8 @@ static constexpr int32_t BOOT_SOURCE_OUT_OF_MEMORY = 2;
 // The code source of image classes that Java loaders define.
 static const char IMAGE_CODE_SOURCE[] = "tarvosabuiltin:/";
 
-// ---- Loaded-class sets ---------------------------------------------------------------------------
+// ---- Loaded-class sets
+// ---------------------------------------------------------------------------
 
 static int32_t compareClasses(TarvosaThreadContext* ct, TarvosaObject a, TarvosaObject b) {
   return tarvosaUTF8_compare(ct, tarvosaClass_name(a), tarvosaClass_name(b));
@@ -44,7 +45,8 @@ TarvosaObject tarvosaLoader_loadedClassSet(TarvosaThreadContext* ct, TarvosaObje
   return field == NULL ? NULL : tarvosaGC_toBlock(*tarvosaClass_fieldAddress(loader, field));
 }
 
-TarvosaObject tarvosaLoader_findLoadedClass(TarvosaThreadContext* ct, TarvosaObject loader, TarvosaUTF8 name) {
+TarvosaObject tarvosaLoader_findLoadedClass(TarvosaThreadContext* ct, TarvosaObject loader,
+                                            TarvosaUTF8 name) {
   TarvosaObject set = tarvosaLoader_loadedClassSet(ct, loader);
   if (set == NULL) return NULL;
   tarvosaGC_pushRoot(ct, name.array);
@@ -55,17 +57,22 @@ TarvosaObject tarvosaLoader_findLoadedClass(TarvosaThreadContext* ct, TarvosaObj
   return found;
 }
 
-int32_t tarvosaLoader_addLoadedClass(TarvosaThreadContext* ct, TarvosaObject cls, TarvosaObject loader) {
+int32_t tarvosaLoader_addLoadedClass(TarvosaThreadContext* ct, TarvosaObject cls,
+                                     TarvosaObject loader) {
   TarvosaObject set = tarvosaLoader_loadedClassSet(ct, loader);
-  if (set == NULL) return tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "classes/strings array");
+  if (set == NULL)
+    return tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "classes/strings array");
   TarvosaObject element = cls;
   tarvosaSortedSet_findOrAddLocked(ct, &element, set);
-  if (element == NULL) return tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "classes/strings array");
-  if (element != cls) return tarvosaClass_setError(ct, TARVOSA_ERROR_CLASS_REDEFINED, "class '%C' redefined.", cls);
+  if (element == NULL)
+    return tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "classes/strings array");
+  if (element != cls)
+    return tarvosaClass_setError(ct, TARVOSA_ERROR_CLASS_REDEFINED, "class '%C' redefined.", cls);
   return 0;
 }
 
-// ---- Loading locks ------------------------------------------------------------------------------------
+// ---- Loading locks
+// ------------------------------------------------------------------------------------
 
 void tarvosaClass_enterClassLock(TarvosaThreadContext* ct) {
   if (ct->vm->classLock != NULL) tarvosaMonitor_enterChecked(ct, ct->vm->classLock);
@@ -80,7 +87,8 @@ static int32_t isParallelCapable(TarvosaThreadContext* ct, TarvosaObject loader)
 }
 
 // The lock object a parallel-capable loader names for a class: getClassLoadingLock in Java.
-static int32_t javaLoadingLock(TarvosaThreadContext* ct, TarvosaObject loader, TarvosaUTF8 name, TarvosaObject* lock) {
+static int32_t javaLoadingLock(TarvosaThreadContext* ct, TarvosaObject loader, TarvosaUTF8 name,
+                               TarvosaObject* lock) {
   TarvosaObject method = tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_GET_CLASS_LOADING_LOCK);
   TarvosaObject dotted = tarvosaString_fromUTF8Ex(ct, 1, name, NULL, 0, -1);
   if (method == NULL || dotted == NULL || !tarvosaInterpreter_hasStackRoom(ct, 2)) {
@@ -93,8 +101,8 @@ static int32_t javaLoadingLock(TarvosaThreadContext* ct, TarvosaObject loader, T
   return code;
 }
 
-int32_t tarvosaLoader_lockForLoading(TarvosaThreadContext* ct, TarvosaObject loader, TarvosaUTF8 name, int32_t rule,
-                                     TarvosaObject* lock) {
+int32_t tarvosaLoader_lockForLoading(TarvosaThreadContext* ct, TarvosaObject loader,
+                                     TarvosaUTF8 name, int32_t rule, TarvosaObject* lock) {
   *lock = loader == NULL ? ct->vm->classLock : loader;
   if (loader != NULL && isParallelCapable(ct, loader)) {
     *lock = NULL;
@@ -111,7 +119,8 @@ int32_t tarvosaLoader_lockForLoading(TarvosaThreadContext* ct, TarvosaObject loa
   int32_t entered = tarvosaMonitor_enter(ct, *lock);
   if (entered == 0) return 0;
   *lock = NULL;
-  return tarvosaClass_setError(ct, TARVOSA_ERROR_MONITOR_ENTER, "monitor enter failed (%d)", entered);
+  return tarvosaClass_setError(ct, TARVOSA_ERROR_MONITOR_ENTER, "monitor enter failed (%d)",
+                               entered);
 }
 
 int32_t tarvosaLoader_unlock(TarvosaThreadContext* ct, TarvosaObject lock) {
@@ -119,25 +128,32 @@ int32_t tarvosaLoader_unlock(TarvosaThreadContext* ct, TarvosaObject lock) {
   return tarvosaError_set(ct, TARVOSA_ERROR_MONITOR_EXIT, "Illegal Monitor State");
 }
 
-// ---- Definition -------------------------------------------------------------------------------------
+// ---- Definition
+// -------------------------------------------------------------------------------------
 
 static int32_t checkName(TarvosaThreadContext* ct, TarvosaUTF8 expected, TarvosaObject cls) {
-  if (tarvosaUTF8_isEmpty(expected) || tarvosaUTF8_equals(ct, expected, tarvosaClass_name(cls))) return 0;
-  return tarvosaClass_setError(ct, TARVOSA_ERROR_CLASS_WRONG_NAME, "class file '%U' contains class with wrong name '%C'",
+  if (tarvosaUTF8_isEmpty(expected) || tarvosaUTF8_equals(ct, expected, tarvosaClass_name(cls)))
+    return 0;
+  return tarvosaClass_setError(ct, TARVOSA_ERROR_CLASS_WRONG_NAME,
+                               "class file '%U' contains class with wrong name '%C'",
                                expected.array, expected.index, cls);
 }
 
-int32_t tarvosaLoader_checkLoadedName(TarvosaThreadContext* ct, TarvosaUTF8 name, TarvosaObject cls) {
+int32_t tarvosaLoader_checkLoadedName(TarvosaThreadContext* ct, TarvosaUTF8 name,
+                                      TarvosaObject cls) {
   return checkName(ct, name, cls);
 }
 
-static int32_t verboseStream(TarvosaThreadContext* ct) { return ct->vm->verboseStream > 0 ? ct->vm->verboseStream : 1; }
+static int32_t verboseStream(TarvosaThreadContext* ct) {
+  return ct->vm->verboseStream > 0 ? ct->vm->verboseStream : 1;
+}
 
 // "[Loaded ... from <location>]" for a class with a protection domain, unless it is an image class.
 static void printSourceLocation(TarvosaThreadContext* ct, TarvosaObject loader, TarvosaObject cls) {
   TarvosaObject domain = tarvosaClass_objectAt(cls, TARVOSA_CLASS_PROTECTION_DOMAIN);
   TarvosaObject method = tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_DEFINE_CLASS_SOURCE_LOCATION);
-  if (domain == NULL || loader == NULL || method == NULL || !tarvosaInterpreter_hasStackRoom(ct, 2)) return;
+  if (domain == NULL || loader == NULL || method == NULL || !tarvosaInterpreter_hasStackRoom(ct, 2))
+    return;
   tarvosaInterpreter_pushRef(ct, loader);
   tarvosaInterpreter_pushRef(ct, domain);
   if (tarvosaInvoke_callMethodChecked(ct, method) != 0) {
@@ -149,11 +165,13 @@ static void printSourceLocation(TarvosaThreadContext* ct, TarvosaObject loader, 
   if (text == NULL || tarvosaString_toUTF8(text, location, sizeof location) < 0) return;
   if (strcmp(location, IMAGE_CODE_SOURCE) == 0) return;
   TarvosaUTF8 name = tarvosaClass_name(cls);
-  tarvosaPrint_fd(ct, verboseStream(ct), "[Loaded %U.class from %s]\n", name.array, name.index, location);
+  tarvosaPrint_fd(ct, verboseStream(ct), "[Loaded %U.class from %s]\n", name.array, name.index,
+                  location);
 }
 
-int32_t tarvosaLoader_defineClassFromRider(TarvosaThreadContext* ct, TarvosaObject loader, TarvosaUTF8 expected,
-                                           TarvosaObject rider, TarvosaObject* cls, TarvosaObject protectionDomain) {
+int32_t tarvosaLoader_defineClassFromRider(TarvosaThreadContext* ct, TarvosaObject loader,
+                                           TarvosaUTF8 expected, TarvosaObject rider,
+                                           TarvosaObject* cls, TarvosaObject protectionDomain) {
   *cls = NULL;
   if (tarvosaThread_checkCStack(ct) != 0) return ct->vmErrorCode;
   tarvosaGC_pushRoot(ct, loader);
@@ -178,36 +196,41 @@ int32_t tarvosaLoader_defineClassFromRider(TarvosaThreadContext* ct, TarvosaObje
   return code;
 }
 
-// ---- The boot loader's sources ------------------------------------------------------------------------
+// ---- The boot loader's sources
+// ------------------------------------------------------------------------
 
 static int32_t findImageClass(TarvosaThreadContext* ct, TarvosaUTF8 name) {
   const TarvosaBuilderConfig* config = &ct->vm->config;
   if (config->classCount == 0) return -1;
-  return tarvosaVM_findSortedName(ct, name, static_cast<const int32_t*>(config->classRefs), config->classNames,
-                                  config->classCount);
+  return tarvosaVM_findSortedName(ct, name, static_cast<const int32_t*>(config->classRefs),
+                                  config->classNames, config->classCount);
 }
 
 static void printLoaded(TarvosaThreadContext* ct, TarvosaUTF8 name) {
   const char* program = ct->vm->vmArgCount > 0 ? ct->vm->vmArgs[0] : "application executable";
-  tarvosaPrint_fd(ct, verboseStream(ct), "[Loaded %U.class from %s]\n", name.array, name.index, program);
+  tarvosaPrint_fd(ct, verboseStream(ct), "[Loaded %U.class from %s]\n", name.array, name.index,
+                  program);
 }
 
 // The class outside the image, through the builder's boot class source (none in this build).
 static int32_t bootSourceRider(TarvosaThreadContext* ct, TarvosaUTF8 name, TarvosaObject* rider) {
   TarvosaClassLookupHook hook = ct->vm->config.classLookupHook;
-  if (hook == NULL) return tarvosaClass_setError(ct, TARVOSA_ERROR_CLASS_NOT_FOUND, "%U", name.array, name.index);
+  if (hook == NULL)
+    return tarvosaClass_setError(ct, TARVOSA_ERROR_CLASS_NOT_FOUND, "%U", name.array, name.index);
   char text[TARVOSA_MAX_CLASS_NAME_BYTES];
   if (tarvosaUTF8_toCString(ct, name, 0, -1, text, sizeof text) != tarvosaUTF8_length(ct, name)) {
     return tarvosaClass_setError(ct, TARVOSA_ERROR_CLASS_NOT_FOUND, "%U", name.array, name.index);
   }
   int32_t result = hook(ct, text, rider);
-  if (result == BOOT_SOURCE_OUT_OF_MEMORY) return tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "loading class file");
+  if (result == BOOT_SOURCE_OUT_OF_MEMORY)
+    return tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "loading class file");
   if (result == BOOT_SOURCE_NOT_FOUND || *rider != NULL) return 0;
-  return tarvosaClass_setError(ct, TARVOSA_ERROR_CLASS_NOT_FOUND, "'%U' (%s)", name.array, name.index,
-                               tarvosaOS_getLastErrorString());
+  return tarvosaClass_setError(ct, TARVOSA_ERROR_CLASS_NOT_FOUND, "'%U' (%s)", name.array,
+                               name.index, tarvosaOS_getLastErrorString());
 }
 
-static int32_t loadFromBootSource(TarvosaThreadContext* ct, TarvosaUTF8 name, int32_t imageIndex, TarvosaObject* cls) {
+static int32_t loadFromBootSource(TarvosaThreadContext* ct, TarvosaUTF8 name, int32_t imageIndex,
+                                  TarvosaObject* cls) {
   int32_t index = imageIndex >= 0 ? imageIndex : findImageClass(ct, name);
   TarvosaObject rider = NULL;
   int32_t code = 0;
@@ -217,46 +240,55 @@ static int32_t loadFromBootSource(TarvosaThreadContext* ct, TarvosaUTF8 name, in
     if (ct->vm->verbose & 1) printLoaded(ct, name);
   } else {
     code = bootSourceRider(ct, name, &rider);
-    if (code == 0 && rider == NULL) code = tarvosaClass_setError(ct, TARVOSA_ERROR_CLASS_NOT_FOUND, "%U", name.array, name.index);
+    if (code == 0 && rider == NULL)
+      code = tarvosaClass_setError(ct, TARVOSA_ERROR_CLASS_NOT_FOUND, "%U", name.array, name.index);
     if (code != 0) return code;
   }
   return tarvosaLoader_defineClassFromRider(ct, NULL, name, rider, cls, NULL);
 }
 
-// ---- Java class loaders ---------------------------------------------------------------------------------
+// ---- Java class loaders
+// ---------------------------------------------------------------------------------
 
-static int32_t loadWithJavaLoader(TarvosaThreadContext* ct, TarvosaObject loader, TarvosaUTF8 name, TarvosaObject* cls) {
+static int32_t loadWithJavaLoader(TarvosaThreadContext* ct, TarvosaObject loader, TarvosaUTF8 name,
+                                  TarvosaObject* cls) {
   TarvosaObject method = tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_LOAD_CLASS_INTERNAL);
   TarvosaObject dotted = tarvosaString_fromUTF8Ex(ct, 1, name, NULL, 0, -1);
-  if (method == NULL || dotted == NULL) return tarvosaClass_setError(ct, TARVOSA_ERROR_CLASS_NOT_FOUND, "%U", name.array, name.index);
-  if (!tarvosaInterpreter_hasStackRoom(ct, 2)) return tarvosaError_set(ct, TARVOSA_ERROR_JAVA_STACK_OVERFLOW, "loadClassInternal");
+  if (method == NULL || dotted == NULL)
+    return tarvosaClass_setError(ct, TARVOSA_ERROR_CLASS_NOT_FOUND, "%U", name.array, name.index);
+  if (!tarvosaInterpreter_hasStackRoom(ct, 2))
+    return tarvosaError_set(ct, TARVOSA_ERROR_JAVA_STACK_OVERFLOW, "loadClassInternal");
   tarvosaInterpreter_pushRef(ct, loader);
   tarvosaInterpreter_pushRef(ct, dotted);
   int32_t code = tarvosaInvoke_callMethodChecked(ct, method);
   *cls = code == 0 ? tarvosaInterpreter_popRef(ct) : NULL;
-  if (code == 0 && *cls == NULL) code = tarvosaClass_setError(ct, TARVOSA_ERROR_CLASS_NOT_FOUND, "%U", name.array, name.index);
+  if (code == 0 && *cls == NULL)
+    code = tarvosaClass_setError(ct, TARVOSA_ERROR_CLASS_NOT_FOUND, "%U", name.array, name.index);
   if (code == 0) code = checkName(ct, name, *cls);
-  if (code == 0 && tarvosaClass_loader(*cls) != loader) code = tarvosaLoader_addLoadedClass(ct, *cls, loader);
+  if (code == 0 && tarvosaClass_loader(*cls) != loader)
+    code = tarvosaLoader_addLoadedClass(ct, *cls, loader);
   if (code != 0) *cls = NULL;
   return code;
 }
 
-// ---- Loading ----------------------------------------------------------------------------------------------
+// ---- Loading
+// ----------------------------------------------------------------------------------------------
 
 static TarvosaObject lookupTable(TarvosaThreadContext* ct) {
   return tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_CLASS_LOOKUP_TABLE);
 }
 
 // The entry counts only for a request by the loader that defined the class.
-static TarvosaObject tableEntry(TarvosaThreadContext* ct, TarvosaObject loader, int32_t imageIndex) {
+static TarvosaObject tableEntry(TarvosaThreadContext* ct, TarvosaObject loader,
+                                int32_t imageIndex) {
   TarvosaObject table = lookupTable(ct);
   if (table == NULL || imageIndex < 0 || imageIndex >= tarvosaArray_length(table)) return NULL;
   TarvosaObject cls = tarvosaArray_getRef(table, imageIndex);
   return cls != NULL && tarvosaClass_loader(cls) == loader ? cls : NULL;
 }
 
-static int32_t loadLocked(TarvosaThreadContext* ct, TarvosaObject loader, TarvosaUTF8 name, int32_t imageIndex,
-                          TarvosaObject* cls) {
+static int32_t loadLocked(TarvosaThreadContext* ct, TarvosaObject loader, TarvosaUTF8 name,
+                          int32_t imageIndex, TarvosaObject* cls) {
   *cls = tarvosaLoader_findLoadedClass(ct, loader, name);
   if (*cls != NULL) return 0;
   int32_t code = 0;
@@ -275,22 +307,27 @@ static int32_t loadLocked(TarvosaThreadContext* ct, TarvosaObject loader, Tarvos
 }
 
 static int32_t imageName(TarvosaThreadContext* ct, int32_t imageIndex, TarvosaUTF8* name) {
-  if (imageIndex >= ct->vm->config.classCount) return tarvosaError_set(ct, TARVOSA_ERROR_CLASS_NOT_FOUND, "bad image class index");
+  if (imageIndex >= ct->vm->config.classCount)
+    return tarvosaError_set(ct, TARVOSA_ERROR_CLASS_NOT_FOUND, "bad image class index");
   TarvosaObject bytes = tarvosaClasses_imageClassName(ct, imageIndex);
-  if (bytes == NULL) return tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "alloc class name for optimized class entry");
+  if (bytes == NULL)
+    return tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY,
+                            "alloc class name for optimized class entry");
   *name = TarvosaUTF8{bytes, -1};
   return 0;
 }
 
-int32_t tarvosaLoader_loadClass(TarvosaThreadContext* ct, TarvosaObject loader, TarvosaUTF8 name, int32_t imageIndex,
-                                TarvosaObject* cls) {
+int32_t tarvosaLoader_loadClass(TarvosaThreadContext* ct, TarvosaObject loader, TarvosaUTF8 name,
+                                int32_t imageIndex, TarvosaObject* cls) {
   *cls = tableEntry(ct, loader, imageIndex);
   if (*cls != NULL) return 0;
   tarvosaGC_pushRoot(ct, loader);
-  int32_t code = imageIndex >= 0 && tarvosaUTF8_isEmpty(name) ? imageName(ct, imageIndex, &name) : 0;
+  int32_t code =
+      imageIndex >= 0 && tarvosaUTF8_isEmpty(name) ? imageName(ct, imageIndex, &name) : 0;
   tarvosaGC_pushRoot(ct, name.array);
   TarvosaObject lock = NULL;
-  if (code == 0) code = tarvosaLoader_lockForLoading(ct, loader, name, TARVOSA_LOCK_RULE_LOADING, &lock);
+  if (code == 0)
+    code = tarvosaLoader_lockForLoading(ct, loader, name, TARVOSA_LOCK_RULE_LOADING, &lock);
   if (code == 0) {
     tarvosaGC_pushRoot(ct, lock);
     code = loadLocked(ct, loader, name, imageIndex, cls);
@@ -304,37 +341,41 @@ int32_t tarvosaLoader_loadClass(TarvosaThreadContext* ct, TarvosaObject loader, 
   return code;
 }
 
-int32_t tarvosaLoader_loadClassInHeap(TarvosaThreadContext* ct, TarvosaObject loader, TarvosaUTF8 name, int32_t imageIndex,
-                                      TarvosaObject* cls) {
+int32_t tarvosaLoader_loadClassInHeap(TarvosaThreadContext* ct, TarvosaObject loader,
+                                      TarvosaUTF8 name, int32_t imageIndex, TarvosaObject* cls) {
   TarvosaObject area = tarvosaAlloc_saveAndClearArea(ct);
   int32_t code = tarvosaLoader_loadClass(ct, loader, name, imageIndex, cls);
   tarvosaAlloc_restoreArea(ct, area);
   return code;
 }
 
-int32_t tarvosaLoader_loadAndLinkClass(TarvosaThreadContext* ct, TarvosaObject loader, TarvosaUTF8 name, int32_t imageIndex,
-                                       TarvosaObject* cls) {
+int32_t tarvosaLoader_loadAndLinkClass(TarvosaThreadContext* ct, TarvosaObject loader,
+                                       TarvosaUTF8 name, int32_t imageIndex, TarvosaObject* cls) {
   int32_t code = tarvosaLoader_loadClass(ct, loader, name, imageIndex, cls);
   if (code == 0) code = tarvosaLoader_linkClass(ct, *cls);
   if (code != 0) *cls = NULL;
   return code;
 }
 
-static int32_t nativeName(TarvosaThreadContext* ct, const char* name, const char* message, TarvosaUTF8* utf8) {
-  TarvosaObject bytes = tarvosaClasses_newByteArray(ct, reinterpret_cast<const uint8_t*>(name), static_cast<int32_t>(strlen(name)));
+static int32_t nativeName(TarvosaThreadContext* ct, const char* name, const char* message,
+                          TarvosaUTF8* utf8) {
+  TarvosaObject bytes = tarvosaClasses_newByteArray(ct, reinterpret_cast<const uint8_t*>(name),
+                                                    static_cast<int32_t>(strlen(name)));
   if (bytes == NULL) return tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, message);
   *utf8 = TarvosaUTF8{bytes, -1};
   return 0;
 }
 
-int32_t tarvosaLoader_loadBootClass(TarvosaThreadContext* ct, const char* name, TarvosaObject* cls) {
+int32_t tarvosaLoader_loadBootClass(TarvosaThreadContext* ct, const char* name,
+                                    TarvosaObject* cls) {
   TarvosaUTF8 utf8;
   *cls = NULL;
   int32_t code = nativeName(ct, name, "alloc boot class name", &utf8);
   return code != 0 ? code : tarvosaLoader_loadAndLinkClass(ct, NULL, utf8, -1, cls);
 }
 
-int32_t tarvosaLoader_loadBootClassByName(TarvosaThreadContext* ct, TarvosaObject loader, const char* name, TarvosaObject* cls) {
+int32_t tarvosaLoader_loadBootClassByName(TarvosaThreadContext* ct, TarvosaObject loader,
+                                          const char* name, TarvosaObject* cls) {
   TarvosaUTF8 utf8;
   *cls = NULL;
   int32_t code = nativeName(ct, name, "alloc boot class name", &utf8);
@@ -347,38 +388,47 @@ int32_t tarvosaLoader_loadBootClassByName(TarvosaThreadContext* ct, TarvosaObjec
   return code;
 }
 
-int32_t tarvosaLoader_loadBootClassNoLink(TarvosaThreadContext* ct, const char* name, TarvosaObject loader, TarvosaObject* cls) {
+int32_t tarvosaLoader_loadBootClassNoLink(TarvosaThreadContext* ct, const char* name,
+                                          TarvosaObject loader, TarvosaObject* cls) {
   TarvosaUTF8 utf8;
   *cls = NULL;
   int32_t code = nativeName(ct, name, "alloc boot class name", &utf8);
   return code != 0 ? code : tarvosaLoader_loadClass(ct, loader, utf8, -1, cls);
 }
 
-TarvosaObject tarvosaLoader_defineClassFromImage(TarvosaThreadContext* ct, TarvosaObject loader, TarvosaObject name,
+TarvosaObject tarvosaLoader_defineClassFromImage(TarvosaThreadContext* ct, TarvosaObject loader,
+                                                 TarvosaObject name,
                                                  TarvosaObject protectionDomain) {
   TarvosaObject bytes = tarvosaUTF8_fromStringEx(ct, 1, name, NULL);
-  int32_t code = bytes == NULL ? tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "alloc utf8 name") : 0;
+  int32_t code =
+      bytes == NULL ? tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "alloc utf8 name") : 0;
   int32_t index = code == 0 ? findImageClass(ct, TarvosaUTF8{bytes, -1}) : -1;
   if (code == 0 && index < 0) return NULL;
   tarvosaGC_pushRoot(ct, bytes);
   TarvosaObject rider = code == 0 ? tarvosaClassReader_createImageRider(ct, index) : NULL;
-  if (code == 0 && rider == NULL) code = tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "create rider");
+  if (code == 0 && rider == NULL)
+    code = tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "create rider");
   TarvosaObject cls = NULL;
-  if (code == 0) code = tarvosaLoader_defineClassFromRider(ct, loader, TarvosaUTF8{bytes, -1}, rider, &cls, protectionDomain);
+  if (code == 0)
+    code = tarvosaLoader_defineClassFromRider(ct, loader, TarvosaUTF8{bytes, -1}, rider, &cls,
+                                              protectionDomain);
   tarvosaGC_popRoot(ct);
   if (code != 0) tarvosaException_throw(ct, tarvosaError_toException(ct));
   return cls;
 }
 
 // Parses the boot class name into the record *cls (which the caller keeps alive).
-int32_t tarvosaLoader_defineBootClass(TarvosaThreadContext* ct, const char* name, TarvosaObject* cls) {
+int32_t tarvosaLoader_defineBootClass(TarvosaThreadContext* ct, const char* name,
+                                      TarvosaObject* cls) {
   TarvosaUTF8 utf8 = {NULL, -1};
   int32_t code = nativeName(ct, name, "alloc boot class name", &utf8);
   tarvosaGC_pushRoot(ct, utf8.array);
   int32_t index = code == 0 ? findImageClass(ct, utf8) : -1;
-  if (code == 0 && index < 0) code = tarvosaClass_setError(ct, TARVOSA_ERROR_CLASS_NOT_FOUND, "%s", name);
+  if (code == 0 && index < 0)
+    code = tarvosaClass_setError(ct, TARVOSA_ERROR_CLASS_NOT_FOUND, "%s", name);
   TarvosaObject rider = code == 0 ? tarvosaClassReader_createImageRider(ct, index) : NULL;
-  if (code == 0 && rider == NULL) code = tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "create rider");
+  if (code == 0 && rider == NULL)
+    code = tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "create rider");
   if (code != 0) {
     tarvosaGC_popRoot(ct);
     return code;
@@ -395,7 +445,8 @@ int32_t tarvosaLoader_defineBootClass(TarvosaThreadContext* ct, const char* name
   return code;
 }
 
-// ---- Enumeration and JVM_FindLoadedClass ----------------------------------------------------------------
+// ---- Enumeration and JVM_FindLoadedClass
+// ----------------------------------------------------------------
 
 // Start-up reports a missing Class[] class with the first code past the table.
 static constexpr int32_t NO_CLASS_ARRAY_CLASS = TARVOSA_ERROR_LAST + 1;
@@ -411,12 +462,15 @@ static void putClass(TarvosaThreadContext* ct, void* argument, TarvosaObject cls
   tarvosaArray_setRef(ct, e->array, e->next++, cls);
 }
 
-int32_t tarvosaLoader_getLoadedClasses(TarvosaThreadContext* ct, TarvosaObject loader, TarvosaObject* array, int32_t withPrimitives) {
+int32_t tarvosaLoader_getLoadedClasses(TarvosaThreadContext* ct, TarvosaObject loader,
+                                       TarvosaObject* array, int32_t withPrimitives) {
   *array = NULL;
   TarvosaObject classArray = tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_CLASS_ARRAY);
-  if (classArray == NULL) classArray = tarvosaLoader_getArrayClass(ct, tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_CLASS));
+  if (classArray == NULL)
+    classArray = tarvosaLoader_getArrayClass(ct, tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_CLASS));
   TarvosaObject set = tarvosaLoader_loadedClassSet(ct, loader);
-  if (classArray == NULL || set == NULL) return tarvosaError_set(ct, NO_CLASS_ARRAY_CLASS, "Class[]");
+  if (classArray == NULL || set == NULL)
+    return tarvosaError_set(ct, NO_CLASS_ARRAY_CLASS, "Class[]");
   tarvosaGC_pushRoot(ct, classArray);
   tarvosaMonitor_enterChecked(ct, set);
   int32_t extra = withPrimitives ? 8 : 0;
@@ -424,7 +478,9 @@ int32_t tarvosaLoader_getLoadedClasses(TarvosaThreadContext* ct, TarvosaObject l
   if (e.array != NULL) {
     tarvosaGC_setRefField(ct, e.array, OBJECT_JAVA_CLASS, classArray);
     for (int32_t i = 0; i < extra; i++) {
-      putClass(ct, &e, tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_PRIMITIVE_ARRAY_CLASSES + enumerationOrder[i]));
+      putClass(
+          ct, &e,
+          tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_PRIMITIVE_ARRAY_CLASSES + enumerationOrder[i]));
     }
     tarvosaSortedSet_forEach(ct, set, putClass, &e);
   }
@@ -438,7 +494,8 @@ extern "C" TarvosaObject JVM_FindLoadedClass(void* env, TarvosaObject loader, Ta
   TarvosaThreadContext* ct = static_cast<TarvosaThreadContext*>(env);
   tarvosaThread_leaveNative(ct);
   TarvosaObject bytes = name == NULL ? NULL : tarvosaUTF8_fromStringEx(ct, 1, name, NULL);
-  TarvosaObject cls = bytes == NULL ? NULL : tarvosaLoader_findLoadedClass(ct, loader, TarvosaUTF8{bytes, -1});
+  TarvosaObject cls =
+      bytes == NULL ? NULL : tarvosaLoader_findLoadedClass(ct, loader, TarvosaUTF8{bytes, -1});
   tarvosaThread_enterNative(ct);
   return cls;
 }

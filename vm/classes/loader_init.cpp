@@ -18,13 +18,15 @@ static constexpr uint32_t BOOT_THREAD_REF_MASK = 0x350CAu;
 static int32_t compareStrings(TarvosaThreadContext* ct, TarvosaObject a, TarvosaObject b) {
   return tarvosaString_compare(ct, a, b);
 }
-static int32_t compareTextWithString(TarvosaThreadContext* ct, const void* key, TarvosaObject string) {
+static int32_t compareTextWithString(TarvosaThreadContext* ct, const void* key,
+                                     TarvosaObject string) {
   return tarvosaUTF8_compareWithString(ct, *static_cast<const TarvosaUTF8*>(key), string);
 }
 static int32_t compareByteArrays(TarvosaThreadContext* ct, TarvosaObject a, TarvosaObject b) {
   return tarvosaUTF8_compare(ct, TarvosaUTF8{a, -1}, TarvosaUTF8{b, -1});
 }
-static int32_t compareTextWithBytes(TarvosaThreadContext* ct, const void* key, TarvosaObject bytes) {
+static int32_t compareTextWithBytes(TarvosaThreadContext* ct, const void* key,
+                                    TarvosaObject bytes) {
   return tarvosaUTF8_compare(ct, *static_cast<const TarvosaUTF8*>(key), TarvosaUTF8{bytes, -1});
 }
 
@@ -38,7 +40,8 @@ static int32_t makeMonitors(TarvosaVMData* vm, TarvosaThreadContext* ct) {
   vm->internalMonitor = tarvosaMonitor_newMonitorObject(ct);
   if (vm->poolMonitor == NULL) vm->poolMonitor = tarvosaMonitor_newMonitorObject(ct);
   vm->bootPackages = tarvosaMonitor_newMonitorObject(ct);
-  return vm->classLock != NULL && vm->internalMonitor != NULL && vm->poolMonitor != NULL && vm->bootPackages != NULL;
+  return vm->classLock != NULL && vm->internalMonitor != NULL && vm->poolMonitor != NULL &&
+         vm->bootPackages != NULL;
 }
 
 // The class records of java/lang/Class and java/lang/String exist before their classes are read.
@@ -54,7 +57,8 @@ static int32_t makeBootstrapRecords(TarvosaVMData* vm, TarvosaThreadContext* ct)
   for (int slot : preallocated) {
     TarvosaObject record = tarvosaAlloc_allocRootObjectByRefMap(ct, vm->classRefMap);
     if (record == NULL) return 0;
-    tarvosaGC_setField(record, TARVOSA_CLASS_TYPE_AND_INIT_THREAD, static_cast<TarvosaWord>(TYPE_ID_REFERENCE));
+    tarvosaGC_setField(record, TARVOSA_CLASS_TYPE_AND_INIT_THREAD,
+                       static_cast<TarvosaWord>(TYPE_ID_REFERENCE));
     vm->slots[slot] = tarvosaGC_toWord(record);
   }
   return 1;
@@ -88,7 +92,8 @@ int32_t tarvosaLoader_initClassLookupTable(TarvosaThreadContext* ct) {
   int32_t count = ct->vm->config.classCount;
   if (count <= 0) return 0;
   TarvosaObject table = rooted(ct, tarvosaAlloc_allocRefArray(ct, count));
-  if (table == NULL) return tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "alloc class lookup table");
+  if (table == NULL)
+    return tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "alloc class lookup table");
   ct->vm->slots[TARVOSA_SLOT_CLASS_LOOKUP_TABLE] = tarvosaGC_toWord(table);
   return 0;
 }

@@ -1,5 +1,6 @@
 // The class reader, code side: Code attributes of both sources, line-number and local-variable
-// tables, instruction lengths, the jsr and invokedynamic preparation and image code copied to the heap.
+// tables, instruction lengths, the jsr and invokedynamic preparation and image code copied to the
+// heap.
 #include "reader_internal.h"
 
 // Opcodes the preparation rewrites.
@@ -20,17 +21,19 @@ static constexpr int JSR_TARGET = 2;
 static constexpr int JSR_NEXT = 3;
 static constexpr int32_t JSR_RECORD_WORDS = 4;
 
-// ---- Instruction lengths -------------------------------------------------------------------------
+// ---- Instruction lengths
+// -------------------------------------------------------------------------
 
 struct OpcodeRange {
   uint8_t first, last, length;  // length 0: computed from the operands
 };
 static const OpcodeRange opcodeLengths[] = {
-    {0x00, 0x0F, 1}, {0x10, 0x10, 2}, {0x11, 0x11, 3}, {0x12, 0x12, 2}, {0x13, 0x14, 3}, {0x15, 0x19, 2},
-    {0x1A, 0x35, 1}, {0x36, 0x3A, 2}, {0x3B, 0x83, 1}, {0x84, 0x84, 3}, {0x85, 0x98, 1}, {0x99, 0xA8, 3},
-    {0xA9, 0xA9, 2}, {0xAA, 0xAB, 0}, {0xAC, 0xB1, 1}, {0xB2, 0xB8, 3}, {0xB9, 0xBA, 5}, {0xBB, 0xBB, 3},
-    {0xBC, 0xBC, 2}, {0xBD, 0xBD, 3}, {0xBE, 0xBF, 1}, {0xC0, 0xC1, 3}, {0xC2, 0xC3, 1}, {0xC4, 0xC4, 0},
-    {0xC5, 0xC5, 4}, {0xC6, 0xC7, 3}, {0xC8, 0xC9, 5}, {0xCA, 0xCF, 1}, {0xD0, 0xD6, 3}, {0xD7, 0xD7, 4},
+    {0x00, 0x0F, 1}, {0x10, 0x10, 2}, {0x11, 0x11, 3}, {0x12, 0x12, 2}, {0x13, 0x14, 3},
+    {0x15, 0x19, 2}, {0x1A, 0x35, 1}, {0x36, 0x3A, 2}, {0x3B, 0x83, 1}, {0x84, 0x84, 3},
+    {0x85, 0x98, 1}, {0x99, 0xA8, 3}, {0xA9, 0xA9, 2}, {0xAA, 0xAB, 0}, {0xAC, 0xB1, 1},
+    {0xB2, 0xB8, 3}, {0xB9, 0xBA, 5}, {0xBB, 0xBB, 3}, {0xBC, 0xBC, 2}, {0xBD, 0xBD, 3},
+    {0xBE, 0xBF, 1}, {0xC0, 0xC1, 3}, {0xC2, 0xC3, 1}, {0xC4, 0xC4, 0}, {0xC5, 0xC5, 4},
+    {0xC6, 0xC7, 3}, {0xC8, 0xC9, 5}, {0xCA, 0xCF, 1}, {0xD0, 0xD6, 3}, {0xD7, 0xD7, 4},
     {0xD8, 0xD8, 1}, {0xD9, 0xDA, 3},
 };
 
@@ -76,7 +79,8 @@ static int32_t lengthAt(const CodeView* code, int32_t pc, int32_t checked) {
   } else if (op == OP_TABLESWITCH || op == OP_LOOKUPSWITCH) {
     int32_t head = op == OP_TABLESWITCH ? 12 : 8;
     if (checked && int64_t{pc} + p + head > code->length) return -1;
-    int64_t low = codeInt(code, pc + p + 4), high = op == OP_TABLESWITCH ? codeInt(code, pc + p + 8) : 0;
+    int64_t low = codeInt(code, pc + p + 4),
+            high = op == OP_TABLESWITCH ? codeInt(code, pc + p + 8) : 0;
     if (checked && (op == OP_TABLESWITCH ? high < low : low < 0)) return -1;
     total = op == OP_TABLESWITCH ? p + 12 + 4 * (high - low + 1) : p + 8 + 8 * low;
   }
@@ -84,7 +88,8 @@ static int32_t lengthAt(const CodeView* code, int32_t pc, int32_t checked) {
   return static_cast<int32_t>(total);
 }
 
-int32_t tarvosaClassReader_checkedInstructionLength(const uint8_t* code, int32_t length, int32_t pc) {
+int32_t tarvosaClassReader_checkedInstructionLength(const uint8_t* code, int32_t length,
+                                                    int32_t pc) {
   CodeView view = {code, NULL, length};
   return lengthAt(&view, pc, 1);
 }
@@ -95,24 +100,32 @@ static CodeView codeOf(TarvosaThreadContext* ct, TarvosaObject method) {
   return CodeView{tarvosaClass_methodBytecode(ct, method), NULL, TARVOSA_RIDER_NO_END};
 }
 
-int32_t tarvosaClassReader_instructionLength(TarvosaThreadContext* ct, TarvosaObject method, int32_t pc) {
+int32_t tarvosaClassReader_instructionLength(TarvosaThreadContext* ct, TarvosaObject method,
+                                             int32_t pc) {
   CodeView code = codeOf(ct, method);
   int32_t length = lengthAt(&code, pc, 0);
-  if (length < 0) tarvosaError_fatal(TARVOSA_FATAL_INTERNAL, "Unknown byte code: %lx", static_cast<unsigned long>(codeByte(&code, pc)));
+  if (length < 0)
+    tarvosaError_fatal(TARVOSA_FATAL_INTERNAL, "Unknown byte code: %lx",
+                       static_cast<unsigned long>(codeByte(&code, pc)));
   return length;
 }
 
-// ---- jsr and invokedynamic ------------------------------------------------------------------------
+// ---- jsr and invokedynamic
+// ------------------------------------------------------------------------
 
-static int32_t isPrepared(uint32_t op) { return op == OP_JSR || op == OP_JSR_W || op == OP_INVOKEDYNAMIC; }
+static int32_t isPrepared(uint32_t op) {
+  return op == OP_JSR || op == OP_JSR_W || op == OP_INVOKEDYNAMIC;
+}
 
 // Instructions that need a slot; -1 when class-file code holds an illegal instruction.
-static int32_t countPrepared(TarvosaThreadContext* ct, TarvosaObject method, int32_t codeLength, int32_t checked) {
+static int32_t countPrepared(TarvosaThreadContext* ct, TarvosaObject method, int32_t codeLength,
+                             int32_t checked) {
   CodeView code = codeOf(ct, method);
   if (checked) code.length = codeLength;
   int32_t count = 0;
   for (int32_t pc = 0; pc < codeLength;) {
-    int32_t length = checked ? lengthAt(&code, pc, 1) : tarvosaClassReader_instructionLength(ct, method, pc);
+    int32_t length =
+        checked ? lengthAt(&code, pc, 1) : tarvosaClassReader_instructionLength(ct, method, pc);
     if (length <= 0) return -1;
     if (isPrepared(codeByte(&code, pc))) count++;
     pc += length;
@@ -120,9 +133,12 @@ static int32_t countPrepared(TarvosaThreadContext* ct, TarvosaObject method, int
   return count;
 }
 
-static int32_t newJsrRecord(TarvosaThreadContext* ct, const CodeView* code, int32_t pc, TarvosaObject* record) {
+static int32_t newJsrRecord(TarvosaThreadContext* ct, const CodeView* code, int32_t pc,
+                            TarvosaObject* record) {
   int32_t wide = codeByte(code, pc) == OP_JSR_W;
-  int32_t offset = wide ? codeInt(code, pc + 1) : static_cast<int16_t>((codeByte(code, pc + 1) << 8) | codeByte(code, pc + 2));
+  int32_t offset =
+      wide ? codeInt(code, pc + 1)
+           : static_cast<int16_t>((codeByte(code, pc + 1) << 8) | codeByte(code, pc + 2));
   *record = tarvosaAlloc_allocObject(ct, 0, JSR_RECORD_WORDS);
   if (*record == NULL) return 1;
   tarvosaGC_setField(*record, JSR_OFFSET, static_cast<TarvosaWord>(offset));
@@ -132,7 +148,8 @@ static int32_t newJsrRecord(TarvosaThreadContext* ct, const CodeView* code, int3
 }
 
 // Numbers the prepared instructions in code order; the code is in the heap by now.
-static int32_t rewritePrepared(TarvosaThreadContext* ct, TarvosaObject method, TarvosaObject sites, int32_t codeLength) {
+static int32_t rewritePrepared(TarvosaThreadContext* ct, TarvosaObject method, TarvosaObject sites,
+                               int32_t codeLength) {
   CodeView code = codeOf(ct, method);
   for (int32_t pc = 0, k = 0; pc < codeLength; pc += lengthAt(&code, pc, 0)) {
     uint32_t op = codeByte(&code, pc);
@@ -150,39 +167,47 @@ static int32_t rewritePrepared(TarvosaThreadContext* ct, TarvosaObject method, T
   return 0;
 }
 
-int32_t tarvosaClassReader_prepareJsrAndCallSites(TarvosaThreadContext* ct, TarvosaObject method, int32_t codeLength) {
+int32_t tarvosaClassReader_prepareJsrAndCallSites(TarvosaThreadContext* ct, TarvosaObject method,
+                                                  int32_t codeLength) {
   int32_t inImage = tarvosaClass_objectAt(method, TARVOSA_METHOD_BYTECODE) == NULL;
   int32_t count = countPrepared(ct, method, codeLength, !inImage);
   if (count < 0) {
-    return tarvosaClass_setError(ct, TARVOSA_ERROR_CLASS_FORMAT, "illegal bytecode in '%C'", tarvosaClass_memberClass(method));
+    return tarvosaClass_setError(ct, TARVOSA_ERROR_CLASS_FORMAT, "illegal bytecode in '%C'",
+                                 tarvosaClass_memberClass(method));
   }
   if (count == 0) return 0;
   tarvosaGC_pushRoot(ct, method);
   TarvosaObject sites = tarvosaAlloc_allocRefArray(ct, count);
   int32_t failed = sites == NULL;
   if (!failed) tarvosaGC_setRefField(ct, method, TARVOSA_METHOD_CALL_SITES, sites);
-  if (!failed && inImage) failed = tarvosaClassReader_copyMethodCodeFromROM2RAM(ct, method, codeLength);
+  if (!failed && inImage)
+    failed = tarvosaClassReader_copyMethodCodeFromROM2RAM(ct, method, codeLength);
   if (!failed) failed = rewritePrepared(ct, method, sites, codeLength);
   tarvosaGC_popRoot(ct);
   return failed ? tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "alloc PCs for JSRs") : 0;
 }
 
-// ---- Image code copied to the heap --------------------------------------------------------------------
+// ---- Image code copied to the heap
+// --------------------------------------------------------------------
 
-static TarvosaObject imageExceptionTable(TarvosaThreadContext* ct, const uint8_t* data, int32_t* pos) {
+static TarvosaObject imageExceptionTable(TarvosaThreadContext* ct, const uint8_t* data,
+                                         int32_t* pos) {
   int32_t count = tarvosaClassReader_readCompressedNumber(pos, data);
   if (count == 0) return ct->vm->emptyShortArray;
   TarvosaObject table = tarvosaClasses_newShortArray(ct, 4 * count);
   for (int32_t i = 0; table != NULL && i < 4 * count; i++) {
-    tarvosaArray_setChar(table, i, static_cast<uint32_t>(tarvosaClassReader_readCompressedNumber(pos, data)));
+    tarvosaArray_setChar(table, i,
+                         static_cast<uint32_t>(tarvosaClassReader_readCompressedNumber(pos, data)));
   }
   return table;
 }
 
-int32_t tarvosaClassReader_copyMethodCodeFromROM2RAM(TarvosaThreadContext* ct, TarvosaObject method, int32_t codeLength) {
+int32_t tarvosaClassReader_copyMethodCodeFromROM2RAM(TarvosaThreadContext* ct, TarvosaObject method,
+                                                     int32_t codeLength) {
   if (!tarvosaClass_recordHasWord(method, TARVOSA_METHOD_WORDS - 1)) {
-    tarvosaError_fatal(TARVOSA_FATAL_INTERNAL, "%s",
-                       "BUG IN tarvosaClassReader_copyMethodCodeFromROM2RAM: Code only works for LONG METHOD");
+    tarvosaError_fatal(
+        TARVOSA_FATAL_INTERNAL, "%s",
+        "BUG IN tarvosaClassReader_copyMethodCodeFromROM2RAM: Code only works for LONG METHOD");
   }
   const uint8_t* bytecode = tarvosaClass_methodBytecode(ct, method);
   if (bytecode == NULL) return 0;
@@ -198,7 +223,8 @@ int32_t tarvosaClassReader_copyMethodCodeFromROM2RAM(TarvosaThreadContext* ct, T
   return 0;
 }
 
-// ---- Code attributes ------------------------------------------------------------------------------------
+// ---- Code attributes
+// ------------------------------------------------------------------------------------
 
 static const TarvosaAttributeBits codeAttributes[] = {
     {"LineNumberTable", TARVOSA_CODE_ATTR_LINE_NUMBERS},
@@ -207,13 +233,16 @@ static const TarvosaAttributeBits codeAttributes[] = {
     {"StackMapTable", TARVOSA_ATTR_SKIP},
     {NULL, TARVOSA_ATTR_SKIP},
 };
-static const uint32_t codeAttributeOrder[] = {TARVOSA_CODE_ATTR_LINE_NUMBERS, TARVOSA_CODE_ATTR_LOCAL_VARIABLES,
+static const uint32_t codeAttributeOrder[] = {TARVOSA_CODE_ATTR_LINE_NUMBERS,
+                                              TARVOSA_CODE_ATTR_LOCAL_VARIABLES,
                                               TARVOSA_CODE_ATTR_LOCAL_VARIABLE_TYPES, 0};
 
 // Heap sort by start pc (the low half): class files need not list their lines in pc order.
 static void siftDown(TarvosaObject table, int32_t root, int32_t n) {
   for (int32_t child; (child = 2 * root + 1) < n; root = child) {
-    if (child + 1 < n && (tarvosaArray_getInt(table, child + 1) & 0xFFFF) > (tarvosaArray_getInt(table, child) & 0xFFFF)) child++;
+    if (child + 1 < n && (tarvosaArray_getInt(table, child + 1) & 0xFFFF) >
+                             (tarvosaArray_getInt(table, child) & 0xFFFF))
+      child++;
     int32_t a = tarvosaArray_getInt(table, root), b = tarvosaArray_getInt(table, child);
     if ((a & 0xFFFF) >= (b & 0xFFFF)) return;
     tarvosaArray_setInt(table, root, b);
@@ -235,22 +264,28 @@ static void sortLines(TarvosaThreadContext* ct, TarvosaObject table) {
 // Entries line << 16 | start pc; the image's closing entry (start pc beyond any code) is left out.
 static int32_t readLineNumbers(TarvosaClassParse* p, TarvosaObject method) {
   int32_t count = tarvosaClassReader_short(p);
-  int32_t code = count < 0 ? tarvosaClassReader_formatError(p, "bad line numbers in '%C'") : tarvosaClassReader_needItems(p, count, 4);
+  int32_t code = count < 0 ? tarvosaClassReader_formatError(p, "bad line numbers in '%C'")
+                           : tarvosaClassReader_needItems(p, count, 4);
   TarvosaObject table = code == 0 ? tarvosaClasses_newIntArray(p->ct, count) : NULL;
-  if (code == 0 && table == NULL) code = tarvosaError_set(p->ct, TARVOSA_ERROR_OUT_OF_MEMORY, "alloc line number table");
+  if (code == 0 && table == NULL)
+    code = tarvosaError_set(p->ct, TARVOSA_ERROR_OUT_OF_MEMORY, "alloc line number table");
   if (code != 0) return code;
   int32_t kept = 0;
   for (int32_t i = 0; i < count; i++) {
     int32_t pc = tarvosaClassReader_short(p), line = tarvosaClassReader_short(p);
     if (pc < 0 || pc > MAX_CODE_LENGTH) continue;
-    tarvosaArray_setInt(table, kept++, static_cast<int32_t>((static_cast<uint32_t>(line) << 16) | static_cast<uint32_t>(pc)));
+    tarvosaArray_setInt(
+        table, kept++,
+        static_cast<int32_t>((static_cast<uint32_t>(line) << 16) | static_cast<uint32_t>(pc)));
   }
   if (kept < count) {
     tarvosaGC_pushRoot(p->ct, table);
     TarvosaObject shorter = tarvosaClasses_newIntArray(p->ct, kept);
     tarvosaGC_popRoot(p->ct);
-    for (int32_t i = 0; shorter != NULL && i < kept; i++) tarvosaArray_setInt(shorter, i, tarvosaArray_getInt(table, i));
-    if (shorter == NULL) return tarvosaError_set(p->ct, TARVOSA_ERROR_OUT_OF_MEMORY, "alloc line number table");
+    for (int32_t i = 0; shorter != NULL && i < kept; i++)
+      tarvosaArray_setInt(shorter, i, tarvosaArray_getInt(table, i));
+    if (shorter == NULL)
+      return tarvosaError_set(p->ct, TARVOSA_ERROR_OUT_OF_MEMORY, "alloc line number table");
     table = shorter;
   }
   sortLines(p->ct, table);
@@ -259,19 +294,24 @@ static int32_t readLineNumbers(TarvosaClassParse* p, TarvosaObject method) {
 }
 
 // A short[] of 5 per entry (start pc, length, name, descriptor or signature, slot).
-static int32_t readLocalTable(TarvosaClassParse* p, TarvosaObject method, int32_t word, const char* message) {
+static int32_t readLocalTable(TarvosaClassParse* p, TarvosaObject method, int32_t word,
+                              const char* message) {
   int32_t count = tarvosaClassReader_short(p);
-  int32_t code = count < 0 ? tarvosaClassReader_formatError(p, "bad local variables in '%C'") : tarvosaClassReader_needItems(p, count, 10);
+  int32_t code = count < 0 ? tarvosaClassReader_formatError(p, "bad local variables in '%C'")
+                           : tarvosaClassReader_needItems(p, count, 10);
   TarvosaObject table = code == 0 ? tarvosaClasses_newShortArray(p->ct, 5 * count) : NULL;
-  if (code == 0 && table == NULL) code = tarvosaError_set(p->ct, TARVOSA_ERROR_OUT_OF_MEMORY, message);
-  for (int32_t i = 0; code == 0 && i < 5 * count; i++) tarvosaArray_setChar(table, i, static_cast<uint32_t>(tarvosaClassReader_short(p)));
+  if (code == 0 && table == NULL)
+    code = tarvosaError_set(p->ct, TARVOSA_ERROR_OUT_OF_MEMORY, message);
+  for (int32_t i = 0; code == 0 && i < 5 * count; i++)
+    tarvosaArray_setChar(table, i, static_cast<uint32_t>(tarvosaClassReader_short(p)));
   if (code == 0) tarvosaGC_setRefField(p->ct, method, word, table);
   return code;
 }
 
 // Image local-variable tables stay in the image: the method keeps the offset of their count.
 static int32_t skipImageLocals(TarvosaClassParse* p, TarvosaObject method) {
-  tarvosaGC_setField(method, TARVOSA_METHOD_IMAGE_LOCAL_VARIABLES, static_cast<TarvosaWord>(tarvosaClassReader_position(p->rider)));
+  tarvosaGC_setField(method, TARVOSA_METHOD_IMAGE_LOCAL_VARIABLES,
+                     static_cast<TarvosaWord>(tarvosaClassReader_position(p->rider)));
   int32_t count = tarvosaClassReader_short(p);
   for (int32_t i = 0; i < 5 * count; i++) tarvosaClassReader_short(p);
   return 0;
@@ -281,19 +321,25 @@ static int32_t readCodeAttribute(TarvosaClassParse* p, void* target, uint32_t bi
   TARVOSA_UNUSED(length);
   TarvosaObject method = static_cast<TarvosaObject>(target);
   switch (bit) {
-    case TARVOSA_CODE_ATTR_LINE_NUMBERS: return readLineNumbers(p, method);
+    case TARVOSA_CODE_ATTR_LINE_NUMBERS:
+      return readLineNumbers(p, method);
     case TARVOSA_CODE_ATTR_LOCAL_VARIABLES:
       if (p->image) return skipImageLocals(p, method);
-      return readLocalTable(p, method, TARVOSA_METHOD_LOCAL_VARIABLES, "alloc local variable table");
-    default: return readLocalTable(p, method, TARVOSA_METHOD_LOCAL_VARIABLE_TYPES, "alloc local variable type table");
+      return readLocalTable(p, method, TARVOSA_METHOD_LOCAL_VARIABLES,
+                            "alloc local variable table");
+    default:
+      return readLocalTable(p, method, TARVOSA_METHOD_LOCAL_VARIABLE_TYPES,
+                            "alloc local variable type table");
   }
 }
 
-// ---- Code ----------------------------------------------------------------------------------------------------
+// ---- Code
+// ----------------------------------------------------------------------------------------------------
 
 static int32_t readImageCode(TarvosaClassParse* p, TarvosaObject method, int32_t* codeLength) {
   tarvosaClassReader_short(p);  // max_locals, read from the image when needed
-  const uint8_t* at = tarvosaClassReader_imageData(p->rider) + tarvosaClassReader_position(p->rider);
+  const uint8_t* at =
+      tarvosaClassReader_imageData(p->rider) + tarvosaClassReader_position(p->rider);
   tarvosaGC_setField(method, TARVOSA_METHOD_INVOKE_ADAPTER, tarvosaGC_toWord(at));
   *codeLength = tarvosaClassReader_short(p);
   tarvosaClassReader_skip(p->ct, p->rider, *codeLength);
@@ -307,12 +353,16 @@ static int32_t readExceptionTable(TarvosaClassParse* p, TarvosaObject method, in
   int32_t code = tarvosaClassReader_needItems(p, count, 8);
   if (code != 0 || count == 0) return code;
   TarvosaObject table = tarvosaClasses_newShortArray(p->ct, 4 * count);
-  if (table == NULL) return tarvosaError_set(p->ct, TARVOSA_ERROR_OUT_OF_MEMORY, "alloc exception table");
+  if (table == NULL)
+    return tarvosaError_set(p->ct, TARVOSA_ERROR_OUT_OF_MEMORY, "alloc exception table");
   tarvosaGC_setRefField(p->ct, method, TARVOSA_METHOD_EXCEPTION_TABLE, table);
   for (int32_t i = 0; i < count; i++) {
-    uint32_t start = tarvosaClassReader_readPlainU2(p->ct, p->rider), end = tarvosaClassReader_readPlainU2(p->ct, p->rider);
-    uint32_t handler = tarvosaClassReader_readPlainU2(p->ct, p->rider), type = tarvosaClassReader_readPlainU2(p->ct, p->rider);
-    if (start >= end || end > static_cast<uint32_t>(codeLength) || handler >= static_cast<uint32_t>(codeLength)) {
+    uint32_t start = tarvosaClassReader_readPlainU2(p->ct, p->rider),
+             end = tarvosaClassReader_readPlainU2(p->ct, p->rider);
+    uint32_t handler = tarvosaClassReader_readPlainU2(p->ct, p->rider),
+             type = tarvosaClassReader_readPlainU2(p->ct, p->rider);
+    if (start >= end || end > static_cast<uint32_t>(codeLength) ||
+        handler >= static_cast<uint32_t>(codeLength)) {
       return tarvosaClassReader_formatError(p, "bad exception table in '%C'");
     }
     uint32_t entry[4] = {start, end, handler, type};
@@ -323,12 +373,18 @@ static int32_t readExceptionTable(TarvosaClassParse* p, TarvosaObject method, in
 
 static int32_t readFileCode(TarvosaClassParse* p, TarvosaObject method, int32_t* codeLength) {
   TarvosaThreadContext* ct = p->ct;
-  uint32_t maxStack = tarvosaClassReader_readPlainU2(ct, p->rider), maxLocals = tarvosaClassReader_readPlainU2(ct, p->rider);
-  tarvosaGC_setField(method, TARVOSA_METHOD_STACK_AND_SIGNATURE,
-                     (maxStack << 16) | (tarvosaClass_wordAt(method, TARVOSA_METHOD_STACK_AND_SIGNATURE) & 0xFFFF));
-  tarvosaGC_setField(method, TARVOSA_METHOD_ARGS_AND_LOCALS, (tarvosaClass_wordAt(method, TARVOSA_METHOD_ARGS_AND_LOCALS) & 0xFFFF0000u) | maxLocals);
+  uint32_t maxStack = tarvosaClassReader_readPlainU2(ct, p->rider),
+           maxLocals = tarvosaClassReader_readPlainU2(ct, p->rider);
+  tarvosaGC_setField(
+      method, TARVOSA_METHOD_STACK_AND_SIGNATURE,
+      (maxStack << 16) |
+          (tarvosaClass_wordAt(method, TARVOSA_METHOD_STACK_AND_SIGNATURE) & 0xFFFF));
+  tarvosaGC_setField(
+      method, TARVOSA_METHOD_ARGS_AND_LOCALS,
+      (tarvosaClass_wordAt(method, TARVOSA_METHOD_ARGS_AND_LOCALS) & 0xFFFF0000u) | maxLocals);
   *codeLength = static_cast<int32_t>(tarvosaClassReader_readU4(ct, p->rider));
-  if (*codeLength <= 0 || *codeLength > MAX_CODE_LENGTH || *codeLength > tarvosaClassReader_remaining(p->rider)) {
+  if (*codeLength <= 0 || *codeLength > MAX_CODE_LENGTH ||
+      *codeLength > tarvosaClassReader_remaining(p->rider)) {
     return tarvosaClassReader_formatError(p, "bad code length in '%C'");
   }
   TarvosaObject bytes = tarvosaClassReader_readBytes(ct, p->rider, *codeLength);
@@ -340,13 +396,17 @@ static int32_t readFileCode(TarvosaClassParse* p, TarvosaObject method, int32_t*
 int32_t tarvosaClassReader_readCode(TarvosaClassParse* p, TarvosaObject method, int32_t length) {
   TARVOSA_UNUSED(length);
   int32_t codeLength = 0;
-  int32_t code = p->image ? readImageCode(p, method, &codeLength) : readFileCode(p, method, &codeLength);
-  if (code == 0) code = tarvosaClassReader_readAttributes(p, codeAttributes, codeAttributeOrder, readCodeAttribute, method);
+  int32_t code =
+      p->image ? readImageCode(p, method, &codeLength) : readFileCode(p, method, &codeLength);
+  if (code == 0)
+    code = tarvosaClassReader_readAttributes(p, codeAttributes, codeAttributeOrder,
+                                             readCodeAttribute, method);
   if (code == 0) code = tarvosaClassReader_prepareJsrAndCallSites(p->ct, method, codeLength);
   return code;
 }
 
-// ---- Java-call signature codes -------------------------------------------------------------------------
+// ---- Java-call signature codes
+// -------------------------------------------------------------------------
 
 // Digits of argument kinds and return kinds of the builder's adapter list.
 static int32_t argumentDigit(int32_t c) {
@@ -358,7 +418,8 @@ static int32_t returnKind(int32_t c) {
 // Arguments with the receiver beyond this count have no adapter.
 static constexpr int32_t MAX_ADAPTER_ARGUMENTS = 11;
 
-int32_t tarvosaClassReader_signatureCode(TarvosaThreadContext* ct, int32_t isStatic, TarvosaUTF8 descriptor) {
+int32_t tarvosaClassReader_signatureCode(TarvosaThreadContext* ct, int32_t isStatic,
+                                         TarvosaUTF8 descriptor) {
   int32_t length = tarvosaUTF8_length(ct, descriptor), pos = 1;
   int32_t code = isStatic ? 1 : 5, arguments = isStatic ? 0 : 1;
   if (length == 0 || tarvosaUTF8_byteAt(ct, descriptor, 0) != '(') return -1;

@@ -14,12 +14,14 @@ struct TarvosaClassParse {
   TarvosaObject cls;
   TarvosaObject rider;
   TarvosaObject loader;
-  int32_t image;        // 1 for image data, 0 for a class file
+  int32_t image;  // 1 for image data, 0 for a class file
   int32_t fieldCount;
   int32_t methodCount;
 };
 
-inline TarvosaObject tarvosaClassReader_pool(const TarvosaClassParse* p) { return tarvosaClass_cpool(p->cls); }
+inline TarvosaObject tarvosaClassReader_pool(const TarvosaClassParse* p) {
+  return tarvosaClass_cpool(p->cls);
+}
 // Short items: compressed numbers in image data, u2 in a class file; long items: u4.
 inline int32_t tarvosaClassReader_short(const TarvosaClassParse* p) {
   return tarvosaClassReader_readU2OrCompressed(p->ct, p->rider);
@@ -39,18 +41,21 @@ inline int32_t tarvosaClassReader_isUtf8(const TarvosaClassParse* p, int32_t ind
 
 // Reads one attribute; length is the class-file attribute's length (-1 for image data, whose
 // payloads carry their own sizes).
-typedef int32_t (*TarvosaAttributeReader)(TarvosaClassParse* p, void* target, uint32_t bit, int32_t length);
+typedef int32_t (*TarvosaAttributeReader)(TarvosaClassParse* p, void* target, uint32_t bit,
+                                          int32_t length);
 // Image data: a compressed bit set, payloads in imageOrder (ended by 0). Class files: a count and
 // per attribute a name mapped through names, a u4 length and the payload, which must use exactly
 // that length; attributes the table does not list are passed over.
 int32_t tarvosaClassReader_readAttributes(TarvosaClassParse* p, const TarvosaAttributeBits* names,
-                                          const uint32_t* imageOrder, TarvosaAttributeReader read, void* target);
+                                          const uint32_t* imageOrder, TarvosaAttributeReader read,
+                                          void* target);
 // The bytes of an annotation attribute as a byte[] (checked in class files); 0 or a VM error.
-int32_t tarvosaClassReader_readAnnotation(TarvosaClassParse* p, int32_t length, int32_t kind, TarvosaObject* bytes);
+int32_t tarvosaClassReader_readAnnotation(TarvosaClassParse* p, int32_t length, int32_t kind,
+                                          TarvosaObject* bytes);
 // Stores bytes into entry of the class-extra record's table in word tableWord (made for size
 // entries at the first use); word 1 and 2 of the record take class annotations (entry -1).
-int32_t tarvosaClassReader_storeAnnotation(TarvosaClassParse* p, int32_t tableWord, int32_t size, int32_t entry,
-                                           TarvosaObject bytes);
+int32_t tarvosaClassReader_storeAnnotation(TarvosaClassParse* p, int32_t tableWord, int32_t size,
+                                           int32_t entry, TarvosaObject bytes);
 
 // Flags, name and descriptor of a field or method; the name-and-type word its record keeps.
 struct TarvosaMemberHeader {

@@ -2,7 +2,8 @@
 // sources, and annotation payloads kept in the class-extra record.
 #include "reader_internal.h"
 
-// ---- Image constant pools ------------------------------------------------------------------------
+// ---- Image constant pools
+// ------------------------------------------------------------------------
 
 // Payload readers of image entries, chosen by tag (Utf8, u4, two u4, one compressed number, plain
 // u2, u4 of two halves, two compressed numbers, kind and number, refused).
@@ -11,7 +12,8 @@ static const ImageEntryReader imageReaders[] = {R8, R0, R8, R1, R1, R2, R2, R3, 
                                                 R5, R5, R6, R4, R8, R7, R3, R8, R6};
 static constexpr int32_t IMAGE_TAG_COUNT = 19;
 
-static int32_t readImageEntry(TarvosaClassParse* p, TarvosaObject pool, int32_t* index, int32_t tag) {
+static int32_t readImageEntry(TarvosaClassParse* p, TarvosaObject pool, int32_t* index,
+                              int32_t tag) {
   TarvosaThreadContext* ct = p->ct;
   TarvosaObject r = p->rider;
   int32_t i = *index;
@@ -22,15 +24,23 @@ static int32_t readImageEntry(TarvosaClassParse* p, TarvosaObject pool, int32_t*
       value = static_cast<TarvosaWord>(tarvosaClassReader_position(r));
       tarvosaClassReader_skip(ct, r, static_cast<int32_t>(tarvosaClassReader_readPlainU2(ct, r)));
       break;
-    case R1: case R5: value = tarvosaClassReader_readU4(ct, r); break;
+    case R1:
+    case R5:
+      value = tarvosaClassReader_readU4(ct, r);
+      break;
     case R2:
-      if (i + 1 >= tarvosaCPool_size(pool)) return tarvosaError_set(ct, TARVOSA_ERROR_CLASS_FORMAT, "illegal tag in CPool");
+      if (i + 1 >= tarvosaCPool_size(pool))
+        return tarvosaError_set(ct, TARVOSA_ERROR_CLASS_FORMAT, "illegal tag in CPool");
       value = tarvosaClassReader_readU4(ct, r);
       tarvosaCPool_setRaw(pool, i + 1, tarvosaClassReader_readU4(ct, r));
       *index = i + 1;
       break;
-    case R3: value = static_cast<TarvosaWord>(tarvosaClassReader_readU2OrCompressed(ct, r)); break;
-    case R4: value = tarvosaClassReader_readPlainU2(ct, r); break;
+    case R3:
+      value = static_cast<TarvosaWord>(tarvosaClassReader_readU2OrCompressed(ct, r));
+      break;
+    case R4:
+      value = tarvosaClassReader_readPlainU2(ct, r);
+      break;
     case R6: {
       uint32_t a = static_cast<uint32_t>(tarvosaClassReader_readU2OrCompressed(ct, r));
       value = (a << 16) + static_cast<uint32_t>(tarvosaClassReader_readU2OrCompressed(ct, r));
@@ -41,27 +51,35 @@ static int32_t readImageEntry(TarvosaClassParse* p, TarvosaObject pool, int32_t*
       value = (kind << 16) + static_cast<uint32_t>(tarvosaClassReader_readU2OrCompressed(ct, r));
       break;
     }
-    case R8: return tarvosaError_set(ct, TARVOSA_ERROR_CLASS_FORMAT, "illegal tag in CPool");
+    case R8:
+      return tarvosaError_set(ct, TARVOSA_ERROR_CLASS_FORMAT, "illegal tag in CPool");
   }
   tarvosaCPool_setRaw(pool, i, value);
   tarvosaCPool_setTag(pool, i, tag);
   return 0;
 }
 
-// ---- Class-file constant pools --------------------------------------------------------------------
+// ---- Class-file constant pools
+// --------------------------------------------------------------------
 
-static int32_t classFileMajor(const TarvosaClassParse* p) { return tarvosaClass_majorVersion(p->cls); }
+static int32_t classFileMajor(const TarvosaClassParse* p) {
+  return tarvosaClass_majorVersion(p->cls);
+}
 
-// Utf8 text of the boot and system loaders is shared through utf8Table; other loaders only reuse it.
+// Utf8 text of the boot and system loaders is shared through utf8Table; other loaders only reuse
+// it.
 static int32_t readUtf8(TarvosaClassParse* p, TarvosaObject pool, int32_t i) {
   TarvosaThreadContext* ct = p->ct;
   int32_t length = static_cast<int32_t>(tarvosaClassReader_readPlainU2(ct, p->rider));
-  if (tarvosaClassReader_remaining(p->rider) < length) return tarvosaClassReader_formatError(p, "class file too short or too long for '%C'");
+  if (tarvosaClassReader_remaining(p->rider) < length)
+    return tarvosaClassReader_formatError(p, "class file too short or too long for '%C'");
   TarvosaObject bytes = tarvosaClassReader_readBytes(ct, p->rider, length);
   if (bytes == NULL) return tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "alloc utf8 string");
-  if (!tarvosaUTF8_isValidArray(bytes)) return tarvosaError_set(ct, TARVOSA_ERROR_CLASS_FORMAT, "illegal UTF8 string in CPool");
+  if (!tarvosaUTF8_isValidArray(bytes))
+    return tarvosaError_set(ct, TARVOSA_ERROR_CLASS_FORMAT, "illegal UTF8 string in CPool");
   TarvosaObject shared = NULL;
-  if (p->loader == NULL || p->loader == ct->vm->systemClassLoader) shared = tarvosaUTF8_intern(ct, bytes);
+  if (p->loader == NULL || p->loader == ct->vm->systemClassLoader)
+    shared = tarvosaUTF8_intern(ct, bytes);
   else shared = tarvosaUTF8_findInterned(ct, bytes);
   tarvosaCPool_setResolved(ct, pool, i, shared != NULL ? shared : bytes);
   return 0;
@@ -72,16 +90,24 @@ static int32_t needsVersion51(TarvosaClassParse* p, const char* message) {
   return tarvosaError_set(p->ct, TARVOSA_ERROR_CLASS_FORMAT, message);
 }
 
-static int32_t readFileEntry(TarvosaClassParse* p, TarvosaObject pool, int32_t* index, int32_t tag) {
+static int32_t readFileEntry(TarvosaClassParse* p, TarvosaObject pool, int32_t* index,
+                             int32_t tag) {
   TarvosaThreadContext* ct = p->ct;
   TarvosaObject r = p->rider;
   int32_t i = *index, code = 0;
   TarvosaWord value = 0;
   switch (tag) {
-    case TARVOSA_CONSTANT_UTF8: code = readUtf8(p, pool, i); break;
-    case TARVOSA_CONSTANT_INTEGER: case TARVOSA_CONSTANT_FLOAT: value = tarvosaClassReader_readU4(ct, r); break;
-    case TARVOSA_CONSTANT_LONG: case TARVOSA_CONSTANT_DOUBLE:
-      if (i + 1 >= tarvosaCPool_size(pool)) return tarvosaError_set(ct, TARVOSA_ERROR_CLASS_FORMAT, "illegal tag in CPool");
+    case TARVOSA_CONSTANT_UTF8:
+      code = readUtf8(p, pool, i);
+      break;
+    case TARVOSA_CONSTANT_INTEGER:
+    case TARVOSA_CONSTANT_FLOAT:
+      value = tarvosaClassReader_readU4(ct, r);
+      break;
+    case TARVOSA_CONSTANT_LONG:
+    case TARVOSA_CONSTANT_DOUBLE:
+      if (i + 1 >= tarvosaCPool_size(pool))
+        return tarvosaError_set(ct, TARVOSA_ERROR_CLASS_FORMAT, "illegal tag in CPool");
       value = tarvosaClassReader_readU4(ct, r);
       tarvosaCPool_setRaw(pool, i + 1, tarvosaClassReader_readU4(ct, r));
       *index = i + 1;
@@ -89,11 +115,16 @@ static int32_t readFileEntry(TarvosaClassParse* p, TarvosaObject pool, int32_t* 
     case TARVOSA_CONSTANT_METHOD_TYPE:
       code = needsVersion51(p, "CONSTANT_MethodType tag not supported in CPool");
       [[fallthrough]];
-    case TARVOSA_CONSTANT_CLASS: case TARVOSA_CONSTANT_STRING: value = tarvosaClassReader_readPlainU2(ct, r); break;
+    case TARVOSA_CONSTANT_CLASS:
+    case TARVOSA_CONSTANT_STRING:
+      value = tarvosaClassReader_readPlainU2(ct, r);
+      break;
     case TARVOSA_CONSTANT_INVOKE_DYNAMIC:
       code = needsVersion51(p, "CONSTANT_InvokeDynamic tag not supported in CPool");
       [[fallthrough]];
-    case TARVOSA_CONSTANT_FIELDREF: case TARVOSA_CONSTANT_METHODREF: case TARVOSA_CONSTANT_INTERFACE_METHODREF:
+    case TARVOSA_CONSTANT_FIELDREF:
+    case TARVOSA_CONSTANT_METHODREF:
+    case TARVOSA_CONSTANT_INTERFACE_METHODREF:
     case TARVOSA_CONSTANT_NAME_AND_TYPE:
       value = tarvosaClassReader_readPlainU2(ct, r) << 16;
       value |= tarvosaClassReader_readPlainU2(ct, r);
@@ -103,8 +134,10 @@ static int32_t readFileEntry(TarvosaClassParse* p, TarvosaObject pool, int32_t* 
       value = tarvosaClassReader_readU1(ct, r) << 16;
       value |= tarvosaClassReader_readPlainU2(ct, r);
       break;
-    case TARVOSA_CONSTANT_ROM_CLASS: return tarvosaError_set(ct, TARVOSA_ERROR_CLASS_FORMAT, "illegal internal tag in CPool");
-    default: return tarvosaError_set(ct, TARVOSA_ERROR_CLASS_FORMAT, "illegal tag in CPool");
+    case TARVOSA_CONSTANT_ROM_CLASS:
+      return tarvosaError_set(ct, TARVOSA_ERROR_CLASS_FORMAT, "illegal internal tag in CPool");
+    default:
+      return tarvosaError_set(ct, TARVOSA_ERROR_CLASS_FORMAT, "illegal tag in CPool");
   }
   if (code != 0) return code;
   if (tag != TARVOSA_CONSTANT_UTF8) tarvosaCPool_setRaw(pool, i, value);
@@ -116,8 +149,10 @@ int32_t tarvosaClassReader_readPool(TarvosaClassParse* p) {
   TarvosaThreadContext* ct = p->ct;
   int32_t n = p->image ? tarvosaClassReader_readU2OrCompressed(ct, p->rider)
                        : static_cast<int32_t>(tarvosaClassReader_readPlainU2(ct, p->rider));
-  if (n < 1 || tarvosaClassReader_overrun(p->rider)) return tarvosaError_set(ct, TARVOSA_ERROR_CLASS_FORMAT, "CPool too small");
-  uint32_t imageIndex = p->image ? static_cast<uint32_t>(tarvosaClassReader_imageIndex(p->rider)) : TARVOSA_CPOOL_IMAGE_INDEX_MASK;
+  if (n < 1 || tarvosaClassReader_overrun(p->rider))
+    return tarvosaError_set(ct, TARVOSA_ERROR_CLASS_FORMAT, "CPool too small");
+  uint32_t imageIndex = p->image ? static_cast<uint32_t>(tarvosaClassReader_imageIndex(p->rider))
+                                 : TARVOSA_CPOOL_IMAGE_INDEX_MASK;
   TarvosaObject pool = tarvosaCPool_new(ct, n, imageIndex);
   if (pool == NULL) return tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "alloc CPool");
   tarvosaGC_setRefField(ct, pool, OBJECT_JAVA_CLASS, p->cls);
@@ -125,16 +160,19 @@ int32_t tarvosaClassReader_readPool(TarvosaClassParse* p) {
   for (int32_t i = 1; i < n; i++) {
     tarvosaScheduler_poll(ct);
     int32_t tag = static_cast<int32_t>(tarvosaClassReader_readU1(ct, p->rider));
-    if (tarvosaClassReader_overrun(p->rider)) return tarvosaClassReader_formatError(p, "class file too short or too long for '%C'");
+    if (tarvosaClassReader_overrun(p->rider))
+      return tarvosaClassReader_formatError(p, "class file too short or too long for '%C'");
     int32_t code = p->image ? readImageEntry(p, pool, &i, tag) : readFileEntry(p, pool, &i, tag);
     if (code != 0) return code;
   }
   return 0;
 }
 
-// ---- Attributes ------------------------------------------------------------------------------------------
+// ---- Attributes
+// ------------------------------------------------------------------------------------------
 
-static uint32_t attributeBit(TarvosaClassParse* p, const TarvosaAttributeBits* names, int32_t nameIndex) {
+static uint32_t attributeBit(TarvosaClassParse* p, const TarvosaAttributeBits* names,
+                             int32_t nameIndex) {
   if (!tarvosaClassReader_isUtf8(p, nameIndex)) return TARVOSA_ATTR_SKIP;
   TarvosaUTF8 name = {tarvosaClassReader_pool(p), nameIndex};
   for (const TarvosaAttributeBits* row = names; row->name != NULL; row++) {
@@ -143,13 +181,14 @@ static uint32_t attributeBit(TarvosaClassParse* p, const TarvosaAttributeBits* n
   return TARVOSA_ATTR_SKIP;
 }
 
-static int32_t readFileAttributes(TarvosaClassParse* p, const TarvosaAttributeBits* names, TarvosaAttributeReader read,
-                                  void* target) {
+static int32_t readFileAttributes(TarvosaClassParse* p, const TarvosaAttributeBits* names,
+                                  TarvosaAttributeReader read, void* target) {
   TarvosaThreadContext* ct = p->ct;
   int32_t count = static_cast<int32_t>(tarvosaClassReader_readPlainU2(ct, p->rider));
   for (int32_t k = 0; k < count && !tarvosaClassReader_overrun(p->rider); k++) {
     tarvosaScheduler_poll(ct);
-    uint32_t bit = attributeBit(p, names, static_cast<int32_t>(tarvosaClassReader_readPlainU2(ct, p->rider)));
+    uint32_t bit =
+        attributeBit(p, names, static_cast<int32_t>(tarvosaClassReader_readPlainU2(ct, p->rider)));
     int32_t length = static_cast<int32_t>(tarvosaClassReader_readU4(ct, p->rider));
     if (length < 0 || length > tarvosaClassReader_remaining(p->rider)) {
       return tarvosaClassReader_formatError(p, "class file too short or too long for '%C'");
@@ -161,13 +200,15 @@ static int32_t readFileAttributes(TarvosaClassParse* p, const TarvosaAttributeBi
     }
     int32_t code = read(p, target, bit, length);
     if (code != 0) return code;
-    if (tarvosaClassReader_position(p->rider) != end) return tarvosaClassReader_formatError(p, "bad attribute length in '%C'");
+    if (tarvosaClassReader_position(p->rider) != end)
+      return tarvosaClassReader_formatError(p, "bad attribute length in '%C'");
   }
   return 0;
 }
 
-int32_t tarvosaClassReader_readAttributes(TarvosaClassParse* p, const TarvosaAttributeBits* names, const uint32_t* imageOrder,
-                                          TarvosaAttributeReader read, void* target) {
+int32_t tarvosaClassReader_readAttributes(TarvosaClassParse* p, const TarvosaAttributeBits* names,
+                                          const uint32_t* imageOrder, TarvosaAttributeReader read,
+                                          void* target) {
   if (!p->image) return readFileAttributes(p, names, read, target);
   uint32_t bits = static_cast<uint32_t>(tarvosaClassReader_readU2OrCompressed(p->ct, p->rider));
   for (const uint32_t* bit = imageOrder; *bit != 0; bit++) {
@@ -178,15 +219,18 @@ int32_t tarvosaClassReader_readAttributes(TarvosaClassParse* p, const TarvosaAtt
   return 0;
 }
 
-// ---- Annotations -------------------------------------------------------------------------------------------
+// ---- Annotations
+// -------------------------------------------------------------------------------------------
 
-int32_t tarvosaClassReader_readAnnotation(TarvosaClassParse* p, int32_t length, int32_t kind, TarvosaObject* bytes) {
+int32_t tarvosaClassReader_readAnnotation(TarvosaClassParse* p, int32_t length, int32_t kind,
+                                          TarvosaObject* bytes) {
   if (p->image) length = static_cast<int32_t>(tarvosaClassReader_readU4(p->ct, p->rider));
   *bytes = tarvosaClassReader_readBytes(p->ct, p->rider, length);
   if (*bytes == NULL && tarvosaClassReader_overrun(p->rider)) {
     return tarvosaClassReader_formatError(p, "class file too short or too long for '%C'");
   }
-  if (*bytes == NULL) return tarvosaError_set(p->ct, TARVOSA_ERROR_OUT_OF_MEMORY, "alloc annotation");
+  if (*bytes == NULL)
+    return tarvosaError_set(p->ct, TARVOSA_ERROR_OUT_OF_MEMORY, "alloc annotation");
   if (!p->image && !tarvosaClasses_annotationsWellFormed(*bytes, kind)) {
     return tarvosaClassReader_formatError(p, "malformed annotations in '%C'");
   }
@@ -197,13 +241,14 @@ static int32_t classExtra(TarvosaClassParse* p, TarvosaObject* extra) {
   *extra = tarvosaClass_objectAt(p->cls, TARVOSA_CLASS_EXTRA);
   if (*extra != NULL) return 0;
   *extra = tarvosaClasses_allocRefRecord(p->ct, TARVOSA_EXTRA_WORDS, 1);
-  if (*extra == NULL) return tarvosaError_set(p->ct, TARVOSA_ERROR_OUT_OF_MEMORY, "alloc classextra");
+  if (*extra == NULL)
+    return tarvosaError_set(p->ct, TARVOSA_ERROR_OUT_OF_MEMORY, "alloc classextra");
   tarvosaGC_setRefField(p->ct, p->cls, TARVOSA_CLASS_EXTRA, *extra);
   return 0;
 }
 
-int32_t tarvosaClassReader_storeAnnotation(TarvosaClassParse* p, int32_t tableWord, int32_t size, int32_t entry,
-                                           TarvosaObject bytes) {
+int32_t tarvosaClassReader_storeAnnotation(TarvosaClassParse* p, int32_t tableWord, int32_t size,
+                                           int32_t entry, TarvosaObject bytes) {
   TarvosaThreadContext* ct = p->ct;
   tarvosaGC_pushRoot(ct, bytes);
   TarvosaObject extra = NULL;
@@ -211,7 +256,8 @@ int32_t tarvosaClassReader_storeAnnotation(TarvosaClassParse* p, int32_t tableWo
   TarvosaObject table = code == 0 && entry >= 0 ? tarvosaClass_objectAt(extra, tableWord) : NULL;
   if (code == 0 && entry >= 0 && table == NULL) {
     table = tarvosaAlloc_allocRefArray(ct, size);
-    if (table == NULL) code = tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "alloc annotation table");
+    if (table == NULL)
+      code = tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "alloc annotation table");
     else tarvosaGC_setRefField(ct, extra, tableWord, table);
   }
   if (code == 0 && entry < 0) tarvosaGC_setRefField(ct, extra, tableWord, bytes);

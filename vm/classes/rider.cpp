@@ -1,7 +1,7 @@
 // The rider: a cursor over the bytes of one class, either image data (no end of its own) or a
 // range of a byte[] holding a class file. No read ever passes the end of a class file's range.
-#include "classes_internal.h"
 #include "tarvosa/rider.h"
+#include "classes_internal.h"
 
 // Word 1, the class file's byte[], is the rider's one reference.
 static constexpr uint32_t RIDER_REF_MASK = 0x2;
@@ -10,9 +10,10 @@ static TarvosaObject newRider(TarvosaThreadContext* ct) {
   return tarvosaAlloc_allocObject(ct, RIDER_REF_MASK, TARVOSA_RIDER_WORDS);
 }
 
-TarvosaObject tarvosaClassReader_createRider(TarvosaThreadContext* ct, TarvosaObject bytes, int32_t offset,
-                                             int32_t length) {
-  if (bytes == NULL || offset < 0 || length < 0 || offset > tarvosaArray_length(bytes) - length) return NULL;
+TarvosaObject tarvosaClassReader_createRider(TarvosaThreadContext* ct, TarvosaObject bytes,
+                                             int32_t offset, int32_t length) {
+  if (bytes == NULL || offset < 0 || length < 0 || offset > tarvosaArray_length(bytes) - length)
+    return NULL;
   tarvosaGC_pushRoot(ct, bytes);
   TarvosaObject rider = newRider(ct);
   tarvosaGC_popRoot(ct);
@@ -29,18 +30,22 @@ TarvosaObject tarvosaClassReader_createImageRider(TarvosaThreadContext* ct, int3
   if (imageIndex < 0 || imageIndex >= config->classCount) return NULL;
   TarvosaObject rider = newRider(ct);
   if (rider == NULL) return NULL;
-  tarvosaGC_setField(rider, TARVOSA_RIDER_IMAGE_DATA, tarvosaGC_toWord(config->classData[imageIndex]));
+  tarvosaGC_setField(rider, TARVOSA_RIDER_IMAGE_DATA,
+                     tarvosaGC_toWord(config->classData[imageIndex]));
   tarvosaGC_setField(rider, TARVOSA_RIDER_IMAGE_INDEX, static_cast<TarvosaWord>(imageIndex));
   tarvosaGC_setField(rider, TARVOSA_RIDER_END, static_cast<TarvosaWord>(TARVOSA_RIDER_NO_END));
   return rider;
 }
 
-// ---- Reads ---------------------------------------------------------------------------------------
+// ---- Reads
+// ---------------------------------------------------------------------------------------
 
 static void setPosition(TarvosaObject rider, int32_t position) {
   tarvosaGC_setField(rider, TARVOSA_RIDER_POSITION, static_cast<TarvosaWord>(position));
 }
-static void markOverrun(TarvosaObject rider) { tarvosaGC_setField(rider, TARVOSA_RIDER_OVERRUN, 1); }
+static void markOverrun(TarvosaObject rider) {
+  tarvosaGC_setField(rider, TARVOSA_RIDER_OVERRUN, 1);
+}
 
 // 1 when n more bytes are there; else the overrun flag is set.
 static int32_t have(TarvosaObject rider, int32_t n) {
@@ -82,7 +87,8 @@ uint32_t tarvosaClassReader_readU4(TarvosaThreadContext* ct, TarvosaObject rider
 
 static int32_t readCompressed(TarvosaObject rider) {
   int32_t position = tarvosaClassReader_position(rider);
-  int32_t value = tarvosaClassReader_readCompressedNumber(&position, tarvosaClassReader_imageData(rider));
+  int32_t value =
+      tarvosaClassReader_readCompressedNumber(&position, tarvosaClassReader_imageData(rider));
   setPosition(rider, position);
   return value;
 }
@@ -104,10 +110,12 @@ void tarvosaClassReader_skip(TarvosaThreadContext* ct, TarvosaObject rider, int3
     return;
   }
   markOverrun(rider);
-  if (!tarvosaClassReader_isImage(rider)) setPosition(rider, static_cast<int32_t>(tarvosaGC_getField(rider, TARVOSA_RIDER_END)));
+  if (!tarvosaClassReader_isImage(rider))
+    setPosition(rider, static_cast<int32_t>(tarvosaGC_getField(rider, TARVOSA_RIDER_END)));
 }
 
-TarvosaObject tarvosaClassReader_readBytes(TarvosaThreadContext* ct, TarvosaObject rider, int32_t count) {
+TarvosaObject tarvosaClassReader_readBytes(TarvosaThreadContext* ct, TarvosaObject rider,
+                                           int32_t count) {
   if (count < 0 || !have(rider, count)) {
     markOverrun(rider);
     return NULL;
@@ -122,16 +130,24 @@ TarvosaObject tarvosaClassReader_readBytes(TarvosaThreadContext* ct, TarvosaObje
   return bytes;
 }
 
-int32_t tarvosaClassReader_readPacked16Array(TarvosaThreadContext* ct, TarvosaObject rider, TarvosaObject record,
-                                             int32_t word, int32_t arrayWord) {
+int32_t tarvosaClassReader_readPacked16Array(TarvosaThreadContext* ct, TarvosaObject rider,
+                                             TarvosaObject record, int32_t word,
+                                             int32_t arrayWord) {
   int32_t count = tarvosaClassReader_readU2OrCompressed(ct, rider);
-  if (count <= 0 || count > 0xFFFF) return count == 0 ? 0 : tarvosaClass_setError(ct, TARVOSA_ERROR_CLASS_FORMAT, "bad count in class data");
+  if (count <= 0 || count > 0xFFFF)
+    return count == 0
+               ? 0
+               : tarvosaClass_setError(ct, TARVOSA_ERROR_CLASS_FORMAT, "bad count in class data");
   if (!tarvosaClassReader_isImage(rider) && 2 * count > tarvosaClassReader_remaining(rider)) {
     return tarvosaClass_setError(ct, TARVOSA_ERROR_CLASS_FORMAT, "bad count in class data");
   }
   if (count <= 2) {
-    uint32_t first = static_cast<uint32_t>(tarvosaClassReader_readU2OrCompressed(ct, rider)) & 0xFFFF;
-    uint32_t second = count == 2 ? static_cast<uint32_t>(tarvosaClassReader_readU2OrCompressed(ct, rider)) & 0xFFFF : 0;
+    uint32_t first =
+        static_cast<uint32_t>(tarvosaClassReader_readU2OrCompressed(ct, rider)) & 0xFFFF;
+    uint32_t second =
+        count == 2
+            ? static_cast<uint32_t>(tarvosaClassReader_readU2OrCompressed(ct, rider)) & 0xFFFF
+            : 0;
     tarvosaGC_setField(record, word, first | (second << 16));
     return 0;
   }
@@ -140,16 +156,20 @@ int32_t tarvosaClassReader_readPacked16Array(TarvosaThreadContext* ct, TarvosaOb
   TarvosaObject values = tarvosaClasses_newShortArray(ct, count);
   tarvosaGC_popRoot(ct);
   tarvosaGC_popRoot(ct);
-  if (values == NULL) return tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "alloc packed 16 array");
+  if (values == NULL)
+    return tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "alloc packed 16 array");
   for (int32_t i = 0; i < count; i++) {
-    tarvosaArray_setChar(values, i, static_cast<uint32_t>(tarvosaClassReader_readU2OrCompressed(ct, rider)));
+    tarvosaArray_setChar(values, i,
+                         static_cast<uint32_t>(tarvosaClassReader_readU2OrCompressed(ct, rider)));
   }
   tarvosaGC_setFieldRef(ct, record, arrayWord, values);
   return 0;
 }
 
-int32_t tarvosaClassReader_checkLength(TarvosaThreadContext* ct, TarvosaObject rider, TarvosaObject cls) {
+int32_t tarvosaClassReader_checkLength(TarvosaThreadContext* ct, TarvosaObject rider,
+                                       TarvosaObject cls) {
   int32_t exact = tarvosaClassReader_isImage(rider) || tarvosaClassReader_remaining(rider) == 0;
   if (!tarvosaClassReader_overrun(rider) && exact) return 0;
-  return tarvosaClass_setError(ct, TARVOSA_ERROR_CLASS_FORMAT, "class file too short or too long for '%C'", cls);
+  return tarvosaClass_setError(ct, TARVOSA_ERROR_CLASS_FORMAT,
+                               "class file too short or too long for '%C'", cls);
 }

@@ -1,9 +1,9 @@
 // Sorted sets of heap objects and of integers: one sorted run per binary digit 1 of the count,
 // the run of size 2^k at positions 2^k - 1 .. 2^(k+1) - 2; adding merges the small runs upward.
+#include "tarvosa/sorted_set.h"
 #include "classes_internal.h"
 #include "tarvosa/error.h"
 #include "tarvosa/monitor.h"
-#include "tarvosa/sorted_set.h"
 
 // Words 1 and 5 are the references of both set records.
 static constexpr uint32_t SET_REF_MASK = 0x22;
@@ -21,21 +21,31 @@ struct SetAccess {
 
 static SetAccess accessOf(TarvosaThreadContext* ct, TarvosaObject set, int32_t ints) {
   SetAccess a = {ct, set, tarvosaClass_objectAt(set, TARVOSA_SET_ARRAY), ints, NULL};
-  if (!ints) a.compare = tarvosaWord_toFunction<TarvosaElementCompare>(tarvosaClass_wordAt(set, TARVOSA_SET_ELEMENT_COMPARE));
+  if (!ints)
+    a.compare = tarvosaWord_toFunction<TarvosaElementCompare>(
+        tarvosaClass_wordAt(set, TARVOSA_SET_ELEMENT_COMPARE));
   return a;
 }
-static TarvosaWord slotAt(const SetAccess* a, int32_t i) { return tarvosaArray_getWord(a->array, i); }
+static TarvosaWord slotAt(const SetAccess* a, int32_t i) {
+  return tarvosaArray_getWord(a->array, i);
+}
 static void putSlot(const SetAccess* a, int32_t i, TarvosaWord value) {
   if (a->ints) tarvosaArray_setWord(a->array, i, value);
   else tarvosaArray_setRef(a->ct, a->array, i, tarvosaGC_toBlock(value));
 }
 static int32_t compareSlots(const SetAccess* a, TarvosaWord x, TarvosaWord y) {
-  if (a->ints) return static_cast<int32_t>(x) < static_cast<int32_t>(y) ? -1 : static_cast<int32_t>(x) > static_cast<int32_t>(y);
+  if (a->ints)
+    return static_cast<int32_t>(x) < static_cast<int32_t>(y)
+               ? -1
+               : static_cast<int32_t>(x) > static_cast<int32_t>(y);
   return a->compare(a->ct, tarvosaGC_toBlock(x), tarvosaGC_toBlock(y));
 }
-static int32_t countOf(TarvosaObject set) { return static_cast<int32_t>(tarvosaClass_wordAt(set, TARVOSA_SET_COUNT)); }
+static int32_t countOf(TarvosaObject set) {
+  return static_cast<int32_t>(tarvosaClass_wordAt(set, TARVOSA_SET_COUNT));
+}
 
-// ---- Search ---------------------------------------------------------------------------------------
+// ---- Search
+// ---------------------------------------------------------------------------------------
 
 // A probe answers the order of the searched key against one element.
 struct Probe {
@@ -44,7 +54,8 @@ struct Probe {
   TarvosaKeyCompare keyCompare;  // NULL: the key is an element slot value
 };
 static int32_t probe(const Probe* p, TarvosaWord element) {
-  if (p->keyCompare != NULL) return p->keyCompare(p->access->ct, p->key, tarvosaGC_toBlock(element));
+  if (p->keyCompare != NULL)
+    return p->keyCompare(p->access->ct, p->key, tarvosaGC_toBlock(element));
   return compareSlots(p->access, *static_cast<const TarvosaWord*>(p->key), element);
 }
 
@@ -65,14 +76,17 @@ static int32_t search(const Probe* p, int32_t count) {
   return -1;
 }
 
-// ---- Adding ---------------------------------------------------------------------------------------
+// ---- Adding
+// ---------------------------------------------------------------------------------------
 
 static int32_t ensureSlots(SetAccess* a, int32_t count) {
   int32_t length = a->array == NULL ? 0 : tarvosaArray_length(a->array);
   if (length >= count + 1) return 0;
   int32_t slots = 2 * count <= 4 ? MIN_SET_SLOTS : 2 * count + 1;
-  TarvosaObject grown = a->ints ? tarvosaClasses_newIntArray(a->ct, slots) : tarvosaAlloc_allocRefArray(a->ct, slots);
-  if (grown == NULL) return tarvosaError_set(a->ct, TARVOSA_ERROR_OUT_OF_MEMORY, "classes/strings array");
+  TarvosaObject grown =
+      a->ints ? tarvosaClasses_newIntArray(a->ct, slots) : tarvosaAlloc_allocRefArray(a->ct, slots);
+  if (grown == NULL)
+    return tarvosaError_set(a->ct, TARVOSA_ERROR_OUT_OF_MEMORY, "classes/strings array");
   for (int32_t i = 0; i < length; i++) {
     if (a->ints) tarvosaArray_setWord(grown, i, slotAt(a, i));
     else tarvosaArray_setRef(a->ct, grown, i, tarvosaArray_getRef(a->array, i));
@@ -89,7 +103,8 @@ static void mergeRun(const SetAccess* a, int32_t start, int32_t size) {
   int32_t acc = start + size - 1, old = 2 * size - 2, out = start + 2 * size - 1;
   while (old >= size - 1) {
     tarvosaScheduler_poll(a->ct);
-    if (acc >= start && compareSlots(a, slotAt(a, acc), slotAt(a, old)) > 0) putSlot(a, out--, slotAt(a, acc--));
+    if (acc >= start && compareSlots(a, slotAt(a, acc), slotAt(a, old)) > 0)
+      putSlot(a, out--, slotAt(a, acc--));
     else putSlot(a, out--, slotAt(a, old--));
   }
   for (int32_t i = size - 1; i <= 2 * size - 2; i++) putSlot(a, i, 0);
@@ -97,7 +112,8 @@ static void mergeRun(const SetAccess* a, int32_t start, int32_t size) {
 
 static uint32_t highestPowerOfTwo(uint32_t c) { return c == 0 ? 0 : 1u << (31 - __builtin_clz(c)); }
 
-static int32_t addValue(TarvosaThreadContext* ct, TarvosaObject set, int32_t ints, TarvosaWord value) {
+static int32_t addValue(TarvosaThreadContext* ct, TarvosaObject set, int32_t ints,
+                        TarvosaWord value) {
   SetAccess a = accessOf(ct, set, ints);
   int32_t count = countOf(set);
   tarvosaGC_pushRoot(ct, set);
@@ -115,7 +131,8 @@ static int32_t addValue(TarvosaThreadContext* ct, TarvosaObject set, int32_t int
   return 0;
 }
 
-// ---- Sets of objects ------------------------------------------------------------------------------
+// ---- Sets of objects
+// ------------------------------------------------------------------------------
 
 TarvosaObject tarvosaSortedSet_new(TarvosaThreadContext* ct, TarvosaElementCompare compare,
                                    TarvosaKeyCompare keyCompare) {
@@ -126,7 +143,8 @@ TarvosaObject tarvosaSortedSet_new(TarvosaThreadContext* ct, TarvosaElementCompa
   return set;
 }
 
-TarvosaObject tarvosaSortedSet_find(TarvosaThreadContext* ct, TarvosaObject element, TarvosaObject set) {
+TarvosaObject tarvosaSortedSet_find(TarvosaThreadContext* ct, TarvosaObject element,
+                                    TarvosaObject set) {
   SetAccess a = accessOf(ct, set, 0);
   TarvosaWord key = tarvosaGC_toWord(element);
   Probe p = {&a, &key, NULL};
@@ -134,9 +152,12 @@ TarvosaObject tarvosaSortedSet_find(TarvosaThreadContext* ct, TarvosaObject elem
   return at < 0 ? NULL : tarvosaGC_toBlock(slotAt(&a, at));
 }
 
-TarvosaObject tarvosaSortedSet_findByKey(TarvosaThreadContext* ct, const void* key, TarvosaObject set) {
+TarvosaObject tarvosaSortedSet_findByKey(TarvosaThreadContext* ct, const void* key,
+                                         TarvosaObject set) {
   SetAccess a = accessOf(ct, set, 0);
-  Probe p = {&a, key, tarvosaWord_toFunction<TarvosaKeyCompare>(tarvosaClass_wordAt(set, TARVOSA_SET_KEY_COMPARE))};
+  Probe p = {
+      &a, key,
+      tarvosaWord_toFunction<TarvosaKeyCompare>(tarvosaClass_wordAt(set, TARVOSA_SET_KEY_COMPARE))};
   int32_t at = search(&p, countOf(set));
   return at < 0 ? NULL : tarvosaGC_toBlock(slotAt(&a, at));
 }
@@ -145,13 +166,15 @@ int32_t tarvosaSortedSet_add(TarvosaThreadContext* ct, TarvosaObject element, Ta
   return addValue(ct, set, 0, tarvosaGC_toWord(element));
 }
 
-void tarvosaSortedSet_findOrAdd(TarvosaThreadContext* ct, TarvosaObject* element, TarvosaObject set) {
+void tarvosaSortedSet_findOrAdd(TarvosaThreadContext* ct, TarvosaObject* element,
+                                TarvosaObject set) {
   TarvosaObject found = tarvosaSortedSet_find(ct, *element, set);
   if (found != NULL) *element = found;
   else if (tarvosaSortedSet_add(ct, *element, set) != 0) *element = NULL;
 }
 
-void tarvosaSortedSet_findOrAddLocked(TarvosaThreadContext* ct, TarvosaObject* element, TarvosaObject set) {
+void tarvosaSortedSet_findOrAddLocked(TarvosaThreadContext* ct, TarvosaObject* element,
+                                      TarvosaObject set) {
   tarvosaGC_pushRoot(ct, *element);
   tarvosaMonitor_enterChecked(ct, set);
   tarvosaSortedSet_findOrAdd(ct, element, set);
@@ -177,7 +200,8 @@ void tarvosaSortedSet_clear(TarvosaThreadContext* ct, TarvosaObject set, int32_t
 
 int32_t tarvosaSortedSet_size(TarvosaObject set) { return countOf(set); }
 
-void tarvosaSortedSet_forEach(TarvosaThreadContext* ct, TarvosaObject set, TarvosaSetVisitor visit, void* argument) {
+void tarvosaSortedSet_forEach(TarvosaThreadContext* ct, TarvosaObject set, TarvosaSetVisitor visit,
+                              void* argument) {
   tarvosaGC_pushRoot(ct, set);
   int32_t count = countOf(set);
   for (int32_t size = 1 << 30; size > 0; size >>= 1) {
@@ -191,7 +215,8 @@ void tarvosaSortedSet_forEach(TarvosaThreadContext* ct, TarvosaObject set, Tarvo
   tarvosaGC_popRoot(ct);
 }
 
-// ---- Sets of integers -----------------------------------------------------------------------------
+// ---- Sets of integers
+// -----------------------------------------------------------------------------
 
 TarvosaObject tarvosaSortedIntSet_new(TarvosaThreadContext* ct) {
   return tarvosaAlloc_allocObject(ct, SET_REF_MASK, TARVOSA_INT_SET_WORDS);
@@ -212,7 +237,8 @@ int32_t tarvosaSortedIntSet_add(TarvosaThreadContext* ct, TarvosaObject set, int
   return addValue(ct, set, 1, static_cast<TarvosaWord>(value));
 }
 
-int32_t tarvosaSortedIntSet_addIfAbsent(TarvosaThreadContext* ct, TarvosaObject set, int32_t value) {
+int32_t tarvosaSortedIntSet_addIfAbsent(TarvosaThreadContext* ct, TarvosaObject set,
+                                        int32_t value) {
   if (tarvosaSortedIntSet_contains(ct, set, value)) return 0;
   return tarvosaSortedIntSet_add(ct, set, value);
 }

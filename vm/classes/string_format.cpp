@@ -52,11 +52,20 @@ static int32_t rootArguments(TarvosaThreadContext* ct, const char* format, va_li
     TarvosaPrintSpec spec;
     p = tarvosaPrint_parseSpec(p, &spec);
     switch (tarvosaPrint_argumentOf(&spec)) {
-      case TARVOSA_PRINT_ARG_NONE: break;
-      case TARVOSA_PRINT_ARG_WORD: va_arg(walk, uint32_t); break;
-      case TARVOSA_PRINT_ARG_WIDE: va_arg(walk, int64_t); break;
-      case TARVOSA_PRINT_ARG_POINTER: va_arg(walk, const void*); break;
-      case TARVOSA_PRINT_ARG_DOUBLE: va_arg(walk, double); break;
+      case TARVOSA_PRINT_ARG_NONE:
+        break;
+      case TARVOSA_PRINT_ARG_WORD:
+        va_arg(walk, uint32_t);
+        break;
+      case TARVOSA_PRINT_ARG_WIDE:
+        va_arg(walk, int64_t);
+        break;
+      case TARVOSA_PRINT_ARG_POINTER:
+        va_arg(walk, const void*);
+        break;
+      case TARVOSA_PRINT_ARG_DOUBLE:
+        va_arg(walk, double);
+        break;
       case TARVOSA_PRINT_ARG_OBJECT:
       case TARVOSA_PRINT_ARG_UTF8:
         tarvosaGC_pushRoot(ct, va_arg(walk, TarvosaObject));

@@ -1,5 +1,6 @@
 // UTF-8 text references: finding the bytes behind a (array, index) pair, comparing and copying
-// them, JNI name mangling, the incremental decoder of modified UTF-8 and the set of interned arrays.
+// them, JNI name mangling, the incremental decoder of modified UTF-8 and the set of interned
+// arrays.
 #include <string.h>
 
 #include "classes_internal.h"
@@ -20,7 +21,8 @@ static TarvosaUTF8Text emptyText() { return TarvosaUTF8Text{NULL, NULL, 0}; }
 
 static TarvosaUTF8Text heapText(TarvosaObject byteArray) {
   if (tarvosaArray_depth(byteArray) == 0) {
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(tarvosaArray_elementsAddress(byteArray));
+    const uint8_t* bytes =
+        reinterpret_cast<const uint8_t*>(tarvosaArray_elementsAddress(byteArray));
     return TarvosaUTF8Text{bytes, NULL, tarvosaArray_length(byteArray)};
   }
   return TarvosaUTF8Text{NULL, byteArray, tarvosaArray_length(byteArray)};
@@ -43,9 +45,11 @@ static TarvosaUTF8Text imageText(TarvosaThreadContext* ct, TarvosaObject pool, T
 // A reference to an entry that holds no text reads as empty text.
 static TarvosaUTF8Text poolText(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index) {
   // Images of this build keep their own texts; the shared global-string blob is not read.
-  if (tarvosaArray_getWord(pool, 0) & TARVOSA_CPOOL_GLOBAL_STRINGS) tarvosaError_fatalNotImplemented("global strings");
+  if (tarvosaArray_getWord(pool, 0) & TARVOSA_CPOOL_GLOBAL_STRINGS)
+    tarvosaError_fatalNotImplemented("global strings");
   if (!tarvosaCPool_hasTag(pool, index, TARVOSA_CONSTANT_UTF8)) return emptyText();
-  if (tarvosaCPool_isResolved(ct, pool, index)) return heapText(tarvosaCPool_resolvedRef(pool, index));
+  if (tarvosaCPool_isResolved(ct, pool, index))
+    return heapText(tarvosaCPool_resolvedRef(pool, index));
   return imageText(ct, pool, tarvosaCPool_raw(pool, index));
 }
 
@@ -61,7 +65,9 @@ static uint32_t textByte(const TarvosaUTF8Text* text, int32_t i) {
   return tarvosaArray_getByte(text->array, i);
 }
 
-int32_t tarvosaUTF8_length(TarvosaThreadContext* ct, TarvosaUTF8 ref) { return textOf(ct, ref).length; }
+int32_t tarvosaUTF8_length(TarvosaThreadContext* ct, TarvosaUTF8 ref) {
+  return textOf(ct, ref).length;
+}
 
 int32_t tarvosaUTF8_byteAt(TarvosaThreadContext* ct, TarvosaUTF8 ref, int32_t i) {
   TarvosaUTF8Text text = textOf(ct, ref);
@@ -76,9 +82,11 @@ int32_t tarvosaUTF8_globalIndex(TarvosaThreadContext* ct, TarvosaObject pool, in
   return -1;
 }
 
-// ---- Comparison and copies ------------------------------------------------------------------------
+// ---- Comparison and copies
+// ------------------------------------------------------------------------
 
-static int32_t compareTexts(TarvosaThreadContext* ct, const TarvosaUTF8Text* a, const TarvosaUTF8Text* b) {
+static int32_t compareTexts(TarvosaThreadContext* ct, const TarvosaUTF8Text* a,
+                            const TarvosaUTF8Text* b) {
   int32_t n = a->length < b->length ? a->length : b->length;
   for (int32_t i = 0; i < n; i++) {
     if ((i & 255) == 255) tarvosaScheduler_poll(ct);
@@ -102,12 +110,14 @@ int32_t tarvosaUTF8_equals(TarvosaThreadContext* ct, TarvosaUTF8 a, TarvosaUTF8 
 
 int32_t tarvosaUTF8_compareCString(TarvosaThreadContext* ct, TarvosaUTF8 ref, const char* text) {
   TarvosaUTF8Text t = textOf(ct, ref);
-  TarvosaUTF8Text c = {reinterpret_cast<const uint8_t*>(text), NULL, static_cast<int32_t>(strlen(text))};
+  TarvosaUTF8Text c = {reinterpret_cast<const uint8_t*>(text), NULL,
+                       static_cast<int32_t>(strlen(text))};
   int32_t d = compareTexts(ct, &t, &c);
   return d < 0 ? -1 : d > 0 ? 1 : 0;
 }
 
-int32_t tarvosaUTF8_indexOf(TarvosaThreadContext* ct, TarvosaUTF8 ref, int32_t byte, int32_t start) {
+int32_t tarvosaUTF8_indexOf(TarvosaThreadContext* ct, TarvosaUTF8 ref, int32_t byte,
+                            int32_t start) {
   TarvosaUTF8Text t = textOf(ct, ref);
   for (int32_t i = start < 0 ? 0 : start; i < t.length; i++) {
     if (static_cast<int32_t>(textByte(&t, i)) == byte) return i;
@@ -115,10 +125,12 @@ int32_t tarvosaUTF8_indexOf(TarvosaThreadContext* ct, TarvosaUTF8 ref, int32_t b
   return -1;
 }
 
-static int32_t clampEnd(const TarvosaUTF8Text* t, int32_t to) { return to < 0 || to > t->length ? t->length : to; }
+static int32_t clampEnd(const TarvosaUTF8Text* t, int32_t to) {
+  return to < 0 || to > t->length ? t->length : to;
+}
 
-int32_t tarvosaUTF8_toCString(TarvosaThreadContext* ct, TarvosaUTF8 ref, int32_t from, int32_t to, char* buffer,
-                              int32_t size) {
+int32_t tarvosaUTF8_toCString(TarvosaThreadContext* ct, TarvosaUTF8 ref, int32_t from, int32_t to,
+                              char* buffer, int32_t size) {
   if (size <= 0) return 0;
   TarvosaUTF8Text t = textOf(ct, ref);
   int32_t n = 0;
@@ -129,7 +141,8 @@ int32_t tarvosaUTF8_toCString(TarvosaThreadContext* ct, TarvosaUTF8 ref, int32_t
   return n;
 }
 
-// ---- JNI names -------------------------------------------------------------------------------------
+// ---- JNI names
+// -------------------------------------------------------------------------------------
 
 struct MangleOut {
   char* buffer;
@@ -154,13 +167,14 @@ static void mangleChar(MangleOut* out, uint32_t c) {
   } else if (c == '[') {
     putText(out, "_3");
   } else {
-    char escape[7] = {'_', '0', hex[(c >> 12) & 15], hex[(c >> 8) & 15], hex[(c >> 4) & 15], hex[c & 15], '\0'};
+    char escape[7] = {'_',         '0', hex[(c >> 12) & 15], hex[(c >> 8) & 15], hex[(c >> 4) & 15],
+                      hex[c & 15], '\0'};
     putText(out, escape);
   }
 }
 
-int32_t tarvosaUTF8_toJNIMangledName(TarvosaThreadContext* ct, TarvosaUTF8 ref, int32_t from, int32_t to,
-                                     char* buffer, int32_t size) {
+int32_t tarvosaUTF8_toJNIMangledName(TarvosaThreadContext* ct, TarvosaUTF8 ref, int32_t from,
+                                     int32_t to, char* buffer, int32_t size) {
   if (size <= 0) return 0;
   TarvosaUTF8Text t = textOf(ct, ref);
   MangleOut out = {buffer, size, 0};
@@ -177,9 +191,11 @@ int32_t tarvosaUTF8_toJNIMangledName(TarvosaThreadContext* ct, TarvosaUTF8 ref, 
   return out.used;
 }
 
-// ---- New arrays and strings ----------------------------------------------------------------------
+// ---- New arrays and strings
+// ----------------------------------------------------------------------
 
-TarvosaObject tarvosaUTF8_rangeToByteArray(TarvosaThreadContext* ct, TarvosaUTF8 ref, int32_t start, int32_t end) {
+TarvosaObject tarvosaUTF8_rangeToByteArray(TarvosaThreadContext* ct, TarvosaUTF8 ref, int32_t start,
+                                           int32_t end) {
   tarvosaGC_pushRoot(ct, ref.array);
   TarvosaUTF8Text t = textOf(ct, ref);
   int32_t to = clampEnd(&t, end), from = start < 0 ? 0 : start > to ? to : start;
@@ -192,7 +208,8 @@ TarvosaObject tarvosaUTF8_rangeToByteArray(TarvosaThreadContext* ct, TarvosaUTF8
   return bytes;
 }
 
-TarvosaObject tarvosaUTF8_toByteArray(TarvosaThreadContext* ct, TarvosaUTF8 ref, int32_t from, int32_t count) {
+TarvosaObject tarvosaUTF8_toByteArray(TarvosaThreadContext* ct, TarvosaUTF8 ref, int32_t from,
+                                      int32_t count) {
   return tarvosaUTF8_rangeToByteArray(ct, ref, from, from + count);
 }
 
@@ -218,7 +235,8 @@ static int32_t encodeChar(uint32_t c, uint8_t* out) {
   return 3;
 }
 
-static TarvosaObject bytesOfString(TarvosaThreadContext* ct, int32_t slashes, TarvosaObject string) {
+static TarvosaObject bytesOfString(TarvosaThreadContext* ct, int32_t slashes,
+                                   TarvosaObject string) {
   tarvosaGC_pushRoot(ct, string);
   TarvosaObject bytes = tarvosaClasses_newByteArray(ct, NULL, tarvosaString_utf8Length(string));
   int32_t at = 0;
@@ -233,18 +251,20 @@ static TarvosaObject bytesOfString(TarvosaThreadContext* ct, int32_t slashes, Ta
   return bytes;
 }
 
-TarvosaObject tarvosaUTF8_fromStringEx(TarvosaThreadContext* ct, int32_t slashes, TarvosaObject string,
-                                       const char* text) {
+TarvosaObject tarvosaUTF8_fromStringEx(TarvosaThreadContext* ct, int32_t slashes,
+                                       TarvosaObject string, const char* text) {
   if (string != NULL) return bytesOfString(ct, slashes, string);
   int32_t length = static_cast<int32_t>(strlen(text));
-  TarvosaObject bytes = tarvosaClasses_newByteArray(ct, reinterpret_cast<const uint8_t*>(text), length);
+  TarvosaObject bytes =
+      tarvosaClasses_newByteArray(ct, reinterpret_cast<const uint8_t*>(text), length);
   for (int32_t i = 0; bytes != NULL && slashes && i < length; i++) {
     if (text[i] == '.') tarvosaArray_setByte(bytes, i, '/');
   }
   return bytes;
 }
 
-TarvosaObject tarvosaUTF8_fromString(TarvosaThreadContext* ct, TarvosaObject string, const char* text) {
+TarvosaObject tarvosaUTF8_fromString(TarvosaThreadContext* ct, TarvosaObject string,
+                                     const char* text) {
   return tarvosaUTF8_fromStringEx(ct, 0, string, text);
 }
 
@@ -253,7 +273,10 @@ TarvosaObject tarvosaUTF8_fromString(TarvosaThreadContext* ct, TarvosaObject str
 int32_t tarvosaUTF8_isValid(const uint8_t* bytes, int32_t length) {
   for (int32_t i = 0; i < length;) {
     uint32_t b = bytes[i];
-    int32_t extra = b >= 0x01 && b <= 0x7F ? 0 : b >= 0xC0 && b <= 0xDF ? 1 : b >= 0xE0 && b <= 0xEF ? 2 : -1;
+    int32_t extra = b >= 0x01 && b <= 0x7F   ? 0
+                    : b >= 0xC0 && b <= 0xDF ? 1
+                    : b >= 0xE0 && b <= 0xEF ? 2
+                                             : -1;
     if (extra < 0 || i + extra >= length) return 0;
     for (int32_t k = 1; k <= extra; k++) {
       if ((bytes[i + k] & 0xC0) != 0x80) return 0;
@@ -277,7 +300,8 @@ int32_t tarvosaUTF8_isValidArray(TarvosaObject bytes) {
   return 1;
 }
 
-uint32_t tarvosaUTF8_decodeAt(const uint8_t* p, int32_t available, int32_t* length, int32_t* malformed) {
+uint32_t tarvosaUTF8_decodeAt(const uint8_t* p, int32_t available, int32_t* length,
+                              int32_t* malformed) {
   uint32_t b = p[0];
   *malformed = 0;
   if (b >= 0xC0 && b <= 0xDF && available >= 2 && (p[1] & 0xC0) == 0x80) {
@@ -296,7 +320,8 @@ uint32_t tarvosaUTF8_decodeAt(const uint8_t* p, int32_t available, int32_t* leng
 int32_t tarvosaUTF8_cStringCharCount(const char* text) {
   const uint8_t* p = reinterpret_cast<const uint8_t*>(text);
   int32_t available = static_cast<int32_t>(strlen(text)), count = 0;
-  for (int32_t i = 0, n = 0, bad = 0; i < available; i += n, count++) tarvosaUTF8_decodeAt(p + i, available - i, &n, &bad);
+  for (int32_t i = 0, n = 0, bad = 0; i < available; i += n, count++)
+    tarvosaUTF8_decodeAt(p + i, available - i, &n, &bad);
   return count;
 }
 
@@ -341,13 +366,16 @@ int32_t tarvosaUTF8_decodeByte(TarvosaUTF8Decoder* d, uint8_t byte, uint16_t* ou
   return 1;
 }
 
-int32_t tarvosaUTF8_decodeFinish(TarvosaUTF8Decoder* d, uint16_t* out) { return releaseHeld(d, out); }
+int32_t tarvosaUTF8_decodeFinish(TarvosaUTF8Decoder* d, uint16_t* out) {
+  return releaseHeld(d, out);
+}
 
-int32_t tarvosaUTF8_decodeCString(TarvosaThreadContext* ct, const char* text, TarvosaObject chars, int32_t skip,
-                                  int32_t count) {
+int32_t tarvosaUTF8_decodeCString(TarvosaThreadContext* ct, const char* text, TarvosaObject chars,
+                                  int32_t skip, int32_t count) {
   const uint8_t* p = reinterpret_cast<const uint8_t*>(text);
   int32_t available = static_cast<int32_t>(strlen(text)), code = 0, written = 0;
-  for (int32_t i = 0, seen = 0, n = 0; i < available && (count < 0 || written < count); i += n, seen++) {
+  for (int32_t i = 0, seen = 0, n = 0; i < available && (count < 0 || written < count);
+       i += n, seen++) {
     int32_t malformed = 0;
     uint32_t c = tarvosaUTF8_decodeAt(p + i, available - i, &n, &malformed);
     if (malformed) code = tarvosaError_set(ct, TARVOSA_ERROR_BAD_UTF8, text);

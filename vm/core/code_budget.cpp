@@ -26,7 +26,8 @@ int32_t tarvosaAlloc_setCodeMemoryBudget(uint32_t low, uint32_t high) {
   int32_t expected = 1;
   if (!__atomic_compare_exchange_n(&budgetUnset, &expected, 0, false, __ATOMIC_SEQ_CST,
                                    __ATOMIC_SEQ_CST))
-    tarvosaError_fatal(TARVOSA_FATAL_INTERNAL, "memory for JIT compiled code is already initialized");
+    tarvosaError_fatal(TARVOSA_FATAL_INTERNAL,
+                       "memory for JIT compiled code is already initialized");
   if (low == UINT32_MAX && high == UINT32_MAX) {
     budgetUnlimited = 1;
     return 1;

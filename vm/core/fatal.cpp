@@ -59,7 +59,8 @@ void tarvosaError_fatalSynchronization(const char* functionName) {
 }
 
 void tarvosaError_assertFailed(const char* condition, const char* file, int line) {
-  tarvosaError_fatal(TARVOSA_FATAL_INTERNAL, "assertion '%s' failed at %s:%d", condition, file, line);
+  tarvosaError_fatal(TARVOSA_FATAL_INTERNAL, "assertion '%s' failed at %s:%d", condition, file,
+                     line);
 }
 
 void tarvosaError_fatalWordOverflow(const void* address) {

@@ -171,9 +171,9 @@ void* tarvosaResources_allocExecutableMemory(TarvosaThreadContext* ct, size_t si
   if (!tarvosaAlloc_allocCodeMemory(&block, size))
     tarvosaError_fatal(TARVOSA_FATAL_INTERNAL, "allocating executable memory failed");
   if (block == NULL) return NULL;
-  int32_t added = tarvosaResources_addInVM(ct, keyOf(block), TARVOSA_RESOURCE_EXECUTABLE,
-                                           tarvosaResources_releaseExecutableMemory, size, site,
-                                           line);
+  int32_t added =
+      tarvosaResources_addInVM(ct, keyOf(block), TARVOSA_RESOURCE_EXECUTABLE,
+                               tarvosaResources_releaseExecutableMemory, size, site, line);
   return added ? block : NULL;
 }
 
@@ -204,8 +204,8 @@ int32_t tarvosaResources_semaphoreCreate(TarvosaCriticalSection* section, const 
 }
 
 TarvosaCriticalSection* tarvosaResources_semaphoreAlloc(const char* site, int32_t line) {
-  void* block = tarvosaResources_malloc(sizeof(TarvosaCriticalSection), SEMAPHORE_SITE,
-                                        SEMAPHORE_LINE);
+  void* block =
+      tarvosaResources_malloc(sizeof(TarvosaCriticalSection), SEMAPHORE_SITE, SEMAPHORE_LINE);
   if (block == NULL) return NULL;
   TarvosaCriticalSection* section = static_cast<TarvosaCriticalSection*>(block);
   if (tarvosaResources_semaphoreCreate(section, site, line)) return section;

@@ -119,15 +119,35 @@ TarvosaPrintArgument tarvosaPrint_argumentOf(const TarvosaPrintSpec* spec) {
   switch (spec->conversion) {
     case 'c':
       return TARVOSA_PRINT_ARG_WORD;
-    case 'd': case 'i': case 'o': case 'u': case 'x': case 'X':
-      return spec->size >= TARVOSA_PRINT_SIZE_LONG ? TARVOSA_PRINT_ARG_WIDE : TARVOSA_PRINT_ARG_WORD;
-    case 'a': case 'A': case 'e': case 'E': case 'f': case 'F': case 'g': case 'G':
+    case 'd':
+    case 'i':
+    case 'o':
+    case 'u':
+    case 'x':
+    case 'X':
+      return spec->size >= TARVOSA_PRINT_SIZE_LONG ? TARVOSA_PRINT_ARG_WIDE
+                                                   : TARVOSA_PRINT_ARG_WORD;
+    case 'a':
+    case 'A':
+    case 'e':
+    case 'E':
+    case 'f':
+    case 'F':
+    case 'g':
+    case 'G':
       return TARVOSA_PRINT_ARG_DOUBLE;
-    case 'p': case 'n': case 's':
+    case 'p':
+    case 'n':
+    case 's':
       return TARVOSA_PRINT_ARG_POINTER;
-    case 'C': case 'J': case 'N': case 'M': case 'Q':
+    case 'C':
+    case 'J':
+    case 'N':
+    case 'M':
+    case 'Q':
       return TARVOSA_PRINT_ARG_OBJECT;
-    case 'U': case 'V':
+    case 'U':
+    case 'V':
       return TARVOSA_PRINT_ARG_UTF8;
     default:
       return TARVOSA_PRINT_ARG_NONE;
@@ -171,8 +191,8 @@ static void putLibrary(TarvosaPrintJob* job, const TarvosaPrintSpec* spec,
 // %s is written here, piece by piece, so a text of any length needs no memory of its own.
 static void putString(TarvosaPrintJob* job, const TarvosaPrintSpec* spec, const char* s) {
   if (s == NULL) s = "(null)";
-  int32_t length = static_cast<int32_t>(spec->precision >= 0 ? strnlen(s, spec->precision)
-                                                              : strlen(s));
+  int32_t length =
+      static_cast<int32_t>(spec->precision >= 0 ? strnlen(s, spec->precision) : strlen(s));
   int32_t pad = spec->width > length ? spec->width - length : 0;
   if (!spec->leftAlign) putRepeated(job, ' ', pad);
   putBytes(job, s, length);
@@ -271,15 +291,24 @@ static void putMember(TarvosaPrintJob* job, TarvosaObject member, char conversio
 
 static const char* primitiveName(int32_t letter) {
   switch (letter) {
-    case 'B': return "byte";
-    case 'C': return "char";
-    case 'D': return "double";
-    case 'F': return "float";
-    case 'I': return "int";
-    case 'J': return "long";
-    case 'S': return "short";
-    case 'Z': return "boolean";
-    default: return NULL;
+    case 'B':
+      return "byte";
+    case 'C':
+      return "char";
+    case 'D':
+      return "double";
+    case 'F':
+      return "float";
+    case 'I':
+      return "int";
+    case 'J':
+      return "long";
+    case 'S':
+      return "short";
+    case 'Z':
+      return "boolean";
+    default:
+      return NULL;
   }
 }
 

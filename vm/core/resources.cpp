@@ -14,9 +14,10 @@ TarvosaResourceRegistry tarvosaResourceRegistry;
 
 // Sixteen slots so that any kind masked with 15 names something.
 static const char* const kindNames[16] = {
-    "<UNUSED>", "Java heap memory", "memory", "executable memory", "signal", "semaphore", "file",
-    "dir", "pipe", "socket", "wakeuphandle", "graphics", "surface", "thread", "<UNUSED>",
-    "<UNUSED>"};
+    "<UNUSED>", "Java heap memory", "memory",       "executable memory",
+    "signal",   "semaphore",        "file",         "dir",
+    "pipe",     "socket",           "wakeuphandle", "graphics",
+    "surface",  "thread",           "<UNUSED>",     "<UNUSED>"};
 
 // Creation counters stop here instead of wrapping.
 constexpr int32_t CREATIONS_MAX = 2147483647;
@@ -72,7 +73,8 @@ static void fillEntry(TarvosaResource* e, int64_t key, int64_t userData, const c
 }
 
 static TarvosaReleaseFunction loadRelease(TarvosaResource* e) {
-  return tarvosaWord_toFunction<TarvosaReleaseFunction>(__atomic_load_n(&e->release, __ATOMIC_ACQUIRE));
+  return tarvosaWord_toFunction<TarvosaReleaseFunction>(
+      __atomic_load_n(&e->release, __ATOMIC_ACQUIRE));
 }
 
 static void checkKind(int32_t kind) {
@@ -108,8 +110,8 @@ static int claimEntry(TarvosaResource* e, int64_t key, TarvosaReleaseFunction* r
   tarvosaOS_semaphoreEnter(&reg.lock);
   TarvosaWord seen = __atomic_load_n(&e->release, __ATOMIC_ACQUIRE);
   int won = seen != 0 && e->key == key &&
-            __atomic_compare_exchange_n(&e->release, &seen, TarvosaWord{0}, false,
-                                        __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE);
+            __atomic_compare_exchange_n(&e->release, &seen, TarvosaWord{0}, false, __ATOMIC_ACQ_REL,
+                                        __ATOMIC_ACQUIRE);
   if (won) {
     *release = tarvosaWord_toFunction<TarvosaReleaseFunction>(seen);
     *userData = entryUserData(e);
@@ -128,7 +130,8 @@ static void linkEntry(int32_t kind, TarvosaResource* e) {
 
 static TarvosaResource* newNativeEntry(int32_t kind) {
   if (reg.refuseNewEntries) return NULL;
-  TarvosaResource* e = static_cast<TarvosaResource*>(tarvosaLow_allocZeroed(sizeof(TarvosaResource), 0));
+  TarvosaResource* e =
+      static_cast<TarvosaResource*>(tarvosaLow_allocZeroed(sizeof(TarvosaResource), 0));
   if (e == NULL) return NULL;
   linkEntry(kind, e);
   return e;
@@ -151,9 +154,8 @@ static TarvosaResource* newHeapEntry(TarvosaThreadContext* ct, int32_t kind) {
 static void countCreation(int32_t kind) {
   int32_t seen = __atomic_load_n(&reg.creations[kind], __ATOMIC_RELAXED);
   while (seen != CREATIONS_MAX &&
-         !__atomic_compare_exchange_n(&reg.creations[kind], &seen, seen + 1, true,
-                                      __ATOMIC_RELAXED, __ATOMIC_RELAXED)) {
-  }
+         !__atomic_compare_exchange_n(&reg.creations[kind], &seen, seen + 1, true, __ATOMIC_RELAXED,
+                                      __ATOMIC_RELAXED)) {}
 }
 
 // No entry to be had: give the resource back at once so that it is not leaked.
@@ -169,8 +171,9 @@ static int32_t publishEntry(int32_t kind, TarvosaResource* e, int64_t key,
                             int32_t line) {
   fillEntry(e, key, userData, site, line);
   TarvosaWord none = 0;
-  bool published = __atomic_compare_exchange_n(&e->release, &none, tarvosaWord_fromFunction(release), false,
-                                                __ATOMIC_RELEASE, __ATOMIC_RELAXED);
+  bool published =
+      __atomic_compare_exchange_n(&e->release, &none, tarvosaWord_fromFunction(release), false,
+                                  __ATOMIC_RELEASE, __ATOMIC_RELAXED);
   TARVOSA_ASSERT(published);
   TARVOSA_UNUSED(published);
   countCreation(kind);
@@ -216,8 +219,8 @@ static void enterVMRunning() {
 }
 
 int32_t tarvosaResources_addInVM(TarvosaThreadContext* ct, int64_t key, int32_t kind,
-                                 TarvosaReleaseFunction release, int64_t userData,
-                                 const char* site, int32_t line) {
+                                 TarvosaReleaseFunction release, int64_t userData, const char* site,
+                                 int32_t line) {
   checkKind(kind);
   TARVOSA_ASSERT(release != NULL);
   enterVMRunning();
@@ -324,15 +327,16 @@ static void stopRegistry() {
   expected = TARVOSA_RESOURCES_VMSTOPPED;
   if (!__atomic_compare_exchange_n(&reg.state, &expected, TARVOSA_RESOURCES_SHUTDOWN, false,
                                    __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST))
-    tarvosaError_fatal(TARVOSA_FATAL_INTERNAL,
-                       "resources management must be in state INITIALIZED, VMRUNNING, or VMSTOPPED");
+    tarvosaError_fatal(
+        TARVOSA_FATAL_INTERNAL,
+        "resources management must be in state INITIALIZED, VMRUNNING, or VMSTOPPED");
 }
 
 static TarvosaResource* popRegistered(int32_t kind) {
   TarvosaResource* head = __atomic_load_n(&reg.registered[kind], __ATOMIC_ACQUIRE);
-  while (head != NULL && !__atomic_compare_exchange_n(&reg.registered[kind], &head, head->next.get(),
-                                                      true, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
-  }
+  while (head != NULL &&
+         !__atomic_compare_exchange_n(&reg.registered[kind], &head, head->next.get(), true,
+                                      __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {}
   return head;
 }
 

@@ -1,8 +1,8 @@
 // Java exceptions seen from VM code: the pending exception of a thread, exception objects made
 // by the VM, and the VM's own printing of a throwable and its causes.
+#include "tarvosa/exception.h"
 #include "tarvosa/alloc.h"
 #include "tarvosa/class.h"
-#include "tarvosa/exception.h"
 #include "tarvosa/object.h"
 #include "tarvosa/print.h"
 #include "tarvosa/vm.h"
@@ -37,8 +37,8 @@ TarvosaObject tarvosaException_newException(TarvosaThreadContext* ct, TarvosaObj
   if (cls == NULL) {
     cls = tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_INTERNAL_ERROR);
     if (cls == NULL) return NULL;
-    message = tarvosaString_format(
-        ct, "newException called with null class argument, msg=='%J'", message);
+    message = tarvosaString_format(ct, "newException called with null class argument, msg=='%J'",
+                                   message);
   }
   tarvosaGC_pushRoot(ct, cls);
   tarvosaGC_pushRoot(ct, message);

@@ -1,7 +1,7 @@
 // Calls from VM code into Java. The interpreter that runs them belongs to the execution engine;
 // until it exists a call stops the VM with the not-yet-implemented report.
-#include "tarvosa/exception.h"
 #include "tarvosa/invoke.h"
+#include "tarvosa/exception.h"
 
 void tarvosaInvoke_callMethod(TarvosaThreadContext* ct, TarvosaObject method) {
   TARVOSA_UNUSED(ct);
@@ -11,5 +11,6 @@ void tarvosaInvoke_callMethod(TarvosaThreadContext* ct, TarvosaObject method) {
 
 int32_t tarvosaInvoke_callMethodChecked(TarvosaThreadContext* ct, TarvosaObject method) {
   tarvosaInvoke_callMethod(ct, method);
-  return tarvosaException_getPending(ct) != NULL ? TARVOSA_ERROR_JAVA_EXCEPTION : TARVOSA_ERROR_NONE;
+  return tarvosaException_getPending(ct) != NULL ? TARVOSA_ERROR_JAVA_EXCEPTION
+                                                 : TARVOSA_ERROR_NONE;
 }

@@ -11,8 +11,8 @@ static constexpr uint32_t ARRAY_TOP_POINTERS = 4;
 // The immortal area is charged against areaQuota, everything else against heapQuota.
 static int chargesAreaQuota(TarvosaThreadContext* ct) {
   TarvosaObject area = ct->allocationArea;
-  return area != NULL && static_cast<int32_t>(tarvosaGC_getField(area, TARVOSA_AREA_SCOPE_STACK_INDEX)) ==
-                             TARVOSA_IMMORTAL_SCOPE_INDEX;
+  return area != NULL && static_cast<int32_t>(tarvosaGC_getField(
+                             area, TARVOSA_AREA_SCOPE_STACK_INDEX)) == TARVOSA_IMMORTAL_SCOPE_INDEX;
 }
 
 int tarvosaAlloc_chargeQuota(TarvosaThreadContext* ct, int32_t blocks) {
@@ -177,7 +177,8 @@ static uint32_t bitSetElement(TarvosaObject bitSet, uint32_t element) {
   return *static_cast<TarvosaWord*>(tarvosaArray_elementAddress(bitSet, element, 2));
 }
 
-uint32_t tarvosaAlloc_maskBits(uint32_t start, TarvosaObject bitSet, uint32_t mask, uint32_t count) {
+uint32_t tarvosaAlloc_maskBits(uint32_t start, TarvosaObject bitSet, uint32_t mask,
+                               uint32_t count) {
   TARVOSA_ASSERT(count <= 32);
   if (count == 0) return 0;
   uint32_t low = count == 32 ? ~0u : (1u << count) - 1;
@@ -206,9 +207,9 @@ struct TreeBuild {
   TarvosaWord* first;
   uint32_t refMask;
   TarvosaObject bitSet;
-  uint32_t end;      // words of the object
-  uint32_t limit;    // words from here on are already stored in a self-pointing node
-  uint32_t placed;   // words placed so far
+  uint32_t end;     // words of the object
+  uint32_t limit;   // words from here on are already stored in a self-pointing node
+  uint32_t placed;  // words placed so far
   uint32_t depth;
 };
 
@@ -238,7 +239,8 @@ static uint32_t planSlots(TreeBuild* b, uint32_t e, uint32_t h, uint32_t* refs) 
   for (int32_t slot = static_cast<int32_t>(e) - 1; slot >= 0 && left > 0; slot--) {
     if (left <= slot && depthBound(h + 1) >= b->end) {
       uint32_t from = b->limit - static_cast<uint32_t>(left);
-      *refs = (*refs & ~((1u << left) - 1)) | tarvosaAlloc_maskBits(from, b->bitSet, b->refMask, left);
+      *refs =
+          (*refs & ~((1u << left) - 1)) | tarvosaAlloc_maskBits(from, b->bitSet, b->refMask, left);
       b->limit = from;
       return static_cast<uint32_t>(slot);
     }
@@ -253,7 +255,8 @@ static int addTreeBlock(TarvosaThreadContext* ct, TreeBuild* b, uint32_t j) {
   TarvosaWord* parent = findHangingSlot(b, &hangSlot, &h);
   uint32_t e = h < b->depth ? 8 : pointerSlots(j);
   uint32_t count = 8 - e < b->limit - b->placed ? 8 - e : b->limit - b->placed;
-  uint32_t refs = (tarvosaAlloc_maskBits(b->placed, b->bitSet, b->refMask, count) << e) | ((1u << e) - 1);
+  uint32_t refs =
+      (tarvosaAlloc_maskBits(b->placed, b->bitSet, b->refMask, count) << e) | ((1u << e) - 1);
   uint32_t nominal = b->placed + 8 - e;
   b->placed += count;
   uint32_t selfSlot = planSlots(b, e, h, &refs);
@@ -299,20 +302,23 @@ TarvosaObject tarvosaAlloc_allocObjectByRefMap(TarvosaThreadContext* ct, Tarvosa
   return obj;
 }
 
-TarvosaObject tarvosaAlloc_allocRootObject(TarvosaThreadContext* ct, uint32_t refMask, int32_t nWords) {
+TarvosaObject tarvosaAlloc_allocRootObject(TarvosaThreadContext* ct, uint32_t refMask,
+                                           int32_t nWords) {
   TarvosaObject obj = tarvosaAlloc_allocObject(ct, refMask, nWords);
   if (obj == NULL || tarvosaGC_addRoot(ct, obj) == NULL) return NULL;
   return obj;
 }
 
-TarvosaObject tarvosaAlloc_allocHeapObject(TarvosaThreadContext* ct, uint32_t refMask, int32_t nWords) {
+TarvosaObject tarvosaAlloc_allocHeapObject(TarvosaThreadContext* ct, uint32_t refMask,
+                                           int32_t nWords) {
   TarvosaObject area = tarvosaAlloc_saveAndClearArea(ct);
   TarvosaObject obj = tarvosaAlloc_allocObject(ct, refMask, nWords);
   tarvosaAlloc_restoreArea(ct, area);
   return obj;
 }
 
-TarvosaObject tarvosaAlloc_allocRootHeapObject(TarvosaThreadContext* ct, uint32_t refMask, int32_t nWords) {
+TarvosaObject tarvosaAlloc_allocRootHeapObject(TarvosaThreadContext* ct, uint32_t refMask,
+                                               int32_t nWords) {
   TarvosaObject area = tarvosaAlloc_saveAndClearArea(ct);
   TarvosaObject obj = tarvosaAlloc_allocRootObject(ct, refMask, nWords);
   tarvosaAlloc_restoreArea(ct, area);
@@ -391,7 +397,8 @@ static TarvosaObject allocTreeArray(TarvosaThreadContext* ct, uint32_t words, ui
     giveBackCharged(ct, paid);
     return NULL;
   }
-  uint8_t headerRefs = refFlag != 0 || d > 0 ? TARVOSA_REFS_ARRAY_HEADER : TARVOSA_REFS_ARRAY_PRIMITIVE;
+  uint8_t headerRefs =
+      refFlag != 0 || d > 0 ? TARVOSA_REFS_ARRAY_HEADER : TARVOSA_REFS_ARRAY_PRIMITIVE;
   TarvosaWord* header = takeArrayBlock(ct, headerRefs, 1);
   if (header == NULL) return NULL;
   tarvosaGC_pushRoot(ct, header);
@@ -403,7 +410,8 @@ static TarvosaObject allocTreeArray(TarvosaThreadContext* ct, uint32_t words, ui
 }
 
 // words data words; refFlag 255 for reference arrays, 0 for primitive ones.
-static TarvosaObject allocArray(TarvosaThreadContext* ct, uint32_t words, uint8_t refFlag, int32_t length) {
+static TarvosaObject allocArray(TarvosaThreadContext* ct, uint32_t words, uint8_t refFlag,
+                                int32_t length) {
   if (static_cast<uint32_t>(length) > TARVOSA_MAX_ARRAY_LENGTH) return NULL;
   int32_t paid = 0;
   if (contiguousAllowed(ct)) {
@@ -466,13 +474,18 @@ TarvosaObject tarvosaAlloc_allocRootBitSet(TarvosaThreadContext* ct, int32_t nBi
 static TarvosaWord* bitWord(TarvosaObject bitSet, uint32_t bit) {
   return static_cast<TarvosaWord*>(tarvosaArray_elementAddress(bitSet, bit / 32 + 1, 2));
 }
-void tarvosaArray_setBit(TarvosaObject bitSet, uint32_t bit) { *bitWord(bitSet, bit) |= 1u << (bit % 32); }
-int tarvosaArray_testBit(TarvosaObject bitSet, uint32_t bit) { return (*bitWord(bitSet, bit) >> (bit % 32)) & 1; }
+void tarvosaArray_setBit(TarvosaObject bitSet, uint32_t bit) {
+  *bitWord(bitSet, bit) |= 1u << (bit % 32);
+}
+int tarvosaArray_testBit(TarvosaObject bitSet, uint32_t bit) {
+  return (*bitWord(bitSet, bit) >> (bit % 32)) & 1;
+}
 
 // ---- Storage of existing headers, resizing, pinning ---------------------------------------
 
 // A String object being created gets the storage of length chars below its header block.
-TarvosaObject tarvosaAlloc_initCharArray(TarvosaThreadContext* ct, TarvosaObject array, int32_t length) {
+TarvosaObject tarvosaAlloc_initCharArray(TarvosaThreadContext* ct, TarvosaObject array,
+                                         int32_t length) {
   if (static_cast<uint32_t>(length) > TARVOSA_MAX_ARRAY_LENGTH) return NULL;
   uint32_t words = (static_cast<uint32_t>(length) + 1) / 2;
   uint32_t d = tarvosaAlloc_arrayTreeDepth(words);
@@ -489,7 +502,8 @@ TarvosaObject tarvosaAlloc_initCharArray(TarvosaThreadContext* ct, TarvosaObject
 
 // Grows in place within the last block's slack, else copies into a new array; elements beyond a
 // smaller new length are cleared.
-TarvosaObject tarvosaArray_resizeRefArray(TarvosaThreadContext* ct, TarvosaObject array, int32_t newLength) {
+TarvosaObject tarvosaArray_resizeRefArray(TarvosaThreadContext* ct, TarvosaObject array,
+                                          int32_t newLength) {
   if (static_cast<uint32_t>(newLength) > TARVOSA_MAX_ARRAY_LENGTH) return NULL;
   int32_t length = array != NULL ? tarvosaArray_length(array) : 0;
   if (array != NULL && tarvosaArray_capacityOfLength(array) >= static_cast<uint32_t>(newLength)) {

@@ -18,14 +18,16 @@ static void traceWord(TarvosaHeap* heap, TarvosaWord* word) {
   tarvosaGC_setRefByte(at, static_cast<uint8_t>(tarvosaGC_refByte(at) | (1u << bit)));
 }
 
-void tarvosaArray_setSlotRef(TarvosaThreadContext* ct, TarvosaObject array, int32_t index, TarvosaObject ref) {
+void tarvosaArray_setSlotRef(TarvosaThreadContext* ct, TarvosaObject array, int32_t index,
+                             TarvosaObject ref) {
   TarvosaWord* word = tarvosaArray_wordAddress(array, index);
   tarvosaGC_storeRef(ct, word, ref);
   traceWord(ct->heap, word);
 }
 
 // A word that was raw data is cleared before it becomes traced, so no stale value is followed.
-void tarvosaGC_setFieldRef(TarvosaThreadContext* ct, TarvosaObject obj, int32_t index, TarvosaObject ref) {
+void tarvosaGC_setFieldRef(TarvosaThreadContext* ct, TarvosaObject obj, int32_t index,
+                           TarvosaObject ref) {
   TarvosaWord* word = tarvosaGC_fieldAddress(obj, index);
   if (!tarvosaGC_isRefWord(ct->heap, word)) {
     *word = 0;
@@ -36,7 +38,8 @@ void tarvosaGC_setFieldRef(TarvosaThreadContext* ct, TarvosaObject obj, int32_t 
 
 // ---- Cursors ------------------------------------------------------------------------------
 
-void tarvosaArray_cursorInit(TarvosaObject array, TarvosaArrayCursor* cursor, uint32_t startIndex, uint32_t kind) {
+void tarvosaArray_cursorInit(TarvosaObject array, TarvosaArrayCursor* cursor, uint32_t startIndex,
+                             uint32_t kind) {
   uint32_t d = tarvosaArray_depth(array);
   cursor->length = static_cast<uint32_t>(tarvosaArray_length(array));
   cursor->depth = d;
@@ -59,7 +62,8 @@ void tarvosaArray_cursorInit(TarvosaObject array, TarvosaArrayCursor* cursor, ui
   cursor->index[d] = static_cast<uint32_t>(position);
 }
 
-uint8_t* tarvosaArray_cursorSegment(const TarvosaArrayCursor* cursor, uint32_t kind, uint32_t* count) {
+uint8_t* tarvosaArray_cursorSegment(const TarvosaArrayCursor* cursor, uint32_t kind,
+                                    uint32_t* count) {
   uint32_t d = cursor->depth;
   uint32_t start = cursor->index[d];
   *count = d == 0 ? cursor->length - start : (1u << leafShift(kind)) - start;
@@ -83,8 +87,8 @@ uint8_t* tarvosaArray_cursorNext(TarvosaArrayCursor* cursor, uint32_t kind, uint
 
 // Piece by piece between polls; the caller holds both arrays as roots across the polls. Within
 // one array the pieces go in the direction that reads every byte before it is overwritten.
-static void copyContiguous(uint32_t kind, TarvosaObject dst, TarvosaThreadContext* ct, TarvosaObject src,
-                           uint32_t srcPos, uint32_t dstPos, uint32_t n) {
+static void copyContiguous(uint32_t kind, TarvosaObject dst, TarvosaThreadContext* ct,
+                           TarvosaObject src, uint32_t srcPos, uint32_t dstPos, uint32_t n) {
   uint32_t width = widthOf(kind);
   uint8_t* from = reinterpret_cast<uint8_t*>(src + ARRAY_ELEMENTS) + srcPos * width;
   uint8_t* to = reinterpret_cast<uint8_t*>(dst + ARRAY_ELEMENTS) + dstPos * width;
@@ -124,14 +128,16 @@ static void copyTrees(uint32_t kind, TarvosaObject dst, TarvosaThreadContext* ct
 
 // Within one tree array, or references within one array: element by element in the direction
 // that keeps overlapping ranges intact.
-static void copyWithin(uint32_t kind, TarvosaThreadContext* ct, TarvosaObject array, uint32_t srcPos,
-                       uint32_t dstPos, uint32_t n, int refs) {
+static void copyWithin(uint32_t kind, TarvosaThreadContext* ct, TarvosaObject array,
+                       uint32_t srcPos, uint32_t dstPos, uint32_t n, int refs) {
   uint32_t sizeLog2 = kind - 3;
   for (uint32_t i = 0; i < n; i++) {
     uint32_t e = srcPos < dstPos ? n - 1 - i : i;
     void* from = tarvosaArray_elementAddress(array, srcPos + e, sizeLog2);
     void* to = tarvosaArray_elementAddress(array, dstPos + e, sizeLog2);
-    if (refs) tarvosaGC_storeRef(ct, static_cast<TarvosaWord*>(to), tarvosaGC_toBlock(*static_cast<TarvosaWord*>(from)));
+    if (refs)
+      tarvosaGC_storeRef(ct, static_cast<TarvosaWord*>(to),
+                         tarvosaGC_toBlock(*static_cast<TarvosaWord*>(from)));
     else memcpy(to, from, widthOf(kind));
     tarvosaScheduler_poll(ct);
   }
@@ -152,20 +158,20 @@ static void arrayCopy(uint32_t kind, TarvosaThreadContext* ct, TarvosaObject src
   tarvosaGC_popRoot(ct);
 }
 
-void tarvosaGC_copyArrayBytes(TarvosaThreadContext* ct, TarvosaObject src, int32_t srcPos, TarvosaObject dst,
-                              int32_t dstPos, int32_t n) {
+void tarvosaGC_copyArrayBytes(TarvosaThreadContext* ct, TarvosaObject src, int32_t srcPos,
+                              TarvosaObject dst, int32_t dstPos, int32_t n) {
   arrayCopy(TARVOSA_KIND_BYTE, ct, src, srcPos, dst, dstPos, n);
 }
-void tarvosaGC_copyArrayShorts(TarvosaThreadContext* ct, TarvosaObject src, int32_t srcPos, TarvosaObject dst,
-                               int32_t dstPos, int32_t n) {
+void tarvosaGC_copyArrayShorts(TarvosaThreadContext* ct, TarvosaObject src, int32_t srcPos,
+                               TarvosaObject dst, int32_t dstPos, int32_t n) {
   arrayCopy(TARVOSA_KIND_SHORT, ct, src, srcPos, dst, dstPos, n);
 }
-void tarvosaGC_copyArrayInts(TarvosaThreadContext* ct, TarvosaObject src, int32_t srcPos, TarvosaObject dst,
-                             int32_t dstPos, int32_t n) {
+void tarvosaGC_copyArrayInts(TarvosaThreadContext* ct, TarvosaObject src, int32_t srcPos,
+                             TarvosaObject dst, int32_t dstPos, int32_t n) {
   arrayCopy(TARVOSA_KIND_INT, ct, src, srcPos, dst, dstPos, n);
 }
-void tarvosaGC_copyArrayLongs(TarvosaThreadContext* ct, TarvosaObject src, int32_t srcPos, TarvosaObject dst,
-                              int32_t dstPos, int32_t n) {
+void tarvosaGC_copyArrayLongs(TarvosaThreadContext* ct, TarvosaObject src, int32_t srcPos,
+                              TarvosaObject dst, int32_t dstPos, int32_t n) {
   arrayCopy(TARVOSA_KIND_LONG, ct, src, srcPos, dst, dstPos, n);
 }
 
@@ -176,8 +182,10 @@ static void copyReferencesBetween(TarvosaThreadContext* ct, TarvosaObject src, u
   tarvosaArray_cursorInit(src, &from, srcPos, TARVOSA_KIND_INT);
   tarvosaArray_cursorInit(dst, &to, dstPos, TARVOSA_KIND_INT);
   uint32_t fromLeft, toLeft;
-  TarvosaWord* a = reinterpret_cast<TarvosaWord*>(tarvosaArray_cursorSegment(&from, TARVOSA_KIND_INT, &fromLeft));
-  TarvosaWord* b = reinterpret_cast<TarvosaWord*>(tarvosaArray_cursorSegment(&to, TARVOSA_KIND_INT, &toLeft));
+  TarvosaWord* a = reinterpret_cast<TarvosaWord*>(
+      tarvosaArray_cursorSegment(&from, TARVOSA_KIND_INT, &fromLeft));
+  TarvosaWord* b =
+      reinterpret_cast<TarvosaWord*>(tarvosaArray_cursorSegment(&to, TARVOSA_KIND_INT, &toLeft));
   for (;;) {
     uint32_t c = n < fromLeft ? n : fromLeft;
     if (toLeft < c) c = toLeft;
@@ -186,22 +194,26 @@ static void copyReferencesBetween(TarvosaThreadContext* ct, TarvosaObject src, u
     n -= c;
     if (n == 0) break;
     tarvosaScheduler_poll(ct);
-    a = (fromLeft -= c) == 0 ? reinterpret_cast<TarvosaWord*>(tarvosaArray_cursorNext(&from, TARVOSA_KIND_INT, &fromLeft))
+    a = (fromLeft -= c) == 0 ? reinterpret_cast<TarvosaWord*>(
+                                   tarvosaArray_cursorNext(&from, TARVOSA_KIND_INT, &fromLeft))
                              : a + c;
-    b = (toLeft -= c) == 0 ? reinterpret_cast<TarvosaWord*>(tarvosaArray_cursorNext(&to, TARVOSA_KIND_INT, &toLeft))
+    b = (toLeft -= c) == 0 ? reinterpret_cast<TarvosaWord*>(
+                                 tarvosaArray_cursorNext(&to, TARVOSA_KIND_INT, &toLeft))
                            : b + c;
   }
 }
 
-void tarvosaGC_copyArrayReferences(TarvosaThreadContext* ct, TarvosaObject src, int32_t srcPos, TarvosaObject dst,
-                                   int32_t dstPos, int32_t n) {
+void tarvosaGC_copyArrayReferences(TarvosaThreadContext* ct, TarvosaObject src, int32_t srcPos,
+                                   TarvosaObject dst, int32_t dstPos, int32_t n) {
   if (n <= 0) return;
   tarvosaGC_pushRoot(ct, src);
   tarvosaGC_pushRoot(ct, dst);
   if (src != dst) {
-    copyReferencesBetween(ct, src, static_cast<uint32_t>(srcPos), dst, static_cast<uint32_t>(dstPos), n);
+    copyReferencesBetween(ct, src, static_cast<uint32_t>(srcPos), dst,
+                          static_cast<uint32_t>(dstPos), n);
   } else {
-    copyWithin(TARVOSA_KIND_INT, ct, src, static_cast<uint32_t>(srcPos), static_cast<uint32_t>(dstPos), n, 1);
+    copyWithin(TARVOSA_KIND_INT, ct, src, static_cast<uint32_t>(srcPos),
+               static_cast<uint32_t>(dstPos), n, 1);
   }
   tarvosaGC_popRoot(ct);
   tarvosaGC_popRoot(ct);
@@ -213,8 +225,9 @@ void tarvosaGC_copyArrayReferences(TarvosaThreadContext* ct, TarvosaObject src, 
 enum { TO_BUFFER, TO_ARRAY };
 
 // Segment by segment; polls between segments when asked (always in VM state then).
-static void copySegments(TarvosaThreadContext* ct, uint32_t kind, int direction, TarvosaObject array,
-                         uint32_t index, uint8_t* buffer, uint32_t n, int poll) {
+static void copySegments(TarvosaThreadContext* ct, uint32_t kind, int direction,
+                         TarvosaObject array, uint32_t index, uint8_t* buffer, uint32_t n,
+                         int poll) {
   uint32_t width = widthOf(kind);
   TarvosaArrayCursor cursor;
   tarvosaArray_cursorInit(array, &cursor, index, kind);
@@ -231,18 +244,20 @@ static void copySegments(TarvosaThreadContext* ct, uint32_t kind, int direction,
     buffer += c * width;
     if (n == 0) return;
     if (poll) tarvosaScheduler_poll(ct);
-    segment = (left -= c) == 0 ? tarvosaArray_cursorNext(&cursor, kind, &left) : segment + c * width;
+    segment =
+        (left -= c) == 0 ? tarvosaArray_cursorNext(&cursor, kind, &left) : segment + c * width;
   }
 }
 
 // The array stays rooted, so it neither moves nor goes while the copy runs off the CPU.
-static void copyToBuffer(TarvosaThreadContext* ct, uint32_t kind, TarvosaObject array, int32_t index,
-                         void* cbuf, int32_t cpos, int32_t n, int changeState) {
+static void copyToBuffer(TarvosaThreadContext* ct, uint32_t kind, TarvosaObject array,
+                         int32_t index, void* cbuf, int32_t cpos, int32_t n, int changeState) {
   if (n <= 0) return;
   uint8_t* buffer = static_cast<uint8_t*>(cbuf) + static_cast<uint32_t>(cpos) * widthOf(kind);
   tarvosaGC_pushRoot(ct, array);
   if (changeState) tarvosaThread_enterNative(ct);
-  copySegments(ct, kind, TO_BUFFER, array, static_cast<uint32_t>(index), buffer, static_cast<uint32_t>(n), 0);
+  copySegments(ct, kind, TO_BUFFER, array, static_cast<uint32_t>(index), buffer,
+               static_cast<uint32_t>(n), 0);
   if (changeState) tarvosaThread_leaveNative(ct);
   tarvosaGC_popRoot(ct);
 }
@@ -250,60 +265,61 @@ static void copyToBuffer(TarvosaThreadContext* ct, uint32_t kind, TarvosaObject 
 static void copyFromBuffer(TarvosaThreadContext* ct, uint32_t kind, const void* cbuf, int32_t cpos,
                            TarvosaObject array, int32_t index, int32_t n, int poll) {
   if (n <= 0) return;
-  const uint8_t* buffer = static_cast<const uint8_t*>(cbuf) + static_cast<uint32_t>(cpos) * widthOf(kind);
+  const uint8_t* buffer =
+      static_cast<const uint8_t*>(cbuf) + static_cast<uint32_t>(cpos) * widthOf(kind);
   tarvosaGC_pushRoot(ct, array);
-  copySegments(ct, kind, TO_ARRAY, array, static_cast<uint32_t>(index), const_cast<uint8_t*>(buffer),
-               static_cast<uint32_t>(n), poll);
+  copySegments(ct, kind, TO_ARRAY, array, static_cast<uint32_t>(index),
+               const_cast<uint8_t*>(buffer), static_cast<uint32_t>(n), poll);
   tarvosaGC_popRoot(ct);
 }
 
-void tarvosaGC_copyToCArrayBytes(TarvosaThreadContext* ct, TarvosaObject array, int32_t index, void* cbuf,
-                                 int32_t cpos, int32_t n) {
+void tarvosaGC_copyToCArrayBytes(TarvosaThreadContext* ct, TarvosaObject array, int32_t index,
+                                 void* cbuf, int32_t cpos, int32_t n) {
   copyToBuffer(ct, TARVOSA_KIND_BYTE, array, index, cbuf, cpos, n, 1);
 }
-void tarvosaGC_copyToCArrayShorts(TarvosaThreadContext* ct, TarvosaObject array, int32_t index, void* cbuf,
-                                  int32_t cpos, int32_t n) {
+void tarvosaGC_copyToCArrayShorts(TarvosaThreadContext* ct, TarvosaObject array, int32_t index,
+                                  void* cbuf, int32_t cpos, int32_t n) {
   copyToBuffer(ct, TARVOSA_KIND_SHORT, array, index, cbuf, cpos, n, 1);
 }
-void tarvosaGC_copyToCArrayInts(TarvosaThreadContext* ct, TarvosaObject array, int32_t index, void* cbuf,
-                                int32_t cpos, int32_t n) {
+void tarvosaGC_copyToCArrayInts(TarvosaThreadContext* ct, TarvosaObject array, int32_t index,
+                                void* cbuf, int32_t cpos, int32_t n) {
   copyToBuffer(ct, TARVOSA_KIND_INT, array, index, cbuf, cpos, n, 1);
 }
-void tarvosaGC_copyToCArrayLongs(TarvosaThreadContext* ct, TarvosaObject array, int32_t index, void* cbuf,
-                                 int32_t cpos, int32_t n) {
+void tarvosaGC_copyToCArrayLongs(TarvosaThreadContext* ct, TarvosaObject array, int32_t index,
+                                 void* cbuf, int32_t cpos, int32_t n) {
   copyToBuffer(ct, TARVOSA_KIND_LONG, array, index, cbuf, cpos, n, 1);
 }
-void tarvosaGC_copyToCArrayBytesRaw(TarvosaThreadContext* ct, TarvosaObject array, int32_t index, void* cbuf,
-                                    int32_t cpos, int32_t n) {
+void tarvosaGC_copyToCArrayBytesRaw(TarvosaThreadContext* ct, TarvosaObject array, int32_t index,
+                                    void* cbuf, int32_t cpos, int32_t n) {
   copyToBuffer(ct, TARVOSA_KIND_BYTE, array, index, cbuf, cpos, n, 0);
 }
-void tarvosaGC_copyToCArrayShortsRaw(TarvosaThreadContext* ct, TarvosaObject array, int32_t index, void* cbuf,
-                                     int32_t cpos, int32_t n) {
+void tarvosaGC_copyToCArrayShortsRaw(TarvosaThreadContext* ct, TarvosaObject array, int32_t index,
+                                     void* cbuf, int32_t cpos, int32_t n) {
   copyToBuffer(ct, TARVOSA_KIND_SHORT, array, index, cbuf, cpos, n, 0);
 }
-void tarvosaGC_copyToCArrayIntsRaw(TarvosaThreadContext* ct, TarvosaObject array, int32_t index, void* cbuf,
-                                   int32_t cpos, int32_t n) {
+void tarvosaGC_copyToCArrayIntsRaw(TarvosaThreadContext* ct, TarvosaObject array, int32_t index,
+                                   void* cbuf, int32_t cpos, int32_t n) {
   copyToBuffer(ct, TARVOSA_KIND_INT, array, index, cbuf, cpos, n, 0);
 }
-void tarvosaGC_copyToCArrayLongsRaw(TarvosaThreadContext* ct, TarvosaObject array, int32_t index, void* cbuf,
-                                    int32_t cpos, int32_t n) {
+void tarvosaGC_copyToCArrayLongsRaw(TarvosaThreadContext* ct, TarvosaObject array, int32_t index,
+                                    void* cbuf, int32_t cpos, int32_t n) {
   copyToBuffer(ct, TARVOSA_KIND_LONG, array, index, cbuf, cpos, n, 0);
 }
 
-void tarvosaGC_copyToJavaArrayBytes(TarvosaThreadContext* ct, const void* cbuf, int32_t cpos, TarvosaObject array,
-                                    int32_t index, int32_t n) {
+void tarvosaGC_copyToJavaArrayBytes(TarvosaThreadContext* ct, const void* cbuf, int32_t cpos,
+                                    TarvosaObject array, int32_t index, int32_t n) {
   copyFromBuffer(ct, TARVOSA_KIND_BYTE, cbuf, cpos, array, index, n, 1);
 }
-void tarvosaGC_copyToJavaArrayShorts(TarvosaThreadContext* ct, const void* cbuf, int32_t cpos, TarvosaObject array,
-                                     int32_t index, int32_t n) {
+void tarvosaGC_copyToJavaArrayShorts(TarvosaThreadContext* ct, const void* cbuf, int32_t cpos,
+                                     TarvosaObject array, int32_t index, int32_t n) {
   copyFromBuffer(ct, TARVOSA_KIND_SHORT, cbuf, cpos, array, index, n, 1);
 }
-void tarvosaGC_copyToJavaArrayInts(TarvosaThreadContext* ct, const void* cbuf, int32_t cpos, TarvosaObject array,
-                                   int32_t index, int32_t n) {
+void tarvosaGC_copyToJavaArrayInts(TarvosaThreadContext* ct, const void* cbuf, int32_t cpos,
+                                   TarvosaObject array, int32_t index, int32_t n) {
   copyFromBuffer(ct, TARVOSA_KIND_INT, cbuf, cpos, array, index, n, 1);
 }
-void tarvosaGC_copyToJavaArrayLongs(TarvosaThreadContext* ct, const void* cbuf, int32_t cpos, TarvosaObject array,
-                                    int32_t index, int32_t n) {
+void tarvosaGC_copyToJavaArrayLongs(TarvosaThreadContext* ct, const void* cbuf, int32_t cpos,
+                                    TarvosaObject array, int32_t index, int32_t n) {
   copyFromBuffer(ct, TARVOSA_KIND_LONG, cbuf, cpos, array, index, n, 1);
 }
 void tarvosaGC_copyToJavaArrayBytesRaw(TarvosaThreadContext* ct, const void* cbuf, int32_t cpos,
@@ -323,8 +339,8 @@ void tarvosaGC_copyToJavaArrayLongsRaw(TarvosaThreadContext* ct, const void* cbu
   copyFromBuffer(ct, TARVOSA_KIND_LONG, cbuf, cpos, array, index, n, 0);
 }
 
-void tarvosaGC_copyToCArrayReferences(TarvosaThreadContext* ct, TarvosaObject array, int32_t index, void* cbuf,
-                                      int32_t cpos, int32_t n) {
+void tarvosaGC_copyToCArrayReferences(TarvosaThreadContext* ct, TarvosaObject array, int32_t index,
+                                      void* cbuf, int32_t cpos, int32_t n) {
   TARVOSA_UNUSED(ct), TARVOSA_UNUSED(array), TARVOSA_UNUSED(index);
   TARVOSA_UNUSED(cbuf), TARVOSA_UNUSED(cpos), TARVOSA_UNUSED(n);
   tarvosaError_fatalNotImplemented("tarvosaGC_copyToCArrayReferences");

@@ -13,7 +13,9 @@ static constexpr uint32_t REFS_WORD_2 = 1u << OBJECT_MONITOR;
 // The reference byte of a block compared with its class's layout ignores bits 0 and 7.
 static constexpr uint32_t LAYOUT_BYTE_COMPARED = 0x7E;
 
-static uint32_t colourOf(TarvosaBlockPlace at) { return tarvosaGC_nibble(at) & TARVOSA_COLOUR_MASK; }
+static uint32_t colourOf(TarvosaBlockPlace at) {
+  return tarvosaGC_nibble(at) & TARVOSA_COLOUR_MASK;
+}
 
 // ---- Objects and classes ------------------------------------------------------------------
 
@@ -33,7 +35,8 @@ const char* tarvosaGC_checkObject(TarvosaThreadContext* ct, const void* ptr) {
   if (tarvosaGC_checkPointer(heap, cls) != NULL) return notAClass;
   TarvosaBlockPlace clsAt = tarvosaGC_blockPlace(heap, cls);
   if (colourOf(clsAt) == 0 || !(tarvosaGC_refByte(clsAt) & REFS_CLASS_WORD)) return notAClass;
-  if (tarvosaObject_class(cls) != tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_CLASS)) return notAClass;
+  if (tarvosaObject_class(cls) != tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_CLASS))
+    return notAClass;
   return NULL;
 }
 
@@ -42,7 +45,9 @@ static uint32_t firstLayoutByte(TarvosaObject cls) {
   TarvosaWord refs = tarvosaGC_getField(cls, TARVOSA_CLASS_REFS);
   if (tarvosaClass_instanceWords(cls) <= TARVOSA_CLASS_REFS_MASK_WORDS) return refs & 0xFF;
   TarvosaObject bitSet = tarvosaGC_toBlock(refs);
-  return bitSet == NULL ? 0 : *static_cast<TarvosaWord*>(tarvosaArray_elementAddress(bitSet, 1, 2)) & 0xFF;
+  return bitSet == NULL
+             ? 0
+             : *static_cast<TarvosaWord*>(tarvosaArray_elementAddress(bitSet, 1, 2)) & 0xFF;
 }
 
 // A class the boot loader or the system class loader knows. Before the loaders' class sets
@@ -71,19 +76,28 @@ TarvosaObject tarvosaGC_classOfBlock(TarvosaThreadContext* ct, TarvosaWord* bloc
 // ---- Array blocks -------------------------------------------------------------------------
 
 struct ArrayShape {
-  uint32_t words;    // data words
-  uint8_t refByte;   // of continuation blocks and leaves
+  uint32_t words;   // data words
+  uint8_t refByte;  // of continuation blocks and leaves
 };
 
 static ArrayShape shapeOf(TarvosaObject array) {
   uint32_t length = static_cast<uint32_t>(tarvosaArray_length(array));
-  TarvosaObject element = tarvosaClass_objectAt(tarvosaObject_class(array), TARVOSA_CLASS_ELEMENT_OR_HOST);
+  TarvosaObject element =
+      tarvosaClass_objectAt(tarvosaObject_class(array), TARVOSA_CLASS_ELEMENT_OR_HOST);
   switch (element == NULL ? 0 : tarvosaClass_typeId(element)) {
-    case TYPE_ID_REFERENCE: return {length, TARVOSA_REFS_ALL};
-    case TYPE_ID_BOOLEAN: case TYPE_ID_BYTE: return {(length + 3) / 4, 0};
-    case TYPE_ID_CHAR: case TYPE_ID_SHORT: return {(length + 1) / 2, 0};
-    case TYPE_ID_DOUBLE: case TYPE_ID_LONG: return {2 * length, 0};
-    default: return {length, 0};  // float, int
+    case TYPE_ID_REFERENCE:
+      return {length, TARVOSA_REFS_ALL};
+    case TYPE_ID_BOOLEAN:
+    case TYPE_ID_BYTE:
+      return {(length + 3) / 4, 0};
+    case TYPE_ID_CHAR:
+    case TYPE_ID_SHORT:
+      return {(length + 1) / 2, 0};
+    case TYPE_ID_DOUBLE:
+    case TYPE_ID_LONG:
+      return {2 * length, 0};
+    default:
+      return {length, 0};  // float, int
   }
 }
 

@@ -11,7 +11,8 @@ static constexpr int64_t MAX_TOTAL_BLOCKS = 0x7FFFFFFF;
 
 // The table indexed directly by address >> 12 for a buffer covering pages from pageLow on.
 static uint8_t* biasedTable(uint8_t* buffer, uint32_t pageLow) {
-  return reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(buffer) - (pageLow >> TARVOSA_PAGE_SHIFT));
+  return reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(buffer) -
+                                    (pageLow >> TARVOSA_PAGE_SHIFT));
 }
 
 static uint32_t chunkLow(const TarvosaChunk* chunk) { return tarvosaGC_toWord(chunk->blockBase); }
@@ -34,7 +35,8 @@ static void fillPages(TarvosaThreadContext* ct, uint8_t* table, const TarvosaChu
 }
 
 // A new table gets the entries of all existing chunks before it becomes current.
-static void installPageTable(TarvosaThreadContext* ct, uint8_t* buffer, uint32_t pageLow, uint32_t pageHigh) {
+static void installPageTable(TarvosaThreadContext* ct, uint8_t* buffer, uint32_t pageLow,
+                             uint32_t pageHigh) {
   TarvosaHeap* heap = ct->heap;
   uint8_t* table = biasedTable(buffer, pageLow);
   for (int32_t i = 0; i < heap->chunkCount; i++) fillPages(ct, table, heap->chunks[i]);
@@ -44,8 +46,8 @@ static void installPageTable(TarvosaThreadContext* ct, uint8_t* buffer, uint32_t
 }
 
 // The table in force after the call must cover every chunk, the new one included.
-static int pageTableFits(const TarvosaHeap* heap, const TarvosaChunk* chunk, const uint8_t* newTable,
-                         uint32_t pageLow, uint32_t pageHigh) {
+static int pageTableFits(const TarvosaHeap* heap, const TarvosaChunk* chunk,
+                         const uint8_t* newTable, uint32_t pageLow, uint32_t pageHigh) {
   if (newTable == NULL) {
     if (heap->pageTable == NULL) return 0;
     pageLow = heap->pageLow;
@@ -98,8 +100,9 @@ static void registerChunk(TarvosaHeap* heap, TarvosaChunk* chunk) {
   if (heap->phaseStep == tarvosaGC_markStepSingleChunk) heap->phaseStep = tarvosaGC_markStepGeneral;
 }
 
-int tarvosaGC_addChunk(TarvosaThreadContext* ct, uint8_t* start, uint8_t* capacityEnd, uint8_t* initialEnd,
-                       uint8_t* newPageTable, uint32_t pageLow, uint32_t pageHigh) {
+int tarvosaGC_addChunk(TarvosaThreadContext* ct, uint8_t* start, uint8_t* capacityEnd,
+                       uint8_t* initialEnd, uint8_t* newPageTable, uint32_t pageLow,
+                       uint32_t pageHigh) {
   TarvosaHeap* heap = ct->heap;
   if (heap->chunkCount >= TARVOSA_MAX_CHUNKS) return 0;
   TarvosaChunk* chunk = describeChunk(heap, start, capacityEnd, initialEnd);
@@ -172,13 +175,14 @@ int32_t tarvosaGC_growChunk(TarvosaHeap* heap, TarvosaChunk* chunk, int32_t bloc
   if (a > MAX_TOTAL_BLOCKS - heap->totalBlocks) a = MAX_TOTAL_BLOCKS - heap->totalBlocks;
   if (a <= 0) return 0;
   uint32_t used = chunk->blocksInUse;
-  uint32_t first = used > 0 ? used - 1 : 0;   // the old end marker becomes usable
+  uint32_t first = used > 0 ? used - 1 : 0;  // the old end marker becomes usable
   uint32_t added = static_cast<uint32_t>(a);
   uint32_t freed = used > 0 ? added : added - 1;
   clearBlockStates(chunk, first, used + added - first);
   chunk->blocksInUse = used + added;
   uint32_t marker = used + added - 1;
-  TarvosaBlockPlace at = {chunk->groupBase + marker / TARVOSA_GROUP_BLOCKS, marker % TARVOSA_GROUP_BLOCKS};
+  TarvosaBlockPlace at = {chunk->groupBase + marker / TARVOSA_GROUP_BLOCKS,
+                          marker % TARVOSA_GROUP_BLOCKS};
   tarvosaGC_setNibble(at, TARVOSA_NIBBLE_END_MARKER);
   countNewBlocks(heap, static_cast<int32_t>(added));
   heap->freeBlocks += static_cast<int32_t>(freed);

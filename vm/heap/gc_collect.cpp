@@ -51,8 +51,7 @@ void tarvosaGC_countFinalizable(TarvosaThreadContext* ct, int32_t n) {
   int32_t now = __atomic_add_fetch(&heap->pendingFinalizers, n, __ATOMIC_SEQ_CST);
   int32_t peak = __atomic_load_n(&heap->pendingFinalizersPeak, __ATOMIC_SEQ_CST);
   while (now > peak && !__atomic_compare_exchange_n(&heap->pendingFinalizersPeak, &peak, now, false,
-                                                    __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST)) {
-  }
+                                                    __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST)) {}
 }
 
 // ---- Phases -------------------------------------------------------------------------------

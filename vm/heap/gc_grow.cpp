@@ -42,7 +42,8 @@ static int addNewChunk(TarvosaThreadContext* ct, int64_t inc) {
   if (memory == NULL) return 0;
   uint32_t start = tarvosaGC_toWord(memory);
   uint32_t low = start & ~(PAGE_BYTES - 1);
-  uint64_t high = (uint64_t{start} + static_cast<uint64_t>(bytes) + PAGE_BYTES - 1) & ~uint64_t{PAGE_BYTES - 1};
+  uint64_t high =
+      (uint64_t{start} + static_cast<uint64_t>(bytes) + PAGE_BYTES - 1) & ~uint64_t{PAGE_BYTES - 1};
   uint8_t* table = NULL;
   if (low < heap->pageLow || high > heap->pageHigh) {
     if (heap->pageLow < low) low = heap->pageLow;
@@ -64,11 +65,13 @@ static int addNewChunk(TarvosaThreadContext* ct, int64_t inc) {
 // further growth for good.
 static void grow(TarvosaThreadContext* ct, TarvosaVMData* vm) {
   int64_t inc = vm->config.heapSizeIncrement;
-  if (inc > vm->config.maxHeapSize - vm->currentHeapSize) inc = vm->config.maxHeapSize - vm->currentHeapSize;
+  if (inc > vm->config.maxHeapSize - vm->currentHeapSize)
+    inc = vm->config.maxHeapSize - vm->currentHeapSize;
   int64_t before = vm->currentHeapSize;
   if (inc > 0) {
     int64_t blocks = static_cast<int64_t>(tarvosaGC_bytesToBlocks(static_cast<uint64_t>(inc)));
-    int32_t added = tarvosaGC_growFirstChunk(ct, static_cast<int32_t>(blocks < MAX_GROWTH_BLOCKS ? blocks : MAX_GROWTH_BLOCKS));
+    int32_t added = tarvosaGC_growFirstChunk(
+        ct, static_cast<int32_t>(blocks < MAX_GROWTH_BLOCKS ? blocks : MAX_GROWTH_BLOCKS));
     if (added > 0) vm->currentHeapSize += int64_t{TARVOSA_BLOCK_BYTES} * added;
     else if (addNewChunk(ct, inc)) vm->currentHeapSize += inc;
   }

@@ -105,7 +105,8 @@ static int giveMap(TarvosaThreadContext* ct, TarvosaThreadContext* target, int32
 }
 
 // heapMonitor keeps one thread at a time here, heap growth included, across the polls.
-int tarvosaGC_initThreadRoots(TarvosaThreadContext* ct, TarvosaThreadContext* target, int32_t slots) {
+int tarvosaGC_initThreadRoots(TarvosaThreadContext* ct, TarvosaThreadContext* target,
+                              int32_t slots) {
   TarvosaHeap* heap = ct->heap;
   resetAllocationState(target, heap);
   if (ct->allocationArea != NULL) return 0;
@@ -178,7 +179,8 @@ static int makeRootList(TarvosaThreadContext* ct, TarvosaHeap* heap) {
 }
 
 // Immortal and scoped memory: one rooted run whose second block starts the pool's free range.
-static int makeMemoryPool(TarvosaThreadContext* ct, TarvosaHeap* heap, const TarvosaHeapSetup* setup) {
+static int makeMemoryPool(TarvosaThreadContext* ct, TarvosaHeap* heap,
+                          const TarvosaHeapSetup* setup) {
   uint64_t immortal = tarvosaGC_bytesToBlocks(setup->immortalBytes > 0 ? setup->immortalBytes : 0);
   uint64_t scoped = tarvosaGC_bytesToBlocks(setup->scopedBytes > 0 ? setup->scopedBytes : 0);
   uint64_t sum = immortal + scoped;
@@ -228,7 +230,8 @@ static int makeAreas(TarvosaThreadContext* ct, TarvosaHeap* heap) {
   tarvosaGC_popRoot(ct);
   tarvosaGC_popRoot(ct);
   if (!ok || heap->immortalBlocks == 0) return ok;
-  return tarvosaAlloc_allocateBackingMemory(ct, heap->immortalBlocks, immortalArea) == TARVOSA_ALLOC_AREA_OK;
+  return tarvosaAlloc_allocateBackingMemory(ct, heap->immortalBlocks, immortalArea) ==
+         TARVOSA_ALLOC_AREA_OK;
 }
 
 static int setUpHeap(TarvosaThreadContext* ct, TarvosaHeap* heap, const TarvosaHeapSetup* setup) {

@@ -11,7 +11,9 @@ static constexpr uint32_t HEAD_REF_MASK = TARVOSA_REFS_LIST_HEAD;
 static TarvosaObject linkOf(TarvosaObject node, int word) { return tarvosaGC_toBlock(node[word]); }
 
 // The node itself, or NULL when it is the head: the walk has come round.
-static TarvosaObject unlessHead(TarvosaObject head, TarvosaObject node) { return node == head ? NULL : node; }
+static TarvosaObject unlessHead(TarvosaObject head, TarvosaObject node) {
+  return node == head ? NULL : node;
+}
 
 TarvosaObject tarvosaGC_listNewHead(TarvosaThreadContext* ct) {
   TarvosaObject head = tarvosaAlloc_allocRootObject(ct, HEAD_REF_MASK, HEAD_WORDS);
@@ -32,8 +34,12 @@ void tarvosaGC_listInitHead(TarvosaObject head) {
 
 int tarvosaGC_listIsEmpty(TarvosaObject head) { return linkOf(head, LIST_NEXT) == head; }
 
-TarvosaObject tarvosaGC_listFirst(TarvosaObject head) { return unlessHead(head, linkOf(head, LIST_NEXT)); }
-TarvosaObject tarvosaGC_listLast(TarvosaObject head) { return unlessHead(head, linkOf(head, LIST_PREV)); }
+TarvosaObject tarvosaGC_listFirst(TarvosaObject head) {
+  return unlessHead(head, linkOf(head, LIST_NEXT));
+}
+TarvosaObject tarvosaGC_listLast(TarvosaObject head) {
+  return unlessHead(head, linkOf(head, LIST_PREV));
+}
 TarvosaObject tarvosaGC_listNext(TarvosaObject head, TarvosaObject node) {
   return unlessHead(head, linkOf(node, LIST_NEXT));
 }
@@ -42,7 +48,8 @@ TarvosaObject tarvosaGC_listPrev(TarvosaObject head, TarvosaObject node) {
 }
 
 // Links node between prev and next, which are neighbours.
-static void linkBetween(TarvosaThreadContext* ct, TarvosaObject prev, TarvosaObject node, TarvosaObject next) {
+static void linkBetween(TarvosaThreadContext* ct, TarvosaObject prev, TarvosaObject node,
+                        TarvosaObject next) {
   tarvosaGC_storeRef(ct, node + LIST_NEXT, next);
   tarvosaGC_storeRef(ct, node + LIST_PREV, prev);
   tarvosaGC_storeRef(ct, next + LIST_PREV, node);

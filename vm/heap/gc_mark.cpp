@@ -4,18 +4,22 @@
 
 static TarvosaWord* const GREY_END = reinterpret_cast<TarvosaWord*>(TARVOSA_GREY_END);
 
-static uint32_t colourOf(TarvosaBlockPlace at) { return tarvosaGC_nibble(at) & TARVOSA_COLOUR_MASK; }
+static uint32_t colourOf(TarvosaBlockPlace at) {
+  return tarvosaGC_nibble(at) & TARVOSA_COLOUR_MASK;
+}
 // Only the colour bits change; object start and continues stay as they are.
 static void setColour(TarvosaBlockPlace at, uint32_t code) {
   tarvosaGC_setNibble(at, (tarvosaGC_nibble(at) & ~TARVOSA_COLOUR_MASK) | code);
 }
 
 // A heap of one chunk finds the GC data of a block from chunk 0's bases, without the page table.
-static inline TarvosaBlockPlace placeOf(const TarvosaHeap* heap, const TarvosaWord* block, int single) {
+static inline TarvosaBlockPlace placeOf(const TarvosaHeap* heap, const TarvosaWord* block,
+                                        int single) {
   if (!single) return tarvosaGC_blockPlace(heap, block);
   const TarvosaChunk* chunk = heap->chunks[0];
   uint32_t index = static_cast<uint32_t>(block - chunk->blockBase) / TARVOSA_BLOCK_WORDS;
-  return TarvosaBlockPlace{chunk->groupBase + index / TARVOSA_GROUP_BLOCKS, index % TARVOSA_GROUP_BLOCKS};
+  return TarvosaBlockPlace{chunk->groupBase + index / TARVOSA_GROUP_BLOCKS,
+                           index % TARVOSA_GROUP_BLOCKS};
 }
 
 // Takes s off the grey list and makes it black: the black code is set outright, so a live block
@@ -71,7 +75,8 @@ static void relinkGroup(TarvosaHeap* heap, TarvosaWord* s, TarvosaBlockPlace at)
   if (g->greyLink != NULL || tarvosaGC_greyNibbles(g->stateBits) == 0) return;
   uint32_t k = tarvosaGC_firstGreyBlock(g->stateBits);
   g->greyLink = heap->greyList;
-  heap->greyList = s + static_cast<int32_t>(TARVOSA_BLOCK_WORDS) * (static_cast<int32_t>(k) - static_cast<int32_t>(at.k));
+  heap->greyList = s + static_cast<int32_t>(TARVOSA_BLOCK_WORDS) *
+                           (static_cast<int32_t>(k) - static_cast<int32_t>(at.k));
 }
 
 // Shades every traced word of s. Word 0 of an object start is never a pointer; its bit marks a
@@ -109,5 +114,9 @@ static inline int32_t markStep(TarvosaThreadContext* ct, int32_t budget, int sin
   return budget;
 }
 
-int32_t tarvosaGC_markStepSingleChunk(TarvosaThreadContext* ct, int32_t budget) { return markStep(ct, budget, 1); }
-int32_t tarvosaGC_markStepGeneral(TarvosaThreadContext* ct, int32_t budget) { return markStep(ct, budget, 0); }
+int32_t tarvosaGC_markStepSingleChunk(TarvosaThreadContext* ct, int32_t budget) {
+  return markStep(ct, budget, 1);
+}
+int32_t tarvosaGC_markStepGeneral(TarvosaThreadContext* ct, int32_t budget) {
+  return markStep(ct, budget, 0);
+}

@@ -10,7 +10,8 @@ static constexpr int64_t FREE_QUARTER = 4;
 // The constant-work mode derives its work from the cycle when this few blocks are left.
 static constexpr int32_t CONSTANT_WORK_LOW_BLOCKS = 129;
 static constexpr int32_t CONSTANT_WORK_LOW_SHIFT = 6;
-// The non-incremental step grows the heap when less than a quarter of it is left after a collection.
+// The non-incremental step grows the heap when less than a quarter of it is left after a
+// collection.
 static constexpr int32_t NON_INCREMENTAL_GROWTH_PERCENT = 25;
 
 // Runs phase steps until the budget is spent; answers what was spent beyond it (<= 0).
@@ -83,7 +84,8 @@ void tarvosaGC_recomputeRate(TarvosaThreadContext* ct) {
   int64_t x = EIGHTHS * w;
   int64_t rate = free == 0 ? x : (x + free - 1) / free;
   if (rate > INT32_MAX) rate = INT32_MAX;
-  setBand(heap, static_cast<int32_t>(rate), static_cast<int32_t>(x / rate), static_cast<int32_t>(x / (rate - 1)));
+  setBand(heap, static_cast<int32_t>(rate), static_cast<int32_t>(x / rate),
+          static_cast<int32_t>(x / (rate - 1)));
 }
 
 // Pays the collector work of c blocks at the current rate, carrying fractions of a unit.
@@ -112,7 +114,8 @@ static int32_t takeDynamic(TarvosaThreadContext* ct, int32_t wanted) {
   }
   if (heap->freeBlocks == 0) return 0;
   heap->freeBlocks--;
-  if (heap->bulkThreshold == -1 && heap->freeBlocks >= heap->bandLow && heap->freeBlocks < heap->bandHigh) {
+  if (heap->bulkThreshold == -1 && heap->freeBlocks >= heap->bandLow &&
+      heap->freeBlocks < heap->bandHigh) {
     heap->bulkThreshold = heap->bandLow;
   } else {
     tarvosaGC_recomputeRate(ct);
@@ -183,7 +186,8 @@ int tarvosaGC_stepNonIncremental(TarvosaThreadContext* ct, int32_t blocks) {
   TarvosaHeap* heap = ct->heap;
   if (heap->freeBlocks < blocks) {
     tarvosaGC_collect(ct);
-    int64_t roomy = int64_t{blocks} + int64_t{heap->totalBlocks / 100} * NON_INCREMENTAL_GROWTH_PERCENT;
+    int64_t roomy =
+        int64_t{blocks} + int64_t{heap->totalBlocks / 100} * NON_INCREMENTAL_GROWTH_PERCENT;
     if (heap->freeBlocks <= roomy) heap->lowMemoryHook(ct);
   }
   return tarvosaGC_takeFree(heap, blocks);
@@ -234,5 +238,6 @@ void tarvosaGC_runMemoryReservation(TarvosaThreadContext* ct, int forever) {
 }
 
 void tarvosaGC_updateReservedMemoryUse(TarvosaThreadContext* ct) {
-  ct->usesReservedMemory = ct->basePriority < ct->heap->reservePriority || ct->leastEligible ? 0 : 1;
+  ct->usesReservedMemory =
+      ct->basePriority < ct->heap->reservePriority || ct->leastEligible ? 0 : 1;
 }

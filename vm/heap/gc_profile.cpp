@@ -65,12 +65,14 @@ static void countObject(TarvosaThreadContext* ct, Profile* p, TarvosaWord* block
   p->identified += static_cast<uint64_t>(blocks);
 }
 
-static void walkChunks(TarvosaThreadContext* ct, Profile* p, TarvosaHeapPrinter printer, void* printerArg) {
+static void walkChunks(TarvosaThreadContext* ct, Profile* p, TarvosaHeapPrinter printer,
+                       void* printerArg) {
   const TarvosaHeap* heap = ct->heap;
   for (int32_t c = 0; c < heap->chunkCount; c++) {
     const TarvosaChunk* chunk = heap->chunks[c];
     for (uint32_t i = 0; i < chunk->blocksInUse; i++) {
-      TarvosaBlockPlace at = {chunk->groupBase + i / TARVOSA_GROUP_BLOCKS, i % TARVOSA_GROUP_BLOCKS};
+      TarvosaBlockPlace at = {chunk->groupBase + i / TARVOSA_GROUP_BLOCKS,
+                              i % TARVOSA_GROUP_BLOCKS};
       if ((tarvosaGC_nibble(at) & TARVOSA_COLOUR_MASK) == 0) continue;
       uint32_t refs = tarvosaGC_refByte(at);
       p->blocksSeen++;
@@ -85,7 +87,8 @@ static int32_t percent(uint64_t part, uint64_t whole) {
   return whole == 0 ? 0 : static_cast<int32_t>(part * 100 / whole);
 }
 
-static int32_t printEntries(TarvosaThreadContext* ct, const Profile* p, TarvosaHeapPrinter printer, void* printerArg) {
+static int32_t printEntries(TarvosaThreadContext* ct, const Profile* p, TarvosaHeapPrinter printer,
+                            void* printerArg) {
   const TarvosaHeap* heap = ct->heap;
   uint64_t allocated = static_cast<uint64_t>(heap->totalBlocks - heap->freeBlocks);
   int32_t result = 0;
@@ -93,31 +96,39 @@ static int32_t printEntries(TarvosaThreadContext* ct, const Profile* p, TarvosaH
     const ProfileEntry* e = &p->entries[i];
     if (e->instances == 0) continue;
     int32_t tenths = static_cast<int32_t>(int64_t{e->blocks} * 10 / e->instances);
-    result = printer(ct, printerArg, "HEAP_USE:\t%d \t* %d.%d\t* %d ==\t%ld\t(%d%%) trees: %d (%d%%) \t%C\n",
-                     e->instances, tenths / 10, tenths % 10, TARVOSA_BLOCK_BYTES,
-                     static_cast<long>(e->blocks) * TARVOSA_BLOCK_BYTES, percent(static_cast<uint64_t>(e->blocks), allocated),
-                     e->trees, percent(static_cast<uint64_t>(e->trees), static_cast<uint64_t>(e->instances)), e->cls);
+    result = printer(
+        ct, printerArg, "HEAP_USE:\t%d \t* %d.%d\t* %d ==\t%ld\t(%d%%) trees: %d (%d%%) \t%C\n",
+        e->instances, tenths / 10, tenths % 10, TARVOSA_BLOCK_BYTES,
+        static_cast<long>(e->blocks) * TARVOSA_BLOCK_BYTES,
+        percent(static_cast<uint64_t>(e->blocks), allocated), e->trees,
+        percent(static_cast<uint64_t>(e->trees), static_cast<uint64_t>(e->instances)), e->cls);
   }
   return result;
 }
 
-int32_t tarvosaGC_reportHeapUse(TarvosaThreadContext* ct, TarvosaHeapPrinter printer, void* printerArg) {
+int32_t tarvosaGC_reportHeapUse(TarvosaThreadContext* ct, TarvosaHeapPrinter printer,
+                                void* printerArg) {
   Profile p = {};
   p.capacity = 1;
-  p.entries = static_cast<ProfileEntry*>(tarvosaResources_malloc(sizeof(ProfileEntry), PROFILE_TAG, __LINE__));
+  p.entries = static_cast<ProfileEntry*>(
+      tarvosaResources_malloc(sizeof(ProfileEntry), PROFILE_TAG, __LINE__));
   if (p.entries == NULL) return printer(ct, printerArg, "Out of memory!\n");
   walkChunks(ct, &p, printer, printerArg);
-  int32_t result = printer(ct, printerArg, "HEAP_REFS: %llu out of %llu words are refs (%d%%)\n",
-                           static_cast<unsigned long long>(p.refWords), static_cast<unsigned long long>(p.words),
-                           static_cast<int32_t>(p.refWords * 100 / (p.words + 1)));
+  int32_t result =
+      printer(ct, printerArg, "HEAP_REFS: %llu out of %llu words are refs (%d%%)\n",
+              static_cast<unsigned long long>(p.refWords), static_cast<unsigned long long>(p.words),
+              static_cast<int32_t>(p.refWords * 100 / (p.words + 1)));
   if (p.used > 0) result = printEntries(ct, &p, printer, printerArg);
   if (p.blocksSeen > 0) {
     const TarvosaHeap* heap = ct->heap;
     uint64_t unknown = p.blocksSeen > p.identified ? p.blocksSeen - p.identified : 0;
-    result = printer(ct, printerArg, "HEAP_USE: %lu (%d%%) blocks identified, %lu (%d%%) unknown, %lu allocated %lu free %lu total\n",
+    result = printer(ct, printerArg,
+                     "HEAP_USE: %lu (%d%%) blocks identified, %lu (%d%%) unknown, %lu allocated "
+                     "%lu free %lu total\n",
                      static_cast<unsigned long>(p.identified), percent(p.identified, p.blocksSeen),
                      static_cast<unsigned long>(unknown), percent(unknown, p.blocksSeen),
-                     static_cast<unsigned long>(p.blocksSeen), static_cast<unsigned long>(heap->freeBlocks),
+                     static_cast<unsigned long>(p.blocksSeen),
+                     static_cast<unsigned long>(heap->freeBlocks),
                      static_cast<unsigned long>(heap->totalBlocks));
   }
   tarvosaResources_free(p.entries);

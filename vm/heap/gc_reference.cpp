@@ -15,7 +15,8 @@ static TarvosaObject wordRef(TarvosaObject obj, int word) { return tarvosaGC_toB
 // A static reference field keeps its value in word 5 of its field record.
 static TarvosaObject staticValue(const TarvosaVMData* vm, int slot) {
   TarvosaObject field = tarvosaVM_slotObject(vm, slot);
-  return field == NULL ? NULL : tarvosaGC_toBlock(tarvosaGC_getField(field, TARVOSA_FIELD_VALUE_HIGH));
+  return field == NULL ? NULL
+                       : tarvosaGC_toBlock(tarvosaGC_getField(field, TARVOSA_FIELD_VALUE_HIGH));
 }
 
 // A class more than one level below Reference is judged by its ancestor just below Reference.
@@ -56,7 +57,9 @@ uint32_t tarvosaGC_discoverReference(TarvosaThreadContext* ct, TarvosaObject q, 
 
 // ---- Processing once marking is done ------------------------------------------------------
 
-static int isWhite(const TarvosaHeap* heap, TarvosaObject obj) { return obj[TARVOSAGC_HEAD_COLOR] == heap->white; }
+static int isWhite(const TarvosaHeap* heap, TarvosaObject obj) {
+  return obj[TARVOSAGC_HEAD_COLOR] == heap->white;
+}
 
 // Puts q at the head of its queue, unless the queue is the marker of one that takes nothing.
 static void enqueue(TarvosaThreadContext* ct, TarvosaObject q, int32_t list) {

@@ -10,17 +10,21 @@ static constexpr uint32_t EACH_NIBBLE = 0x11111111;
 static constexpr int32_t NO_BUDGET = 0;
 
 static uint32_t rangeLength(const TarvosaWord* range) { return range[TARVOSA_FREE_RANGE_LENGTH]; }
-static TarvosaWord* rangeEnd(TarvosaWord* range) { return range + TARVOSA_BLOCK_WORDS * rangeLength(range); }
+static TarvosaWord* rangeEnd(TarvosaWord* range) {
+  return range + TARVOSA_BLOCK_WORDS * rangeLength(range);
+}
 
 static void noteLargest(TarvosaHeap* heap, TarvosaWord* range) {
-  if (heap->largestFree == NULL || rangeLength(heap->largestFree) < rangeLength(range)) heap->largestFree = range;
+  if (heap->largestFree == NULL || rangeLength(heap->largestFree) < rangeLength(range))
+    heap->largestFree = range;
 }
 
 // A new range after the current one keeps the list in address order; without a current range
 // nothing free lies before it.
 static void insertRange(TarvosaHeap* heap, TarvosaWord* block, uint32_t blocks) {
   TarvosaWord* prev = heap->sweepRange;
-  TarvosaWord* next = prev != NULL ? tarvosaGC_toBlock(prev[TARVOSA_FREE_RANGE_NEXT]) : heap->freeHead;
+  TarvosaWord* next =
+      prev != NULL ? tarvosaGC_toBlock(prev[TARVOSA_FREE_RANGE_NEXT]) : heap->freeHead;
   block[TARVOSA_FREE_RANGE_LENGTH] = blocks;
   block[TARVOSA_FREE_RANGE_NEXT] = tarvosaGC_toWord(next);
   block[TARVOSA_FREE_RANGE_PREV] = tarvosaGC_toWord(prev);

@@ -22,20 +22,23 @@ __attribute__((format(printf, 1, 2))) static const char* failed(const char* form
 // What a walk expects of the heap besides its plain structure.
 struct Walk {
   TarvosaHeap* heap;
-  int strict;     // no payment pending: the free list holds exactly the free and reserved blocks
-  int settled;    // marking is complete: nothing is grey
-  int marked;     // marking just ended: black blocks point only to black blocks
-  int swept;      // the sweep just ended: nothing is white
-  int64_t freeBlocks;   // nibble-0 blocks seen
+  int strict;   // no payment pending: the free list holds exactly the free and reserved blocks
+  int settled;  // marking is complete: nothing is grey
+  int marked;   // marking just ended: black blocks point only to black blocks
+  int swept;    // the sweep just ended: nothing is white
+  int64_t freeBlocks;  // nibble-0 blocks seen
 };
 
-static uint32_t colourOf(TarvosaBlockPlace at) { return tarvosaGC_nibble(at) & TARVOSA_COLOUR_MASK; }
+static uint32_t colourOf(TarvosaBlockPlace at) {
+  return tarvosaGC_nibble(at) & TARVOSA_COLOUR_MASK;
+}
 static const void* addressOf(TarvosaWord word) { return tarvosaGC_toBlock(word); }
 
 // The colour of the block at address: its code, or for an object start its GC word.
 static int isBlack(const TarvosaHeap* heap, const TarvosaWord* block, TarvosaBlockPlace at) {
   if (colourOf(at) != heap->blackCode) return 0;
-  return !(tarvosaGC_nibble(at) & TARVOSA_NIBBLE_START) || block[TARVOSAGC_HEAD_COLOR] == heap->black;
+  return !(tarvosaGC_nibble(at) & TARVOSA_NIBBLE_START) ||
+         block[TARVOSAGC_HEAD_COLOR] == heap->black;
 }
 
 // ---- Blocks -------------------------------------------------------------------------------
@@ -45,12 +48,16 @@ static const char* checkHeader(const Walk* w, const TarvosaWord* block, uint32_t
   const TarvosaHeap* heap = w->heap;
   TarvosaWord word = block[TARVOSAGC_HEAD_COLOR];
   if (code == heap->blackCode) {
-    return word == heap->black ? NULL : failed("black object %p has GC word %08x", addressOf(tarvosaGC_toWord(block)), word);
+    return word == heap->black ? NULL
+                               : failed("black object %p has GC word %08x",
+                                        addressOf(tarvosaGC_toWord(block)), word);
   }
-  if (word == heap->black) return failed("white object %p has the black GC word", addressOf(tarvosaGC_toWord(block)));
+  if (word == heap->black)
+    return failed("white object %p has the black GC word", addressOf(tarvosaGC_toWord(block)));
   if (word == heap->white) return NULL;
   if (w->settled || heap->phase != GC_PHASE_MARK) {
-    return failed("object %p is grey (GC word %08x) outside marking", addressOf(tarvosaGC_toWord(block)), word);
+    return failed("object %p is grey (GC word %08x) outside marking",
+                  addressOf(tarvosaGC_toWord(block)), word);
   }
   if (word != TARVOSA_GREY_END && tarvosaGC_checkPointer(heap, addressOf(word)) != NULL) {
     return failed("grey object %p links to %08x", addressOf(tarvosaGC_toWord(block)), word);
@@ -59,10 +66,12 @@ static const char* checkHeader(const Walk* w, const TarvosaWord* block, uint32_t
 }
 
 // Every traced word points into an allocated block; after marking, black points only to black.
-static const char* checkRefs(const Walk* w, const TarvosaWord* block, TarvosaBlockPlace at, int isStart) {
+static const char* checkRefs(const Walk* w, const TarvosaWord* block, TarvosaBlockPlace at,
+                             int isStart) {
   const TarvosaHeap* heap = w->heap;
   uint32_t refs = tarvosaGC_refByte(at);
-  if (isStart || block[TARVOSAGC_HEAD_COLOR] == TARVOSA_AREA_OBJECT_COLOR) refs &= ~uint32_t{TARVOSA_REFS_REFERENCE};
+  if (isStart || block[TARVOSAGC_HEAD_COLOR] == TARVOSA_AREA_OBJECT_COLOR)
+    refs &= ~uint32_t{TARVOSA_REFS_REFERENCE};
   int black = isBlack(heap, block, at);
   for (; refs != 0; refs &= refs - 1) {
     int word = __builtin_ctz(refs);
@@ -70,26 +79,36 @@ static const char* checkRefs(const Walk* w, const TarvosaWord* block, TarvosaBlo
     if (value == 0) continue;
     const TarvosaWord* target = tarvosaGC_toBlock(value);
     const char* why = tarvosaGC_checkPointer(heap, target);
-    if (why != NULL) return failed("word %d of block %p points to %08x: %s", word, addressOf(tarvosaGC_toWord(block)), value, why);
+    if (why != NULL)
+      return failed("word %d of block %p points to %08x: %s", word,
+                    addressOf(tarvosaGC_toWord(block)), value, why);
     TarvosaBlockPlace to = tarvosaGC_blockPlace(heap, target);
     if (tarvosaGC_nibble(to) == 0 || tarvosaGC_nibble(to) == TARVOSA_NIBBLE_END_MARKER) {
-      return failed("word %d of block %p points to free block %08x", word, addressOf(tarvosaGC_toWord(block)), value);
+      return failed("word %d of block %p points to free block %08x", word,
+                    addressOf(tarvosaGC_toWord(block)), value);
     }
     if (w->marked && black && !isBlack(heap, target, to)) {
-      return failed("black block %p word %d points to unmarked block %08x", addressOf(tarvosaGC_toWord(block)), word, value);
+      return failed("black block %p word %d points to unmarked block %08x",
+                    addressOf(tarvosaGC_toWord(block)), word, value);
     }
   }
   return NULL;
 }
 
-static const char* checkColour(Walk* w, const TarvosaWord* block, TarvosaBlockPlace at, uint32_t code) {
+static const char* checkColour(Walk* w, const TarvosaWord* block, TarvosaBlockPlace at,
+                               uint32_t code) {
   const TarvosaHeap* heap = w->heap;
   if (code == TARVOSA_COLOUR_GREY) {
-    if (w->settled) return failed("block %p is grey after marking", addressOf(tarvosaGC_toWord(block)));
-    if (tarvosaGC_nibble(at) & TARVOSA_NIBBLE_START) return failed("object start %p has the grey code", addressOf(tarvosaGC_toWord(block)));
-    if (at.group->greyLink == NULL) return failed("grey block %p in a group off the grey list", addressOf(tarvosaGC_toWord(block)));
+    if (w->settled)
+      return failed("block %p is grey after marking", addressOf(tarvosaGC_toWord(block)));
+    if (tarvosaGC_nibble(at) & TARVOSA_NIBBLE_START)
+      return failed("object start %p has the grey code", addressOf(tarvosaGC_toWord(block)));
+    if (at.group->greyLink == NULL)
+      return failed("grey block %p in a group off the grey list",
+                    addressOf(tarvosaGC_toWord(block)));
   }
-  if (w->swept && code == heap->whiteCode) return failed("white block %p survived the sweep", addressOf(tarvosaGC_toWord(block)));
+  if (w->swept && code == heap->whiteCode)
+    return failed("white block %p survived the sweep", addressOf(tarvosaGC_toWord(block)));
   return NULL;
 }
 
@@ -99,9 +118,11 @@ static const char* checkBlock(Walk* w, const TarvosaChunk* chunk, uint32_t i, ui
   const TarvosaWord* block = chunk->blockBase + TARVOSA_BLOCK_WORDS * i;
   TarvosaBlockPlace at = {chunk->groupBase + i / TARVOSA_GROUP_BLOCKS, i % TARVOSA_GROUP_BLOCKS};
   uint32_t nibble = tarvosaGC_nibble(at), code = nibble & TARVOSA_COLOUR_MASK;
-  if (at.k == 0 && w->settled && at.group->greyLink != NULL) return failed("group of %p is linked after marking", addressOf(tarvosaGC_toWord(block)));
+  if (at.k == 0 && w->settled && at.group->greyLink != NULL)
+    return failed("group of %p is linked after marking", addressOf(tarvosaGC_toWord(block)));
   if ((i + 1 == chunk->blocksInUse) != (nibble == TARVOSA_NIBBLE_END_MARKER)) {
-    return failed("chunk %u block %u has nibble %u, the end marker is block %u", chunk->index, i, nibble, chunk->blocksInUse - 1);
+    return failed("chunk %u block %u has nibble %u, the end marker is block %u", chunk->index, i,
+                  nibble, chunk->blocksInUse - 1);
   }
   if (nibble == 0) w->freeBlocks++;
   if (code == 0) {
@@ -113,10 +134,12 @@ static const char* checkBlock(Walk* w, const TarvosaChunk* chunk, uint32_t i, ui
   if (message == NULL && isStart) message = checkHeader(w, block, code);
   if (message != NULL) return message;
   if (nibble & TARVOSA_NIBBLE_CONTINUES) {
-    TarvosaBlockPlace next = {chunk->groupBase + (i + 1) / TARVOSA_GROUP_BLOCKS, (i + 1) % TARVOSA_GROUP_BLOCKS};
+    TarvosaBlockPlace next = {chunk->groupBase + (i + 1) / TARVOSA_GROUP_BLOCKS,
+                              (i + 1) % TARVOSA_GROUP_BLOCKS};
     uint32_t after = tarvosaGC_nibble(next);
     if (i + 2 >= chunk->blocksInUse || (after & TARVOSA_NIBBLE_START) || after == 0) {
-      return failed("run at block %p continues into nibble %u", addressOf(tarvosaGC_toWord(block)), after);
+      return failed("run at block %p continues into nibble %u", addressOf(tarvosaGC_toWord(block)),
+                    after);
     }
   }
   // Garbage the sweep has not reached yet may point to garbage it has freed.
@@ -129,7 +152,8 @@ static const char* checkChunks(Walk* w) {
   int64_t total = 0;
   for (int32_t c = 0; c < heap->chunkCount; c++) {
     const TarvosaChunk* chunk = heap->chunks[c];
-    if (chunk->index != static_cast<uint32_t>(c)) return failed("chunk %d has index %u", c, chunk->index);
+    if (chunk->index != static_cast<uint32_t>(c))
+      return failed("chunk %d has index %u", c, chunk->index);
     total += chunk->blocksInUse;
     for (uint32_t i = 0; i < chunk->blocksInUse; i++) {
       uint32_t skip = 0;
@@ -138,7 +162,9 @@ static const char* checkChunks(Walk* w) {
       i += skip;
     }
   }
-  if (total != heap->totalBlocks) return failed("chunks hold %lld blocks, totalBlocks is %d", static_cast<long long>(total), heap->totalBlocks);
+  if (total != heap->totalBlocks)
+    return failed("chunks hold %lld blocks, totalBlocks is %d", static_cast<long long>(total),
+                  heap->totalBlocks);
   return NULL;
 }
 
@@ -148,16 +174,19 @@ static const char* checkRange(const TarvosaHeap* heap, TarvosaWord* range, const
                               const TarvosaWord* prevEnd, uint32_t prevChunk) {
   const char* why = tarvosaGC_checkPointer(heap, range);
   if (why != NULL) return failed("free range %p: %s", static_cast<void*>(range), why);
-  if (tarvosaGC_toBlock(range[TARVOSA_FREE_RANGE_PREV]) != prev) return failed("free range %p: wrong back link", static_cast<void*>(range));
+  if (tarvosaGC_toBlock(range[TARVOSA_FREE_RANGE_PREV]) != prev)
+    return failed("free range %p: wrong back link", static_cast<void*>(range));
   const TarvosaChunk* chunk = tarvosaGC_chunkOf(heap, range);
   uint32_t first = static_cast<uint32_t>(range - chunk->blockBase) / TARVOSA_BLOCK_WORDS;
   uint32_t length = range[TARVOSA_FREE_RANGE_LENGTH];
-  if (length == 0 || uint64_t{first} + length >= chunk->blocksInUse) return failed("free range %p: length %u", static_cast<void*>(range), length);
+  if (length == 0 || uint64_t{first} + length >= chunk->blocksInUse)
+    return failed("free range %p: length %u", static_cast<void*>(range), length);
   if (chunk->index < prevChunk || (chunk->index == prevChunk && range < prevEnd)) {
     return failed("free range %p is out of address order", static_cast<void*>(range));
   }
   for (uint32_t i = first; i < first + length; i++) {
-    if (tarvosaGC_nibble({chunk->groupBase + i / TARVOSA_GROUP_BLOCKS, i % TARVOSA_GROUP_BLOCKS}) != 0) {
+    if (tarvosaGC_nibble({chunk->groupBase + i / TARVOSA_GROUP_BLOCKS, i % TARVOSA_GROUP_BLOCKS}) !=
+        0) {
       return failed("free range %p: block %u is in use", static_cast<void*>(range), i - first);
     }
   }
@@ -171,7 +200,8 @@ static const char* checkFreeList(const Walk* w) {
   uint32_t prevChunk = 0;
   int64_t total = 0;
   int sawLargest = heap->largestFree == NULL, sawSweepRange = heap->sweepRange == NULL;
-  for (TarvosaWord* r = heap->freeHead; r != NULL; r = tarvosaGC_toBlock(r[TARVOSA_FREE_RANGE_NEXT])) {
+  for (TarvosaWord* r = heap->freeHead; r != NULL;
+       r = tarvosaGC_toBlock(r[TARVOSA_FREE_RANGE_NEXT])) {
     const char* message = checkRange(heap, r, prev, prevEnd, prevChunk);
     if (message != NULL) return message;
     total += r[TARVOSA_FREE_RANGE_LENGTH];
@@ -182,11 +212,15 @@ static const char* checkFreeList(const Walk* w) {
     prevChunk = tarvosaGC_chunkIndexOf(heap, r);
   }
   if (heap->freeTail != prev) return failed("freeTail is not the last free range");
-  if (!sawLargest || !sawSweepRange) return failed("largestFree or sweepRange is not on the free list");
-  if (total != w->freeBlocks) return failed("free list holds %lld blocks, %lld blocks are free", static_cast<long long>(total), static_cast<long long>(w->freeBlocks));
+  if (!sawLargest || !sawSweepRange)
+    return failed("largestFree or sweepRange is not on the free list");
+  if (total != w->freeBlocks)
+    return failed("free list holds %lld blocks, %lld blocks are free",
+                  static_cast<long long>(total), static_cast<long long>(w->freeBlocks));
   int64_t owed = int64_t{heap->freeBlocks} + (heap->reserveHeld > 0 ? heap->reserveHeld : 0);
   if (heap->freeBlocks < 0 || total < owed || (w->strict && total != owed)) {
-    return failed("free list holds %lld blocks for freeBlocks %d and reserve %d", static_cast<long long>(total), heap->freeBlocks, heap->reserveHeld);
+    return failed("free list holds %lld blocks for freeBlocks %d and reserve %d",
+                  static_cast<long long>(total), heap->freeBlocks, heap->reserveHeld);
   }
   return NULL;
 }
@@ -196,7 +230,8 @@ static const char* checkRootList(const TarvosaHeap* heap) {
   TarvosaObject node = head;
   for (int64_t steps = 0; steps <= heap->totalBlocks; steps++) {
     TarvosaObject next = tarvosaGC_toBlock(node[1]);
-    if (next == NULL || tarvosaGC_toBlock(next[2]) != node) return failed("root list broken after node %p", static_cast<void*>(node));
+    if (next == NULL || tarvosaGC_toBlock(next[2]) != node)
+      return failed("root list broken after node %p", static_cast<void*>(node));
     if (next == head) return NULL;
     node = next;
   }
@@ -216,7 +251,8 @@ static const char* checkGreyList(const Walk* w) {
     if (tarvosaGC_nibble(at) & TARVOSA_NIBBLE_START) {
       entry = tarvosaGC_toBlock(entry[TARVOSAGC_HEAD_COLOR]);
     } else {
-      if (at.group->greyLink == NULL) return failed("grey list entry %p in an unlinked group", static_cast<void*>(entry));
+      if (at.group->greyLink == NULL)
+        return failed("grey list entry %p in an unlinked group", static_cast<void*>(entry));
       entry = at.group->greyLink;
     }
   }
@@ -242,12 +278,14 @@ const char* tarvosaGC_verifyCollector(TarvosaThreadContext* ct, int32_t when) {
   Walk w = {heap, 0, 1, when == TARVOSA_VERIFY_AFTER_MARK, when == TARVOSA_VERIFY_AFTER_SWEEP, 0};
   const char* message = walkHeap(&w);
   if (message != NULL) return message;
-  if (heap->refListIndex != -1) return failed("reference list %d still in process", heap->refListIndex);
+  if (heap->refListIndex != -1)
+    return failed("reference list %d still in process", heap->refListIndex);
   for (int32_t i = 0; i < TARVOSA_REF_LISTS; i++) {
     if (heap->refLists[i] != NULL) return failed("reference list %d not empty", i);
   }
   const TarvosaWord* head = heap->rootList;
-  if (!isBlack(heap, head, tarvosaGC_blockPlace(heap, head))) return failed("root list head is not marked");
+  if (!isBlack(heap, head, tarvosaGC_blockPlace(heap, head)))
+    return failed("root list head is not marked");
   return NULL;
 }
 
@@ -256,7 +294,8 @@ void tarvosaGC_stressCheck(TarvosaThreadContext* ct, int32_t when) {
   const char* message = tarvosaGC_verifyCollector(ct, when);
   if (message != NULL) {
     tarvosaError_fatal(TARVOSA_FATAL_INTERNAL, "heap check after the %s of cycle %d: %s",
-                       when == TARVOSA_VERIFY_AFTER_MARK ? "mark" : "sweep", ct->heap->cycleCount, message);
+                       when == TARVOSA_VERIFY_AFTER_MARK ? "mark" : "sweep", ct->heap->cycleCount,
+                       message);
   }
 #else
   TARVOSA_UNUSED(ct);

@@ -2,7 +2,9 @@
 // the blocks an area hands out. Objects of an area are never collected themselves.
 #include "tarvosa/alloc.h"
 
-static TarvosaWord* poolNext(TarvosaWord* range) { return tarvosaGC_toBlock(range[TARVOSA_FREE_RANGE_NEXT]); }
+static TarvosaWord* poolNext(TarvosaWord* range) {
+  return tarvosaGC_toBlock(range[TARVOSA_FREE_RANGE_NEXT]);
+}
 
 // An area keeps its index while its slot is free or its own; otherwise the lowest free slot.
 int32_t tarvosaAlloc_assignAreaIndex(TarvosaThreadContext* ct, TarvosaObject area) {
@@ -56,7 +58,8 @@ static TarvosaWord* takePoolStretch(TarvosaThreadContext* ct, uint32_t blocks) {
   return range;
 }
 
-int32_t tarvosaAlloc_allocateBackingMemory(TarvosaThreadContext* ct, int32_t blocks, TarvosaObject area) {
+int32_t tarvosaAlloc_allocateBackingMemory(TarvosaThreadContext* ct, int32_t blocks,
+                                           TarvosaObject area) {
   TarvosaHeap* heap = ct->heap;
   int32_t index = tarvosaAlloc_assignAreaIndex(ct, area);
   if (index < 0) return TARVOSA_ALLOC_AREA_TOO_MANY;
@@ -82,7 +85,8 @@ int32_t tarvosaAlloc_allocateBackingMemory(TarvosaThreadContext* ct, int32_t blo
 
 // The next block of the area's backing memory by the given counter and limit words, cleared and
 // with its reference byte; area blocks have no state bits of their own (they lie in the pool run).
-static TarvosaWord* handOutBlock(TarvosaThreadContext* ct, int counterWord, int limitWord, uint8_t refByte) {
+static TarvosaWord* handOutBlock(TarvosaThreadContext* ct, int counterWord, int limitWord,
+                                 uint8_t refByte) {
   TarvosaObject area = ct->allocationArea;
   int32_t used = static_cast<int32_t>(tarvosaGC_getField(area, counterWord));
   if (used >= static_cast<int32_t>(tarvosaGC_getField(area, limitWord))) return NULL;

@@ -15,7 +15,8 @@ static const char* const SIZE_MESSAGES[TARVOSA_BUILDER_SIZE_WORDS] = {
 
 int32_t tarvosaVM_builderConstantMismatch(const TarvosaBuilderConfig* config) {
   for (int word = 1; word <= TARVOSA_BUILDER_CONSTANT_WORDS; word++) {
-    if (word >= TARVOSA_BUILDER_UNCOMPARED_FIRST && word <= TARVOSA_BUILDER_UNCOMPARED_LAST) continue;
+    if (word >= TARVOSA_BUILDER_UNCOMPARED_FIRST && word <= TARVOSA_BUILDER_UNCOMPARED_LAST)
+      continue;
     if (config->builderConstants[word - 1] != TARVOSA_BUILDER_CONSTANTS[word - 1]) return word;
   }
   return 0;
@@ -25,16 +26,18 @@ void tarvosaVM_checkBuilderConstants(const TarvosaBuilderConfig* config) {
   int32_t word = tarvosaVM_builderConstantMismatch(config);
   if (word == 0) return;
   if (word <= TARVOSA_BUILDER_SIZE_WORDS)
-    tarvosaError_fatal(TARVOSA_FATAL_INTERNAL, SIZE_MESSAGES[word - 1], TARVOSA_BUILDER_CONSTANTS[word - 1],
-                       config->builderConstants[word - 1]);
-  tarvosaError_fatal(TARVOSA_FATAL_INTERNAL, "%s",
-                     "Constants used by Builder are out of sync with VM library, Builder and tarvosa "
-                     "library are incompatible!  Check Builder and VM library version and check file "
-                     "tarvosavm_offsets_and_constants.conf.");
+    tarvosaError_fatal(TARVOSA_FATAL_INTERNAL, SIZE_MESSAGES[word - 1],
+                       TARVOSA_BUILDER_CONSTANTS[word - 1], config->builderConstants[word - 1]);
+  tarvosaError_fatal(
+      TARVOSA_FATAL_INTERNAL, "%s",
+      "Constants used by Builder are out of sync with VM library, Builder and tarvosa "
+      "library are incompatible!  Check Builder and VM library version and check file "
+      "tarvosavm_offsets_and_constants.conf.");
 }
 
 // The key against a NUL-terminated name, bytewise as unsigned values.
-static int32_t compareName(TarvosaThreadContext* ct, TarvosaUTF8 key, int32_t keyLength, const char* name) {
+static int32_t compareName(TarvosaThreadContext* ct, TarvosaUTF8 key, int32_t keyLength,
+                           const char* name) {
   const uint8_t* n = reinterpret_cast<const uint8_t*>(name);
   for (int32_t i = 0; i < keyLength; i++) {
     int32_t k = tarvosaUTF8_byteAt(ct, key, i);
@@ -43,10 +46,12 @@ static int32_t compareName(TarvosaThreadContext* ct, TarvosaUTF8 key, int32_t ke
   return n[keyLength] == 0 ? 0 : -1;
 }
 
-int32_t tarvosaVM_findSortedName(TarvosaThreadContext* ct, TarvosaUTF8 key, const int32_t* globalIndexes,
-                                 const char* const* names, int32_t count) {
+int32_t tarvosaVM_findSortedName(TarvosaThreadContext* ct, TarvosaUTF8 key,
+                                 const int32_t* globalIndexes, const char* const* names,
+                                 int32_t count) {
   // Images of this build keep their own names; the shared global-string blob is not read.
-  if (globalIndexes != NULL) tarvosaError_fatalNotImplemented("tarvosaVM_findSortedName with global strings");
+  if (globalIndexes != NULL)
+    tarvosaError_fatalNotImplemented("tarvosaVM_findSortedName with global strings");
   int32_t keyLength = tarvosaUTF8_length(ct, key);
   int32_t low = 0, high = count - 1, mid = -1, result = 1;
   while (low <= high) {

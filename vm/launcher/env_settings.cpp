@@ -39,7 +39,8 @@ int32_t tarvosaVM_envInt(const char* name, int32_t defaultValue) {
   // strtol saturates at the 64-bit range; the result saturates again at 32 bits.
   long result = strtol(value, &end, 0);
   if (end == value || *end != 0) {
-    fprintf(stderr, "** WARNING : Environment variable %s does not contain integer, but '%s'. Using 0.\n",
+    fprintf(stderr,
+            "** WARNING : Environment variable %s does not contain integer, but '%s'. Using 0.\n",
             name, value);
     result = 0;
   }
@@ -59,10 +60,10 @@ int32_t tarvosaVM_envBool(const char* name, int32_t defaultValue) {
   for (const char* t : FALSE_TEXTS)
     if (strcmp(value, t) == 0) result = 0;
   if (result < 0) {
-    fprintf(
-        stderr,
-        "** WARNING: boolean option %s is none of true, on, yes, 1, false, off, no, 0. Falling back to default (%s).\n",
-        name, defaultValue ? "true" : "false");
+    fprintf(stderr,
+            "** WARNING: boolean option %s is none of true, on, yes, 1, false, off, no, 0. Falling "
+            "back to default (%s).\n",
+            name, defaultValue ? "true" : "false");
     result = defaultValue;
   }
   tarvosaEnv_free(value, buffer);
@@ -78,10 +79,10 @@ static int64_t envParsed(const char* name, int64_t defaultValue, ValueParser par
   int32_t failed = 0;
   int64_t result = parse(value, &failed);
   if (failed) {
-    fprintf(
-        stderr,
-        "** WARNING: the value '%s' of the environment variable '%s' cannot be parsed. The value is ignored.\n",
-        value, name);
+    fprintf(stderr,
+            "** WARNING: the value '%s' of the environment variable '%s' cannot be parsed. The "
+            "value is ignored.\n",
+            value, name);
     result = defaultValue;
   }
   tarvosaEnv_free(value, buffer);

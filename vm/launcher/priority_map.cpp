@@ -41,7 +41,9 @@ int32_t tarvosaVM_parsePriorityRange(const char* text, int32_t* from, int32_t* t
     return 1;
   }
   if (dot[1] != '.') {
-    fprintf(stderr, "** ERROR tarvosavm: Invalid priority range '%s'. Must be of form <from>..<to>\n", text);
+    fprintf(stderr,
+            "** ERROR tarvosavm: Invalid priority range '%s'. Must be of form <from>..<to>\n",
+            text);
     return 0;
   }
   const char* second = dot + 2;
@@ -55,7 +57,8 @@ void tarvosaVM_setPriorityMapEntry(const char* policy, TarvosaPriorityMap* entry
   const char* fallback = config->schedulingPolicy;
   if (policy[0] == 0 && (fallback == NULL || fallback[0] == 0)) {
     fputs(
-        "** ERROR tarvosavm: System priority specified in priority map must have a specified scheduling policy.",
+        "** ERROR tarvosavm: System priority specified in priority map must have a specified "
+        "scheduling policy.",
         stderr);
     fail(config);
   }
@@ -83,7 +86,8 @@ static bool splitEntry(const char* entry, MapEntryText* parts) {
   const char* native = eq + 1;
   size_t nativeLength = strcspn(native, "/=");
   copyCut(parts->native, native, nativeLength, PART_CHARS);
-  const char* policy = native[nativeLength] != 0 ? native + nativeLength + 1 : native + nativeLength;
+  const char* policy =
+      native[nativeLength] != 0 ? native + nativeLength + 1 : native + nativeLength;
   copyCut(parts->policy, policy, strlen(policy), POLICY_CHARS);
   return true;
 }
@@ -93,7 +97,8 @@ static bool policyAccepted(TarvosaBuilderConfig* config, const MapEntryText* par
   const char* known = config->schedulingPolicy != NULL ? config->schedulingPolicy : "";
   if (strncmp(parts->policy, known, TARVOSA_POLICY_NAME_BYTES) == 0) return true;
   fprintf(stderr,
-          "** ERROR tarvosavm: system doesn't support configurable scheduling policy %s for map %s=%s\n",
+          "** ERROR tarvosavm: system doesn't support configurable scheduling policy %s for map "
+          "%s=%s\n",
           parts->policy, parts->java, parts->native);
   fail(config);
   return false;
@@ -114,8 +119,8 @@ static bool javaRange(TarvosaBuilderConfig* config, const char* text, int32_t* f
     }
   }
   if (*from > *to) {
-    fprintf(stderr, "** ERROR tarvosavm: priority range (%d..%d) must be increasing (from < to)\n", *from,
-            *to);
+    fprintf(stderr, "** ERROR tarvosavm: priority range (%d..%d) must be increasing (from < to)\n",
+            *from, *to);
     fail(config);
     return false;
   }
@@ -146,9 +151,10 @@ static void parseEntry(TarvosaBuilderConfig* config, const char* entry, int32_t*
   bool filling = config->priorityMap != NULL;
   if (sync || (filling && from == to)) {
     if (nativeFrom != nativeTo) {
-      fprintf(stderr,
-              "** ERROR tarvosavm: Java priority %d cannot be mapped to system priority range %d..%d\n", from,
-              nativeFrom, nativeTo);
+      fprintf(
+          stderr,
+          "** ERROR tarvosavm: Java priority %d cannot be mapped to system priority range %d..%d\n",
+          from, nativeFrom, nativeTo);
       fail(config);
       return;
     }
@@ -160,7 +166,8 @@ static void parseEntry(TarvosaBuilderConfig* config, const char* entry, int32_t*
   if (to > *highest) *highest = to;
 }
 
-void tarvosaVM_parsePriorityMapEntries(TarvosaBuilderConfig* config, const char* text, int32_t* highest) {
+void tarvosaVM_parsePriorityMapEntries(TarvosaBuilderConfig* config, const char* text,
+                                       int32_t* highest) {
   const char* p = text;
   while (*p != 0 && !config->error) {
     if (isSeparator(*p)) {
@@ -178,14 +185,14 @@ void tarvosaVM_parsePriorityMapEntries(TarvosaBuilderConfig* config, const char*
 
 void tarvosaVM_reportPolicyConversionErrors(TarvosaBuilderConfig* config, int32_t highest) {
   for (int32_t i = 0; i <= highest; i++)
-    fprintf(
-        stderr,
-        "** ERROR tarvosavm: cannot convert scheduling policy string %s to a native value for Java priority %d\n",
-        config->priorityMap[i].schedulingPolicyName, i);
-  fprintf(
-      stderr,
-      "** WARNING tarvosavm: cannot convert scheduling policy string %s to a native value for sync thread\n",
-      config->syncPriority.schedulingPolicyName);
+    fprintf(stderr,
+            "** ERROR tarvosavm: cannot convert scheduling policy string %s to a native value for "
+            "Java priority %d\n",
+            config->priorityMap[i].schedulingPolicyName, i);
+  fprintf(stderr,
+          "** WARNING tarvosavm: cannot convert scheduling policy string %s to a native value for "
+          "sync thread\n",
+          config->syncPriority.schedulingPolicyName);
   fail(config);
 }
 
@@ -208,11 +215,13 @@ static bool isMonotonic(const TarvosaPriorityMap* map, int32_t n) {
 
 // The minimum of Java priorities is 38; a time-slice thread without an entry of its own takes
 // the highest one, so the map needs one more.
-static bool checkPriorityCount(TarvosaBuilderConfig* config, int32_t highest, bool syncNeedsDefault) {
+static bool checkPriorityCount(TarvosaBuilderConfig* config, int32_t highest,
+                               bool syncNeedsDefault) {
   int32_t required = TARVOSA_MIN_MAPPED_JAVA_PRIORITIES + (syncNeedsDefault ? 1 : 0);
   if (highest >= required) return true;
   fprintf(stderr, "** ERROR tarvosavm: priority map must define at least %d Java priorities%s.\n",
-          TARVOSA_MIN_MAPPED_JAVA_PRIORITIES, config->timeSliceNs > 0 ? " and a sync thread priority" : "");
+          TARVOSA_MIN_MAPPED_JAVA_PRIORITIES,
+          config->timeSliceNs > 0 ? " and a sync thread priority" : "");
   fail(config);
   return false;
 }
@@ -230,10 +239,10 @@ static void fillMap(TarvosaBuilderConfig* config, const char* text, int32_t high
 static bool checkDefined(TarvosaBuilderConfig* config, const char* text, int32_t highest) {
   for (int32_t i = 0; i <= highest; i++) {
     if (config->priorityMap[i].nativePriority == TARVOSA_PRIORITY_UNDEFINED) {
-      fprintf(
-          stderr,
-          "** ERROR tarvosavm: priority mapping '%s' does not define a native priority for Java priority %d\n",
-          text, i);
+      fprintf(stderr,
+              "** ERROR tarvosavm: priority mapping '%s' does not define a native priority for "
+              "Java priority %d\n",
+              text, i);
       fail(config);
       return false;
     }
@@ -254,17 +263,17 @@ void tarvosaVM_parsePriorityMap(TarvosaBuilderConfig* config, const char* text,
   tarvosaVM_parsePriorityMapEntries(config, text, &n);
   bool syncNeedsDefault = false;
   if (!config->error) {
-    syncNeedsDefault =
-        config->timeSliceNs > 0 && config->syncPriority.nativePriority == TARVOSA_PRIORITY_UNDEFINED;
+    syncNeedsDefault = config->timeSliceNs > 0 &&
+                       config->syncPriority.nativePriority == TARVOSA_PRIORITY_UNDEFINED;
     checkPriorityCount(config, n, syncNeedsDefault);
   }
   fillMap(config, text, n, storage);
   if (config->error || !checkDefined(config, text, n)) return;
   if (syncNeedsDefault) {
-    fprintf(
-        stderr,
-        "** WARNING tarvosavm: priority mapping '%s' does not define a native priority for sync thread.  Using highest Java priority instead.\n",
-        text);
+    fprintf(stderr,
+            "** WARNING tarvosavm: priority mapping '%s' does not define a native priority for "
+            "sync thread.  Using highest Java priority instead.\n",
+            text);
     config->syncPriority = config->priorityMap[n];
     n--;
   }

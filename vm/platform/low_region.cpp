@@ -64,8 +64,8 @@ struct LowRegion {
   uintptr_t base;
   uint64_t size;
   uint64_t freeBytes;
-  uint32_t flBitmap;                // bit f: some list of class f is not empty
-  uint32_t slBitmap[FL_COUNT];      // bit s: list (f, s) is not empty
+  uint32_t flBitmap;            // bit f: some list of class f is not empty
+  uint32_t slBitmap[FL_COUNT];  // bit s: list (f, s) is not empty
   Block* heads[FL_COUNT][SL_COUNT];
 };
 
@@ -98,9 +98,12 @@ static size_t searchSize(size_t size) {
 static size_t payloadOf(const Block* b) { return b->sizeBits & SIZE_MASK; }
 static char* payloadStart(Block* b) { return reinterpret_cast<char*>(b) + HEADER_BYTES; }
 static Block* blockOf(const void* payload) {
-  return reinterpret_cast<Block*>(const_cast<char*>(static_cast<const char*>(payload)) - HEADER_BYTES);
+  return reinterpret_cast<Block*>(const_cast<char*>(static_cast<const char*>(payload)) -
+                                  HEADER_BYTES);
 }
-static Block* nextPhys(Block* b) { return reinterpret_cast<Block*>(payloadStart(b) + payloadOf(b)); }
+static Block* nextPhys(Block* b) {
+  return reinterpret_cast<Block*>(payloadStart(b) + payloadOf(b));
+}
 static int isFree(const Block* b) { return (b->sizeBits & BLOCK_FREE) != 0; }
 
 static void insertFree(Block* b) {

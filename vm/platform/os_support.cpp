@@ -71,7 +71,8 @@ char* tarvosaEnv_get(const char* name, char* buffer, size_t size) {
   size_t bytes = strlen(value) + 1;
   if (buffer != NULL && bytes <= size) return static_cast<char*>(memcpy(buffer, value, bytes));
   size_t blockBytes = buffer == NULL && bytes < ENV_BLOCK_BYTES ? ENV_BLOCK_BYTES : bytes;
-  char* block = static_cast<char*>(tarvosaResources_malloc(blockBytes, "tarvosa_envvars", __LINE__));
+  char* block =
+      static_cast<char*>(tarvosaResources_malloc(blockBytes, "tarvosa_envvars", __LINE__));
   if (block == NULL) {
     fprintf(stderr, "Failed to allocate %d bytes for var %s", static_cast<int>(blockBytes), name);
     return NULL;

@@ -25,7 +25,8 @@ int32_t tarvosaOS_initFileSupport() { return 1; }
 static int openFlagsFor(int32_t flags) {
   int access = (flags & TARVOSA_OPEN_WRITE_ONLY) != 0 ? O_WRONLY : O_RDONLY;
   if ((flags & TARVOSA_OPEN_READ_WRITE) != 0) access = O_RDWR;
-  bool addsWrite = (flags & (TARVOSA_OPEN_APPEND | TARVOSA_OPEN_CREATE | TARVOSA_OPEN_TRUNCATE)) != 0;
+  bool addsWrite =
+      (flags & (TARVOSA_OPEN_APPEND | TARVOSA_OPEN_CREATE | TARVOSA_OPEN_TRUNCATE)) != 0;
   if (addsWrite && access == O_RDONLY) access = O_RDWR;
   int disposition = 0;
   if ((flags & TARVOSA_OPEN_CREATE) != 0)

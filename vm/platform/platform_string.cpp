@@ -91,7 +91,10 @@ char16_t* tarvosaOS_utf8ToWide(const char* text) {
 
 // UTF-8 bytes of one code point.
 static int putUtf8(char* out, int32_t code) {
-  if (code < 0x80) { out[0] = (char)code; return 1; }
+  if (code < 0x80) {
+    out[0] = (char)code;
+    return 1;
+  }
   if (code < 0x800) {
     out[0] = (char)(0xc0 | (code >> 6));
     out[1] = (char)(0x80 | (code & 0x3f));

@@ -48,9 +48,13 @@ int32_t tarvosaTime_getTimeZoneId(char* buffer, size_t size) {
 
 // ---- The VM's clocks ----------------------------------------------------------------------
 
-int64_t tarvosaTime_currentTimeMillisNoCt(TarvosaVMData* vm) { return tarvosaTime_get(vm->clockMillis, NULL, NULL); }
+int64_t tarvosaTime_currentTimeMillisNoCt(TarvosaVMData* vm) {
+  return tarvosaTime_get(vm->clockMillis, NULL, NULL);
+}
 
-int64_t tarvosaTime_currentTimeMillis(TarvosaThreadContext* ct) { return tarvosaTime_currentTimeMillisNoCt(ct->vm); }
+int64_t tarvosaTime_currentTimeMillis(TarvosaThreadContext* ct) {
+  return tarvosaTime_currentTimeMillisNoCt(ct->vm);
+}
 
 int64_t tarvosaTime_currentTimeMillisInVM(TarvosaThreadContext* ct) {
   tarvosaThread_enterNative(ct);
@@ -59,7 +63,9 @@ int64_t tarvosaTime_currentTimeMillisInVM(TarvosaThreadContext* ct) {
   return millis;
 }
 
-int64_t tarvosaTime_relativeTimeMillisNoCt(TarvosaVMData* vm) { return tarvosaTime_get(vm->realtimeClock, NULL, NULL); }
+int64_t tarvosaTime_relativeTimeMillisNoCt(TarvosaVMData* vm) {
+  return tarvosaTime_get(vm->realtimeClock, NULL, NULL);
+}
 
 int64_t tarvosaTime_relativeTimeMillisInVM(TarvosaThreadContext* ct) {
   tarvosaThread_enterNative(ct);

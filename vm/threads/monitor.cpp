@@ -83,7 +83,8 @@ TarvosaThreadContext* tarvosaMonitor_queueByPriority(TarvosaThreadContext* head,
   return head;
 }
 
-static TarvosaThreadContext* unlinkFromQueue(TarvosaThreadContext* head, TarvosaThreadContext* thread) {
+static TarvosaThreadContext* unlinkFromQueue(TarvosaThreadContext* head,
+                                             TarvosaThreadContext* thread) {
   if (head == thread) return thread->entryNext;
   TarvosaThreadContext* at = head;
   while (at != NULL && at->entryNext != thread) at = at->entryNext;
@@ -94,7 +95,8 @@ static TarvosaThreadContext* unlinkFromQueue(TarvosaThreadContext* head, Tarvosa
 // Files a queue head into its owner's inheritance list: by priority, behind its equals.
 static void addInheritance(TarvosaThreadContext* owner, TarvosaThreadContext* head) {
   TarvosaThreadContext** link = &owner->inheritanceList;
-  while (*link != NULL && (*link)->dynamicPriority >= head->dynamicPriority) link = &(*link)->inheritanceNext;
+  while (*link != NULL && (*link)->dynamicPriority >= head->dynamicPriority)
+    link = &(*link)->inheritanceNext;
   head->inheritanceNext = *link;
   *link = head;
 }
@@ -141,8 +143,8 @@ int32_t tarvosaMonitor_addNestCount(uint32_t state, int32_t n, TarvosaObject obj
 }
 
 // Takes a monitor nobody owns for thread (acting: the CPU holder doing it).
-static int32_t takeFree(TarvosaThreadContext* thread, TarvosaThreadContext* acting, TarvosaObject object,
-                        int32_t n) {
+static int32_t takeFree(TarvosaThreadContext* thread, TarvosaThreadContext* acting,
+                        TarvosaObject object, int32_t n) {
   int32_t ceiling = ceilingOf(lockBits(object));
   if (ceiling != 0 && !tarvosaThread_raiseCeiling(ceiling, thread, acting))
     return TARVOSA_MONITOR_CEILING_VIOLATION;
@@ -165,16 +167,18 @@ static void printDeadlock(TarvosaThreadContext* acting, const char* format, Tarv
 static bool findDeadlock(TarvosaThreadContext* acting, TarvosaThreadContext* entering,
                          TarvosaThreadContext* owner, bool print, int32_t depth) {
   if (depth > acting->vm->threadTableUsed) return false;
-  for (TarvosaThreadContext* head = entering->inheritanceList; head != NULL; head = head->inheritanceNext) {
+  for (TarvosaThreadContext* head = entering->inheritanceList; head != NULL;
+       head = head->inheritanceNext) {
     for (TarvosaThreadContext* q = head; q != NULL; q = q->entryNext) {
       if (q != owner && !findDeadlock(acting, q, owner, print, depth + 1)) continue;
       if (print)
-        printDeadlock(acting,
-                      "Deadlock detected! Could not throw com.orvel.tarvosa.lang.DeadLockError, because "
-                      "deadlock occurred when returning from wait and we cannot return without holding "
-                      "the lock. thread %p ('%J') is waiting for thread %p ('%J'). Tried to enter lock "
-                      "for object: %p ('%C')\n",
-                      q, entering, q->enteringMonitor);
+        printDeadlock(
+            acting,
+            "Deadlock detected! Could not throw com.orvel.tarvosa.lang.DeadLockError, because "
+            "deadlock occurred when returning from wait and we cannot return without holding "
+            "the lock. thread %p ('%J') is waiting for thread %p ('%J'). Tried to enter lock "
+            "for object: %p ('%C')\n",
+            q, entering, q->enteringMonitor);
       q->enterResult = TARVOSA_MONITOR_DEADLOCK;
       return true;
     }
@@ -190,16 +194,18 @@ static int32_t queueAndWait(TarvosaThreadContext* acting, TarvosaThreadContext* 
   uint32_t state = tarvosaMonitor_getState(vm, object);
   TarvosaThreadContext* owner = threadOf(vm, ownerIndex(state));
   if (acting == thread)
-    tarvosaScheduler_recordMonitorEvent(acting, TARVOSA_EVENT_MONITOR_CONTENDED, thread, owner, object);
+    tarvosaScheduler_recordMonitorEvent(acting, TARVOSA_EVENT_MONITOR_CONTENDED, thread, owner,
+                                        object);
   bool deadlock = vm->deadlockDetection && findDeadlock(acting, thread, owner, afterWait, 0);
   if (deadlock && !afterWait) return TARVOSA_MONITOR_DEADLOCK;
   if (deadlock)
-    printDeadlock(acting,
-                  "Deadlock detected! Could not throw com.orvel.tarvosa.lang.DeadLockError, because "
-                  "deadlock occurred when returning from wait and we cannot return without holding the "
-                  "lock. thread %p ('%J') is waiting for thread %p ('%J'). Tried to enter lock after "
-                  "wait for object: %p ('%C'))\n",
-                  owner, thread, object);
+    printDeadlock(
+        acting,
+        "Deadlock detected! Could not throw com.orvel.tarvosa.lang.DeadLockError, because "
+        "deadlock occurred when returning from wait and we cannot return without holding the "
+        "lock. thread %p ('%J') is waiting for thread %p ('%J'). Tried to enter lock after "
+        "wait for object: %p ('%C'))\n",
+        owner, thread, object);
   int32_t ceiling = ceilingOf(state);
   if (ceiling != 0 && !tarvosaThread_raiseCeiling(ceiling, thread, acting))
     return TARVOSA_MONITOR_CEILING_VIOLATION;
@@ -222,17 +228,19 @@ static int32_t queueAndWait(TarvosaThreadContext* acting, TarvosaThreadContext* 
 }
 
 // Enters again after the monitor was let go: nest, queue, or take it.
-static int32_t enterAgain(TarvosaObject object, TarvosaThreadContext* ct, int32_t n, bool afterWait) {
+static int32_t enterAgain(TarvosaObject object, TarvosaThreadContext* ct, int32_t n,
+                          bool afterWait) {
   uint32_t bits = lockBits(object);
   uint32_t state = tarvosaMonitor_getState(ct->vm, object);
   if (!isOwned(state)) return takeFree(ct, ct, object, n);
-  if (ownerIndex(state) == (uint32_t)ct->threadIndex) return tarvosaMonitor_addNestCount(state, n, object, ct, bits);
+  if (ownerIndex(state) == (uint32_t)ct->threadIndex)
+    return tarvosaMonitor_addNestCount(state, n, object, ct, bits);
   return queueAndWait(ct, ct, object, n, afterWait);
 }
 
 // While a tool asks the thread to suspend, it lets the monitor go, blocks and enters again.
-static int32_t honourSuspend(TarvosaObject object, TarvosaThreadContext* ct, int32_t n, bool afterWait,
-                             int32_t result) {
+static int32_t honourSuspend(TarvosaObject object, TarvosaThreadContext* ct, int32_t n,
+                             bool afterWait, int32_t result) {
   while (result == TARVOSA_MONITOR_ENTERED && ct->jvmtiState[TARVOSA_JVMTI_SUSPEND_REQUEST] != 0) {
     if (tarvosaMonitor_doExit(ct, object, true, true) != n)
       tarvosaError_fatal(TARVOSA_FATAL_INTERNAL, "unexpected nestCount for exitAll");
@@ -242,7 +250,8 @@ static int32_t honourSuspend(TarvosaObject object, TarvosaThreadContext* ct, int
   return result;
 }
 
-int32_t tarvosaMonitor_doEnter(TarvosaObject object, TarvosaThreadContext* ct, int32_t n, bool afterWait) {
+int32_t tarvosaMonitor_doEnter(TarvosaObject object, TarvosaThreadContext* ct, int32_t n,
+                               bool afterWait) {
   ct->enterResult = 0;
   uint32_t state = tarvosaMonitor_getState(ct->vm, object);
   if (!isOwned(state)) return takeFree(ct, ct, object, n);
@@ -259,7 +268,8 @@ int32_t tarvosaMonitor_enter(TarvosaThreadContext* ct, TarvosaObject object) {
 
 void tarvosaMonitor_enterChecked(TarvosaThreadContext* ct, TarvosaObject object) {
   int32_t result = tarvosaMonitor_enter(ct, object);
-  if (result != 0) tarvosaError_fatal(TARVOSA_FATAL_INTERNAL, "monitor enter failed (%ld)", (long)result);
+  if (result != 0)
+    tarvosaError_fatal(TARVOSA_FATAL_INTERNAL, "monitor enter failed (%ld)", (long)result);
 }
 
 // ---- Exit ---------------------------------------------------------------------------------
@@ -281,8 +291,8 @@ static int32_t exitThin(TarvosaThreadContext* ct, TarvosaObject object, uint32_t
 }
 
 // Hands the monitor to the queue head: it owns it at once with its saved nest count.
-static int32_t exitToHead(TarvosaThreadContext* ct, TarvosaObject object, TarvosaThreadContext* head,
-                          bool all, bool wake) {
+static int32_t exitToHead(TarvosaThreadContext* ct, TarvosaObject object,
+                          TarvosaThreadContext* head, bool all, bool wake) {
   uint32_t state = head->lockState;
   int32_t count = nestCountOf(state);
   if (!all && count > 1) {
@@ -324,7 +334,8 @@ int32_t tarvosaMonitor_exit(TarvosaThreadContext* ct, TarvosaObject object) {
 
 void tarvosaMonitor_exitChecked(TarvosaThreadContext* ct, TarvosaObject object) {
   int32_t result = tarvosaMonitor_exit(ct, object);
-  if (result <= 0) tarvosaError_fatal(TARVOSA_FATAL_INTERNAL, "monitor exit failed (%ld)", (long)result);
+  if (result <= 0)
+    tarvosaError_fatal(TARVOSA_FATAL_INTERNAL, "monitor exit failed (%ld)", (long)result);
 }
 
 // ---- The wait list, wait, notify and interrupt --------------------------------------------
@@ -406,8 +417,8 @@ void tarvosaThread_interruptContext(TarvosaThreadContext* caller, TarvosaThreadC
 static bool sleepInWaitList(TarvosaThreadContext* ct, int32_t clock, int64_t millis, int32_t nanos,
                             bool absolute) {
   if (absolute || millis > 0 || nanos > 0)
-    return tarvosaScheduler_blockAndWaitLocked(ct, TARVOSA_BLOCKED_MONITOR_TIMED_WAIT, clock, millis,
-                                               nanos, absolute);
+    return tarvosaScheduler_blockAndWaitLocked(ct, TARVOSA_BLOCKED_MONITOR_TIMED_WAIT, clock,
+                                               millis, nanos, absolute);
   tarvosaScheduler_blockSelfOrOther(ct, ct, TARVOSA_BLOCKED_MONITOR_WAIT);
   return false;
 }
@@ -420,13 +431,14 @@ static int32_t leaveWaitList(TarvosaThreadContext* ct, TarvosaObject object, boo
     return TARVOSA_WAIT_INTERRUPTED;
   }
   int32_t entered = tarvosaMonitor_doEnter(object, ct, ct->savedNestCount, true);
-  if (entered != 0) return entered == TARVOSA_MONITOR_DEADLOCK ? TARVOSA_WAIT_DEADLOCK : TARVOSA_WAIT_NOT_OWNER;
+  if (entered != 0)
+    return entered == TARVOSA_MONITOR_DEADLOCK ? TARVOSA_WAIT_DEADLOCK : TARVOSA_WAIT_NOT_OWNER;
   return deadlinePassed ? TARVOSA_WAIT_DEADLINE_PASSED : TARVOSA_WAIT_TIMED_OUT;
 }
 
 // The wait proper, for an owner without a pending interrupt.
-static int32_t waitOwned(TarvosaThreadContext* ct, TarvosaObject object, int32_t clock, int64_t millis,
-                         int32_t nanos, bool absolute) {
+static int32_t waitOwned(TarvosaThreadContext* ct, TarvosaObject object, int32_t clock,
+                         int64_t millis, int32_t nanos, bool absolute) {
   ct->waitCeilingPriority = tarvosaMonitor_getCeiling(ct, object);
   tarvosaJVMTIevent_MonitorWait(ct, object, millis);
   tarvosaMonitor_enqueueWaiter(ct, object);

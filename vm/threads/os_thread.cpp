@@ -78,7 +78,8 @@ static void eventWait(TarvosaOSEvent* event, int64_t nanos) {
     futexWait(&event->word, -1, left);
   }
   int32_t sleeping = -1;
-  __atomic_compare_exchange_n(&event->word, &sleeping, 0, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE);
+  __atomic_compare_exchange_n(&event->word, &sleeping, 0, false, __ATOMIC_ACQ_REL,
+                              __ATOMIC_ACQUIRE);
 }
 
 static void eventSet(TarvosaOSEvent* event) {
@@ -86,7 +87,9 @@ static void eventSet(TarvosaOSEvent* event) {
     syscall(SYS_futex, &event->word, FUTEX_WAKE_PRIVATE, INT_MAX, NULL, NULL, 0);
 }
 
-static void eventReset(TarvosaOSEvent* event) { __atomic_store_n(&event->word, 0, __ATOMIC_RELEASE); }
+static void eventReset(TarvosaOSEvent* event) {
+  __atomic_store_n(&event->word, 0, __ATOMIC_RELEASE);
+}
 
 static int32_t failWith(int32_t code) {
   tarvosaOS_setNativeLastError(code, NULL);
@@ -300,5 +303,6 @@ void tarvosaOS_nativeSignalWait(TarvosaNativeSignal* signal) {
   ssize_t got;
   do got = read(signal->fd, &count, sizeof count);
   while (got < 0 && errno == EINTR);
-  if (got != (ssize_t)sizeof count) tarvosaError_fatal(TARVOSA_FATAL_HALT, "FAILURE while waiting for exit");
+  if (got != (ssize_t)sizeof count)
+    tarvosaError_fatal(TARVOSA_FATAL_HALT, "FAILURE while waiting for exit");
 }

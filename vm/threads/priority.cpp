@@ -38,16 +38,19 @@ static bool refusedForPermission(int32_t code) { return code == EPERM || code ==
 void tarvosaThread_setOSPriority(TarvosaVMData* vm, TarvosaOSThread* record, int32_t native) {
   if (tarvosaOS_threadSetPriority(record, native)) return;
   if (!refusedForPermission(tarvosaOS_getNativeLastError()))
-    tarvosaError_fatal(TARVOSA_FATAL_INTERNAL, "error trying to set native thread priority to %d", native);
+    tarvosaError_fatal(TARVOSA_FATAL_INTERNAL, "error trying to set native thread priority to %d",
+                       native);
   if (vm->verbose && !vm->osPriorityWarned)
-    fprintf(stderr, "*** warning: native thread priority %d not permitted, continuing without it (%s)\n",
+    fprintf(stderr,
+            "*** warning: native thread priority %d not permitted, continuing without it (%s)\n",
             native, tarvosaOS_getLastErrorString());
   vm->osPriorityWarned = 1;
 }
 
 void tarvosaThread_applyNativePriority(TarvosaThreadContext* thread, int32_t javaPriority) {
   if (thread->osThread.handle == 0) return;
-  tarvosaThread_setOSPriority(thread->vm, &thread->osThread, tarvosaThread_nativePriority(thread->vm, javaPriority));
+  tarvosaThread_setOSPriority(thread->vm, &thread->osThread,
+                              tarvosaThread_nativePriority(thread->vm, javaPriority));
 }
 
 int32_t tarvosaScheduler_applyOsPriority(TarvosaThreadContext* thread, TarvosaThreadContext* caller,
@@ -62,8 +65,9 @@ int32_t tarvosaScheduler_applyOsPriority(TarvosaThreadContext* thread, TarvosaTh
   thread->priorityFlags = (uint32_t)level;
   thread->osPriorityBoosted = boost;
   if (thread->state == TARVOSA_STATE_TERMINATED) return 0;
-  bool sameNative = lastLevel >= 0 && lastLevel <= vm->config.maxJavaPriority &&
-                    tarvosaThread_nativePriority(vm, lastLevel) == tarvosaThread_nativePriority(vm, level);
+  bool sameNative =
+      lastLevel >= 0 && lastLevel <= vm->config.maxJavaPriority &&
+      tarvosaThread_nativePriority(vm, lastLevel) == tarvosaThread_nativePriority(vm, level);
   if (reapply || !sameNative) tarvosaThread_applyNativePriority(thread, level);
   TARVOSA_UNUSED(caller);
   return 1;
@@ -96,7 +100,8 @@ static bool ordersBefore(TarvosaThreadContext* a, TarvosaThreadContext* b) {
 // give way and lends it its own level until then.
 static int32_t holderLevel(TarvosaThreadContext* caller, TarvosaThreadContext* t, int32_t* boost) {
   int32_t level = t->dynamicPriority;
-  *boost = (t->wakeOnDispatch && t->state == TARVOSA_STATE_RUNNING) || t->state == TARVOSA_STATE_RESCHEDULE;
+  *boost = (t->wakeOnDispatch && t->state == TARVOSA_STATE_RUNNING) ||
+           t->state == TARVOSA_STATE_RESCHEDULE;
   TarvosaThreadContext* head = tarvosaScheduler_readyHead(t->vm);
   if (head != NULL && tarvosaScheduler_cpuUsable(t->cpu, head) && ordersBefore(head, t)) {
     tarvosaScheduler_requestPreempt(t->vm, caller, t->cpu);
@@ -110,7 +115,8 @@ static int32_t holderLevel(TarvosaThreadContext* caller, TarvosaThreadContext* t
 
 // A ready thread whose OS priority changed may now deserve the CPU: the holder is asked to
 // give way and answered as the next thread to recompute.
-static TarvosaThreadContext* preemptForReady(TarvosaThreadContext* caller, TarvosaThreadContext* t) {
+static TarvosaThreadContext* preemptForReady(TarvosaThreadContext* caller,
+                                             TarvosaThreadContext* t) {
   TarvosaCpu* cpu = t->vm->cpus;
   TarvosaThreadContext* holder = cpu->runningThread;
   if (holder == NULL || holder->state == TARVOSA_STATE_RESCHEDULE) return NULL;
@@ -119,7 +125,8 @@ static TarvosaThreadContext* preemptForReady(TarvosaThreadContext* caller, Tarvo
   return holder;
 }
 
-void tarvosaScheduler_computeDynamicPriority(TarvosaThreadContext* caller, TarvosaThreadContext* t) {
+void tarvosaScheduler_computeDynamicPriority(TarvosaThreadContext* caller,
+                                             TarvosaThreadContext* t) {
   TarvosaThreadContext* owner = NULL;
   int32_t p = effectivePriority(t);
   if (p != t->dynamicPriority) {
@@ -138,7 +145,8 @@ void tarvosaScheduler_computeDynamicPriority(TarvosaThreadContext* caller, Tarvo
   if (owner != NULL && owner != t) tarvosaScheduler_computeDynamicPriority(caller, owner);
 }
 
-void tarvosaScheduler_recomputePriority(TarvosaThreadContext* caller, TarvosaThreadContext* thread) {
+void tarvosaScheduler_recomputePriority(TarvosaThreadContext* caller,
+                                        TarvosaThreadContext* thread) {
   TarvosaVMData* vm = thread->vm;
   bool taken = !tarvosaScheduler_holdsVMLock(vm, caller);
   if (taken && caller != NULL) tarvosaScheduler_enterVMLock(caller);
@@ -148,13 +156,15 @@ void tarvosaScheduler_recomputePriority(TarvosaThreadContext* caller, TarvosaThr
   else if (taken) tarvosaScheduler_exitVMLockNoThread(vm);
 }
 
-void tarvosaThread_setBasePriority(TarvosaThreadContext* thread, int32_t p, TarvosaThreadContext* caller) {
+void tarvosaThread_setBasePriority(TarvosaThreadContext* thread, int32_t p,
+                                   TarvosaThreadContext* caller) {
   if (p == thread->basePriority) return;
   thread->basePriority = p;
   tarvosaScheduler_recomputePriority(caller, thread);
 }
 
-void tarvosaThread_setPriority(TarvosaThreadContext* caller, TarvosaThreadContext* thread, int32_t p) {
+void tarvosaThread_setPriority(TarvosaThreadContext* caller, TarvosaThreadContext* thread,
+                               int32_t p) {
   tarvosaOS_semaphoreEnter(&thread->vm->threadLock);
   tarvosaThread_setBasePriority(thread, p, caller);
   tarvosaOS_semaphoreLeave(&thread->vm->threadLock);
@@ -163,7 +173,9 @@ void tarvosaThread_setPriority(TarvosaThreadContext* caller, TarvosaThreadContex
 // ---- Ceiling counts -----------------------------------------------------------------------
 
 // Index of the leaf of priority p; its ancestors are (i - 1) / 2 up to the root 0.
-static int32_t leafOf(TarvosaVMData* vm, int32_t p) { return 2 * vm->config.priorityTreeHalf - 1 + p; }
+static int32_t leafOf(TarvosaVMData* vm, int32_t p) {
+  return 2 * vm->config.priorityTreeHalf - 1 + p;
+}
 
 int32_t tarvosaThread_countPriority(TarvosaThreadContext* thread, TarvosaVMData* vm, int32_t p) {
   uint16_t* counts = thread->priorityCounts;
@@ -194,7 +206,8 @@ int32_t tarvosaThread_highestCountedPriority(TarvosaThreadContext* thread, Tarvo
   return i - firstLeaf;
 }
 
-int32_t tarvosaThread_raiseCeiling(int32_t p, TarvosaThreadContext* thread, TarvosaThreadContext* caller) {
+int32_t tarvosaThread_raiseCeiling(int32_t p, TarvosaThreadContext* thread,
+                                   TarvosaThreadContext* caller) {
   if (p < thread->dynamicPriority || !tarvosaThread_countPriority(thread, thread->vm, p)) return 0;
   thread->ceilingPriority = tarvosaThread_highestCountedPriority(thread, thread->vm);
   tarvosaScheduler_recomputePriority(caller, thread);

@@ -9,9 +9,19 @@
 
 // Names of the blocking reasons, bit n at index n; bit 7 has none.
 static const char* const BLOCKING_REASON_NAMES[TARVOSA_BLOCKING_REASON_BITS] = {
-    "UNUSED", "SUSPEND", "COST_OVERRUN", "MONITOR_ENTER", "MONITOR_WAIT", "WAIT_FOR_FINALIZABLE",
-    "JVMTI_SUSPEND", "", "WAIT_FOR_RESERVED_MEMORY", "MONITOR_TIMED_WAIT", "UNSAFE_PARK",
-    "STACK_INSPECTION", "UNSAFE_TIMED_PARK"};
+    "UNUSED",
+    "SUSPEND",
+    "COST_OVERRUN",
+    "MONITOR_ENTER",
+    "MONITOR_WAIT",
+    "WAIT_FOR_FINALIZABLE",
+    "JVMTI_SUSPEND",
+    "",
+    "WAIT_FOR_RESERVED_MEMORY",
+    "MONITOR_TIMED_WAIT",
+    "UNSAFE_PARK",
+    "STACK_INSPECTION",
+    "UNSAFE_TIMED_PARK"};
 
 uint64_t tarvosaScheduler_readTimestamp() {
   uint64_t now;
@@ -71,8 +81,8 @@ void tarvosaScheduler_destroyLocks(TarvosaVMData* vm) {
 void tarvosaScheduler_initCpus(TarvosaVMData* vm, TarvosaCpu* cpu, TarvosaCpu** cpuList,
                                int32_t count, uint64_t mask) {
   if (count != 1)
-    tarvosaError_fatal(TARVOSA_FATAL_INTERNAL, "This is a single CPU VM, cannot initialize %ld CPUs",
-                       (long)count);
+    tarvosaError_fatal(TARVOSA_FATAL_INTERNAL,
+                       "This is a single CPU VM, cannot initialize %ld CPUs", (long)count);
   *cpu = TarvosaCpu{};
   cpu->processor = mask != 0 ? __builtin_ctzll(mask) : 0;
   cpu->nextCpu = cpu;
@@ -128,7 +138,7 @@ void tarvosaScheduler_dispatchIdleCpu(TarvosaVMData* vm, TarvosaThreadContext* c
 }
 
 void tarvosaScheduler_dispatch(TarvosaCpu* cpu, TarvosaThreadContext* thread,
-                                 TarvosaThreadContext* caller) {
+                               TarvosaThreadContext* caller) {
   TarvosaVMData* vm = thread->vm;
   thread->cpu = cpu;
   cpu->runningThread = thread;
@@ -172,8 +182,8 @@ void tarvosaScheduler_makeReady(TarvosaThreadContext* thread, TarvosaVMData* vm,
   if (previous == TARVOSA_STATE_READY) tarvosaScheduler_dequeue(thread);
   tarvosaScheduler_setState(thread, TARVOSA_STATE_READY, tarvosaScheduler_threadNumber(caller));
   unlinkCpu(thread);
-  bool freshSequence = thread->queueSeq == 0 ||
-                       (!thread->keepsQueuePosition && previous != TARVOSA_STATE_RELEASED);
+  bool freshSequence =
+      thread->queueSeq == 0 || (!thread->keepsQueuePosition && previous != TARVOSA_STATE_RELEASED);
   if (freshSequence) thread->queueSeq = ++vm->queueSeqCounter;
   tarvosaScheduler_enqueue(thread);
   if (freshSequence) tarvosaScheduler_resortReadyQueue(vm);
@@ -186,7 +196,8 @@ void tarvosaScheduler_wakeIfWaiting(TarvosaThreadContext* thread) {
   if (!thread->wakeOnDispatch) return;
   thread->wakeOnDispatch = 0;
   TarvosaVMData* vm = thread->vm;
-  if (vm->lockOwner != TARVOSA_LOCK_NO_THREAD && tarvosaScheduler_eventEnabled(vm, TARVOSA_EVENT_WAKEUP))
+  if (vm->lockOwner != TARVOSA_LOCK_NO_THREAD &&
+      tarvosaScheduler_eventEnabled(vm, TARVOSA_EVENT_WAKEUP))
     tarvosaScheduler_recordEvent((TarvosaThreadContext*)vm->lockOwner, vm, TARVOSA_EVENT_WAKEUP,
                                  thread->threadIndex, 0);
   tarvosaOS_threadSignal(&thread->osThread);
@@ -239,7 +250,8 @@ void tarvosaScheduler_tryDispatch(TarvosaThreadContext* thread, TarvosaThreadCon
   if (thread->state != TARVOSA_STATE_READY || holder == NULL) return;
   if (tarvosaScheduler_readyKey(holder) < tarvosaScheduler_readyKey(thread)) {
     tarvosaScheduler_requestPreempt(vm, caller, cpu);
-    if (cpu->runningThread != NULL) tarvosaScheduler_computeDynamicPriority(caller, cpu->runningThread);
+    if (cpu->runningThread != NULL)
+      tarvosaScheduler_computeDynamicPriority(caller, cpu->runningThread);
   }
 }
 
@@ -258,7 +270,8 @@ void tarvosaScheduler_checkTerminate(TarvosaThreadContext* ct) {
 static void beforeSleep(TarvosaThreadContext* ct) {
   TarvosaVMData* vm = ct->vm;
   if (ct->state != TARVOSA_STATE_BLOCKED && tarvosaScheduler_eventEnabled(vm, TARVOSA_EVENT_WAKEUP))
-    tarvosaScheduler_recordEvent(ct, vm, TARVOSA_EVENT_SLEEP, TARVOSA_EVENT_SLEEP_ARGUMENT, ct->threadIndex);
+    tarvosaScheduler_recordEvent(ct, vm, TARVOSA_EVENT_SLEEP, TARVOSA_EVENT_SLEEP_ARGUMENT,
+                                 ct->threadIndex);
   tarvosaScheduler_checkTerminate(ct);
   ct->wakeOnDispatch = 1;
   vm->lockOwner = TARVOSA_LOCK_FREE;
@@ -284,7 +297,8 @@ bool tarvosaScheduler_waitTimed(TarvosaThreadContext* ct, int32_t clock, int64_t
   TarvosaVMData* vm = ct->vm;
   beforeSleep(ct);
   bool passed = false;
-  if (absolute) passed = tarvosaOS_threadWaitAbsolute(&ct->osThread, &vm->lock, clock, millis, nanos) == -2;
+  if (absolute)
+    passed = tarvosaOS_threadWaitAbsolute(&ct->osThread, &vm->lock, clock, millis, nanos) == -2;
   else tarvosaOS_threadWaitRelative(&ct->osThread, &vm->lock, clock, millis, nanos);
   afterSleep(ct);
   return passed;
@@ -382,7 +396,8 @@ bool tarvosaScheduler_blockAndWait(TarvosaThreadContext* ct, uint32_t reasons, i
     tarvosaScheduler_recordEvent(ct, ct->vm, TARVOSA_EVENT_YIELD, 0, 0);
   tarvosaScheduler_releaseCpu(ct, ct);
   bool passed = false;
-  if (ct->state == TARVOSA_STATE_BLOCKED) passed = tarvosaScheduler_waitTimed(ct, clock, millis, nanos, absolute);
+  if (ct->state == TARVOSA_STATE_BLOCKED)
+    passed = tarvosaScheduler_waitTimed(ct, clock, millis, nanos, absolute);
   uint32_t stillSet = ct->blockingReasons & reasons;
   ct->blockingReasons &= ~reasons;
   if (stillSet != 0) tarvosaScheduler_releaseCpu(ct, ct);
@@ -390,9 +405,8 @@ bool tarvosaScheduler_blockAndWait(TarvosaThreadContext* ct, uint32_t reasons, i
   return passed;
 }
 
-bool tarvosaScheduler_blockAndWaitLocked(TarvosaThreadContext* ct, uint32_t reasons,
-                                         int32_t clock, int64_t millis, int32_t nanos,
-                                         bool absolute) {
+bool tarvosaScheduler_blockAndWaitLocked(TarvosaThreadContext* ct, uint32_t reasons, int32_t clock,
+                                         int64_t millis, int32_t nanos, bool absolute) {
   tarvosaScheduler_enterVMLock(ct);
   bool passed = tarvosaScheduler_blockAndWait(ct, reasons, clock, millis, nanos, absolute);
   tarvosaScheduler_exitVMLock(ct);
@@ -400,7 +414,8 @@ bool tarvosaScheduler_blockAndWaitLocked(TarvosaThreadContext* ct, uint32_t reas
 }
 
 // Clears reasons; a BLOCKED thread left without any becomes READY and may take the CPU.
-static void clearReasons(TarvosaThreadContext* caller, TarvosaThreadContext* thread, uint32_t reasons) {
+static void clearReasons(TarvosaThreadContext* caller, TarvosaThreadContext* thread,
+                         uint32_t reasons) {
   thread->blockingReasons &= ~reasons;
   if (thread->state == TARVOSA_STATE_BLOCKED) tarvosaScheduler_releaseCpu(thread, caller);
   if (thread->state == TARVOSA_STATE_READY) tarvosaScheduler_tryDispatch(thread, caller);
@@ -445,7 +460,8 @@ void tarvosaScheduler_unblockAndYield(TarvosaThreadContext* caller, TarvosaThrea
 
 // ---- Termination --------------------------------------------------------------------------
 
-void tarvosaScheduler_requestTermination(TarvosaThreadContext* caller, TarvosaThreadContext* thread) {
+void tarvosaScheduler_requestTermination(TarvosaThreadContext* caller,
+                                         TarvosaThreadContext* thread) {
   TarvosaVMData* vm = thread->vm;
   thread->terminate = 1;
   bool taken = lockFor(vm, caller);

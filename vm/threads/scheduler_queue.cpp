@@ -107,5 +107,6 @@ void tarvosaScheduler_repositionReady(TarvosaThreadContext* thread) {
     queue[at] = queue[at + 1];
     queue[++at] = thread;
   }
-  if (at == 0 && thread->waitingForCpu && !thread->inBackoff) tarvosaScheduler_wakeIfWaiting(thread);
+  if (at == 0 && thread->waitingForCpu && !thread->inBackoff)
+    tarvosaScheduler_wakeIfWaiting(thread);
 }

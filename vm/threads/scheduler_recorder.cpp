@@ -20,9 +20,11 @@ int32_t tarvosaScheduler_recordEvent(TarvosaThreadContext* thread, TarvosaVMData
   tarvosaError_fatalNotImplemented("tarvosaScheduler_recordEvent");
 }
 
-void tarvosaScheduler_recordStateEvent(TarvosaVMData* vm, TarvosaThreadContext* thread, int32_t causedBy) {
+void tarvosaScheduler_recordStateEvent(TarvosaVMData* vm, TarvosaThreadContext* thread,
+                                       int32_t causedBy) {
   int32_t kind = thread->state == TARVOSA_STATE_SYNC ? TARVOSA_EVENT_SLEEP : TARVOSA_EVENT_STATE;
-  if (tarvosaScheduler_eventEnabled(vm, kind)) tarvosaScheduler_recordEvent(thread, vm, kind, thread->state, causedBy);
+  if (tarvosaScheduler_eventEnabled(vm, kind))
+    tarvosaScheduler_recordEvent(thread, vm, kind, thread->state, causedBy);
 }
 
 void tarvosaScheduler_recordMonitorEvent(TarvosaThreadContext* ct, int32_t kind,
@@ -30,7 +32,8 @@ void tarvosaScheduler_recordMonitorEvent(TarvosaThreadContext* ct, int32_t kind,
                                          TarvosaObject object) {
   TARVOSA_UNUSED(other);
   TARVOSA_UNUSED(object);
-  if (tarvosaScheduler_eventEnabled(ct->vm, kind)) tarvosaScheduler_recordEvent(thread, ct->vm, kind, 0, 0);
+  if (tarvosaScheduler_eventEnabled(ct->vm, kind))
+    tarvosaScheduler_recordEvent(thread, ct->vm, kind, 0, 0);
 }
 
 void tarvosaScheduler_recordProcessorChange(TarvosaThreadContext* ct) {

@@ -65,13 +65,15 @@ static void postReschedule(TarvosaThreadContext* caller, TarvosaCpu* cpu,
   } else if (seen != TARVOSA_STATE_RESCHEDULE) {
     tarvosaScheduler_takeCpuFromNative(caller, cpu);
     seen = TARVOSA_STATE_RUNNING;
-    if (holder->state != TARVOSA_STATE_RELEASED && casState(holder, &seen, TARVOSA_STATE_RESCHEDULE))
+    if (holder->state != TARVOSA_STATE_RELEASED &&
+        casState(holder, &seen, TARVOSA_STATE_RESCHEDULE))
       noteReschedule(holder, caller);
   }
   holder->stopRequest = 0;
 }
 
-void tarvosaScheduler_requestPreempt(TarvosaVMData* vm, TarvosaThreadContext* caller, TarvosaCpu* cpu) {
+void tarvosaScheduler_requestPreempt(TarvosaVMData* vm, TarvosaThreadContext* caller,
+                                     TarvosaCpu* cpu) {
   bool taken = !tarvosaScheduler_holdsVMLock(vm, caller);
   if (taken) tarvosaScheduler_enterVMLockNoThread(vm);
   TarvosaThreadContext* holder = cpu->runningThread;
@@ -89,7 +91,8 @@ static bool signalCpuToSync(TarvosaThreadContext* caller, TarvosaCpu* cpu) {
   if (holder == NULL) return false;
   int32_t seen = holder->state;
   if (seen == TARVOSA_STATE_NATIVE || seen == TARVOSA_STATE_RELEASED) return false;
-  if (seen != TARVOSA_STATE_RUNNING && seen != TARVOSA_STATE_SYNC && seen != TARVOSA_STATE_RESCHEDULE)
+  if (seen != TARVOSA_STATE_RUNNING && seen != TARVOSA_STATE_SYNC &&
+      seen != TARVOSA_STATE_RESCHEDULE)
     tarvosaError_fatal(TARVOSA_FATAL_INTERNAL,
                        "signalCpuToSync found thread on CPU %ld in illegal state %ld",
                        (long)cpu->cpuIndex, (long)seen);
@@ -118,7 +121,8 @@ void tarvosaScheduler_yieldBackoff(TarvosaThreadContext* ct) {
   }
   if (!cpu->yieldPending) {
     TarvosaThreadContext* holder = cpu->runningThread;
-    bool busy = holder != NULL && (holder->wakeOnDispatch || (holder->state & TARVOSA_STATE_RESCHEDULE) != 0);
+    bool busy = holder != NULL &&
+                (holder->wakeOnDispatch || (holder->state & TARVOSA_STATE_RESCHEDULE) != 0);
     bool requested = holder == NULL || busy ? false : signalCpuToSync(ct, cpu);
     if (busy || requested) cpu->yieldPending = 1;
     if (tarvosaScheduler_eventEnabled(vm, TARVOSA_EVENT_BACKOFF))
@@ -138,7 +142,8 @@ void tarvosaScheduler_yieldBackoff(TarvosaThreadContext* ct) {
     tarvosaScheduler_recordEvent(ct, vm, TARVOSA_EVENT_BACKOFF, row + 1, 0);
   cpu->yieldPending = 0;
   ct->inBackoff = 1;
-  tarvosaScheduler_waitTimed(ct, vm->realtimeClock, rows[row].backoffMillis, rows[row].backoffNanos, false);
+  tarvosaScheduler_waitTimed(ct, vm->realtimeClock, rows[row].backoffMillis, rows[row].backoffNanos,
+                             false);
   ct->inBackoff = 0;
 }
 
@@ -159,7 +164,8 @@ void tarvosaScheduler_tick(TarvosaVMData* vm) {
   vm->tickCounter = (vm->tickCounter + 1) % vm->cpuCount;
   sliceHolder(vm, vm->cpus);
   for (TarvosaThreadContext* t = vm->allThreads; t != NULL; t = t->allThreadsNext) {
-    if (t->state == TARVOSA_STATE_READY && t->keepsQueuePosition && t->dynamicPriority <= TARVOSA_MAX_NORMAL_PRIORITY) {
+    if (t->state == TARVOSA_STATE_READY && t->keepsQueuePosition &&
+        t->dynamicPriority <= TARVOSA_MAX_NORMAL_PRIORITY) {
       t->queueSeq = ++vm->queueSeqCounter;
       t->keepsQueuePosition = 0;
     }
@@ -181,7 +187,8 @@ void tarvosaScheduler_yield(TarvosaThreadContext* ct) {
   if (!giveWay) sched_yield();
 }
 
-int32_t tarvosaScheduler_javaThreadState(TarvosaThreadContext* caller, TarvosaThreadContext* thread) {
+int32_t tarvosaScheduler_javaThreadState(TarvosaThreadContext* caller,
+                                         TarvosaThreadContext* thread) {
   if (thread == NULL) return TARVOSA_JAVA_STATE_NEW;
   TarvosaVMData* vm = thread->vm;
   if (caller != NULL) tarvosaScheduler_enterVMLock(caller);
@@ -191,7 +198,8 @@ int32_t tarvosaScheduler_javaThreadState(TarvosaThreadContext* caller, TarvosaTh
   if (thread->isUnused) state = TARVOSA_JAVA_STATE_NEW;
   else if (thread->state == TARVOSA_STATE_TERMINATED) state = TARVOSA_JAVA_STATE_TERMINATED;
   else if (thread->state != TARVOSA_STATE_BLOCKED) state = TARVOSA_JAVA_STATE_RUNNABLE;
-  else if ((reasons & (TARVOSA_BLOCKED_MONITOR_TIMED_WAIT | TARVOSA_BLOCKED_UNSAFE_TIMED_PARK)) != 0)
+  else if ((reasons & (TARVOSA_BLOCKED_MONITOR_TIMED_WAIT | TARVOSA_BLOCKED_UNSAFE_TIMED_PARK)) !=
+           0)
     state = TARVOSA_JAVA_STATE_TIMED_WAITING;
   else if ((reasons & (TARVOSA_BLOCKED_MONITOR_WAIT | TARVOSA_BLOCKED_UNSAFE_PARK)) != 0)
     state = TARVOSA_JAVA_STATE_WAITING;
@@ -201,7 +209,8 @@ int32_t tarvosaScheduler_javaThreadState(TarvosaThreadContext* caller, TarvosaTh
   return state;
 }
 
-void tarvosaScheduler_setAffinity(TarvosaThreadContext* caller, TarvosaThreadContext* thread, uint64_t mask) {
+void tarvosaScheduler_setAffinity(TarvosaThreadContext* caller, TarvosaThreadContext* thread,
+                                  uint64_t mask) {
   tarvosaScheduler_enterVMLock(caller);
   thread->affinity = mask;
   tarvosaScheduler_exitVMLock(caller);

@@ -15,7 +15,9 @@ constexpr size_t STACK_ALIGNMENT = 16;
 // Bytes past stackBase to the end of the stack area that stack analysis scans down from.
 constexpr int32_t STACK_SCAN_EXTRA_BYTES = 143;
 
-static size_t alignUp(size_t value) { return (value + STACK_ALIGNMENT - 1) & ~(STACK_ALIGNMENT - 1); }
+static size_t alignUp(size_t value) {
+  return (value + STACK_ALIGNMENT - 1) & ~(STACK_ALIGNMENT - 1);
+}
 
 int32_t tarvosaThread_priorityCountSize(const TarvosaBuilderConfig* config) {
   return config->maxJavaPriority + 2 * config->priorityTreeHalf;
@@ -36,8 +38,10 @@ TarvosaThreadContext* tarvosaThread_newContext(TarvosaVMData* vm, int32_t thread
   const TarvosaBuilderConfig* config = &vm->config;
   size_t head = alignUp(sizeof(TarvosaThreadContext));
   size_t stack = javaStackBytes(javaStackBytesRequested);
-  size_t counts = config->priorityCeilingEnabled ? (size_t)tarvosaThread_priorityCountSize(config) * 2 : 0;
-  uint8_t* block = (uint8_t*)tarvosaResources_calloc(1, head + stack + counts, TARVOSA_THREADS_TAG, __LINE__);
+  size_t counts =
+      config->priorityCeilingEnabled ? (size_t)tarvosaThread_priorityCountSize(config) * 2 : 0;
+  uint8_t* block =
+      (uint8_t*)tarvosaResources_calloc(1, head + stack + counts, TARVOSA_THREADS_TAG, __LINE__);
   if (block == NULL) return NULL;
   TarvosaThreadContext* ct = (TarvosaThreadContext*)block;
   ct->vm = vm;
@@ -120,8 +124,10 @@ static void initSchedulerLimits(TarvosaVMData* vm) {
 int32_t tarvosaThread_createThreadTables(TarvosaVMData* vm) {
   const TarvosaBuilderConfig* config = &vm->config;
   initSchedulerLimits(vm);
-  TarvosaCpu* cpu = (TarvosaCpu*)tarvosaResources_calloc(1, sizeof(TarvosaCpu), TARVOSA_THREADS_TAG, __LINE__);
-  TarvosaCpu** cpuList = (TarvosaCpu**)tarvosaResources_calloc(1, sizeof(TarvosaCpu*), TARVOSA_THREADS_TAG, __LINE__);
+  TarvosaCpu* cpu =
+      (TarvosaCpu*)tarvosaResources_calloc(1, sizeof(TarvosaCpu), TARVOSA_THREADS_TAG, __LINE__);
+  TarvosaCpu** cpuList =
+      (TarvosaCpu**)tarvosaResources_calloc(1, sizeof(TarvosaCpu*), TARVOSA_THREADS_TAG, __LINE__);
   vm->readyQueue = (TarvosaThreadContext**)tarvosaResources_calloc(
       (size_t)config->maxThreads, sizeof(TarvosaThreadContext*), TARVOSA_THREADS_TAG, __LINE__);
   vm->threads = (TarvosaThreadContext**)tarvosaResources_calloc(
@@ -143,7 +149,8 @@ int32_t tarvosaThread_createThreadTables(TarvosaVMData* vm) {
 }
 
 void tarvosaThread_freeThreadTables(TarvosaVMData* vm) {
-  for (int32_t i = 0; vm->threads != NULL && i < vm->threadTableUsed; i++) tarvosaThread_freeContext(vm->threads[i]);
+  for (int32_t i = 0; vm->threads != NULL && i < vm->threadTableUsed; i++)
+    tarvosaThread_freeContext(vm->threads[i]);
   tarvosaThread_freeContext(vm->syncThread);
   tarvosaResources_free(vm->threads);
   tarvosaResources_free(vm->readyQueue);
@@ -184,7 +191,8 @@ TarvosaThreadContext* tarvosaThread_allocFromPool(TarvosaThreadContext* ct) {
   if (record != NULL) {
     vm->freeThreads = record->nextFree;
     record->nextFree = NULL;
-    if (++vm->threadCount > vm->maxThreadCount) vm->maxThreadCount = vm->peakThreadCount = vm->threadCount;
+    if (++vm->threadCount > vm->maxThreadCount)
+      vm->maxThreadCount = vm->peakThreadCount = vm->threadCount;
   }
   tarvosaMonitor_exitChecked(ct, vm->poolMonitor);
   return record;
@@ -203,7 +211,8 @@ void tarvosaThread_returnToPool(TarvosaThreadContext* ct, TarvosaThreadContext* 
 int32_t tarvosaThread_javaStackUsed(TarvosaThreadContext* ct) {
   if (!ct->vm->config.analyzeStacks || ct->stackBase == NULL) return 0;
   uint8_t* base = (uint8_t*)ct->stackBase;
-  uintptr_t end = ((uintptr_t)base + (uintptr_t)ct->stackCapacity * 4 + STACK_SCAN_EXTRA_BYTES) & ~(uintptr_t)15;
+  uintptr_t end = ((uintptr_t)base + (uintptr_t)ct->stackCapacity * 4 + STACK_SCAN_EXTRA_BYTES) &
+                  ~(uintptr_t)15;
   TarvosaWord* word = (TarvosaWord*)end;
   while ((uint8_t*)word > base && word[-1] == TARVOSA_STACK_FILL_WORD) word--;
   return (int32_t)((uint8_t*)word - base);

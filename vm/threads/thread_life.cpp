@@ -29,14 +29,16 @@ int32_t tarvosaThread_createNativeThread(TarvosaVMData* vm, TarvosaThreadContext
   bool taken = !tarvosaScheduler_holdsVMLock(vm, NULL);
   if (taken) tarvosaScheduler_enterVMLockNoThread(vm);
   int32_t normal = tarvosaThread_nativePriority(vm, TARVOSA_NORM_PRIORITY);
-  if (!tarvosaOS_threadCreate(&record->osThread, normal, vm->config.nativeStackSize, start, record)) {
+  if (!tarvosaOS_threadCreate(&record->osThread, normal, vm->config.nativeStackSize, start,
+                              record)) {
     if (taken) tarvosaScheduler_exitVMLockNoThread(vm);
     fprintf(stderr, "** ERROR tarvosavm: cannot create thread '%s'!\n", name);
     return TARVOSA_ERROR_VM_THREAD_START;
   }
   nameThread(&record->osThread, name);
   tarvosaThread_probeRealtimePriorities(vm, &record->osThread);
-  tarvosaThread_setOSPriority(vm, &record->osThread, entry != NULL ? entry->nativePriority : normal);
+  tarvosaThread_setOSPriority(vm, &record->osThread,
+                              entry != NULL ? entry->nativePriority : normal);
   if (taken) tarvosaScheduler_exitVMLockNoThread(vm);
   return 0;
 }
@@ -64,7 +66,8 @@ int32_t tarvosaThread_startSyncThread(TarvosaVMData* vm) {
             (long)config->nativeStackSize, (int)config->minNativeStackSize);
     return TARVOSA_ERROR_C_STACK_OVERFLOW;
   }
-  if (tarvosaThread_createNativeThread(vm, vm->syncThread, "Tar_Sync", &config->syncPriority, syncThreadBody) != 0)
+  if (tarvosaThread_createNativeThread(vm, vm->syncThread, "Tar_Sync", &config->syncPriority,
+                                       syncThreadBody) != 0)
     return TARVOSA_ERROR_SYNC_THREAD_START;
   vm->syncThreadRunning = 1;
   return 0;

@@ -55,7 +55,8 @@ int32_t tarvosaJVMTI_newMethodWrapper(TarvosaThreadContext* ct, TarvosaObject me
   return tarvosaClass_newMethodWrapper(ct, method);
 }
 
-void tarvosaJVMTI_setMethodClassData(TarvosaThreadContext* ct, TarvosaObject member, TarvosaObject cpool) {
+void tarvosaJVMTI_setMethodClassData(TarvosaThreadContext* ct, TarvosaObject member,
+                                     TarvosaObject cpool) {
   tarvosaGC_setRefField(ct, member, TARVOSA_MEMBER_CLASS_DATA_WORD, cpool);
 }
 
@@ -63,7 +64,8 @@ TarvosaObject tarvosaJVMTI_getMethodClassData(TarvosaObject member) {
   return tarvosaGC_toBlock(tarvosaGC_getField(member, TARVOSA_MEMBER_CLASS_DATA_WORD));
 }
 
-void* tarvosaJVMTI_findBreakpoint(TarvosaThreadContext* ct, int32_t bytecodeIndex, TarvosaObject method) {
+void* tarvosaJVMTI_findBreakpoint(TarvosaThreadContext* ct, int32_t bytecodeIndex,
+                                  TarvosaObject method) {
   TARVOSA_UNUSED(bytecodeIndex);
   TARVOSA_UNUSED(method);
   requireAbsent(ct, "tarvosaJVMTI_findBreakpoint");
@@ -83,13 +85,15 @@ void tarvosaJVMTI_pushOwnedMonitor(TarvosaThreadContext* ct, TarvosaObject objec
   TarvosaWord* entries = tarvosaJVMTI_ownedMonitors(ct);
   if (count == capacity) {
     size_t entryBytes = OWNED_MONITOR_ENTRY_WORDS * sizeof(TarvosaWord);
-    entries = (TarvosaWord*)tarvosaResources_realloc(entries, (size_t)capacity * entryBytes,
-                                                     (size_t)(capacity + TARVOSA_JVMTI_OWNED_MONITOR_GROWTH) * entryBytes,
-                                                     "JVMTI", __LINE__);
+    entries = (TarvosaWord*)tarvosaResources_realloc(
+        entries, (size_t)capacity * entryBytes,
+        (size_t)(capacity + TARVOSA_JVMTI_OWNED_MONITOR_GROWTH) * entryBytes, "JVMTI", __LINE__);
     if (entries == NULL)
       tarvosaError_fatal(TARVOSA_FATAL_INTERNAL, "could not allocate memory for monitorInfoArray");
-    ct->jvmtiState[TARVOSA_JVMTI_OWNED_MONITORS] = static_cast<int32_t>(tarvosaWord_fromPointer(entries));
-    ct->jvmtiState[TARVOSA_JVMTI_OWNED_MONITOR_CAPACITY] = capacity + TARVOSA_JVMTI_OWNED_MONITOR_GROWTH;
+    ct->jvmtiState[TARVOSA_JVMTI_OWNED_MONITORS] =
+        static_cast<int32_t>(tarvosaWord_fromPointer(entries));
+    ct->jvmtiState[TARVOSA_JVMTI_OWNED_MONITOR_CAPACITY] =
+        capacity + TARVOSA_JVMTI_OWNED_MONITOR_GROWTH;
   }
   entries[2 * count] = tarvosaGC_toWord(object);
   entries[2 * count + 1] = (TarvosaWord)(withFrame ? ct->frameIndex : TARVOSA_NO_FRAME);
@@ -117,12 +121,15 @@ void tarvosaJVMTIevent_SingleStep(TarvosaThreadContext* ct, int32_t bytecodeInde
   TARVOSA_UNUSED(bytecodeIndex);
   requireAbsent(ct, "tarvosaJVMTIevent_SingleStep");
 }
-void tarvosaJVMTIevent_Breakpoint(TarvosaThreadContext* ct, int32_t bytecodeIndex, void* environment) {
+void tarvosaJVMTIevent_Breakpoint(TarvosaThreadContext* ct, int32_t bytecodeIndex,
+                                  void* environment) {
   TARVOSA_UNUSED(bytecodeIndex);
   TARVOSA_UNUSED(environment);
   requireAbsent(ct, "tarvosaJVMTIevent_Breakpoint");
 }
-void tarvosaJVMTIevent_MethodEntry(TarvosaThreadContext* ct) { requireAbsent(ct, "tarvosaJVMTIevent_MethodEntry"); }
+void tarvosaJVMTIevent_MethodEntry(TarvosaThreadContext* ct) {
+  requireAbsent(ct, "tarvosaJVMTIevent_MethodEntry");
+}
 void tarvosaJVMTIevent_MethodExit(TarvosaThreadContext* ct, bool poppedByException) {
   TARVOSA_UNUSED(poppedByException);
   requireAbsent(ct, "tarvosaJVMTIevent_MethodExit");
@@ -133,8 +140,8 @@ void tarvosaJVMTIevent_FramePop(TarvosaThreadContext* ct, bool poppedByException
 }
 void tarvosaJVMTIevent_FieldAccess(TarvosaThreadContext* ct) { TARVOSA_UNUSED(ct); }
 void tarvosaJVMTIevent_FieldModification(TarvosaThreadContext* ct) { TARVOSA_UNUSED(ct); }
-void tarvosaJVMTIevent_Exception(TarvosaThreadContext* ct, TarvosaObject throwable, TarvosaObject method,
-                                 int32_t catchLocation) {
+void tarvosaJVMTIevent_Exception(TarvosaThreadContext* ct, TarvosaObject throwable,
+                                 TarvosaObject method, int32_t catchLocation) {
   TARVOSA_UNUSED(throwable);
   TARVOSA_UNUSED(method);
   TARVOSA_UNUSED(catchLocation);
@@ -157,8 +164,12 @@ int32_t tarvosaJVMTIevent_ThreadStart(TarvosaThreadContext* ct, TarvosaObject th
   requireAbsent(ct, "tarvosaJVMTIevent_ThreadStart");
   return 0;
 }
-void tarvosaJVMTIevent_ThreadEnd(TarvosaThreadContext* ct) { requireAbsent(ct, "tarvosaJVMTIevent_ThreadEnd"); }
-void tarvosaJVMTIevent_VMStart(TarvosaThreadContext* ct) { requireAbsent(ct, "tarvosaJVMTIevent_VMStart"); }
+void tarvosaJVMTIevent_ThreadEnd(TarvosaThreadContext* ct) {
+  requireAbsent(ct, "tarvosaJVMTIevent_ThreadEnd");
+}
+void tarvosaJVMTIevent_VMStart(TarvosaThreadContext* ct) {
+  requireAbsent(ct, "tarvosaJVMTIevent_VMStart");
+}
 void tarvosaJVMTIevent_VMInit(TarvosaThreadContext* ct, TarvosaObject thread) {
   TARVOSA_UNUSED(thread);
   requireAbsent(ct, "tarvosaJVMTIevent_VMInit");
@@ -171,12 +182,14 @@ void tarvosaJVMTIevent_MonitorContendedEntered(TarvosaThreadContext* ct, Tarvosa
   TARVOSA_UNUSED(object);
   requireAbsent(ct, "tarvosaJVMTIevent_MonitorContendedEntered");
 }
-void tarvosaJVMTIevent_MonitorWait(TarvosaThreadContext* ct, TarvosaObject object, int64_t timeout) {
+void tarvosaJVMTIevent_MonitorWait(TarvosaThreadContext* ct, TarvosaObject object,
+                                   int64_t timeout) {
   TARVOSA_UNUSED(object);
   TARVOSA_UNUSED(timeout);
   requireAbsent(ct, "tarvosaJVMTIevent_MonitorWait");
 }
-void tarvosaJVMTIevent_MonitorWaited(TarvosaThreadContext* ct, TarvosaObject object, bool timedOut) {
+void tarvosaJVMTIevent_MonitorWaited(TarvosaThreadContext* ct, TarvosaObject object,
+                                     bool timedOut) {
   TARVOSA_UNUSED(object);
   TARVOSA_UNUSED(timedOut);
   requireAbsent(ct, "tarvosaJVMTIevent_MonitorWaited");

@@ -18,7 +18,8 @@ inline std::vector<uint8_t> fixtureBytes(const std::string& name) {
 // A fresh directory under the test's working directory, removed with the object.
 class ScratchDir {
  public:
-  explicit ScratchDir(const std::string& name) : path_(std::filesystem::absolute("scratch-" + name)) {
+  explicit ScratchDir(const std::string& name)
+      : path_(std::filesystem::absolute("scratch-" + name)) {
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }

@@ -7,21 +7,25 @@
 #include "sun_nio_ch_FileDispatcherImpl.h"
 
 /* Definitions must match the prototypes, or the compiler refuses this file. */
-JNIEXPORT jint JNICALL Java_fixture_Base_nativeCount__I_3ILjava_lang_Throwable_2(JNIEnv* env, jobject self,
-                                                                                 jintArray a, jthrowable t);
-JNIEXPORT jint JNICALL Java_fixture_Base_nativeCount__JLjava_lang_String_2(JNIEnv* env, jobject self, jlong a,
+JNIEXPORT jint JNICALL Java_fixture_Base_nativeCount__I_3ILjava_lang_Throwable_2(JNIEnv* env,
+                                                                                 jobject self,
+                                                                                 jintArray a,
+                                                                                 jthrowable t);
+JNIEXPORT jint JNICALL Java_fixture_Base_nativeCount__JLjava_lang_String_2(JNIEnv* env,
+                                                                           jobject self, jlong a,
                                                                            jstring s) {
   (void)env, (void)self, (void)a, (void)s;
   return 1;
 }
-JNIEXPORT void JNICALL Java_fixture_Base_reset(JNIEnv* env, jclass cls) {
-  (void)env, (void)cls;
-}
+JNIEXPORT void JNICALL Java_fixture_Base_reset(JNIEnv* env, jclass cls) { (void)env, (void)cls; }
 
 int jniHeaderConstants(int which) {
   switch (which) {
-    case 0: return fixture_Base_LIMIT;
-    case 1: return sun_nio_ch_FileDispatcherImpl_NO_LOCK;
-    default: return Java_fixture_Base_nativeCount__JLjava_lang_String_2(0, 0, 0, 0);
+    case 0:
+      return fixture_Base_LIMIT;
+    case 1:
+      return sun_nio_ch_FileDispatcherImpl_NO_LOCK;
+    default:
+      return Java_fixture_Base_nativeCount__JLjava_lang_String_2(0, 0, 0, 0);
   }
 }

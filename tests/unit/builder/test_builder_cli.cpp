@@ -31,7 +31,8 @@ BuilderRun runBuilder(const std::string& arguments) {
 void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   fs::create_directories(fs::path(path).parent_path());
   std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 // The fixture classes copied into dir, with Shape replaced by the given bytes.
@@ -77,16 +78,20 @@ TEST(BuilderProgram, BadInputFailsWithAMessageAndLeavesTheOutputAlone) {
   fixtureCopy(cut, truncated);
   fixtureCopy(newer, java9);
   writeBytes(jar.file("classes.jar"), {'n', 'o', 't', ' ', 'a', ' ', 'z', 'i', 'p'});
-  expectRefused({
-      {"--classpath " + cut.path(), "Shape.class: truncated"},
-      {"--classpath " + newer.path(), "class file version 53.0 is not supported (at most 52.0, Java 8)"},
-      {"--classpath " + jar.file("classes.jar"), "classes.jar: not a zip file"},
-      {"--classpath " + std::string(FIXTURE_CLASSES) + " -heapSize 12q",
-       "option -heapSize: cannot parse '12q'"},
-      {"--classpath " + std::string(FIXTURE_CLASSES) + " --frobnicate", "unknown option --frobnicate"},
-      {"--classpath " + std::string(FIXTURE_CLASSES) + " --strict", "findings with --strict"},
-      {"--classpath ''", "--classpath: no classes found"},
-  }, out);
+  expectRefused(
+      {
+          {"--classpath " + cut.path(), "Shape.class: truncated"},
+          {"--classpath " + newer.path(),
+           "class file version 53.0 is not supported (at most 52.0, Java 8)"},
+          {"--classpath " + jar.file("classes.jar"), "classes.jar: not a zip file"},
+          {"--classpath " + std::string(FIXTURE_CLASSES) + " -heapSize 12q",
+           "option -heapSize: cannot parse '12q'"},
+          {"--classpath " + std::string(FIXTURE_CLASSES) + " --frobnicate",
+           "unknown option --frobnicate"},
+          {"--classpath " + std::string(FIXTURE_CLASSES) + " --strict", "findings with --strict"},
+          {"--classpath ''", "--classpath: no classes found"},
+      },
+      out);
 }
 
 // Values the VM would refuse, misread or saturate at start-up are refused at build time.
@@ -107,15 +112,20 @@ TEST(BuilderProgram, SettingsOutsideTheVMsLimitsAreRefused) {
       {"-maxThreads 8 -numThreads 9", "option -numThreads: 9 is above -maxThreads 8"},
       {"-timeSliceNs -1s", "option -timeSliceNs: '-1s' is below 0"},
       {"-timeSliceNs 3s", "option -timeSliceNs: '3s' is too long"},
-      {"-preallocatedMemoryPercentage 250", "option -preallocatedMemoryPercentage: '250' is above 100"},
+      {"-preallocatedMemoryPercentage 250",
+       "option -preallocatedMemoryPercentage: '250' is above 100"},
       {"-priorityMap 200=1",
-       "option -priorityMap: refused by the VM: ** ERROR tarvosavm: Java priority 200 is out of range"},
+       "option -priorityMap: refused by the VM: ** ERROR tarvosavm: Java priority 200 is out of "
+       "range"},
       {"-priorityMap 1..38=0",
-       "option -priorityMap: refused by the VM: ** ERROR tarvosavm: priority map must define at least 38"},
-      {"-priorityMap NULL", "option -priorityMap: refused by the VM: ** ERROR tarvosavm: primap string"},
+       "option -priorityMap: refused by the VM: ** ERROR tarvosavm: priority map must define at "
+       "least 38"},
+      {"-priorityMap NULL",
+       "option -priorityMap: refused by the VM: ** ERROR tarvosavm: primap string"},
   };
   std::vector<RefusedCase> cases;
-  for (const auto& [arguments, message] : settings) cases.push_back({fixture + " " + arguments, message});
+  for (const auto& [arguments, message] : settings)
+    cases.push_back({fixture + " " + arguments, message});
   expectRefused(cases, out);
 }
 
@@ -137,13 +147,15 @@ TEST(BuilderProgram, DuplicatesAreNamedAndTheOutputIsComplete) {
   BuilderRun run = runBuilder("--classpath " + std::string(FIXTURE_CLASSES) + ":" + copy.path() +
                               " --verbose --summary --output " + out.path());
   ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(
-      run.output.find("duplicate class fixture/Shape in " + copy.file("fixture/Shape.class") + " ignored"),
-      std::string::npos)
+  EXPECT_NE(run.output.find("duplicate class fixture/Shape in " + copy.file("fixture/Shape.class") +
+                            " ignored"),
+            std::string::npos)
       << run.output;
-  EXPECT_NE(run.output.find("classes: 9\nresources: 0\nnatives: 3\n"), std::string::npos) << run.output;
-  EXPECT_EQ(entriesOf(out.path()), (std::vector<std::string>{"builder_config.cpp", "image.S", "image.bin",
-                                                             "image_tables.cpp", "jni"}));
+  EXPECT_NE(run.output.find("classes: 9\nresources: 0\nnatives: 3\n"), std::string::npos)
+      << run.output;
+  EXPECT_EQ(entriesOf(out.path()),
+            (std::vector<std::string>{"builder_config.cpp", "image.S", "image.bin",
+                                      "image_tables.cpp", "jni"}));
   EXPECT_EQ(entriesOf(out.file("jni")), std::vector<std::string>{"fixture_Base.h"});
 }
 
@@ -155,7 +167,8 @@ TEST(BuilderProgram, AFailureWhileMovingIntoPlaceLeavesThePreviousOutput) {
   writeBytes(out.file("image.S"), {'o', 'l', 'd'});
   writeBytes(out.file("jni/old.h"), {'o', 'l', 'd'});
   writeBytes(out.file("builder_config.cpp/keep"), {'k'});
-  BuilderRun run = runBuilder("--classpath " + std::string(FIXTURE_CLASSES) + " --output " + out.path());
+  BuilderRun run =
+      runBuilder("--classpath " + std::string(FIXTURE_CLASSES) + " --output " + out.path());
   EXPECT_NE(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("tarvosa-builder: error: " + out.file("builder_config.cpp") +
                             ": cannot move into place: Is a directory"),
@@ -172,8 +185,9 @@ TEST(BuilderProgram, AFailureWhileMovingIntoPlaceLeavesThePreviousOutput) {
 TEST(BuilderProgram, HelpListsTheSettingsTheVMsMessagesName) {
   BuilderRun run = runBuilder("--help");
   EXPECT_EQ(run.status, 0);
-  for (const char* option : {"--classpath", "--dump", "--strict", "-heapSize", "-immortalMemorySize",
-                             "-scopedMemorySize", "-heapSizeFromEnv", "-priorityMap", "-property NAME=VALUE"})
+  for (const char* option :
+       {"--classpath", "--dump", "--strict", "-heapSize", "-immortalMemorySize",
+        "-scopedMemorySize", "-heapSizeFromEnv", "-priorityMap", "-property NAME=VALUE"})
     EXPECT_NE(run.output.find(option), std::string::npos) << option;
 }
 
@@ -182,8 +196,9 @@ TEST(BuilderProgram, DumpShowsAClassDecodedFromTheImage) {
                               " -javaCallAdapters 1 --dump fixture/Circle");
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("image class 3 fixture/Circle"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("name ()Ljava/lang/String; flags 0x1 attributes 0x1 argSlots 0 adapter 0"),
-            std::string::npos)
+  EXPECT_NE(
+      run.output.find("name ()Ljava/lang/String; flags 0x1 attributes 0x1 argSlots 0 adapter 0"),
+      std::string::npos)
       << run.output;
   EXPECT_NE(run.output.find("call sites 2"), std::string::npos) << run.output;
 }

@@ -33,7 +33,8 @@ TEST(FieldLayout, SmallFieldsFillFreeSlotsAndLongsTakeAlignedPairs) {
   TarvosaFieldLayout s = tarvosaFieldLayout_start(false, 0);
   place(&s, "B");
   uint32_t superLayout = tarvosaFieldLayout_finish(&s, 0);
-  EXPECT_EQ(superLayout, 4u | (7u << TARVOSA_LAYOUT_HALF_SHIFT) | (13u << TARVOSA_LAYOUT_BYTE_SHIFT));
+  EXPECT_EQ(superLayout,
+            4u | (7u << TARVOSA_LAYOUT_HALF_SHIFT) | (13u << TARVOSA_LAYOUT_BYTE_SHIFT));
   TarvosaFieldLayout sub = tarvosaFieldLayout_start(true, superLayout);
   EXPECT_EQ(place(&sub, "ZCI"), (std::vector<int32_t>{13, 14, 16}));
   EXPECT_EQ(tarvosaFieldLayout_place(&sub, 'V'), -1);
@@ -61,7 +62,9 @@ TEST(Checks, ReferencesThatNoLongerResolveAreReported) {
   std::erase_if(base.cf.methods, [](const builder::Member& m) { return m.name == "<init>"; });
   builder::Findings findings;
   builder::checkImage(image, findings);
-  EXPECT_TRUE(hasFinding(findings, "fixture/Circle: field fixture/Circle.count:I does not resolve"));
+  EXPECT_TRUE(
+      hasFinding(findings, "fixture/Circle: field fixture/Circle.count:I does not resolve"));
   EXPECT_TRUE(hasFinding(findings, "fixture/Base: field fixture/Base.count:I does not resolve"));
-  EXPECT_TRUE(hasFinding(findings, "fixture/Circle: method fixture/Base.<init>:()V does not resolve"));
+  EXPECT_TRUE(
+      hasFinding(findings, "fixture/Circle: method fixture/Base.<init>:()V does not resolve"));
 }

@@ -31,7 +31,8 @@ std::string errorOf(const std::vector<uint8_t>& bytes) {
 void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 // The image blob of the one class; throws BuildError on refusal.
@@ -128,22 +129,55 @@ TEST(ClassFile, CorruptBytesAreRefusedOrWrittenSafely) {
   };
   const Case cases[] = {
       {"magic", {0xCA, 0xFE}, 0, 0x00, "corrupt class file: bad magic number at byte 4", {}},
-      {"pool count below 256 made 0", {0x00, 0x00, 0x00, 0x34, 0x00}, 5, 0x00,
-       "corrupt class file: empty constant pool", {}},
-      {"tag of entry 1", {0x0A, 0x00, 0x02, 0x00, 0x03}, 0, 0xAF,
-       "corrupt class file: illegal constant-pool tag 175", {}},
-      {"class of Methodref 1 is a Utf8", {0x0A, 0x00, 0x02, 0x00, 0x03}, 2, 0x04,
-       "corrupt class file: constant-pool entry 1 refers to a wrong entry", {}},
-      {"this class is a Utf8", {0x00, 0x31, 0x00, 0x08, 0x00, 0x02}, 3, 0x04,
-       "corrupt class file: constant-pool index 4 is not of tag 7", {}},
-      {"field descriptor", {0x01, 0x00, 0x01, 'D'}, 3, 'Q',
-       "corrupt class file: bad descriptor Q of member radius", {}},
-      {"code length of <init>", {0x2A, 0xB7, 0x00, 0x01}, -1, 0x00, "corrupt class file: code length 0", {}},
+      {"pool count below 256 made 0",
+       {0x00, 0x00, 0x00, 0x34, 0x00},
+       5,
+       0x00,
+       "corrupt class file: empty constant pool",
+       {}},
+      {"tag of entry 1",
+       {0x0A, 0x00, 0x02, 0x00, 0x03},
+       0,
+       0xAF,
+       "corrupt class file: illegal constant-pool tag 175",
+       {}},
+      {"class of Methodref 1 is a Utf8",
+       {0x0A, 0x00, 0x02, 0x00, 0x03},
+       2,
+       0x04,
+       "corrupt class file: constant-pool entry 1 refers to a wrong entry",
+       {}},
+      {"this class is a Utf8",
+       {0x00, 0x31, 0x00, 0x08, 0x00, 0x02},
+       3,
+       0x04,
+       "corrupt class file: constant-pool index 4 is not of tag 7",
+       {}},
+      {"field descriptor",
+       {0x01, 0x00, 0x01, 'D'},
+       3,
+       'Q',
+       "corrupt class file: bad descriptor Q of member radius",
+       {}},
+      {"code length of <init>",
+       {0x2A, 0xB7, 0x00, 0x01},
+       -1,
+       0x00,
+       "corrupt class file: code length 0",
+       {}},
       {"opcode in <init>", {0x2A, 0xB7, 0x00, 0x01}, 1, 0xCB, "unknown opcode 203 at pc 1", {}},
-      {"last opcode of name() wants operands", {0x12, 0x11, 0xB0}, 2, 0x11,
-       "instruction at pc 2 runs past the code", {}},
+      {"last opcode of name() wants operands",
+       {0x12, 0x11, 0xB0},
+       2,
+       0x11,
+       "instruction at pc 2 runs past the code",
+       {}},
       {"text of a string constant", {'c', 'i', 'r', 'c', 'l', 'e'}, 5, 'E', "", hasUtf8("circlE")},
-      {"class no longer final", {0x00, 0x31, 0x00, 0x08, 0x00, 0x02}, 1, 0x21, "",
+      {"class no longer final",
+       {0x00, 0x31, 0x00, 0x08, 0x00, 0x02},
+       1,
+       0x21,
+       "",
        [](const builder::RomClass& rom) { return (rom.access & 0x0011) == 0x0001; }},
   };
   for (const Case& c : cases) {
@@ -190,7 +224,8 @@ TEST(ClassFile, ConstantPoolMayNotOutgrowSixteenBits) {
     writeAlone(classWithPool(65535));
     FAIL() << "the pool grew past 65,535 entries";
   } catch (const BuildError& e) {
-    EXPECT_NE(std::string(e.what()).find("would exceed 65,535 entries"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("would exceed 65,535 entries"), std::string::npos)
+        << e.what();
   }
 }
 
@@ -202,7 +237,8 @@ TEST(ClassPath, JarThatIsNoZipIsRefused) {
     path.addEntry(dir.file("broken.jar"), true);
     FAIL() << "no error";
   } catch (const BuildError& e) {
-    EXPECT_NE(std::string(e.what()).find("broken.jar: not a zip file"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("broken.jar: not a zip file"), std::string::npos)
+        << e.what();
   }
   EXPECT_THROW(path.addEntry(dir.file("missing.jar"), true), BuildError);
 }
@@ -214,7 +250,8 @@ TEST(ClassPath, DeflatedJarHoldsTheSameClassesAsTheDirectory) {
   ASSERT_EQ(fromDir.classes().size(), fromJar.classes().size());
   for (const auto& [name, file] : fromDir.classes()) {
     const builder::SourceFile& other = fromJar.classes().at(name);
-    EXPECT_TRUE(std::equal(file.bytes.begin(), file.bytes.end(), other.bytes.begin(), other.bytes.end()))
+    EXPECT_TRUE(
+        std::equal(file.bytes.begin(), file.bytes.end(), other.bytes.begin(), other.bytes.end()))
         << name;
   }
   EXPECT_EQ(fromJar.resources().count("META-INF/MANIFEST.MF"), 1u);
@@ -230,9 +267,10 @@ TEST(ClassPath, FirstOfTwoClassesWinsAndVerboseSaysSo) {
   path.addPath(first.path() + ":" + second.path(), true);
   ASSERT_EQ(path.classes().size(), 1u);
   EXPECT_EQ(path.classes().at("fixture/Shape").bytes.size(), shape.size());
-  EXPECT_NE(log.str().find("duplicate class fixture/Shape in " + second.file("fixture/Shape.class") +
-                           " ignored: first found in " + first.file("fixture/Shape.class")),
-            std::string::npos)
+  EXPECT_NE(
+      log.str().find("duplicate class fixture/Shape in " + second.file("fixture/Shape.class") +
+                     " ignored: first found in " + first.file("fixture/Shape.class")),
+      std::string::npos)
       << log.str();
 }
 

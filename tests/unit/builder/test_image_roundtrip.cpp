@@ -46,7 +46,12 @@ int32_t expectedAdapter(const builder::Member& m) {
   for (char k : kinds)
     code = code * 5 + (k == 'L' || k == '[' ? 0 : k == 'F' ? 2 : k == 'J' ? 3 : k == 'D' ? 4 : 1);
   char r = m.descriptor[m.descriptor.find(')') + 1];
-  int kind = r == 'V' ? 1 : r == 'L' || r == '[' ? 2 : r == 'F' ? 4 : r == 'J' ? 5 : r == 'D' ? 6 : 3;
+  int kind = r == 'V'               ? 1
+             : r == 'L' || r == '[' ? 2
+             : r == 'F'             ? 4
+             : r == 'J'             ? 5
+             : r == 'D'             ? 6
+                                    : 3;
   code = code * 8 + kind;
   const int32_t* at = std::find(std::begin(ADAPTER_CODES), std::end(ADAPTER_CODES), code);
   return at == std::end(ADAPTER_CODES) ? -1 : static_cast<int32_t>(at - std::begin(ADAPTER_CODES));
@@ -213,21 +218,24 @@ void ClassComparison::member(const builder::Member& m, const builder::RomMember&
 
 void ClassComparison::code(const builder::Code& c, const builder::RomCode& r) {
   EXPECT_EQ(r.maxLocals, c.maxLocals);
-  EXPECT_TRUE(std::equal(r.bytecode.begin(), r.bytecode.end(), c.bytecode.begin(), c.bytecode.end()));
+  EXPECT_TRUE(
+      std::equal(r.bytecode.begin(), r.bytecode.end(), c.bytecode.begin(), c.bytecode.end()));
   ASSERT_EQ(r.handlers.size(), c.handlers.size());
   for (size_t i = 0; i < c.handlers.size(); i++) {
     const builder::ExceptionHandler& h = c.handlers[i];
-    EXPECT_EQ(r.handlers[i], (std::array<int32_t, 4>{h.startPc, h.endPc, h.handlerPc, h.catchType}));
+    EXPECT_EQ(r.handlers[i],
+              (std::array<int32_t, 4>{h.startPc, h.endPc, h.handlerPc, h.catchType}));
   }
   ASSERT_EQ(r.lines.has_value(), c.lines.has_value());
   if (c.lines) {
     ASSERT_EQ(r.lines->size(), c.lines->size() + 1);
     EXPECT_EQ(r.lines->back(),
               (std::pair<int32_t, int32_t>{TARVOSA_LINE_SENTINEL_PC, TARVOSA_LINE_SENTINEL_LINE}));
-    std::vector<std::pair<int32_t, int32_t>> decoded(r.lines->begin(), r.lines->end() - 1), original;
+    std::vector<std::pair<int32_t, int32_t>> decoded(r.lines->begin(), r.lines->end() - 1),
+        original;
     for (const builder::LineNumber& l : *c.lines) original.emplace_back(l.startPc, l.line);
-    EXPECT_TRUE(
-        std::is_sorted(decoded.begin(), decoded.end(), [](auto& a, auto& b) { return a.first < b.first; }));
+    EXPECT_TRUE(std::is_sorted(decoded.begin(), decoded.end(),
+                               [](auto& a, auto& b) { return a.first < b.first; }));
     std::sort(decoded.begin(), decoded.end());
     std::sort(original.begin(), original.end());
     EXPECT_EQ(decoded, original);
@@ -243,7 +251,8 @@ void ClassComparison::locals(const std::optional<std::vector<builder::LocalVaria
   ASSERT_EQ(a->size(), b->size());
   for (size_t i = 0; i < a->size(); i++) {
     const builder::LocalVariable& v = (*a)[i];
-    EXPECT_EQ((*b)[i], (std::array<int32_t, 5>{v.startPc, v.length, v.nameIndex, v.typeIndex, v.slot}));
+    EXPECT_EQ((*b)[i],
+              (std::array<int32_t, 5>{v.startPc, v.length, v.nameIndex, v.typeIndex, v.slot}));
   }
 }
 
@@ -257,7 +266,8 @@ void ClassComparison::classAttributes() {
     ASSERT_EQ(rom_.innerClasses->size(), cf_.innerClasses->size());
     for (size_t i = 0; i < cf_.innerClasses->size(); i++) {
       const builder::InnerClass& ic = (*cf_.innerClasses)[i];
-      EXPECT_EQ((*rom_.innerClasses)[i], (std::array<int32_t, 4>{ic.inner, ic.outer, ic.name, ic.flags}));
+      EXPECT_EQ((*rom_.innerClasses)[i],
+                (std::array<int32_t, 4>{ic.inner, ic.outer, ic.name, ic.flags}));
     }
   }
   ASSERT_EQ(rom_.enclosingMethod.has_value(), cf_.enclosingMethod.has_value());
@@ -280,8 +290,9 @@ void ClassComparison::classAttributes() {
 // The bytes an image class blob may take: up to the next blob, or the end of the image.
 std::span<const uint8_t> blobRange(int32_t i) {
   const uint8_t* start = tarvosaImage_classes.classData[i];
-  const uint8_t* end =
-      i + 1 < tarvosaImage_classes.classCount ? tarvosaImage_classes.classData[i + 1] : tarvosaImage_end;
+  const uint8_t* end = i + 1 < tarvosaImage_classes.classCount
+                           ? tarvosaImage_classes.classData[i + 1]
+                           : tarvosaImage_end;
   return {start, static_cast<size_t>(end - start)};
 }
 
@@ -300,7 +311,8 @@ std::vector<std::pair<std::string, std::string>> slotsOf(const RomClass& c, int3
   std::vector<std::pair<std::string, std::string>> super;
   if (c.superClass != 0) {
     const builder::RomEntry& e = c.cp[c.superClass];
-    super = tableOf(e.tag == TARVOSA_CONSTANT_ROM_CLASS ? tarvosaImage_classes.classNames[e.value] : "");
+    super = tableOf(e.tag == TARVOSA_CONSTANT_ROM_CLASS ? tarvosaImage_classes.classNames[e.value]
+                                                        : "");
   }
   if (c.tableCount == TARVOSA_MT_SHARE_SUPER) return super;
   for (const builder::RomTableItem& item : c.table) {
@@ -382,22 +394,25 @@ TEST(Image, MethodTablesFollowOverridingAndDefaultMethods) {
   Slots counter = tableOf("fixture/Counter");
   ASSERT_EQ(counter.size(), base.size());
   EXPECT_EQ(counter[4], (std::pair<std::string, std::string>{"fixture/Counter", "finalize"}));
-  size_t packageSlot = std::find(base.begin(), base.end(),
-                                 std::pair<std::string, std::string>{"fixture/Base", "packageMethod"}) -
-                       base.begin();
+  size_t packageSlot =
+      std::find(base.begin(), base.end(),
+                std::pair<std::string, std::string>{"fixture/Base", "packageMethod"}) -
+      base.begin();
   ASSERT_LT(packageSlot, base.size());
   EXPECT_EQ(counter[packageSlot].first, "fixture/Counter");
   // Both gets describe() of Fancy, the sub-interface, not of Shape.
   Slots both = tableOf("fixture/Both");
-  EXPECT_NE(
-      std::find(both.begin(), both.end(), std::pair<std::string, std::string>{"fixture/Fancy", "describe"}),
-      both.end());
-  EXPECT_EQ(
-      std::find(both.begin(), both.end(), std::pair<std::string, std::string>{"fixture/Shape", "describe"}),
-      both.end());
+  EXPECT_NE(std::find(both.begin(), both.end(),
+                      std::pair<std::string, std::string>{"fixture/Fancy", "describe"}),
+            both.end());
+  EXPECT_EQ(std::find(both.begin(), both.end(),
+                      std::pair<std::string, std::string>{"fixture/Shape", "describe"}),
+            both.end());
   // A final class adds no slot for its own new methods.
   Slots circle = tableOf("fixture/Circle");
-  EXPECT_EQ(std::count_if(circle.begin(), circle.end(), [](auto& s) { return s.second == "classify"; }), 0);
+  EXPECT_EQ(
+      std::count_if(circle.begin(), circle.end(), [](auto& s) { return s.second == "classify"; }),
+      0);
   EXPECT_EQ(decode("fixture/Shape").tableCount, 0);
 }
 
@@ -410,11 +425,12 @@ TEST(Image, ResourcesAreSortedAndAligned) {
       EXPECT_LT(strcmp(r.resourceNames[i - 1], r.resourceNames[i]), 0);
     }
   }
-  const char* const* at = std::find_if(r.resourceNames, r.resourceNames + r.resourceCount, [](const char* n) {
-    return strcmp(n, "${java.home}/lib/net.properties") == 0;
-  });
+  const char* const* at =
+      std::find_if(r.resourceNames, r.resourceNames + r.resourceCount,
+                   [](const char* n) { return strcmp(n, "${java.home}/lib/net.properties") == 0; });
   ASSERT_NE(at, r.resourceNames + r.resourceCount);
-  std::vector<uint8_t> file = builder::readWholeFile(std::string(TARVOSA_JRE_LIB) + "/net.properties");
+  std::vector<uint8_t> file =
+      builder::readWholeFile(std::string(TARVOSA_JRE_LIB) + "/net.properties");
   int32_t i = static_cast<int32_t>(at - r.resourceNames);
   ASSERT_EQ(r.resourceSizes[i], static_cast<int32_t>(file.size()));
   EXPECT_EQ(memcmp(r.resourceData[i], file.data(), file.size()), 0);

@@ -51,7 +51,8 @@ class ClassWriter {
     put2(e, d);
     return add(e);
   }
-  uint16_t memberRef(uint8_t tag, const std::string& owner, const std::string& name, const std::string& descriptor) {
+  uint16_t memberRef(uint8_t tag, const std::string& owner, const std::string& name,
+                     const std::string& descriptor) {
     uint16_t c = cls(owner), nt = nameAndType(name, descriptor);
     std::vector<uint8_t> e = {tag};
     put2(e, c);
@@ -73,7 +74,8 @@ class ClassWriter {
   // A Code attribute: max stack, max locals, the code, handlers (start, end, handler, type) and
   // code attributes.
   Attribute code(uint16_t maxStack, uint16_t maxLocals, const std::vector<uint8_t>& bytes,
-                        const std::vector<uint16_t>& handlers = {}, const std::vector<Attribute>& attributes = {}) {
+                 const std::vector<uint16_t>& handlers = {},
+                 const std::vector<Attribute>& attributes = {}) {
     Attribute a{"Code", {}};
     put2(a.payload, maxStack);
     put2(a.payload, maxLocals);

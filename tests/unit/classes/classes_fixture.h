@@ -46,7 +46,8 @@ class ClassesVM {
   static constexpr int32_t kKeptSlots = 1024;
   static constexpr int32_t kStackSlots = 4096;
 
-  explicit ClassesVM(const TarvosaRomImage& image = tarvosaImage_classes, uint32_t heapBytes = kHeapBytes)
+  explicit ClassesVM(const TarvosaRomImage& image = tarvosaImage_classes,
+                     uint32_t heapBytes = kHeapBytes)
       : t(classesHeapOptions(heapBytes)) {
     ct = t.ct;
     vm = t.vm;
@@ -84,7 +85,9 @@ class ClassesVM {
   }
 
   // The name as a byte[], kept for the rest of the test.
-  TarvosaUTF8 utf8(const std::string& text) { return TarvosaUTF8{keep(tarvosaUTF8_fromString(ct, NULL, text.c_str())), -1}; }
+  TarvosaUTF8 utf8(const std::string& text) {
+    return TarvosaUTF8{keep(tarvosaUTF8_fromString(ct, NULL, text.c_str())), -1};
+  }
   TarvosaObject string(const char* text) { return keep(tarvosaString_fromCString(ct, text)); }
 
   int32_t load(const std::string& name, TarvosaObject* cls, TarvosaObject loader = NULL) {
@@ -105,14 +108,18 @@ class ClassesVM {
   }
 
   // Defines class-file bytes with a loader (NULL: the boot loader); the reader's code.
-  int32_t define(const std::vector<uint8_t>& bytes, TarvosaObject* cls, TarvosaObject loader = NULL) {
+  int32_t define(const std::vector<uint8_t>& bytes, TarvosaObject* cls,
+                 TarvosaObject loader = NULL) {
     TarvosaObject array = tarvosaAlloc_allocByteArray(ct, static_cast<int32_t>(bytes.size()));
     if (array == NULL) return -1;
-    for (size_t i = 0; i < bytes.size(); i++) tarvosaArray_setByte(array, static_cast<int32_t>(i), bytes[i]);
-    TarvosaObject rider = tarvosaClassReader_createRider(ct, array, 0, static_cast<int32_t>(bytes.size()));
+    for (size_t i = 0; i < bytes.size(); i++)
+      tarvosaArray_setByte(array, static_cast<int32_t>(i), bytes[i]);
+    TarvosaObject rider =
+        tarvosaClassReader_createRider(ct, array, 0, static_cast<int32_t>(bytes.size()));
     if (rider == NULL) return -1;
     tarvosaGC_pushRoot(ct, loader);
-    int32_t code = tarvosaLoader_defineClassFromRider(ct, loader, TarvosaUTF8{NULL, -1}, rider, cls, NULL);
+    int32_t code =
+        tarvosaLoader_defineClassFromRider(ct, loader, TarvosaUTF8{NULL, -1}, rider, cls, NULL);
     tarvosaGC_popRoot(ct);
     return code;
   }
@@ -130,13 +137,15 @@ class ClassesVM {
     TarvosaObject set = tarvosaLoader_newClassSet(ct);
     tarvosaGC_popRoot(ct);
     tarvosaGC_setRefField(ct, loader, 3, set);
-    for (const std::string& name : seed) EXPECT_EQ(tarvosaLoader_addLoadedClass(ct, loaded(name), loader), 0);
+    for (const std::string& name : seed)
+      EXPECT_EQ(tarvosaLoader_addLoadedClass(ct, loaded(name), loader), 0);
     return loader;
   }
 
   static std::string text(TarvosaThreadContext* ct, TarvosaUTF8 ref) {
     std::string s;
-    for (int32_t i = 0; i < tarvosaUTF8_length(ct, ref); i++) s.push_back(static_cast<char>(tarvosaUTF8_byteAt(ct, ref, i)));
+    for (int32_t i = 0; i < tarvosaUTF8_length(ct, ref); i++)
+      s.push_back(static_cast<char>(tarvosaUTF8_byteAt(ct, ref, i)));
     return s;
   }
   std::string text(TarvosaUTF8 ref) { return text(ct, ref); }
@@ -144,13 +153,15 @@ class ClassesVM {
   static std::string javaString(TarvosaObject string) {
     if (string == NULL) return "<null>";
     std::string s;
-    for (int32_t i = 0; i < tarvosaString_length(string); i++) s.push_back(static_cast<char>(tarvosaString_charAt(string, i)));
+    for (int32_t i = 0; i < tarvosaString_length(string); i++)
+      s.push_back(static_cast<char>(tarvosaString_charAt(string, i)));
     return s;
   }
   // The message of the thread's pending VM error.
   std::string message() {
     if (ct->javaThread == NULL) return "";
-    return javaString(tarvosaGC_toBlock(tarvosaGC_getField(ct->javaThread, TARVOSA_THREAD_DETAIL_ERROR_MSG)));
+    return javaString(
+        tarvosaGC_toBlock(tarvosaGC_getField(ct->javaThread, TARVOSA_THREAD_DETAIL_ERROR_MSG)));
   }
 
   TarvosaObject findMethod(TarvosaObject cls, const char* name, const char* signature) {

@@ -28,7 +28,8 @@ int32_t memberEntry(ClassesVM& v, TarvosaObject pool, int32_t tag, const std::st
 TEST(CPoolLayout, PacksSixTagsPerWordBehindTheEntries) {
   EXPECT_EQ(tarvosaCPool_wordsFor(6), 7);
   EXPECT_EQ(tarvosaCPool_wordsFor(7), 9);
-  for (int32_t n = 1; n < 2000; n++) ASSERT_EQ(tarvosaCPool_entriesOf(tarvosaCPool_wordsFor(n)), n) << n;
+  for (int32_t n = 1; n < 2000; n++)
+    ASSERT_EQ(tarvosaCPool_entriesOf(tarvosaCPool_wordsFor(n)), n) << n;
 }
 
 class CPoolTest : public ClassesTest, public ::testing::WithParamInterface<bool> {
@@ -36,8 +37,8 @@ class CPoolTest : public ClassesTest, public ::testing::WithParamInterface<bool>
   void SetUp() override {
     ClassesTest::SetUp();
     if (GetParam()) {
-      TarvosaObject loader = v.newLoader({"java/lang/Object", "java/io/Serializable", "cls/Base", "cls/Marker",
-                                          "cls/Derived", "cls/Task"});
+      TarvosaObject loader = v.newLoader({"java/lang/Object", "java/io/Serializable", "cls/Base",
+                                          "cls/Marker", "cls/Derived", "cls/Task"});
       ASSERT_EQ(v.define(testClassBytes("cls/Constants"), &constants, loader), 0) << v.message();
     } else {
       constants = v.loaded("cls/Constants");
@@ -60,10 +61,12 @@ TEST_P(CPoolTest, ReadsEveryKindOfEntry) {
   int32_t indy = entryWithTag(pool, TARVOSA_CONSTANT_INVOKE_DYNAMIC);
   ASSERT_NE(indy, 0);
   TarvosaUTF8 name, descriptor;
-  tarvosaCPool_getNameAndType(ct, pool, static_cast<int32_t>(tarvosaCPool_raw(pool, indy) & 0xFFFF), &name, &descriptor);
+  tarvosaCPool_getNameAndType(ct, pool, static_cast<int32_t>(tarvosaCPool_raw(pool, indy) & 0xFFFF),
+                              &name, &descriptor);
   EXPECT_EQ(v.text(name), "run");
   EXPECT_EQ(v.text(descriptor), "(Lcls/Constants;)Ljava/lang/Runnable;");
-  EXPECT_EQ(tarvosaCPool_getTag(pool, static_cast<int32_t>(tarvosaClass_wordAt(constants, TARVOSA_CLASS_THIS_CLASS))),
+  EXPECT_EQ(tarvosaCPool_getTag(pool, static_cast<int32_t>(tarvosaClass_wordAt(
+                                          constants, TARVOSA_CLASS_THIS_CLASS))),
             TARVOSA_CONSTANT_UTF8);
   TarvosaObject bootstraps = tarvosaClass_objectAt(constants, TARVOSA_CLASS_BOOTSTRAP_METHODS);
   ASSERT_NE(bootstraps, nullptr);
@@ -73,7 +76,8 @@ TEST_P(CPoolTest, ReadsEveryKindOfEntry) {
 TEST_P(CPoolTest, ResolvesClassesStringsFieldsAndMethods) {
   int32_t classEntry = 0;
   for (int32_t tag : {TARVOSA_CONSTANT_CLASS, int32_t{TARVOSA_CONSTANT_ROM_CLASS}}) {
-    for (int32_t i = entryWithTag(pool, tag); i != 0 && classEntry == 0; i = entryWithTag(pool, tag, i + 1)) {
+    for (int32_t i = entryWithTag(pool, tag); i != 0 && classEntry == 0;
+         i = entryWithTag(pool, tag, i + 1)) {
       TarvosaUTF8 n;
       ASSERT_EQ(tarvosaCPool_classEntryName(ct, pool, i, &n), 0);
       if (v.text(n) == "cls/Derived") classEntry = i;
@@ -86,40 +90,55 @@ TEST_P(CPoolTest, ResolvesClassesStringsFieldsAndMethods) {
   EXPECT_TRUE(tarvosaCPool_isResolved(ct, pool, classEntry));
 
   TarvosaObject string = NULL;
-  ASSERT_EQ(tarvosaCPool_resolveString(ct, pool, entryWithTag(pool, TARVOSA_CONSTANT_STRING), &string), 0);
+  ASSERT_EQ(
+      tarvosaCPool_resolveString(ct, pool, entryWithTag(pool, TARVOSA_CONSTANT_STRING), &string),
+      0);
   TarvosaObject base = v.linked("cls/Base");
-  EXPECT_EQ(tarvosaClass_objectAt(v.findField(base, "TEXT", "Ljava/lang/String;"), TARVOSA_FIELD_VALUE_HIGH), string)
+  EXPECT_EQ(tarvosaClass_objectAt(v.findField(base, "TEXT", "Ljava/lang/String;"),
+                                  TARVOSA_FIELD_VALUE_HIGH),
+            string)
       << "equal constants of two classes are one string";
 
   TarvosaObject member = NULL;
   int32_t counter = memberEntry(v, pool, TARVOSA_CONSTANT_FIELDREF, "counter");
-  ASSERT_EQ(tarvosaCPool_resolveMemberRef(ct, TARVOSA_MEMBER_KIND_FIELD, pool, counter, &member), 0) << v.message();
+  ASSERT_EQ(tarvosaCPool_resolveMemberRef(ct, TARVOSA_MEMBER_KIND_FIELD, pool, counter, &member), 0)
+      << v.message();
   EXPECT_EQ(member, v.findField(constants, "counter", "I"));
   int32_t b = memberEntry(v, pool, TARVOSA_CONSTANT_METHODREF, "b");
-  ASSERT_EQ(tarvosaCPool_resolveMemberRef(ct, TARVOSA_MEMBER_KIND_METHOD, pool, b, &member), 0) << v.message();
+  ASSERT_EQ(tarvosaCPool_resolveMemberRef(ct, TARVOSA_MEMBER_KIND_METHOD, pool, b, &member), 0)
+      << v.message();
   EXPECT_EQ(member, v.findMethod(derived, "b", "()V"));
-  EXPECT_EQ(tarvosaClass_wrapperMethod(tarvosaCPool_resolvedRef(pool, b)), member) << "stored as its wrapper";
+  EXPECT_EQ(tarvosaClass_wrapperMethod(tarvosaCPool_resolvedRef(pool, b)), member)
+      << "stored as its wrapper";
   int32_t run = memberEntry(v, pool, TARVOSA_CONSTANT_INTERFACE_METHODREF, "run");
-  ASSERT_EQ(tarvosaCPool_resolveMemberRef(ct, TARVOSA_MEMBER_KIND_INTERFACE_METHOD, pool, run, &member), 0) << v.message();
+  ASSERT_EQ(
+      tarvosaCPool_resolveMemberRef(ct, TARVOSA_MEMBER_KIND_INTERFACE_METHOD, pool, run, &member),
+      0)
+      << v.message();
   EXPECT_EQ(member, v.findMethod(v.loaded("cls/Task"), "run", "()V"));
-  EXPECT_EQ(tarvosaCPool_resolveMemberRef(ct, TARVOSA_MEMBER_KIND_METHOD, pool, run, &member), TARVOSA_ERROR_CLASS_FORMAT)
+  EXPECT_EQ(tarvosaCPool_resolveMemberRef(ct, TARVOSA_MEMBER_KIND_METHOD, pool, run, &member),
+            TARVOSA_ERROR_CLASS_FORMAT)
       << "an entry of another tag";
 }
 
 TEST_P(CPoolTest, PushesLongsLowWordFirst) {
   int32_t top = ct->stackTop;
-  EXPECT_EQ(tarvosaCPool_push(ct, pool, entryWithTag(pool, TARVOSA_CONSTANT_LONG)), TARVOSA_CONSTANT_LONG);
+  EXPECT_EQ(tarvosaCPool_push(ct, pool, entryWithTag(pool, TARVOSA_CONSTANT_LONG)),
+            TARVOSA_CONSTANT_LONG);
   ASSERT_EQ(ct->stackTop, top + 2);
   EXPECT_EQ(ct->stackBase[top], 0xFFFFFFFEu);
   EXPECT_EQ(ct->stackBase[top + 1], 0xFFFFFFFFu);
-  EXPECT_EQ(tarvosaCPool_push(ct, pool, entryWithTag(pool, TARVOSA_CONSTANT_STRING)), TARVOSA_CONSTANT_STRING);
+  EXPECT_EQ(tarvosaCPool_push(ct, pool, entryWithTag(pool, TARVOSA_CONSTANT_STRING)),
+            TARVOSA_CONSTANT_STRING);
   EXPECT_NE(ct->refMap[top + 2], 0u) << "a reference goes into the reference map";
   ct->stackTop = top;
   for (int32_t i = top; i < top + 3; i++) ct->refMap[i] = 0;
 }
 
 INSTANTIATE_TEST_SUITE_P(ImageAndClassFile, CPoolTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "ClassFile" : "Image"; });
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "ClassFile" : "Image";
+                         });
 
 TEST_F(ClassesTest, MemberResolutionReportsWhatItCannotFindOrReach) {
   ClassWriter w("gen/Caller", "cls/Priv");
@@ -142,11 +161,14 @@ TEST_F(ClassesTest, MemberResolutionReportsWhatItCannotFindOrReach) {
       {10, missing, TARVOSA_ERROR_NO_SUCH_METHOD, "cls.Priv.missing (I)V needed by 'gen.Caller'"},
       {9, noField, TARVOSA_ERROR_NO_SUCH_FIELD, "cls.Priv.nothing J needed by 'gen.Caller'"},
       {10, prot, 0, ""},
-      {10, onInterface, TARVOSA_ERROR_INCOMPATIBLE_CLASS_CHANGE, "Expected class but found interface cls.Task"},
-      {11, onClass, TARVOSA_ERROR_INCOMPATIBLE_CLASS_CHANGE, "Expected interface but found class cls.Priv"},
+      {10, onInterface, TARVOSA_ERROR_INCOMPATIBLE_CLASS_CHANGE,
+       "Expected class but found interface cls.Task"},
+      {11, onClass, TARVOSA_ERROR_INCOMPATIBLE_CLASS_CHANGE,
+       "Expected interface but found class cls.Priv"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(tarvosaCPool_resolveMemberRef(ct, c.kind, pool, c.index, &member), c.code) << c.message;
+    EXPECT_EQ(tarvosaCPool_resolveMemberRef(ct, c.kind, pool, c.index, &member), c.code)
+        << c.message;
     if (c.code != 0) {
       EXPECT_EQ(v.message(), c.message);
     }
@@ -161,7 +183,8 @@ TEST_F(ClassesTest, ResolvesSignaturePolymorphicMethodsToTheirRawForm) {
   h.method(0x0111, "invokeExact", "([Ljava/lang/Object;)Ljava/lang/Object;");
   TarvosaObject handle = NULL, caller = NULL, member = NULL;
   ASSERT_EQ(v.define(h.bytes(), &handle), 0) << v.message();
-  TarvosaObject invokeExact = v.findMethod(handle, "invokeExact", "([Ljava/lang/Object;)Ljava/lang/Object;");
+  TarvosaObject invokeExact =
+      v.findMethod(handle, "invokeExact", "([Ljava/lang/Object;)Ljava/lang/Object;");
   tarvosaGC_setField(invokeExact, TARVOSA_METHOD_ARGS_AND_LOCALS, 0xFFFF0000u);
   v.vm->polymorphicMethods = v.keep(tarvosaAlloc_allocRefArray(ct, TARVOSA_POLYMORPHIC_METHODS));
   tarvosaArray_setRef(ct, v.vm->polymorphicMethods, 2, invokeExact);
@@ -188,17 +211,21 @@ TEST_F(ClassesTest, MethodHandleConstantsCheckTheirTarget) {
   uint16_t field = w.memberRef(9, "gen/Handles", "f", "I");
   uint16_t method = w.memberRef(10, "gen/Handles", "m", "()V");
   uint16_t init = w.memberRef(10, "java/lang/Object", "<init>", "()V");
-  uint16_t getStatic = w.raw({15, 2, static_cast<uint8_t>(field >> 8), static_cast<uint8_t>(field)});
-  uint16_t newSpecial = w.raw({15, 8, static_cast<uint8_t>(method >> 8), static_cast<uint8_t>(method)});
+  uint16_t getStatic =
+      w.raw({15, 2, static_cast<uint8_t>(field >> 8), static_cast<uint8_t>(field)});
+  uint16_t newSpecial =
+      w.raw({15, 8, static_cast<uint8_t>(method >> 8), static_cast<uint8_t>(method)});
   uint16_t invokeInit = w.raw({15, 6, static_cast<uint8_t>(init >> 8), static_cast<uint8_t>(init)});
   TarvosaObject cls = NULL, handle = NULL;
   ASSERT_EQ(v.define(w.bytes(), &cls), 0) << v.message();
   TarvosaObject pool = tarvosaClass_cpool(cls);
   ASSERT_EQ(tarvosaCPool_resolveMethodHandle(ct, pool, getStatic, &handle), 0) << v.message();
   EXPECT_EQ(handle, v.findField(cls, "f", "I")) << "field kinds resolve to the field record";
-  EXPECT_EQ(tarvosaCPool_resolveMethodHandle(ct, pool, newSpecial, &handle), TARVOSA_ERROR_CLASS_FORMAT);
+  EXPECT_EQ(tarvosaCPool_resolveMethodHandle(ct, pool, newSpecial, &handle),
+            TARVOSA_ERROR_CLASS_FORMAT);
   EXPECT_EQ(v.message(), "executable must be <init>");
-  EXPECT_EQ(tarvosaCPool_resolveMethodHandle(ct, pool, invokeInit, &handle), TARVOSA_ERROR_CLASS_FORMAT);
+  EXPECT_EQ(tarvosaCPool_resolveMethodHandle(ct, pool, invokeInit, &handle),
+            TARVOSA_ERROR_CLASS_FORMAT);
   EXPECT_EQ(v.message(), "executable must not be <init> nor <clinit>");
 }
 
@@ -212,7 +239,8 @@ TEST_F(ClassesTest, InternsByItselfUntilTheClassLibraryTakesOver) {
   EXPECT_EQ(canonical, a);
   EXPECT_EQ(tarvosaCPool_internCString(ct, "interned once"), a);
   EXPECT_EQ(tarvosaCPool_internString(ct, b), a);
-  EXPECT_EQ(v.vm->vmInterning, 0) << "the first findInternedSystemString ends the VM's own interning";
+  EXPECT_EQ(v.vm->vmInterning, 0)
+      << "the first findInternedSystemString ends the VM's own interning";
   EXPECT_EQ(tarvosaCPool_internString(ct, tarvosaString_fromCString(ct, "never added")), nullptr);
   EXPECT_EQ(tarvosaCPool_internString(ct, tarvosaString_fromCString(ct, "never added")), nullptr);
 }
@@ -225,7 +253,8 @@ TEST_F(ClassesTest, ClassNotFoundBecomesNoClassDefFoundError) {
   TarvosaObject pool = tarvosaClass_cpool(cls);
   int32_t code = tarvosaCPool_resolveClassEntry(ct, pool, entry, &found);
   EXPECT_EQ(code, TARVOSA_ERROR_CLASS_NOT_FOUND);
-  EXPECT_EQ(tarvosaCPool_toNoClassDefFoundError(ct, pool, entry, code), TARVOSA_ERROR_NO_CLASS_DEF_FOUND);
+  EXPECT_EQ(tarvosaCPool_toNoClassDefFoundError(ct, pool, entry, code),
+            TARVOSA_ERROR_NO_CLASS_DEF_FOUND);
   EXPECT_EQ(v.message(), "gen.Absent");
 }
 
@@ -241,9 +270,10 @@ class ThrowablesTest : public ClassesTest {
     t.field(0x0001, "cause", "Ljava/lang/Object;");
     TarvosaObject throwable = NULL;
     ASSERT_EQ(v.define(t.bytes(), &throwable), 0);
-    for (auto [name, slot] : {std::pair<const char*, int>{"gen/ClassNotFound", TARVOSA_SLOT_CLASS_NOT_FOUND_EXCEPTION},
-                              {"gen/NoClassDef", TARVOSA_SLOT_NO_CLASS_DEF_FOUND_ERROR},
-                              {"gen/OutOfMemory", TARVOSA_SLOT_OUT_OF_MEMORY_ERROR}}) {
+    for (auto [name, slot] :
+         {std::pair<const char*, int>{"gen/ClassNotFound", TARVOSA_SLOT_CLASS_NOT_FOUND_EXCEPTION},
+          {"gen/NoClassDef", TARVOSA_SLOT_NO_CLASS_DEF_FOUND_ERROR},
+          {"gen/OutOfMemory", TARVOSA_SLOT_OUT_OF_MEMORY_ERROR}}) {
       TarvosaObject cls = NULL;
       ASSERT_EQ(v.define(ClassWriter(name, "gen/Throwable").bytes(), &cls), 0);
       ASSERT_EQ(tarvosaLoader_linkClass(ct, cls), 0);
@@ -261,22 +291,29 @@ class ThrowablesTest : public ClassesTest {
 };
 
 TEST_F(ThrowablesTest, AClassNotFoundExceptionBecomesTheCause) {
-  TarvosaObject notFound = v.keep(tarvosaClass_allocInstance(ct, tarvosaVM_slotObject(v.vm, TARVOSA_SLOT_CLASS_NOT_FOUND_EXCEPTION)));
+  TarvosaObject notFound = v.keep(tarvosaClass_allocInstance(
+      ct, tarvosaVM_slotObject(v.vm, TARVOSA_SLOT_CLASS_NOT_FOUND_EXCEPTION)));
   tarvosaException_setPending(ct, notFound);
-  EXPECT_EQ(tarvosaCPool_toNoClassDefFoundError(ct, pool, entry, TARVOSA_ERROR_JAVA_EXCEPTION), TARVOSA_ERROR_JAVA_EXCEPTION);
+  EXPECT_EQ(tarvosaCPool_toNoClassDefFoundError(ct, pool, entry, TARVOSA_ERROR_JAVA_EXCEPTION),
+            TARVOSA_ERROR_JAVA_EXCEPTION);
   ASSERT_NE(pending(), nullptr);
   EXPECT_EQ(v.nameOf(tarvosaObject_class(pending())), "gen/NoClassDef");
   EXPECT_EQ(tarvosaClass_objectAt(pending(), TARVOSA_THROWABLE_CAUSE), notFound);
-  EXPECT_EQ(ClassesVM::javaString(tarvosaClass_objectAt(pending(), TARVOSA_THROWABLE_DETAIL_MESSAGE)), "gen/Absent");
+  EXPECT_EQ(
+      ClassesVM::javaString(tarvosaClass_objectAt(pending(), TARVOSA_THROWABLE_DETAIL_MESSAGE)),
+      "gen/Absent");
 }
 
 TEST_F(ThrowablesTest, ThePreallocatedOutOfMemoryErrorIsNeverChanged) {
-  TarvosaObject oom = v.keep(tarvosaClass_allocInstance(ct, tarvosaVM_slotObject(v.vm, TARVOSA_SLOT_OUT_OF_MEMORY_ERROR)));
+  TarvosaObject oom = v.keep(
+      tarvosaClass_allocInstance(ct, tarvosaVM_slotObject(v.vm, TARVOSA_SLOT_OUT_OF_MEMORY_ERROR)));
   v.vm->slots[TARVOSA_SLOT_PREALLOCATED_OOM] = tarvosaGC_toWord(oom);
-  TarvosaObject notFound = v.keep(tarvosaClass_allocInstance(ct, tarvosaVM_slotObject(v.vm, TARVOSA_SLOT_CLASS_NOT_FOUND_EXCEPTION)));
+  TarvosaObject notFound = v.keep(tarvosaClass_allocInstance(
+      ct, tarvosaVM_slotObject(v.vm, TARVOSA_SLOT_CLASS_NOT_FOUND_EXCEPTION)));
   tarvosaException_setPending(ct, notFound);
   v.t.exhaust();
-  EXPECT_EQ(tarvosaCPool_toNoClassDefFoundError(ct, pool, entry, TARVOSA_ERROR_JAVA_EXCEPTION), TARVOSA_ERROR_JAVA_EXCEPTION);
+  EXPECT_EQ(tarvosaCPool_toNoClassDefFoundError(ct, pool, entry, TARVOSA_ERROR_JAVA_EXCEPTION),
+            TARVOSA_ERROR_JAVA_EXCEPTION);
   EXPECT_EQ(pending(), oom);
   EXPECT_EQ(tarvosaClass_objectAt(oom, TARVOSA_THROWABLE_CAUSE), nullptr);
   EXPECT_EQ(tarvosaClass_objectAt(oom, TARVOSA_THROWABLE_DETAIL_MESSAGE), nullptr);

@@ -20,13 +20,15 @@ TEST_F(ClassesTest, LoadsImageClassesByNameAndByIndex) {
   ASSERT_NE(byName, nullptr);
   EXPECT_EQ(v.nameOf(byName), "cls/Mixed");
   EXPECT_EQ(tarvosaClass_state(byName), TARVOSA_CLASS_STATE_LOADED_BUT_NOT_LINKED);
-  EXPECT_EQ(tarvosaClass_flags(byName) & (ACC_CLASS_IN_ROM | ACC_CLASS_OF_BOOTLOADER), ACC_CLASS_IN_ROM | ACC_CLASS_OF_BOOTLOADER);
+  EXPECT_EQ(tarvosaClass_flags(byName) & (ACC_CLASS_IN_ROM | ACC_CLASS_OF_BOOTLOADER),
+            ACC_CLASS_IN_ROM | ACC_CLASS_OF_BOOTLOADER);
   EXPECT_EQ(tarvosaClass_loader(byName), nullptr);
   EXPECT_EQ(v.loaded("cls/Mixed"), byName) << "found in the boot loader's set";
 
   int32_t index = imageIndexOf("cls/Derived");
   TarvosaObject byIndex = NULL;
-  ASSERT_EQ(tarvosaLoader_loadClass(ct, NULL, TarvosaUTF8{NULL, -1}, index, &byIndex), 0) << v.message();
+  ASSERT_EQ(tarvosaLoader_loadClass(ct, NULL, TarvosaUTF8{NULL, -1}, index, &byIndex), 0)
+      << v.message();
   EXPECT_EQ(v.nameOf(byIndex), "cls/Derived");
   EXPECT_EQ(v.loaded("cls/Derived"), byIndex);
   TarvosaObject table = tarvosaVM_slotObject(v.vm, TARVOSA_SLOT_CLASS_LOOKUP_TABLE);
@@ -52,7 +54,8 @@ TEST_F(ClassesTest, TheLookupTableServesOnlyTheLoaderThatDefinedTheClass) {
 }
 
 TEST_F(ClassesTest, MakesPrimitiveClassesAndTheirArrays) {
-  const char* names[] = {"boolean", "char", "float", "double", "byte", "short", "int", "long", "void"};
+  const char* names[] = {"boolean", "char", "float", "double", "byte",
+                         "short",   "int",  "long",  "void"};
   const int32_t ids[] = {TYPE_ID_BOOLEAN, TYPE_ID_CHAR, TYPE_ID_FLOAT, TYPE_ID_DOUBLE, TYPE_ID_BYTE,
                          TYPE_ID_SHORT,   TYPE_ID_INT,  TYPE_ID_LONG,  TYPE_ID_VOID};
   for (int i = 0; i < 9; i++) {
@@ -67,8 +70,11 @@ TEST_F(ClassesTest, MakesPrimitiveClassesAndTheirArrays) {
     TarvosaObject cls = tarvosaVM_slotObject(v.vm, TARVOSA_SLOT_PRIMITIVE_ARRAY_CLASSES + i);
     EXPECT_EQ(v.nameOf(cls), arrays[i]);
     EXPECT_EQ(tarvosaClass_state(cls), TARVOSA_CLASS_STATE_INITIALIZED);
-    EXPECT_EQ(tarvosaClass_flags(cls) & (ACC_TARVOSA_ARRAY | ACC_TARVOSA_REF_ARRAY), ACC_TARVOSA_ARRAY);
-    EXPECT_EQ(tarvosaClass_objectAt(tarvosaClass_objectAt(cls, TARVOSA_CLASS_ELEMENT_OR_HOST), TARVOSA_CLASS_ARRAY_OF), cls);
+    EXPECT_EQ(tarvosaClass_flags(cls) & (ACC_TARVOSA_ARRAY | ACC_TARVOSA_REF_ARRAY),
+              ACC_TARVOSA_ARRAY);
+    EXPECT_EQ(tarvosaClass_objectAt(tarvosaClass_objectAt(cls, TARVOSA_CLASS_ELEMENT_OR_HOST),
+                                    TARVOSA_CLASS_ARRAY_OF),
+              cls);
   }
   TarvosaObject array = NULL;
   ASSERT_EQ(tarvosaLoader_getLoadedClasses(ct, NULL, &array, 1), 0);
@@ -90,7 +96,8 @@ TEST_F(ClassesTest, LoadsArrayClassesByNameOncePerElement) {
 
   TarvosaObject strings = v.loaded("[Ljava/lang/String;");
   ASSERT_NE(strings, nullptr);
-  for (const char* bad : {"[V", "[Q", "[Ljava/lang/String", "[L;", "[L[I;", "[", "[II", "[[Lcls/Nowhere;"}) {
+  for (const char* bad :
+       {"[V", "[Q", "[Ljava/lang/String", "[L;", "[L[I;", "[", "[II", "[[Lcls/Nowhere;"}) {
     TarvosaObject cls = NULL;
     EXPECT_EQ(v.load(bad, &cls), TARVOSA_ERROR_CLASS_NOT_FOUND) << bad;
     EXPECT_EQ(cls, nullptr) << bad;
@@ -101,8 +108,8 @@ TEST_F(ClassesTest, LoadsArrayClassesByNameOncePerElement) {
 // An array class is public, private or protected as its element is, always final and abstract,
 // never an interface.
 TEST_F(ClassesTest, ArrayClassesTakeTheAccessibilityOfTheirElement) {
-  constexpr uint32_t kShown = ACC_PUBLIC | ACC_PRIVATE | ACC_PROTECTED | ACC_INTERFACE | ACC_FINAL | ACC_ABSTRACT |
-                              ACC_TARVOSA_REF_ARRAY;
+  constexpr uint32_t kShown = ACC_PUBLIC | ACC_PRIVATE | ACC_PROTECTED | ACC_INTERFACE | ACC_FINAL |
+                              ACC_ABSTRACT | ACC_TARVOSA_REF_ARRAY;
   constexpr uint32_t kArray = ACC_FINAL | ACC_ABSTRACT;
   struct {
     const char* name;
@@ -136,8 +143,10 @@ TEST_F(ClassesTest, AFailedArrayCreationLeavesNoBrokenClass) {
   // A class named like the array is in the set already: entering the new array class fails.
   TarvosaObject impostor = NULL;
   ASSERT_EQ(v.define(ClassWriter("gen/Impostor").bytes(), &impostor), 0);
-  tarvosaCPool_setResolved(ct, tarvosaClass_cpool(impostor), static_cast<int32_t>(tarvosaClass_wordAt(impostor, TARVOSA_CLASS_THIS_CLASS)),
-                           v.utf8("[Lcls/Priv;").array);
+  tarvosaCPool_setResolved(
+      ct, tarvosaClass_cpool(impostor),
+      static_cast<int32_t>(tarvosaClass_wordAt(impostor, TARVOSA_CLASS_THIS_CLASS)),
+      v.utf8("[Lcls/Priv;").array);
   tarvosaSortedSet_add(ct, impostor, set);
   EXPECT_EQ(tarvosaLoader_getArrayClassEx(ct, priv, 0), nullptr);
   EXPECT_EQ(tarvosaClass_objectAt(priv, TARVOSA_CLASS_ARRAY_OF), nullptr);
@@ -156,13 +165,16 @@ TEST_F(ClassesTest, RefusesASecondClassOfTheSameNameAndAWrongName) {
 
   TarvosaObject rider = NULL, cls = NULL;
   TarvosaObject array = v.keep(tarvosaAlloc_allocByteArray(ct, static_cast<int32_t>(bytes.size())));
-  for (size_t i = 0; i < bytes.size(); i++) tarvosaArray_setByte(array, static_cast<int32_t>(i), bytes[i]);
+  for (size_t i = 0; i < bytes.size(); i++)
+    tarvosaArray_setByte(array, static_cast<int32_t>(i), bytes[i]);
   for (std::string expected : {"gen/Other", "gen/Twice2"}) {
     TarvosaUTF8 name = v.utf8(expected);
     rider = tarvosaClassReader_createRider(ct, array, 0, static_cast<int32_t>(bytes.size()));
-    EXPECT_EQ(tarvosaLoader_defineClassFromRider(ct, NULL, name, rider, &cls, NULL), TARVOSA_ERROR_CLASS_WRONG_NAME);
+    EXPECT_EQ(tarvosaLoader_defineClassFromRider(ct, NULL, name, rider, &cls, NULL),
+              TARVOSA_ERROR_CLASS_WRONG_NAME);
     expected[3] = '.';
-    EXPECT_EQ(v.message(), "class file '" + expected + "' contains class with wrong name 'gen.Twice'");
+    EXPECT_EQ(v.message(),
+              "class file '" + expected + "' contains class with wrong name 'gen.Twice'");
     EXPECT_EQ(cls, nullptr);
   }
 }
@@ -170,15 +182,18 @@ TEST_F(ClassesTest, RefusesASecondClassOfTheSameNameAndAWrongName) {
 TEST_F(ClassesTest, AJavaLoaderMustReturnTheClassOfTheRequestedName) {
   TarvosaObject mixed = v.loaded("cls/Mixed");
   EXPECT_EQ(tarvosaLoader_checkLoadedName(ct, v.utf8("cls/Mixed"), mixed), 0);
-  EXPECT_EQ(tarvosaLoader_checkLoadedName(ct, v.utf8("cls/Wide"), mixed), TARVOSA_ERROR_CLASS_WRONG_NAME);
+  EXPECT_EQ(tarvosaLoader_checkLoadedName(ct, v.utf8("cls/Wide"), mixed),
+            TARVOSA_ERROR_CLASS_WRONG_NAME);
 }
 
 TEST_F(ClassesTest, LoadingLocksAlreadyHeldAreNotReleasedByTheInnerCaller) {
   TarvosaObject lock = NULL;
-  ASSERT_EQ(tarvosaLoader_lockForLoading(ct, NULL, v.utf8("x"), TARVOSA_LOCK_RULE_LOADING, &lock), 0);
+  ASSERT_EQ(tarvosaLoader_lockForLoading(ct, NULL, v.utf8("x"), TARVOSA_LOCK_RULE_LOADING, &lock),
+            0);
   EXPECT_EQ(lock, v.vm->classLock);
   TarvosaObject inner = NULL;
-  ASSERT_EQ(tarvosaLoader_lockForLoading(ct, NULL, v.utf8("x"), TARVOSA_LOCK_RULE_LOADING, &inner), 0);
+  ASSERT_EQ(tarvosaLoader_lockForLoading(ct, NULL, v.utf8("x"), TARVOSA_LOCK_RULE_LOADING, &inner),
+            0);
   EXPECT_EQ(inner, nullptr) << "nothing to release";
   EXPECT_EQ(tarvosaLoader_unlock(ct, inner), 0);
   EXPECT_TRUE(tarvosaMonitor_isOwner(ct, v.vm->classLock));
@@ -199,7 +214,8 @@ TEST_F(ClassesTest, FindLoadedClassTakesDottedNamesAndDoesNotLoad) {
 }
 
 TEST_F(ClassesTest, DefinesClassAndStringIntoTheirPreallocatedRecords) {
-  for (auto [name, slot] : {std::pair<const char*, int>{"java/lang/Class", TARVOSA_SLOT_CLASS}, {"java/lang/String", TARVOSA_SLOT_STRING}}) {
+  for (auto [name, slot] : {std::pair<const char*, int>{"java/lang/Class", TARVOSA_SLOT_CLASS},
+                            {"java/lang/String", TARVOSA_SLOT_STRING}}) {
     TarvosaObject record = tarvosaVM_slotObject(v.vm, slot);
     ASSERT_NE(record, nullptr);
     TarvosaObject cls = record;
@@ -210,7 +226,11 @@ TEST_F(ClassesTest, DefinesClassAndStringIntoTheirPreallocatedRecords) {
     EXPECT_EQ(v.loaded(name), record) << "recorded in the boot loader's set";
     EXPECT_EQ(tarvosaLoader_linkClass(ct, record), 0) << v.message();
   }
-  EXPECT_EQ(tarvosaObject_class(v.loaded("cls/Mixed")), tarvosaVM_slotObject(v.vm, TARVOSA_SLOT_CLASS)) << "classes are instances of Class";
-  TarvosaObject missing = v.keep(tarvosaAlloc_allocObject(ct, TARVOSA_CLASS_REF_MASK, TARVOSA_CLASS_WORDS));
-  EXPECT_EQ(tarvosaLoader_defineBootClass(ct, "java/lang/Nowhere", &missing), TARVOSA_ERROR_CLASS_NOT_FOUND);
+  EXPECT_EQ(tarvosaObject_class(v.loaded("cls/Mixed")),
+            tarvosaVM_slotObject(v.vm, TARVOSA_SLOT_CLASS))
+      << "classes are instances of Class";
+  TarvosaObject missing =
+      v.keep(tarvosaAlloc_allocObject(ct, TARVOSA_CLASS_REF_MASK, TARVOSA_CLASS_WORDS));
+  EXPECT_EQ(tarvosaLoader_defineBootClass(ct, "java/lang/Nowhere", &missing),
+            TARVOSA_ERROR_CLASS_NOT_FOUND);
 }

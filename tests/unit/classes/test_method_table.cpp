@@ -19,8 +19,9 @@ int32_t slotOf(ClassesVM& v, TarvosaObject cls, const char* name, const char* si
 }
 
 // The classes that a stand-in loader knows before a test class is defined from its class file.
-const std::vector<std::string> kSeed = {"java/lang/Object", "cls/Marker", "cls/Base",  "cls/Derived", "cls/Greeter",
-                                       "cls/Loud",         "cls/Other",  "cls/HasGreet", "cls/Task", "cls/Miranda"};
+const std::vector<std::string> kSeed = {
+    "java/lang/Object", "cls/Marker", "cls/Base",     "cls/Derived", "cls/Greeter",
+    "cls/Loud",         "cls/Other",  "cls/HasGreet", "cls/Task",    "cls/Miranda"};
 
 }  // namespace
 
@@ -51,7 +52,8 @@ TEST_P(MethodTableTest, OverridesTakeTheSuperSlotAndNewMethodsFollow) {
   EXPECT_EQ(slotOf(v, base, "finalize", "()V"), v.vm->finalizeSlot);
   EXPECT_EQ(methodText(v, v.slotMethod(base, v.vm->finalizeSlot)), "cls/Base.finalize()V");
   EXPECT_TRUE(tarvosaClass_flags(base) & ACC_HAS_FINALIZER);
-  EXPECT_TRUE(tarvosaClass_flags(derived) & ACC_HAS_FINALIZER) << "received from the super class when linked";
+  EXPECT_TRUE(tarvosaClass_flags(derived) & ACC_HAS_FINALIZER)
+      << "received from the super class when linked";
   int32_t b = slotOf(v, base, "b", "()V");
   EXPECT_EQ(slotOf(v, derived, "b", "()V"), b);
   EXPECT_EQ(methodText(v, v.slotMethod(derived, b)), "cls/Derived.b()V");
@@ -67,10 +69,13 @@ TEST_P(MethodTableTest, OverridesTakeTheSuperSlotAndNewMethodsFollow) {
 TEST_P(MethodTableTest, AClassThatAddsNoVirtualMethodSharesItsSuperTable) {
   TarvosaObject derived = classNamed("cls/Derived");
   TarvosaObject plain = classNamed("cls/Plain");
-  EXPECT_EQ(tarvosaClass_objectAt(plain, TARVOSA_CLASS_MT), tarvosaClass_objectAt(derived, TARVOSA_CLASS_MT));
+  EXPECT_EQ(tarvosaClass_objectAt(plain, TARVOSA_CLASS_MT),
+            tarvosaClass_objectAt(derived, TARVOSA_CLASS_MT));
   TarvosaObject finalOnly = classNamed("cls/FinalOnly");
-  EXPECT_EQ(tarvosaClass_methodTableIndex(v.findMethod(finalOnly, "f", "()V")), -1) << "a direct call";
-  EXPECT_EQ(tarvosaClass_objectAt(finalOnly, TARVOSA_CLASS_MT), tarvosaClass_objectAt(v.loaded("java/lang/Object"), TARVOSA_CLASS_MT));
+  EXPECT_EQ(tarvosaClass_methodTableIndex(v.findMethod(finalOnly, "f", "()V")), -1)
+      << "a direct call";
+  EXPECT_EQ(tarvosaClass_objectAt(finalOnly, TARVOSA_CLASS_MT),
+            tarvosaClass_objectAt(v.loaded("java/lang/Object"), TARVOSA_CLASS_MT));
 }
 
 TEST_P(MethodTableTest, DefaultMethodsOfSubInterfacesAndClassesWin) {
@@ -79,7 +84,8 @@ TEST_P(MethodTableTest, DefaultMethodsOfSubInterfacesAndClassesWin) {
   ASSERT_GE(s, 0);
   EXPECT_EQ(methodText(v, v.slotMethod(subWins, s)), "cls/Loud.greet()Ljava/lang/String;");
   EXPECT_TRUE(tarvosaClass_isDefaultMethod(ct, v.slotMethod(subWins, s)));
-  EXPECT_EQ(tarvosaClass_methodTableIndex(v.slotMethod(subWins, s)), s) << "a private copy carries its slot";
+  EXPECT_EQ(tarvosaClass_methodTableIndex(v.slotMethod(subWins, s)), s)
+      << "a private copy carries its slot";
   TarvosaObject classWins = classNamed("cls/ClassWins");
   s = slotOf(v, classWins, "greet", "()Ljava/lang/String;");
   EXPECT_EQ(methodText(v, v.slotMethod(classWins, s)), "cls/HasGreet.greet()Ljava/lang/String;");
@@ -95,7 +101,8 @@ TEST_P(MethodTableTest, UnrelatedDefaultsMakeTheSlotAbstractWithTheConflict) {
             "Conflicting default methods cls.Greeter.greet()Ljava.lang.String; and "
             "cls.Other.greet()Ljava.lang.String;");
   TarvosaObject greeter = v.loaded("cls/Greeter");
-  EXPECT_FALSE(tarvosaClass_memberFlags(v.findMethod(greeter, "greet", "()Ljava/lang/String;")) & ACC_ABSTRACT)
+  EXPECT_FALSE(tarvosaClass_memberFlags(v.findMethod(greeter, "greet", "()Ljava/lang/String;")) &
+               ACC_ABSTRACT)
       << "the interface's own method is untouched";
 }
 
@@ -109,11 +116,14 @@ TEST_P(MethodTableTest, InterfaceMethodsWithoutImplementationGetAbstractCopies) 
   EXPECT_TRUE(tarvosaClass_memberFlags(copy) & ACC_ABSTRACT);
   TarvosaObject twice = classNamed("cls/Twice");
   EXPECT_EQ(methodText(v, v.slotMethod(twice, run)), "cls/Twice.run()V");
-  EXPECT_EQ(methodText(v, v.slotMethod(miranda, run)), "cls/Task.run()V") << "the super class's dispatch stays";
+  EXPECT_EQ(methodText(v, v.slotMethod(miranda, run)), "cls/Task.run()V")
+      << "the super class's dispatch stays";
 }
 
 INSTANTIATE_TEST_SUITE_P(ImageAndClassFile, MethodTableTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "ClassFile" : "Image"; });
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "ClassFile" : "Image";
+                         });
 
 TEST_F(ClassesTest, PackagePrivateMethodsOfOtherPackagesAreNotOverridden) {
   TarvosaObject base = v.linked("cls/Base");

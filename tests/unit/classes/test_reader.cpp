@@ -68,15 +68,19 @@ TEST_F(ClassesTest, ClassFileAndImageReadingsAgree) {
     TarvosaObject fromImage = v.loaded(name);
     EXPECT_EQ(tarvosaClass_flags(fromImage) & ~(ACC_CLASS_IN_ROM | ACC_CLASS_OF_BOOTLOADER),
               tarvosaClass_flags(fromFile) & ~ACC_CLASS_OF_BOOTLOADER);
-    EXPECT_EQ(tarvosaClass_wordAt(fromImage, TARVOSA_CLASS_LAYOUT), tarvosaClass_wordAt(fromFile, TARVOSA_CLASS_LAYOUT));
+    EXPECT_EQ(tarvosaClass_wordAt(fromImage, TARVOSA_CLASS_LAYOUT),
+              tarvosaClass_wordAt(fromFile, TARVOSA_CLASS_LAYOUT));
     TarvosaObject a = tarvosaClass_firstField(fromImage), b = tarvosaClass_firstField(fromFile);
     for (; a != NULL && b != NULL; a = tarvosaClass_nextMember(a), b = tarvosaClass_nextMember(b)) {
-      EXPECT_EQ(tarvosaClass_wordAt(a, TARVOSA_FIELD_VALUE), tarvosaClass_wordAt(b, TARVOSA_FIELD_VALUE));
+      EXPECT_EQ(tarvosaClass_wordAt(a, TARVOSA_FIELD_VALUE),
+                tarvosaClass_wordAt(b, TARVOSA_FIELD_VALUE));
     }
     EXPECT_EQ(a, b) << "same number of fields";
     ASSERT_EQ(v.tableLength(fromImage), v.tableLength(fromFile)) << name;
     for (int32_t s = 0; s < v.tableLength(fromImage); s++) {
-      EXPECT_TRUE(tarvosaClass_sameNameAndSignature(ct, v.slotMethod(fromImage, s), v.slotMethod(fromFile, s))) << name << " slot " << s;
+      EXPECT_TRUE(tarvosaClass_sameNameAndSignature(ct, v.slotMethod(fromImage, s),
+                                                    v.slotMethod(fromFile, s)))
+          << name << " slot " << s;
     }
   }
 }
@@ -85,8 +89,12 @@ TEST_F(ClassesTest, ReadsVersionsUpTo52Minor0) {
   struct Case {
     uint16_t minor, major;
     int32_t code;
-  } cases[] = {{0, 52, 0}, {1, 52, TARVOSA_ERROR_UNSUPPORTED_CLASS_VERSION}, {7, 51, 0},
-               {0, 45, 0}, {0, 44, TARVOSA_ERROR_UNSUPPORTED_CLASS_VERSION}, {0, 53, TARVOSA_ERROR_UNSUPPORTED_CLASS_VERSION}};
+  } cases[] = {{0, 52, 0},
+               {1, 52, TARVOSA_ERROR_UNSUPPORTED_CLASS_VERSION},
+               {7, 51, 0},
+               {0, 45, 0},
+               {0, 44, TARVOSA_ERROR_UNSUPPORTED_CLASS_VERSION},
+               {0, 53, TARVOSA_ERROR_UNSUPPORTED_CLASS_VERSION}};
   int n = 0;
   for (const Case& c : cases) {
     std::vector<uint8_t> bytes = ClassWriter("gen/Version" + std::to_string(n++)).bytes();
@@ -168,10 +176,10 @@ TEST_F(ClassesTest, RefusesCodeThatHoldsNoValidInstructions) {
     const char* name;
     std::vector<uint8_t> code;
   } cases[] = {
-      {"gen/VmOpcode", {0xCB, 0xB1}},                       // an opcode only the VM uses
-      {"gen/CutOperand", {0x11, 0x00}},                     // sipush without its second byte
+      {"gen/VmOpcode", {0xCB, 0xB1}},    // an opcode only the VM uses
+      {"gen/CutOperand", {0x11, 0x00}},  // sipush without its second byte
       {"gen/Switch", {0xAA, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 1}},  // high < low
-      {"gen/Wide", {0xC4, 0xB1, 0xB1}},                     // wide before return
+      {"gen/Wide", {0xC4, 0xB1, 0xB1}},                                        // wide before return
   };
   for (const Case& c : cases) {
     TarvosaObject cls = NULL;
@@ -201,17 +209,42 @@ TEST_F(ClassesTest, RefusesDefectsOfOneClassFileWithAFormatError) {
     void (*change)(ClassWriter& w);
     const char* message;
   } cases[] = {
-      {"gen/BadUtf8", [](ClassWriter& w) { w.raw({1, 0, 2, 0xC3, 0x28}); }, "illegal UTF8 string in CPool"},
-      {"gen/ZeroByte", [](ClassWriter& w) { w.raw({1, 0, 1, 0x00}); }, "illegal UTF8 string in CPool"},
-      {"gen/Handle", [](ClassWriter& w) { w.raw({15, 6, 0, 1}); }, "CONSTANT_MethodHandle tag not supported in CPool"},
-      {"gen/Internal", [](ClassWriter& w) { w.raw({13, 0, 1}); }, "illegal internal tag in CPool"},
-      {"gen/Tag2", [](ClassWriter& w) { w.raw({2, 0, 1}); }, "illegal tag in CPool"},
-      {"gen/Annotation", [](ClassWriter& w) {
+      {"gen/BadUtf8",
+       [](ClassWriter& w) {
+         w.raw({1, 0, 2, 0xC3, 0x28});
+       },
+       "illegal UTF8 string in CPool"},
+      {"gen/ZeroByte",
+       [](ClassWriter& w) {
+         w.raw({1, 0, 1, 0x00});
+       },
+       "illegal UTF8 string in CPool"},
+      {"gen/Handle",
+       [](ClassWriter& w) {
+         w.raw({15, 6, 0, 1});
+       },
+       "CONSTANT_MethodHandle tag not supported in CPool"},
+      {"gen/Internal",
+       [](ClassWriter& w) {
+         w.raw({13, 0, 1});
+       },
+       "illegal internal tag in CPool"},
+      {"gen/Tag2",
+       [](ClassWriter& w) {
+         w.raw({2, 0, 1});
+       },
+       "illegal tag in CPool"},
+      {"gen/Annotation",
+       [](ClassWriter& w) {
          w.utf8("LFoo;");
-         w.classAttributes.push_back({"RuntimeVisibleAnnotations", {0, 1, 0, 1, 0, 1, 0, 1, '?', 0, 0}});
-       }, "malformed annotations in 'gen.Annotation'"},
-      {"gen/FieldType", [](ClassWriter& w) { w.field(0x0001, "x", "Q"); }, "bad field descriptor in 'gen.FieldType'"},
-      {"gen/MethodType", [](ClassWriter& w) { w.method(0x0401, "m", "(V)V"); }, "bad method descriptor in 'gen.MethodType'"},
+         w.classAttributes.push_back(
+             {"RuntimeVisibleAnnotations", {0, 1, 0, 1, 0, 1, 0, 1, '?', 0, 0}});
+       },
+       "malformed annotations in 'gen.Annotation'"},
+      {"gen/FieldType", [](ClassWriter& w) { w.field(0x0001, "x", "Q"); },
+       "bad field descriptor in 'gen.FieldType'"},
+      {"gen/MethodType", [](ClassWriter& w) { w.method(0x0401, "m", "(V)V"); },
+       "bad method descriptor in 'gen.MethodType'"},
   };
   for (const Case& c : cases) {
     ClassWriter w(c.name, "java/lang/Object", 50);
@@ -226,13 +259,16 @@ TEST_F(ClassesTest, ChecksTheSuperClass) {
   TarvosaObject cls = NULL;
   EXPECT_EQ(v.define(ClassWriter("gen/NoSuper", "").bytes(), &cls), TARVOSA_ERROR_CLASS_FORMAT);
   EXPECT_EQ(v.message(), "class has no super class: 'gen.NoSuper'");
-  EXPECT_EQ(v.define(ClassWriter("gen/FromInterface", "cls/Marker").bytes(), &cls), TARVOSA_ERROR_INCOMPATIBLE_CLASS_CHANGE);
+  EXPECT_EQ(v.define(ClassWriter("gen/FromInterface", "cls/Marker").bytes(), &cls),
+            TARVOSA_ERROR_INCOMPATIBLE_CLASS_CHANGE);
   EXPECT_EQ(v.message(), "interface 'cls.Marker' can not be super class of 'gen.FromInterface'");
-  EXPECT_EQ(v.define(ClassWriter("gen/Orphan", "gen/Missing").bytes(), &cls), TARVOSA_ERROR_NO_CLASS_DEF_FOUND);
+  EXPECT_EQ(v.define(ClassWriter("gen/Orphan", "gen/Missing").bytes(), &cls),
+            TARVOSA_ERROR_NO_CLASS_DEF_FOUND);
   EXPECT_EQ(v.message(), "gen.Missing");
   // A class file named like an image class, extending that name: reading the image class finds
   // the same name already being read by this thread.
-  EXPECT_EQ(v.define(ClassWriter("cls/Priv", "cls/Priv").bytes(), &cls), TARVOSA_ERROR_CLASS_CIRCULARITY);
+  EXPECT_EQ(v.define(ClassWriter("cls/Priv", "cls/Priv").bytes(), &cls),
+            TARVOSA_ERROR_CLASS_CIRCULARITY);
   EXPECT_EQ(v.message(), "cls.Priv");
   EXPECT_EQ(ct->loadingClassCount, 0) << "the reading list is cut back";
 }
@@ -243,8 +279,10 @@ TEST_F(ClassesTest, ASuperClassInErrorFailsItsSubclasses) {
   w.field(0x0001, "x", "I");
   std::vector<uint8_t> bytes = w.bytes();
   ASSERT_EQ(v.define(bytes, &broken), 0);
-  tarvosaClass_setErrorState(ct, broken, TARVOSA_ERROR_CLASS_FORMAT, tarvosaString_fromCString(ct, "stored"), NULL);
+  tarvosaClass_setErrorState(ct, broken, TARVOSA_ERROR_CLASS_FORMAT,
+                             tarvosaString_fromCString(ct, "stored"), NULL);
   TarvosaObject cls = NULL;
-  EXPECT_EQ(v.define(ClassWriter("gen/Heir", "gen/Broken").bytes(), &cls), TARVOSA_ERROR_SUPER_CLASS_STATE);
+  EXPECT_EQ(v.define(ClassWriter("gen/Heir", "gen/Broken").bytes(), &cls),
+            TARVOSA_ERROR_SUPER_CLASS_STATE);
   EXPECT_EQ(v.message(), "'gen.Broken'");
 }

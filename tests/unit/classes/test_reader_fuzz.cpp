@@ -15,7 +15,8 @@ constexpr int kInputsPerVM = 400;
 std::vector<std::vector<uint8_t>> seedFiles() {
   std::vector<std::vector<uint8_t>> seeds;
   for (const char* dir : {"cls", "clsx"}) {
-    for (const auto& e : std::filesystem::directory_iterator(std::string(TEST_CLASSES) + "/" + dir)) {
+    for (const auto& e :
+         std::filesystem::directory_iterator(std::string(TEST_CLASSES) + "/" + dir)) {
       if (e.path().extension() == ".class") seeds.push_back(readFileBytes(e.path().string()));
     }
   }
@@ -30,17 +31,30 @@ std::vector<uint8_t> mutate(std::vector<uint8_t> bytes, std::mt19937& rng) {
   for (int m = 0; m < mutations && !bytes.empty(); m++) {
     size_t at = rng() % bytes.size();
     switch (rng() % 7) {
-      case 0: bytes[at] ^= static_cast<uint8_t>(1u << (rng() % 8)); break;
-      case 1: bytes[at] = interesting[rng() % sizeof interesting]; break;
-      case 2: bytes.insert(bytes.begin() + static_cast<long>(at), static_cast<uint8_t>(rng())); break;
-      case 3: bytes.erase(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(std::min(bytes.size(), at + 1 + rng() % 8))); break;
-      case 4: bytes.resize(at); break;
+      case 0:
+        bytes[at] ^= static_cast<uint8_t>(1u << (rng() % 8));
+        break;
+      case 1:
+        bytes[at] = interesting[rng() % sizeof interesting];
+        break;
+      case 2:
+        bytes.insert(bytes.begin() + static_cast<long>(at), static_cast<uint8_t>(rng()));
+        break;
+      case 3:
+        bytes.erase(bytes.begin() + static_cast<long>(at),
+                    bytes.begin() + static_cast<long>(std::min(bytes.size(), at + 1 + rng() % 8)));
+        break;
+      case 4:
+        bytes.resize(at);
+        break;
       case 5:
         if (at + 1 < bytes.size()) bytes[at] = bytes[at + 1] = (rng() & 1) ? 0xFF : 0x00;
         break;
       default: {
-        size_t from = rng() % bytes.size(), length = std::min<size_t>(1 + rng() % 32, bytes.size() - from);
-        std::vector<uint8_t> chunk(bytes.begin() + static_cast<long>(from), bytes.begin() + static_cast<long>(from + length));
+        size_t from = rng() % bytes.size(),
+               length = std::min<size_t>(1 + rng() % 32, bytes.size() - from);
+        std::vector<uint8_t> chunk(bytes.begin() + static_cast<long>(from),
+                                   bytes.begin() + static_cast<long>(from + length));
         bytes.insert(bytes.begin() + static_cast<long>(at), chunk.begin(), chunk.end());
       }
     }
@@ -62,9 +76,10 @@ TEST(ReaderFuzz, CorruptClassFilesGiveErrorCodes) {
   for (int done = 0; done < inputs;) {
     ClassesVM v;
     ASSERT_EQ(v.startResult, 0);
-    TarvosaObject loader = v.newLoader({"java/lang/Object", "java/io/Serializable", "cls/Base", "cls/Marker", "cls/Greeter",
-                                        "cls/Task", "cls/Other", "cls/Loud", "cls/HasGreet", "cls/Miranda", "cls/Derived",
-                                        "cls/Mixed", "cls/Priv"});
+    TarvosaObject loader =
+        v.newLoader({"java/lang/Object", "java/io/Serializable", "cls/Base", "cls/Marker",
+                     "cls/Greeter", "cls/Task", "cls/Other", "cls/Loud", "cls/HasGreet",
+                     "cls/Miranda", "cls/Derived", "cls/Mixed", "cls/Priv"});
     for (int i = 0; i < kInputsPerVM && done < inputs; i++, done++) {
       std::vector<uint8_t> input = mutate(seeds[rng() % seeds.size()], rng);
       TarvosaObject cls = NULL;

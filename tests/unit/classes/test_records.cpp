@@ -40,7 +40,8 @@ TEST_F(ClassesTest, KeepsUpToTwoIndexesInTheWordAndMoreInAShortArray) {
   for (const Case& c : cases) {
     tarvosaGC_setField(record, TARVOSA_METHOD_THROWS, c.word);
     std::vector<int32_t> got;
-    for (int32_t i = 0; i < tarvosaClass_numDeclaredExceptions(ct, record); i++) got.push_back(tarvosaClass_getDeclaredExceptionIndex(ct, record, i));
+    for (int32_t i = 0; i < tarvosaClass_numDeclaredExceptions(ct, record); i++)
+      got.push_back(tarvosaClass_getDeclaredExceptionIndex(ct, record, i));
     EXPECT_EQ(got, c.indexes) << std::hex << c.word;
   }
 }
@@ -55,7 +56,8 @@ TEST_F(ClassesTest, DerivesMethodValuesFromTheImageAndCachesSmallMaxLocals) {
     EXPECT_EQ(tarvosaClass_bytecodeAt(ct, lines, 0), 0x1B) << "iload_1";
   }
   TarvosaObject lines = v.findMethod(constants.image, "lines", "(I)I");
-  EXPECT_EQ((tarvosaClass_memberFlags(lines) >> TARVOSA_METHOD_LOCALS_CACHE_SHIFT) & 7, 4u) << "cached";
+  EXPECT_EQ((tarvosaClass_memberFlags(lines) >> TARVOSA_METHOD_LOCALS_CACHE_SHIFT) & 7, 4u)
+      << "cached";
   TarvosaObject util = v.findMethod(v.loaded("cls/Base"), "util", "()V");
   uint32_t flags = tarvosaClass_memberFlags(util);
   EXPECT_EQ(tarvosaClass_methodMaxLocals(ct, util), 0);
@@ -71,15 +73,19 @@ TEST_F(ClassesTest, DerivesMethodValuesFromTheImageAndCachesSmallMaxLocals) {
 
 TEST_F(ClassesTest, LinesLocalsAndHandlersAgreeBetweenImageAndClassFile) {
   Pair p = bothForms(v, "cls/Constants", {"java/lang/Object", "java/io/Serializable"});
-  TarvosaObject a = v.findMethod(p.image, "lines", "(I)I"), b = v.findMethod(p.file, "lines", "(I)I");
-  for (int32_t pc = 0; pc < 12; pc++) EXPECT_EQ(tarvosaClass_lineNumberForPC(ct, a, pc), tarvosaClass_lineNumberForPC(ct, b, pc)) << pc;
+  TarvosaObject a = v.findMethod(p.image, "lines", "(I)I"),
+                b = v.findMethod(p.file, "lines", "(I)I");
+  for (int32_t pc = 0; pc < 12; pc++)
+    EXPECT_EQ(tarvosaClass_lineNumberForPC(ct, a, pc), tarvosaClass_lineNumberForPC(ct, b, pc))
+        << pc;
   EXPECT_GT(tarvosaClass_lineNumberForPC(ct, a, 11), tarvosaClass_lineNumberForPC(ct, a, 0));
   for (TarvosaObject m : {a, b}) {
     TarvosaUTF8 name, descriptor;
     ASSERT_TRUE(tarvosaClass_findLocalVariable(ct, m, 0, 1, &name, &descriptor));
     EXPECT_EQ(v.text(name), "k");
     EXPECT_EQ(v.text(descriptor), "I");
-    EXPECT_FALSE(tarvosaClass_findLocalVariable(ct, m, 0, 3, &name, &descriptor)) << "b is not alive at pc 0";
+    EXPECT_FALSE(tarvosaClass_findLocalVariable(ct, m, 0, 3, &name, &descriptor))
+        << "b is not alive at pc 0";
     EXPECT_TRUE(tarvosaClass_findLocalVariable(ct, m, -1, 3, &name, &descriptor));
     EXPECT_EQ(v.text(name), "b");
   }
@@ -93,7 +99,8 @@ TEST_F(ClassesTest, LinesLocalsAndHandlersAgreeBetweenImageAndClassFile) {
     }
     return all;
   };
-  TarvosaObject ga = v.findMethod(p.image, "guarded", "([I)I"), gb = v.findMethod(p.file, "guarded", "([I)I");
+  TarvosaObject ga = v.findMethod(p.image, "guarded", "([I)I"),
+                gb = v.findMethod(p.file, "guarded", "([I)I");
   std::vector<int32_t> expected = handlers(gb);
   ASSERT_EQ(expected.size(), 3u);
   EXPECT_EQ(handlers(ga), expected);
@@ -113,12 +120,19 @@ TEST_F(ClassesTest, KeepsAnnotationBytesForReflection) {
   ASSERT_NE(extra, nullptr);
   EXPECT_NE(tarvosaClass_objectAt(extra, TARVOSA_EXTRA_ANNOTATIONS), nullptr);
   TarvosaObject method = v.findMethod(uses, "method", "(I)V");
-  TarvosaObject bytes = tarvosaClass_getMethodAnnotationBytes(ct, method, TARVOSA_ANNOTATION_KIND_ANNOTATIONS);
+  TarvosaObject bytes =
+      tarvosaClass_getMethodAnnotationBytes(ct, method, TARVOSA_ANNOTATION_KIND_ANNOTATIONS);
   ASSERT_NE(bytes, nullptr);
-  EXPECT_EQ(tarvosaObject_class(bytes), tarvosaVM_slotObject(v.vm, TARVOSA_SLOT_PRIMITIVE_ARRAY_CLASSES + 4)) << "a byte[]";
-  EXPECT_TRUE(tarvosaClass_annotationsContain(ct, bytes, tarvosaClass_cpool(uses), "Lcls/Annotated;"));
-  EXPECT_NE(tarvosaClass_getMethodAnnotationBytes(ct, method, TARVOSA_ANNOTATION_KIND_PARAMETERS), nullptr);
-  EXPECT_EQ(tarvosaClass_getMethodAnnotationBytes(ct, v.findMethod(uses, "plain", "()V"), TARVOSA_ANNOTATION_KIND_ANNOTATIONS), nullptr);
+  EXPECT_EQ(tarvosaObject_class(bytes),
+            tarvosaVM_slotObject(v.vm, TARVOSA_SLOT_PRIMITIVE_ARRAY_CLASSES + 4))
+      << "a byte[]";
+  EXPECT_TRUE(
+      tarvosaClass_annotationsContain(ct, bytes, tarvosaClass_cpool(uses), "Lcls/Annotated;"));
+  EXPECT_NE(tarvosaClass_getMethodAnnotationBytes(ct, method, TARVOSA_ANNOTATION_KIND_PARAMETERS),
+            nullptr);
+  EXPECT_EQ(tarvosaClass_getMethodAnnotationBytes(ct, v.findMethod(uses, "plain", "()V"),
+                                                  TARVOSA_ANNOTATION_KIND_ANNOTATIONS),
+            nullptr);
   EXPECT_NE(tarvosaClass_getFieldAnnotationBytes(ct, v.findField(uses, "field", "I"), 0), nullptr);
 }
 
@@ -127,7 +141,9 @@ TEST_F(ClassesTest, OnlyBootClassesAreCallerSensitive) {
     ClassWriter w(name);
     uint16_t type = w.utf8("Lsun/reflect/CallerSensitive;");
     ClassWriter::Member& m = w.method(0x0109, "sensitive", "()V");
-    m.attributes.push_back({"RuntimeVisibleAnnotations", {0, 1, static_cast<uint8_t>(type >> 8), static_cast<uint8_t>(type), 0, 0}});
+    m.attributes.push_back(
+        {"RuntimeVisibleAnnotations",
+         {0, 1, static_cast<uint8_t>(type >> 8), static_cast<uint8_t>(type), 0, 0}});
     w.method(0x0109, "plain", "()V");
     return w.bytes();
   };
@@ -141,12 +157,16 @@ TEST_F(ClassesTest, OnlyBootClassesAreCallerSensitive) {
 }
 
 TEST_F(ClassesTest, TellsDefaultMethodsAndTypeIds) {
-  EXPECT_TRUE(tarvosaClass_isDefaultMethod(ct, v.findMethod(v.loaded("cls/Greeter"), "greet", "()Ljava/lang/String;")));
+  EXPECT_TRUE(tarvosaClass_isDefaultMethod(
+      ct, v.findMethod(v.loaded("cls/Greeter"), "greet", "()Ljava/lang/String;")));
   EXPECT_FALSE(tarvosaClass_isDefaultMethod(ct, v.findMethod(v.loaded("cls/Task"), "run", "()V")));
-  EXPECT_FALSE(tarvosaClass_isDefaultMethod(ct, v.findMethod(v.loaded("cls/HasGreet"), "greet", "()Ljava/lang/String;")));
-  EXPECT_EQ(tarvosaClass_returnTypeId(ct, v.findMethod(v.loaded("cls/Base"), "a", "()V")), TYPE_ID_VOID);
+  EXPECT_FALSE(tarvosaClass_isDefaultMethod(
+      ct, v.findMethod(v.loaded("cls/HasGreet"), "greet", "()Ljava/lang/String;")));
+  EXPECT_EQ(tarvosaClass_returnTypeId(ct, v.findMethod(v.loaded("cls/Base"), "a", "()V")),
+            TYPE_ID_VOID);
   TarvosaObject uses = v.loaded("cls/Uses");
-  EXPECT_EQ(tarvosaClass_memberFlags(v.findField(uses, "field", "I")) >> TARVOSA_FIELD_TYPE_SHIFT, uint32_t{TYPE_ID_INT});
+  EXPECT_EQ(tarvosaClass_memberFlags(v.findField(uses, "field", "I")) >> TARVOSA_FIELD_TYPE_SHIFT,
+            uint32_t{TYPE_ID_INT});
   TarvosaUTF8 signature = v.utf8("[[Ljava/lang/Object;I");
   EXPECT_EQ(tarvosaClass_skipSignatureType(ct, signature, 0), 20);
   EXPECT_EQ(tarvosaClass_skipSignatureType(ct, signature, 20), 21);
@@ -168,19 +188,22 @@ TEST_F(ClassesTest, TheRiderNeverReadsPastItsRange) {
   EXPECT_EQ(tarvosaClassReader_readU2(ct, rider), 0x0A0Bu);
   tarvosaClassReader_skip(ct, rider, 100);
   EXPECT_EQ(tarvosaClassReader_position(rider), 12) << "clamped to the end";
-  EXPECT_EQ(tarvosaClassReader_createRider(ct, bytes, 15, 6), nullptr) << "a range beyond the array";
+  EXPECT_EQ(tarvosaClassReader_createRider(ct, bytes, 15, 6), nullptr)
+      << "a range beyond the array";
   EXPECT_EQ(tarvosaClassReader_createRider(ct, bytes, -1, 2), nullptr);
 }
 
 TEST_F(ClassesTest, ImageRidersDecodeCompressedNumbers) {
   LowVector<uint8_t> blob;
-  for (const CompressedNumberVector& c : compressedNumberVectors()) blob.insert(blob.end(), c.bytes.begin(), c.bytes.end());
+  for (const CompressedNumberVector& c : compressedNumberVectors())
+    blob.insert(blob.end(), c.bytes.begin(), c.bytes.end());
   const uint8_t* data[] = {blob.data()};
   v.vm->config.classData = data;
   v.vm->config.classCount = 1;
   TarvosaObject rider = tarvosaClassReader_createImageRider(ct, 0);
   ASSERT_NE(rider, nullptr);
-  for (const CompressedNumberVector& c : compressedNumberVectors()) EXPECT_EQ(tarvosaClassReader_readU4OrCompressed(ct, rider), c.value);
+  for (const CompressedNumberVector& c : compressedNumberVectors())
+    EXPECT_EQ(tarvosaClassReader_readU4OrCompressed(ct, rider), c.value);
   EXPECT_EQ(tarvosaClassReader_position(rider), static_cast<int32_t>(blob.size()));
   EXPECT_FALSE(tarvosaClassReader_overrun(rider));
   EXPECT_EQ(tarvosaClassReader_createImageRider(ct, 1), nullptr);

@@ -10,7 +10,9 @@ bool inImage(std::string name) {
   std::replace(name.begin(), name.end(), '.', '/');
   const char* const* names = tarvosaImage_classes.classNames;
   const char* const* end = names + tarvosaImage_classes.classCount;
-  return std::binary_search(names, end, name, [](const auto& a, const auto& b) { return std::string_view(a) < std::string_view(b); });
+  return std::binary_search(names, end, name, [](const auto& a, const auto& b) {
+    return std::string_view(a) < std::string_view(b);
+  });
 }
 
 }  // namespace
@@ -36,14 +38,17 @@ TEST(RtImage, ReadsAndLinksEveryClass) {
       continue;
     }
     if (code != 0 && failures++ < 20) {
-      ADD_FAILURE() << tarvosaImage_classes.classNames[i] << ": error " << code << " " << v.message();
+      ADD_FAILURE() << tarvosaImage_classes.classNames[i] << ": error " << code << " "
+                    << v.message();
     }
     if (code != 0) continue;
     ASSERT_EQ(v.nameOf(cls), tarvosaImage_classes.classNames[i]);
     if (!tarvosaClass_isInterface(cls)) {
-      ASSERT_NE(tarvosaClass_objectAt(cls, TARVOSA_CLASS_MT), nullptr) << tarvosaImage_classes.classNames[i];
+      ASSERT_NE(tarvosaClass_objectAt(cls, TARVOSA_CLASS_MT), nullptr)
+          << tarvosaImage_classes.classNames[i];
     }
-    ASSERT_GE(tarvosaClass_state(cls), TARVOSA_CLASS_STATE_LOADED) << tarvosaImage_classes.classNames[i];
+    ASSERT_GE(tarvosaClass_state(cls), TARVOSA_CLASS_STATE_LOADED)
+        << tarvosaImage_classes.classNames[i];
   }
   EXPECT_EQ(failures, 0);
   EXPECT_LT(absent, 20) << "classes whose super types are outside rt.jar";

@@ -6,13 +6,15 @@ namespace {
 
 std::vector<uint8_t> bytesOf(TarvosaObject array) {
   std::vector<uint8_t> out;
-  for (int32_t i = 0; i < tarvosaArray_length(array); i++) out.push_back(static_cast<uint8_t>(tarvosaArray_getByte(array, i)));
+  for (int32_t i = 0; i < tarvosaArray_length(array); i++)
+    out.push_back(static_cast<uint8_t>(tarvosaArray_getByte(array, i)));
   return out;
 }
 
 TarvosaObject stringOfChars(ClassesVM& v, const std::u16string& chars) {
   TarvosaObject s = v.keep(tarvosaString_new(v.ct, static_cast<int32_t>(chars.size())));
-  for (size_t i = 0; i < chars.size(); i++) tarvosaArray_setChar(s, static_cast<int32_t>(i), chars[i]);
+  for (size_t i = 0; i < chars.size(); i++)
+    tarvosaArray_setChar(s, static_cast<int32_t>(i), chars[i]);
   return s;
 }
 
@@ -28,10 +30,14 @@ TEST_F(ClassesTest, EncodesModifiedUtf8) {
   EXPECT_EQ(tarvosaString_compare(ct, back, s), 0);
   EXPECT_EQ(bytesOf(tarvosaUTF8_fromStringEx(ct, 1, v.string("a.b.C"), NULL)),
             (std::vector<uint8_t>{'a', '/', 'b', '/', 'C'}));
-  EXPECT_EQ(ClassesVM::javaString(tarvosaString_fromUTF8Ex(ct, 1, v.utf8("java/lang/Object"), NULL, 0, -1)), "java.lang.Object");
+  EXPECT_EQ(ClassesVM::javaString(
+                tarvosaString_fromUTF8Ex(ct, 1, v.utf8("java/lang/Object"), NULL, 0, -1)),
+            "java.lang.Object");
   EXPECT_TRUE(tarvosaUTF8_isValid(reinterpret_cast<const uint8_t*>("\xC0\x80\xE0\xA0\x80"), 5));
   for (const char* bad : {"\x80", "\xC3", "\xE0\xA0", "\xF0\x90\x80\x80", "a\xC3("}) {
-    EXPECT_FALSE(tarvosaUTF8_isValid(reinterpret_cast<const uint8_t*>(bad), static_cast<int32_t>(strlen(bad)))) << bad;
+    EXPECT_FALSE(tarvosaUTF8_isValid(reinterpret_cast<const uint8_t*>(bad),
+                                     static_cast<int32_t>(strlen(bad))))
+        << bad;
   }
   EXPECT_FALSE(tarvosaUTF8_isValid(reinterpret_cast<const uint8_t*>("a\0b"), 3)) << "no zero byte";
 }
@@ -40,10 +46,13 @@ TEST_F(ClassesTest, ComparesTexts) {
   EXPECT_LT(tarvosaUTF8_compare(ct, v.utf8("abc"), v.utf8("abcd")), 0);
   EXPECT_GT(tarvosaUTF8_compare(ct, v.utf8("b"), v.utf8("a")), 0);
   EXPECT_EQ(tarvosaUTF8_compare(ct, v.utf8("same"), v.utf8("same")), 0);
-  EXPECT_GT(tarvosaUTF8_compare(ct, v.utf8("\xC3\xA9"), v.utf8("z")), 0) << "bytes compare as unsigned values";
+  EXPECT_GT(tarvosaUTF8_compare(ct, v.utf8("\xC3\xA9"), v.utf8("z")), 0)
+      << "bytes compare as unsigned values";
   EXPECT_EQ(tarvosaUTF8_compareCString(ct, v.utf8("abc"), "abcd"), -1);
-  EXPECT_EQ(tarvosaUTF8_compareCString(ct, TarvosaUTF8{tarvosaAlloc_allocByteArray(ct, 0), -1}, ""), 0);
-  EXPECT_EQ(tarvosaUTF8_compareCString(ct, TarvosaUTF8{tarvosaAlloc_allocByteArray(ct, 0), -1}, "x"), -1);
+  EXPECT_EQ(tarvosaUTF8_compareCString(ct, TarvosaUTF8{tarvosaAlloc_allocByteArray(ct, 0), -1}, ""),
+            0);
+  EXPECT_EQ(
+      tarvosaUTF8_compareCString(ct, TarvosaUTF8{tarvosaAlloc_allocByteArray(ct, 0), -1}, "x"), -1);
   EXPECT_EQ(tarvosaUTF8_indexOf(ct, v.utf8("a/b/c"), '/', 2), 3);
   TarvosaObject longer = v.string("ab"), shorter = v.string("z");
   EXPECT_GT(tarvosaString_compare(ct, longer, shorter), 0) << "length first";
@@ -51,7 +60,8 @@ TEST_F(ClassesTest, ComparesTexts) {
   EXPECT_EQ(tarvosaUTF8_compareWithString(ct, v.utf8("\xC3\xA9"), stringOfChars(v, u"\u00E9")), 0);
   TarvosaObject mixed = v.loaded("cls/Mixed");
   TarvosaUTF8 imageName = tarvosaClass_name(mixed);
-  EXPECT_TRUE(tarvosaUTF8_equals(ct, imageName, v.utf8("cls/Mixed"))) << "image text against heap text";
+  EXPECT_TRUE(tarvosaUTF8_equals(ct, imageName, v.utf8("cls/Mixed")))
+      << "image text against heap text";
 }
 
 TEST_F(ClassesTest, MakesJniNames) {
@@ -77,9 +87,12 @@ TEST_F(ClassesTest, ConvertsJavaStringsWithoutDroppingCharacters) {
   EXPECT_EQ(tarvosaString_toUTF8(wide, buffer, 4), -1) << "the buffer is too small";
   EXPECT_STREQ(buffer, "ab") << "no later, shorter character is written after one that did not fit";
   EXPECT_EQ(tarvosaString_toUTF8(wide, buffer, sizeof buffer), 6);
-  EXPECT_STREQ(buffer, "ab\xE0\xA0\x80" "c");
+  EXPECT_STREQ(buffer,
+               "ab\xE0\xA0\x80"
+               "c");
   EXPECT_EQ(ClassesVM::javaString(v.string(NULL)), "null");
-  EXPECT_EQ(ClassesVM::javaString(tarvosaString_concat(ct, v.string("ab"), v.string("cd"))), "abcd");
+  EXPECT_EQ(ClassesVM::javaString(tarvosaString_concat(ct, v.string("ab"), v.string("cd"))),
+            "abcd");
   TarvosaObject only = v.string("x");
   EXPECT_EQ(tarvosaString_concat(ct, NULL, only), only);
   EXPECT_EQ(tarvosaUTF8_cStringCharCount("a\xC3\xA9\xE0\xA0\x80\xFF"), 4);
@@ -93,17 +106,21 @@ TEST_F(ClassesTest, MalformedNativeTextIsDecodedByteByByteWithAnError) {
     std::string text;
     std::u16string chars;
   } cases[] = {
-      {"a\xFF" "b", u"a\u00FFb"},
+      {"a\xFF"
+       "b",
+       u"a\u00FFb"},
       {std::string(64, '\xFF'), std::u16string(64, u'\u00FF')},
       {"ok\xFF\xC3\xA9\x80z\xE0\xA0\x80\xE0\xA0", u"ok\u00FF\u00E9\u0080z\u0800\u00E0\u00A0"},
   };
   for (const auto& c : cases) {
-    TarvosaObject s = v.keep(tarvosaString_fromUTF8(ct, TarvosaUTF8{NULL, -1}, c.text.c_str(), 0, -1));
+    TarvosaObject s =
+        v.keep(tarvosaString_fromUTF8(ct, TarvosaUTF8{NULL, -1}, c.text.c_str(), 0, -1));
     EXPECT_EQ(ct->vmErrorCode, TARVOSA_ERROR_BAD_UTF8) << c.text;
     tarvosaError_clear(ct);
     ASSERT_NE(s, nullptr) << c.text;
     std::u16string chars;
-    for (int32_t i = 0; i < tarvosaString_length(s); i++) chars.push_back(static_cast<char16_t>(tarvosaString_charAt(s, i)));
+    for (int32_t i = 0; i < tarvosaString_length(s); i++)
+      chars.push_back(static_cast<char16_t>(tarvosaString_charAt(s, i)));
     EXPECT_EQ(chars, c.chars) << c.text;
   }
   TarvosaObject chars = v.keep(tarvosaAlloc_allocCharArray(ct, 4));
@@ -113,12 +130,18 @@ TEST_F(ClassesTest, MalformedNativeTextIsDecodedByteByByteWithAnError) {
 }
 
 TEST_F(ClassesTest, FormatsMessagesAsJavaStrings) {
-  EXPECT_EQ(ClassesVM::javaString(tarvosaString_format(ct, "%Q", static_cast<TarvosaObject>(NULL))), "(nil)");
-  EXPECT_EQ(ClassesVM::javaString(tarvosaString_format(ct, "%U", static_cast<TarvosaObject>(NULL), -1)), "(nil)");
+  EXPECT_EQ(ClassesVM::javaString(tarvosaString_format(ct, "%Q", static_cast<TarvosaObject>(NULL))),
+            "(nil)");
+  EXPECT_EQ(
+      ClassesVM::javaString(tarvosaString_format(ct, "%U", static_cast<TarvosaObject>(NULL), -1)),
+      "(nil)");
   TarvosaObject derived = v.loaded("cls/Derived");
   EXPECT_EQ(ClassesVM::javaString(tarvosaClass_getNameString(ct, derived)), "cls.Derived");
-  EXPECT_EQ(ClassesVM::javaString(tarvosaClass_qualifiedMemberString(ct, derived, "b", "()V")), "cls.Derived.b()V");
-  EXPECT_EQ(ClassesVM::javaString(tarvosaClass_memberNameString(ct, v.findMethod(derived, "c", "()V"))), "c");
+  EXPECT_EQ(ClassesVM::javaString(tarvosaClass_qualifiedMemberString(ct, derived, "b", "()V")),
+            "cls.Derived.b()V");
+  EXPECT_EQ(
+      ClassesVM::javaString(tarvosaClass_memberNameString(ct, v.findMethod(derived, "c", "()V"))),
+      "c");
   EXPECT_EQ(ClassesVM::javaString(tarvosaUTF8_toString(ct, TarvosaUTF8{NULL, -1})), "null");
 }
 
@@ -138,6 +161,7 @@ TEST_F(ClassesTest, CharacterBuffersGrow) {
   EXPECT_EQ(tarvosaString_appendChar(ct, &buffer, '-'), 0);
   EXPECT_EQ(tarvosaString_appendUTF8(ct, &buffer, v.utf8("x/y")), 0);
   EXPECT_EQ(ClassesVM::javaString(tarvosaString_fromCharBuffer(ct, &buffer)), "abnull-x/y");
-  EXPECT_EQ(ct->refMap[buffer.rootSlot], tarvosaGC_toWord(buffer.chars)) << "the grown array is the root";
+  EXPECT_EQ(ct->refMap[buffer.rootSlot], tarvosaGC_toWord(buffer.chars))
+      << "the grown array is the root";
   tarvosaString_releaseCharBuffer(ct, &buffer);
 }

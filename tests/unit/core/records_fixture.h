@@ -67,7 +67,8 @@ class RecordsTest : public HeapTest {
     for (size_t i = 0; i < entries.size(); i++) {
       int32_t index = static_cast<int32_t>(i + 1);
       const PoolEntry& e = entries[i];
-      tarvosaCPool_setTag(pool, index, e.isText ? TARVOSA_CONSTANT_UTF8 : TARVOSA_CONSTANT_NAME_AND_TYPE);
+      tarvosaCPool_setTag(pool, index,
+                          e.isText ? TARVOSA_CONSTANT_UTF8 : TARVOSA_CONSTANT_NAME_AND_TYPE);
       if (!e.isText) {
         *static_cast<TarvosaWord*>(tarvosaArray_elementAddress(pool, index, 2)) = e.raw;
       } else if (inImage) {

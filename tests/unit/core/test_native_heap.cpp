@@ -18,7 +18,8 @@ using NativeHeap = RegistryTest;
 TEST_F(NativeHeap, MallocRegistersSizeAndSite) {
   void* block = tarvosaResources_malloc(100, "VM", 292);
   ASSERT_NE(block, nullptr);
-  TarvosaResource* e = tarvosaResources_find(TARVOSA_RESOURCE_MEMORY, tarvosaResources_keyOf(block));
+  TarvosaResource* e =
+      tarvosaResources_find(TARVOSA_RESOURCE_MEMORY, tarvosaResources_keyOf(block));
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->userData, 100);
   EXPECT_STREQ(e->site, "VM");
@@ -31,8 +32,9 @@ TEST_F(NativeHeap, FreeingTwiceIsFatalNamingTheAddress) {
   void* block = tarvosaResources_malloc(16, "VM", 1);
   std::string key = std::to_string(tarvosaResources_keyOf(block));
   tarvosaResources_free(block);
-  EXPECT_DEATH(tarvosaResources_free(block),
-               "INTERNAL ERROR: Resource " + key + " of type 'memory' not allocated or already freed");
+  EXPECT_DEATH(
+      tarvosaResources_free(block),
+      "INTERNAL ERROR: Resource " + key + " of type 'memory' not allocated or already freed");
 }
 
 TEST_F(NativeHeap, FreeingNullOnlyWarns) {
@@ -48,7 +50,8 @@ TEST_F(NativeHeap, CallocZeroFillsAndRefusesSizesBeyond32Bits) {
   auto* bytes = static_cast<unsigned char*>(tarvosaResources_calloc(3, 5, "npt", 10));
   ASSERT_NE(bytes, nullptr);
   EXPECT_EQ(std::vector<unsigned char>(bytes, bytes + 15), std::vector<unsigned char>(15, 0));
-  EXPECT_EQ(tarvosaResources_getUserData(tarvosaResources_keyOf(bytes), TARVOSA_RESOURCE_MEMORY), 15);
+  EXPECT_EQ(tarvosaResources_getUserData(tarvosaResources_keyOf(bytes), TARVOSA_RESOURCE_MEMORY),
+            15);
   tarvosaResources_free(bytes);
   EXPECT_EQ(tarvosaResources_calloc(0x10000, 0x10000, "npt", 11), nullptr);
   EXPECT_EQ(tarvosaOS_getNativeLastError(), ENOMEM);
@@ -94,8 +97,9 @@ TEST_F(NativeHeap, HeapMemoryIsWritableAndRegisteredAsKind1) {
   ASSERT_NE(memory, nullptr);
   memory[0] = 1;
   memory[(1 << 20) - 1] = 2;
-  EXPECT_EQ(tarvosaResources_getUserData(tarvosaResources_keyOf(memory), TARVOSA_RESOURCE_JAVA_HEAP),
-            1 << 20);
+  EXPECT_EQ(
+      tarvosaResources_getUserData(tarvosaResources_keyOf(memory), TARVOSA_RESOURCE_JAVA_HEAP),
+      1 << 20);
   tarvosaResources_freeHeapMemory(memory);
   EXPECT_EQ(liveEntries(TARVOSA_RESOURCE_JAVA_HEAP), 0);
   EXPECT_EQ(tarvosaResources_allocHeapMemory(int64_t{1} << 32, "VM", 6), nullptr);
@@ -110,13 +114,15 @@ TEST_F(NativeHeap, SemaphoresAreRecursiveKind5Resources) {
       tarvosaResources_find(TARVOSA_RESOURCE_SEMAPHORE, tarvosaResources_keyOf(section));
   ASSERT_NE(e, nullptr);
   EXPECT_STREQ(e->site, "OPENJDK_COMPAT");
-  EXPECT_STREQ(tarvosaResources_find(TARVOSA_RESOURCE_MEMORY, tarvosaResources_keyOf(section))->site,
-               "RSRC_SEM");
+  EXPECT_STREQ(
+      tarvosaResources_find(TARVOSA_RESOURCE_MEMORY, tarvosaResources_keyOf(section))->site,
+      "RSRC_SEM");
   tarvosaOS_semaphoreEnter(section);
   tarvosaOS_semaphoreEnter(section);
   tarvosaOS_semaphoreLeave(section);
   tarvosaOS_semaphoreLeave(section);
-  EXPECT_EQ(tarvosaResources_removeNoCt(tarvosaResources_keyOf(section), TARVOSA_RESOURCE_SEMAPHORE), 0);
+  EXPECT_EQ(
+      tarvosaResources_removeNoCt(tarvosaResources_keyOf(section), TARVOSA_RESOURCE_SEMAPHORE), 0);
   tarvosaResources_free(section);
 
   TarvosaCriticalSection own;

@@ -36,9 +36,9 @@ class Registry : public RegistryTest {
 };
 
 TEST_F(Registry, RemoveRunsReleaseOnceAndAnswersItsResult) {
-  const int32_t kinds[] = {TARVOSA_RESOURCE_MEMORY, TARVOSA_RESOURCE_EXECUTABLE,
-                           TARVOSA_RESOURCE_SIGNAL, TARVOSA_RESOURCE_SEMAPHORE,
-                           TARVOSA_RESOURCE_FILE, TARVOSA_RESOURCE_SOCKET,
+  const int32_t kinds[] = {TARVOSA_RESOURCE_MEMORY,       TARVOSA_RESOURCE_EXECUTABLE,
+                           TARVOSA_RESOURCE_SIGNAL,       TARVOSA_RESOURCE_SEMAPHORE,
+                           TARVOSA_RESOURCE_FILE,         TARVOSA_RESOURCE_SOCKET,
                            TARVOSA_RESOURCE_WAKEUP_HANDLE};
   int64_t key = 1;
   for (int32_t kind : kinds) {
@@ -88,8 +88,7 @@ TEST_F(Registry, ConcurrentRemovalsReleaseEachKeyOnce) {
       if (which == 0)
         tarvosaResources_addNoCt(round, TARVOSA_RESOURCE_FILE, countingRelease, 0, "T", 1);
       arrived.fetch_add(1);
-      while (arrived.load() < 2 * (round + 1)) {
-      }
+      while (arrived.load() < 2 * (round + 1)) {}
       results[which][round] = tarvosaResources_removeNoCt(round, TARVOSA_RESOURCE_FILE);
     }
   };
@@ -176,8 +175,8 @@ TEST_F(Registry, StatesFollowInitAddInVMAndShutdown) {
   EXPECT_EQ(tarvosaResourceRegistry.state, TARVOSA_RESOURCES_INITIALIZED);
   // A Java-heap entry is a native one, so a bare context in VM state is enough.
   TarvosaThreadContext ct{};
-  EXPECT_EQ(tarvosaResources_addInVM(&ct, 1, TARVOSA_RESOURCE_JAVA_HEAP, countingRelease, 0, "VM", 1),
-            1);
+  EXPECT_EQ(
+      tarvosaResources_addInVM(&ct, 1, TARVOSA_RESOURCE_JAVA_HEAP, countingRelease, 0, "VM", 1), 1);
   EXPECT_EQ(tarvosaResourceRegistry.state, TARVOSA_RESOURCES_VMRUNNING);
   EXPECT_EQ(tarvosaResources_find(TARVOSA_RESOURCE_JAVA_HEAP, 1)->inVMHeap, 0);
   EXPECT_EQ(ct.state, TARVOSA_STATE_RUNNING);

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "heap/heap_fixture.h"
 #include "core/registry_fixture.h"
+#include "heap/heap_fixture.h"
 #include "tarvosa/object.h"
 #include "tarvosa/resources.h"
 
@@ -57,7 +57,8 @@ TEST_F(RegistryInVM, EntriesLiveInTheHeapAndAreReused) {
   EXPECT_EQ(ct->state, TARVOSA_STATE_RUNNING);
 
   int64_t freeBlocks = t.freeListBlocks();
-  ASSERT_EQ(tarvosaResources_addInVM(ct, 8, TARVOSA_RESOURCE_SOCKET, recordingRelease, 1, "S", 1), 1);
+  ASSERT_EQ(tarvosaResources_addInVM(ct, 8, TARVOSA_RESOURCE_SOCKET, recordingRelease, 1, "S", 1),
+            1);
   EXPECT_EQ(tarvosaResources_find(TARVOSA_RESOURCE_SOCKET, 8), e);
   EXPECT_EQ(t.freeListBlocks(), freeBlocks);
 }
@@ -67,8 +68,8 @@ TEST_F(RegistryInVM, FullHeapReleasesAtOnce) {
   int fd = open("/dev/null", O_RDONLY);
   ASSERT_GE(fd, 0);
   t.exhaust();
-  EXPECT_EQ(tarvosaResources_addInVM(ct, fd, TARVOSA_RESOURCE_FILE, tarvosaResources_releaseFile,
-                                     0, "LOAD_CLASS", 3),
+  EXPECT_EQ(tarvosaResources_addInVM(ct, fd, TARVOSA_RESOURCE_FILE, tarvosaResources_releaseFile, 0,
+                                     "LOAD_CLASS", 3),
             0);
   EXPECT_EQ(fcntl(fd, F_GETFD), -1);
   EXPECT_EQ(tarvosaOS_getNativeLastError(), 8);
@@ -98,7 +99,8 @@ TEST_F(RegistryInVM, MallocAndFreeInVMKeepTheThreadInVMState) {
   void* block = tarvosaResources_mallocInVM(ct, 40, "JNI", 4073);
   ASSERT_NE(block, nullptr);
   EXPECT_EQ(ct->state, TARVOSA_STATE_RUNNING);
-  EXPECT_EQ(tarvosaResources_getUserData(tarvosaResources_keyOf(block), TARVOSA_RESOURCE_MEMORY), 40);
+  EXPECT_EQ(tarvosaResources_getUserData(tarvosaResources_keyOf(block), TARVOSA_RESOURCE_MEMORY),
+            40);
   tarvosaResources_freeInVM(ct, block);
   EXPECT_EQ(ct->state, TARVOSA_STATE_RUNNING);
   EXPECT_EQ(liveEntries(TARVOSA_RESOURCE_MEMORY), 0);
@@ -112,7 +114,8 @@ TEST_F(RegistryInVM, NativeVariantsKeepTheThreadInNativeState) {
   ASSERT_NE(block, nullptr);
   ASSERT_NE(zeroed, nullptr);
   EXPECT_EQ(std::string(zeroed, 24), std::string(24, '\0'));
-  EXPECT_EQ(tarvosaResources_getUserData(tarvosaResources_keyOf(zeroed), TARVOSA_RESOURCE_MEMORY), 24);
+  EXPECT_EQ(tarvosaResources_getUserData(tarvosaResources_keyOf(zeroed), TARVOSA_RESOURCE_MEMORY),
+            24);
   EXPECT_EQ(tarvosaResources_callocInNative(ct, 0x10000, 0x10000, "JNI_UTIL", 3), nullptr);
   tarvosaResources_freeInNative(ct, block);
   tarvosaResources_freeInNative(ct, zeroed);

@@ -26,7 +26,8 @@ enum RefKind { SOFT, WEAK, FINAL, PHANTOM, CLEANER };
 
 class GCTest : public ::testing::Test {
  protected:
-  explicit GCTest(const TestHeapOptions& options = TestHeapOptions()) : t(options), ct(t.ct), heap(t.heap) {}
+  explicit GCTest(const TestHeapOptions& options = TestHeapOptions())
+      : t(options), ct(t.ct), heap(t.heap) {}
 
   void SetUp() override {
     ASSERT_EQ(t.initResult, 1);
@@ -39,7 +40,8 @@ class GCTest : public ::testing::Test {
 
   // ---- Classes ------------------------------------------------------------------------------
 
-  TarvosaObject newClass(TarvosaObject super, uint32_t flags = 0, int32_t words = 3, uint32_t refMask = 0x2) {
+  TarvosaObject newClass(TarvosaObject super, uint32_t flags = 0, int32_t words = 3,
+                         uint32_t refMask = 0x2) {
     TarvosaObject cls = tarvosaAlloc_allocObject(ct, kClassMask, TARVOSA_CLASS_WORDS);
     EXPECT_NE(cls, nullptr);
     tarvosaGC_storeRef(ct, cls + OBJECT_JAVA_CLASS, classClass != NULL ? classClass : cls);
@@ -63,7 +65,9 @@ class GCTest : public ::testing::Test {
     TarvosaObject display = tarvosaAlloc_allocObject(ct, mask, n + 2);
     ASSERT_NE(display, nullptr);
     tarvosaGC_setField(display, 1, static_cast<TarvosaWord>(n));
-    for (int32_t i = 0; i + 1 < n; i++) tarvosaGC_setRefField(ct, display, i + 2, tarvosaGC_toBlock(tarvosaGC_getField(above, i + 2)));
+    for (int32_t i = 0; i + 1 < n; i++)
+      tarvosaGC_setRefField(ct, display, i + 2,
+                            tarvosaGC_toBlock(tarvosaGC_getField(above, i + 2)));
     tarvosaGC_setRefField(ct, display, n + 1, super);
     tarvosaGC_setRefField(ct, cls, TARVOSA_CLASS_ANCESTORS, display);
   }
@@ -133,12 +137,16 @@ class GCTest : public ::testing::Test {
     return ref;
   }
 
-  static TarvosaObject ref(TarvosaObject obj, int word) { return tarvosaGC_toBlock(tarvosaGC_getField(obj, word)); }
+  static TarvosaObject ref(TarvosaObject obj, int word) {
+    return tarvosaGC_toBlock(tarvosaGC_getField(obj, word));
+  }
 
   // ---- Roots and cycles ---------------------------------------------------------------------
 
   // Test roots live in slots of one rooted reference array; kept objects on the root list.
-  TarvosaObject root(int slot, TarvosaObject obj) { return tarvosaArray_setRef(ct, roots, slot, obj); }
+  TarvosaObject root(int slot, TarvosaObject obj) {
+    return tarvosaArray_setRef(ct, roots, slot, obj);
+  }
   TarvosaObject rooted(int slot) { return tarvosaArray_getRef(roots, slot); }
   void keep(TarvosaObject obj) { EXPECT_NE(tarvosaGC_addRoot(ct, obj), nullptr); }
 

@@ -30,9 +30,9 @@ inline void ensureResourceRegistry() {
 }
 
 struct TestHeapOptions {
-  uint32_t capacityBytes = 1u << 20;   // reserved heap memory
-  uint32_t initialBytes = 1u << 20;    // part made usable at once
-  int32_t mapSlots = 64;               // the main thread's reference map
+  uint32_t capacityBytes = 1u << 20;  // reserved heap memory
+  uint32_t initialBytes = 1u << 20;   // part made usable at once
+  int32_t mapSlots = 64;              // the main thread's reference map
   int64_t immortalBytes = 0;
   int64_t scopedBytes = 0;
   int32_t fixedRate = 0;
@@ -49,7 +49,8 @@ class TestHeap {
     uint32_t pages = tarvosaGC_bytesToPages(options.capacityBytes);
     pageTable = zeroed(pages);
     vm = static_cast<TarvosaVMData*>(tarvosaLow_allocZeroed(sizeof(TarvosaVMData), 0));
-    ct = static_cast<TarvosaThreadContext*>(tarvosaLow_allocZeroed(sizeof(TarvosaThreadContext), 0));
+    ct =
+        static_cast<TarvosaThreadContext*>(tarvosaLow_allocZeroed(sizeof(TarvosaThreadContext), 0));
     ct->vm = vm;
     ct->threadIndex = 1;
     heap = &vm->heap;
@@ -93,13 +94,18 @@ class TestHeap {
     return p;
   }
 
-  uint32_t nibble(const void* block) const { return tarvosaGC_nibble(tarvosaGC_blockPlace(heap, block)); }
-  uint8_t refByte(const void* block) const { return tarvosaGC_refByte(tarvosaGC_blockPlace(heap, block)); }
+  uint32_t nibble(const void* block) const {
+    return tarvosaGC_nibble(tarvosaGC_blockPlace(heap, block));
+  }
+  uint8_t refByte(const void* block) const {
+    return tarvosaGC_refByte(tarvosaGC_blockPlace(heap, block));
+  }
 
   // Blocks in the free list, walked from its head.
   int64_t freeListBlocks() const {
     int64_t blocks = 0;
-    for (TarvosaWord* r = heap->freeHead; r != NULL; r = tarvosaGC_toBlock(r[TARVOSA_FREE_RANGE_NEXT])) {
+    for (TarvosaWord* r = heap->freeHead; r != NULL;
+         r = tarvosaGC_toBlock(r[TARVOSA_FREE_RANGE_NEXT])) {
       blocks += r[TARVOSA_FREE_RANGE_LENGTH];
     }
     return blocks;

@@ -17,18 +17,22 @@ struct ArrayKind {
 };
 
 const ArrayKind kinds[] = {
-    {"byte", tarvosaAlloc_allocByteArray, 0, false}, {"char", tarvosaAlloc_allocCharArray, 1, false},
-    {"int", tarvosaAlloc_allocIntArray, 2, false},   {"ref", tarvosaAlloc_allocRefArray, 2, true},
+    {"byte", tarvosaAlloc_allocByteArray, 0, false},
+    {"char", tarvosaAlloc_allocCharArray, 1, false},
+    {"int", tarvosaAlloc_allocIntArray, 2, false},
+    {"ref", tarvosaAlloc_allocRefArray, 2, true},
     {"long", tarvosaAlloc_allocLongArray, 3, false},
 };
 enum { BYTE, CHAR, INT, REF, LONG };
 
 uint32_t nibbleOfRunBlock(const TarvosaHeap* heap, uint32_t i, uint32_t blocks) {
-  return heap->blackCode | (i == 0 ? TARVOSA_NIBBLE_START : 0) | (i + 1 < blocks ? TARVOSA_NIBBLE_CONTINUES : 0);
+  return heap->blackCode | (i == 0 ? TARVOSA_NIBBLE_START : 0) |
+         (i + 1 < blocks ? TARVOSA_NIBBLE_CONTINUES : 0);
 }
 
 // Writes a distinct value into every element through the element address, then reads all back.
-void expectElementsDistinct(const TestHeap& t, TarvosaObject a, const ArrayKind& k, uint8_t leafRefs) {
+void expectElementsDistinct(const TestHeap& t, TarvosaObject a, const ArrayKind& k,
+                            uint8_t leafRefs) {
   uint32_t length = static_cast<uint32_t>(tarvosaArray_length(a));
   uint32_t width = 1u << k.sizeLog2;
   std::set<uint8_t*> seen;
@@ -49,7 +53,8 @@ void expectElementsDistinct(const TestHeap& t, TarvosaObject a, const ArrayKind&
   }
   // Reference words hold references or nothing by the time the collector may look.
   if (k.refs) {
-    for (uint32_t e = 0; e < length; e++) memset(tarvosaArray_elementAddress(a, e, k.sizeLog2), 0, width);
+    for (uint32_t e = 0; e < length; e++)
+      memset(tarvosaArray_elementAddress(a, e, k.sizeLog2), 0, width);
   }
 }
 
@@ -58,9 +63,12 @@ void expectElementsDistinct(const TestHeap& t, TarvosaObject a, const ArrayKind&
 class Arrays : public HeapTest {};
 
 TEST_F(Arrays, ContiguousRunsCarryTheirLayout) {
-  struct { int kind; int32_t length; uint32_t blocks; } cases[] = {
-      {INT, 0, 1},  {INT, 4, 1},  {INT, 5, 2},  {BYTE, 17, 2}, {CHAR, 9, 2},
-      {LONG, 2, 1}, {LONG, 3, 2}, {REF, 4, 1},  {REF, 13, 3},  {INT, 100, 13}};
+  struct {
+    int kind;
+    int32_t length;
+    uint32_t blocks;
+  } cases[] = {{INT, 0, 1},  {INT, 4, 1},  {INT, 5, 2}, {BYTE, 17, 2}, {CHAR, 9, 2},
+               {LONG, 2, 1}, {LONG, 3, 2}, {REF, 4, 1}, {REF, 13, 3},  {INT, 100, 13}};
   for (auto c : cases) {
     const ArrayKind& k = kinds[c.kind];
     SCOPED_TRACE(testing::Message() << k.name << "[" << c.length << "]");
@@ -99,7 +107,8 @@ TEST_F(Arrays, TreeElementsAreDistinctForEveryWidthAndDepth) {
         EXPECT_EQ(tarvosaArray_length(a), length);
         EXPECT_EQ(t.refByte(a), TARVOSA_REFS_ARRAY_HEADER);
         if (!kStress) {
-          EXPECT_EQ(static_cast<uint32_t>(before - heap->freeBlocks), tarvosaAlloc_arrayTreeBlocks(words, depth));
+          EXPECT_EQ(static_cast<uint32_t>(before - heap->freeBlocks),
+                    tarvosaAlloc_arrayTreeBlocks(words, depth));
         }
         expectElementsDistinct(t, a, k, k.refs ? 255 : 0);
       }
@@ -114,7 +123,8 @@ TEST_F(Arrays, TreeElementsAreDistinctForEveryWidthAndDepth) {
   TarvosaObject five = tarvosaAlloc_allocIntArray(ct, 5);
   EXPECT_EQ(tarvosaArray_depth(five), 1u);
   EXPECT_EQ(t.refByte(tarvosaGC_toBlock(five[ARRAY_ELEMENTS])), 0);
-  EXPECT_EQ(t.nibble(tarvosaGC_toBlock(five[ARRAY_ELEMENTS])), heap->blackCode) << "a leaf is an inner block";
+  EXPECT_EQ(t.nibble(tarvosaGC_toBlock(five[ARRAY_ELEMENTS])), heap->blackCode)
+      << "a leaf is an inner block";
   const char* why = tarvosaGC_verifyHeap(ct);
   EXPECT_EQ(why, nullptr) << why;
 }
@@ -177,8 +187,10 @@ TEST_F(Quota, RefusesTheBlockBeyondTheLimitAndChargesNothingForIt) {
   EXPECT_EQ(ct->heapAllocated, ct->heapQuota);
   int32_t free = heap->freeBlocks;
   std::function<TarvosaObject()> refused[] = {
-      [&] { return tarvosaAlloc_allocObject(ct, 0, 1); },      [&] { return tarvosaAlloc_allocObject(ct, 0, 25); },
-      [&] { return tarvosaAlloc_allocIntArray(ct, 100); },     [&] { return tarvosaAlloc_allocRefArray(ct, 0); },
+      [&] { return tarvosaAlloc_allocObject(ct, 0, 1); },
+      [&] { return tarvosaAlloc_allocObject(ct, 0, 25); },
+      [&] { return tarvosaAlloc_allocIntArray(ct, 100); },
+      [&] { return tarvosaAlloc_allocRefArray(ct, 0); },
       [&] { return tarvosaAlloc_allocRootObject(ct, 0, 3); },
   };
   for (auto& alloc : refused) {
@@ -266,7 +278,8 @@ TEST(AreaAllocation, BlocksComeFromTheCurrentAreaAndItsQuota) {
   TarvosaObject array = tarvosaAlloc_allocIntArray(ct, 100);
   ASSERT_NE(array, nullptr);
   EXPECT_EQ(tarvosaArray_depth(array), 2u) << "arrays in areas are trees";
-  for (uint32_t e = 0; e < 100; e++) EXPECT_TRUE(inArea(tarvosaArray_elementAddress(array, e, 2))) << e;
+  for (uint32_t e = 0; e < 100; e++)
+    EXPECT_TRUE(inArea(tarvosaArray_elementAddress(array, e, 2))) << e;
   EXPECT_EQ(tarvosaAlloc_areaAllocatedBlocks(immortal), 1 + 4 + 16);
   EXPECT_EQ(t.heap->freeBlocks, free) << "area blocks are not paid from the heap";
   EXPECT_EQ(ct->heapAllocated, heapCharged);
@@ -291,7 +304,9 @@ TEST(AreaIndexes, AreNeverSharedAfterAFailedRequest) {
     tarvosaGC_setField(area, TARVOSA_AREA_INDEX, static_cast<TarvosaWord>(-1));
     return area;
   };
-  auto indexOf = [](TarvosaObject area) { return static_cast<int32_t>(tarvosaGC_getField(area, TARVOSA_AREA_INDEX)); };
+  auto indexOf = [](TarvosaObject area) {
+    return static_cast<int32_t>(tarvosaGC_getField(area, TARVOSA_AREA_INDEX));
+  };
   TarvosaObject failing = newArea();
   EXPECT_EQ(tarvosaAlloc_allocateBackingMemory(ct, 21, failing), TARVOSA_ALLOC_AREA_OUT_OF_MEMORY);
   EXPECT_EQ(indexOf(failing), -1);
@@ -303,4 +318,3 @@ TEST(AreaIndexes, AreNeverSharedAfterAFailedRequest) {
   EXPECT_NE(indexOf(failing), indexOf(next));
   EXPECT_EQ(t.heap->areas[2], next) << "the failing area leaves the other's slot alone";
 }
-

@@ -22,14 +22,18 @@ struct Kind {
 };
 
 const Kind kKinds[] = {
-    {"byte", TARVOSA_KIND_BYTE, tarvosaAlloc_allocByteArray, tarvosaGC_copyArrayBytes, tarvosaGC_copyToCArrayBytes,
-     tarvosaGC_copyToJavaArrayBytes, tarvosaGC_copyToCArrayBytesRaw, tarvosaGC_copyToJavaArrayBytesRaw},
-    {"char", TARVOSA_KIND_SHORT, tarvosaAlloc_allocCharArray, tarvosaGC_copyArrayShorts, tarvosaGC_copyToCArrayShorts,
-     tarvosaGC_copyToJavaArrayShorts, tarvosaGC_copyToCArrayShortsRaw, tarvosaGC_copyToJavaArrayShortsRaw},
-    {"int", TARVOSA_KIND_INT, tarvosaAlloc_allocIntArray, tarvosaGC_copyArrayInts, tarvosaGC_copyToCArrayInts,
-     tarvosaGC_copyToJavaArrayInts, tarvosaGC_copyToCArrayIntsRaw, tarvosaGC_copyToJavaArrayIntsRaw},
-    {"long", TARVOSA_KIND_LONG, tarvosaAlloc_allocLongArray, tarvosaGC_copyArrayLongs, tarvosaGC_copyToCArrayLongs,
-     tarvosaGC_copyToJavaArrayLongs, tarvosaGC_copyToCArrayLongsRaw, tarvosaGC_copyToJavaArrayLongsRaw},
+    {"byte", TARVOSA_KIND_BYTE, tarvosaAlloc_allocByteArray, tarvosaGC_copyArrayBytes,
+     tarvosaGC_copyToCArrayBytes, tarvosaGC_copyToJavaArrayBytes, tarvosaGC_copyToCArrayBytesRaw,
+     tarvosaGC_copyToJavaArrayBytesRaw},
+    {"char", TARVOSA_KIND_SHORT, tarvosaAlloc_allocCharArray, tarvosaGC_copyArrayShorts,
+     tarvosaGC_copyToCArrayShorts, tarvosaGC_copyToJavaArrayShorts, tarvosaGC_copyToCArrayShortsRaw,
+     tarvosaGC_copyToJavaArrayShortsRaw},
+    {"int", TARVOSA_KIND_INT, tarvosaAlloc_allocIntArray, tarvosaGC_copyArrayInts,
+     tarvosaGC_copyToCArrayInts, tarvosaGC_copyToJavaArrayInts, tarvosaGC_copyToCArrayIntsRaw,
+     tarvosaGC_copyToJavaArrayIntsRaw},
+    {"long", TARVOSA_KIND_LONG, tarvosaAlloc_allocLongArray, tarvosaGC_copyArrayLongs,
+     tarvosaGC_copyToCArrayLongs, tarvosaGC_copyToJavaArrayLongs, tarvosaGC_copyToCArrayLongsRaw,
+     tarvosaGC_copyToJavaArrayLongsRaw},
 };
 
 uint32_t width(const Kind& k) { return 1u << (k.kind - 3); }
@@ -37,18 +41,29 @@ uint32_t width(const Kind& k) { return 1u << (k.kind - 3); }
 // Element e read and written through the accessor of its width, as 64 bits.
 uint64_t get(const Kind& k, TarvosaObject a, int32_t e) {
   switch (k.kind) {
-    case TARVOSA_KIND_BYTE: return tarvosaArray_getByte(a, e);
-    case TARVOSA_KIND_SHORT: return tarvosaArray_getChar(a, e);
-    case TARVOSA_KIND_INT: return static_cast<uint32_t>(tarvosaArray_getInt(a, e));
-    default: return tarvosaArray_getLong(a, e);
+    case TARVOSA_KIND_BYTE:
+      return tarvosaArray_getByte(a, e);
+    case TARVOSA_KIND_SHORT:
+      return tarvosaArray_getChar(a, e);
+    case TARVOSA_KIND_INT:
+      return static_cast<uint32_t>(tarvosaArray_getInt(a, e));
+    default:
+      return tarvosaArray_getLong(a, e);
   }
 }
 void set(const Kind& k, TarvosaObject a, int32_t e, uint64_t v) {
   switch (k.kind) {
-    case TARVOSA_KIND_BYTE: tarvosaArray_setByte(a, e, static_cast<uint32_t>(v)); break;
-    case TARVOSA_KIND_SHORT: tarvosaArray_setChar(a, e, static_cast<uint32_t>(v)); break;
-    case TARVOSA_KIND_INT: tarvosaArray_setInt(a, e, static_cast<int32_t>(v)); break;
-    default: tarvosaArray_setLong(a, e, static_cast<uint32_t>(v), static_cast<uint32_t>(v >> 32));
+    case TARVOSA_KIND_BYTE:
+      tarvosaArray_setByte(a, e, static_cast<uint32_t>(v));
+      break;
+    case TARVOSA_KIND_SHORT:
+      tarvosaArray_setChar(a, e, static_cast<uint32_t>(v));
+      break;
+    case TARVOSA_KIND_INT:
+      tarvosaArray_setInt(a, e, static_cast<int32_t>(v));
+      break;
+    default:
+      tarvosaArray_setLong(a, e, static_cast<uint32_t>(v), static_cast<uint32_t>(v >> 32));
   }
 }
 uint64_t mask(const Kind& k) { return width(k) == 8 ? ~0ull : (1ull << (8 * width(k))) - 1; }
@@ -59,7 +74,8 @@ uint64_t pattern(uint32_t seed, int32_t e) { return (e + 1) * 0x9E3779B97F4A7C15
 class ArrayCopy : public GCTest {
  protected:
   // An array of the kind in the given layout, filled with a pattern, and the same as a model.
-  TarvosaObject make(const Kind& k, int32_t length, bool tree, uint32_t seed, std::vector<uint64_t>* model) {
+  TarvosaObject make(const Kind& k, int32_t length, bool tree, uint32_t seed,
+                     std::vector<uint64_t>* model) {
     heap->forceTreeArrays = tree;
     TarvosaObject a = k.alloc(ct, length);
     heap->forceTreeArrays = 0;
@@ -73,7 +89,8 @@ class ArrayCopy : public GCTest {
     return a;
   }
   void expectEqual(const Kind& k, TarvosaObject a, const std::vector<uint64_t>& model) {
-    for (size_t e = 0; e < model.size(); e++) ASSERT_EQ(get(k, a, static_cast<int32_t>(e)), model[e]) << "element " << e;
+    for (size_t e = 0; e < model.size(); e++)
+      ASSERT_EQ(get(k, a, static_cast<int32_t>(e)), model[e]) << "element " << e;
   }
 };
 
@@ -84,16 +101,17 @@ TEST_F(ArrayCopy, PrimitiveCopiesMatchACopyThroughATemporary) {
     bool srcTree, dstTree, same;
     int32_t length, srcPos, dstPos, n;
   } cases[] = {
-      {false, false, true, 300, 10, 20, 200},   {false, false, true, 300, 20, 10, 200},
-      {true, true, true, 300, 3, 37, 250},      {true, true, true, 300, 37, 3, 250},
-      {false, true, false, 700, 5, 13, 600},    {true, false, false, 700, 13, 5, 600},
-      {true, true, false, 700, 33, 1, 650},     {false, false, false, 1100, 0, 3, 1025},
+      {false, false, true, 300, 10, 20, 200}, {false, false, true, 300, 20, 10, 200},
+      {true, true, true, 300, 3, 37, 250},    {true, true, true, 300, 37, 3, 250},
+      {false, true, false, 700, 5, 13, 600},  {true, false, false, 700, 13, 5, 600},
+      {true, true, false, 700, 33, 1, 650},   {false, false, false, 1100, 0, 3, 1025},
       {false, false, false, 50, 7, 9, 0},
   };
   for (const Kind& k : kKinds) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << k.name << " src " << c.srcPos << (c.srcTree ? " tree" : "") << " dst "
-                                      << c.dstPos << (c.dstTree ? " tree" : "") << (c.same ? " same" : "") << " n " << c.n);
+      SCOPED_TRACE(testing::Message() << k.name << " src " << c.srcPos << (c.srcTree ? " tree" : "")
+                                      << " dst " << c.dstPos << (c.dstTree ? " tree" : "")
+                                      << (c.same ? " same" : "") << " n " << c.n);
       std::vector<uint64_t> src, dst;
       TarvosaObject a = root(0, make(k, c.length, c.srcTree, 1, &src));
       TarvosaObject b = c.same ? a : root(1, make(k, c.length, c.dstTree, 2, &dst));
@@ -116,8 +134,8 @@ TEST_F(ArrayCopy, CopiesWithinOneContiguousArrayAreMemmoves) {
   struct Case {
     int32_t pieces, extra, distancePieces, distanceExtra;
   } cases[] = {
-      {1, -1, 0, 1}, {1, 0, 0, 1},  {1, 1, 0, 1},  {2, 0, 1, -1}, {2, 1, 1, 0},
-      {3, -1, 1, 1}, {1, 1, 1, 2},  {2, 3, 0, 0},  {0, 1, 0, 3},
+      {1, -1, 0, 1}, {1, 0, 0, 1}, {1, 1, 0, 1}, {2, 0, 1, -1}, {2, 1, 1, 0},
+      {3, -1, 1, 1}, {1, 1, 1, 2}, {2, 3, 0, 0}, {0, 1, 0, 3},
   };
   const int32_t base = 3;
   for (const Kind& k : kKinds) {
@@ -126,7 +144,8 @@ TEST_F(ArrayCopy, CopiesWithinOneContiguousArrayAreMemmoves) {
       for (bool forward : {true, false}) {
         int32_t n = c.pieces * piece + c.extra, d = c.distancePieces * piece + c.distanceExtra;
         int32_t srcPos = forward ? base + d : base, dstPos = forward ? base : base + d;
-        SCOPED_TRACE(testing::Message() << k.name << " src " << srcPos << " dst " << dstPos << " n " << n);
+        SCOPED_TRACE(testing::Message()
+                     << k.name << " src " << srcPos << " dst " << dstPos << " n " << n);
         std::vector<uint64_t> model;
         TarvosaObject a = root(0, make(k, base + n + d + 5, false, 5, &model));
         ASSERT_EQ(tarvosaArray_depth(a), 0u);
@@ -135,7 +154,8 @@ TEST_F(ArrayCopy, CopiesWithinOneContiguousArrayAreMemmoves) {
         memmove(&expected[dstPos * width(k)], &expected[srcPos * width(k)], n * width(k));
         k.copy(ct, a, srcPos, a, dstPos, n);
         auto diff = std::mismatch(expected.begin(), expected.end(), elements);
-        EXPECT_EQ(diff.first, expected.end()) << "first wrong byte " << diff.first - expected.begin();
+        EXPECT_EQ(diff.first, expected.end())
+            << "first wrong byte " << diff.first - expected.begin();
       }
     }
   }
@@ -150,7 +170,8 @@ TEST_F(ArrayCopy, CopiesWithinOneContiguousArrayPollOnlyBetweenPieces) {
     TarvosaObject a = root(0, make(k, 2 * piece + 2, false, 6, &model));
     for (int32_t n : {piece, piece + 1}) {
       for (bool forward : {true, false}) {
-        SCOPED_TRACE(testing::Message() << k.name << " n " << n << (forward ? " forward" : " backward"));
+        SCOPED_TRACE(testing::Message()
+                     << k.name << " n " << n << (forward ? " forward" : " backward"));
         ct->state = TARVOSA_STATE_SYNC;
         k.copy(ct, a, forward ? 1 : 0, a, forward ? 0 : 1, n);
         EXPECT_EQ(ct->state, n > piece ? TARVOSA_STATE_RUNNING : TARVOSA_STATE_SYNC);
@@ -192,7 +213,9 @@ TEST_F(ArrayCopy, NativeBuffersBothWaysInEveryLayout) {
 bool marked(const TestHeap& t, TarvosaObject a) {
   if (a[TARVOSAGC_HEAD_COLOR] != t.heap->black) return false;
   for (int32_t e = 0; e < tarvosaArray_length(a); e++) {
-    if ((t.nibble(tarvosaGC_blockOf(tarvosaArray_elementAddress(a, e, 2))) & TARVOSA_COLOUR_MASK) != t.heap->blackCode) return false;
+    if ((t.nibble(tarvosaGC_blockOf(tarvosaArray_elementAddress(a, e, 2))) & TARVOSA_COLOUR_MASK) !=
+        t.heap->blackCode)
+      return false;
   }
   return true;
 }
@@ -207,7 +230,8 @@ TEST_F(ArrayCopy, ReferenceCopiesShadeEveryElement) {
     heap->forceTreeArrays = tree;
     TarvosaObject target = root(1, tarvosaAlloc_allocRefArray(ct, 100));
     heap->forceTreeArrays = 0;
-    collect();  // everything is white now; the marker takes the target first (the grey list is LIFO)
+    collect();  // everything is white now; the marker takes the target first (the grey list is
+                // LIFO)
     tarvosaGC_shade(heap, target);
     for (int i = 0; i < 1000 && !marked(t, target); i++) heap->phaseStep(ct, 1);
     ASSERT_TRUE(marked(t, target));
@@ -238,7 +262,8 @@ TEST_F(ArrayCopy, ReferenceStoresThatMakeWordsTraced) {
   TarvosaObject record = root(2, newObject(objectClass, 0, 20));
   tarvosaGC_setField(record, 15, 0xBADBAD);
   tarvosaGC_setFieldRef(ct, record, 15, NULL);
-  EXPECT_EQ(tarvosaGC_getField(record, 15), 0u) << "the stale value is cleared before the word is traced";
+  EXPECT_EQ(tarvosaGC_getField(record, 15), 0u)
+      << "the stale value is cleared before the word is traced";
   EXPECT_EQ(tarvosaGC_isRefField(heap, record, 15), 1);
   tarvosaGC_setFieldRef(ct, record, 15, target);
   root(1, NULL);
@@ -250,8 +275,10 @@ TEST_F(ArrayCopy, ReferenceStoresThatMakeWordsTraced) {
 TEST_F(ArrayCopy, NotProvidedReferenceBufferCopiesStopTheVM) {
   TarvosaObject a = tarvosaAlloc_allocRefArray(ct, 4);
   TarvosaWord buffer[4];
-  EXPECT_DEATH(tarvosaGC_copyToCArrayReferences(ct, a, 0, buffer, 0, 4), "tarvosaGC_copyToCArrayReferences");
-  EXPECT_DEATH(tarvosaGC_copyToJavaArrayReferences(ct, buffer, 0, a, 0, 4), "tarvosaGC_copyToJavaArrayReferences");
+  EXPECT_DEATH(tarvosaGC_copyToCArrayReferences(ct, a, 0, buffer, 0, 4),
+               "tarvosaGC_copyToCArrayReferences");
+  EXPECT_DEATH(tarvosaGC_copyToJavaArrayReferences(ct, buffer, 0, a, 0, 4),
+               "tarvosaGC_copyToJavaArrayReferences");
 }
 
 // ---- Resizing, char storage and bit sets --------------------------------------------------
@@ -263,7 +290,8 @@ TEST_F(ArrayCopy, ResizeGrowsInPlaceWithinTheLastBlockAndCopiesBeyond) {
   EXPECT_EQ(tarvosaArray_length(a), 12);
   EXPECT_EQ(tarvosaArray_getRef(a, 11), nullptr);
   EXPECT_EQ(tarvosaArray_resizeRefArray(ct, a, 4), a);
-  for (int i = 4; i < 10; i++) EXPECT_EQ(tarvosaArray_getRef(a, i), nullptr) << "dropped elements are cleared";
+  for (int i = 4; i < 10; i++)
+    EXPECT_EQ(tarvosaArray_getRef(a, i), nullptr) << "dropped elements are cleared";
   TarvosaObject grown = tarvosaArray_resizeRefArray(ct, a, 13);
   ASSERT_NE(grown, a);
   EXPECT_EQ(tarvosaArray_length(grown), 13);
@@ -283,12 +311,15 @@ TEST_F(ArrayCopy, CharStorageBelowAnExistingHeader) {
     uint32_t words = (length + 1) / 2;
     uint32_t depth = tarvosaAlloc_arrayTreeDepth(words);
     if (!kStress) {
-      EXPECT_EQ(static_cast<uint32_t>(free - heap->freeBlocks), tarvosaAlloc_arrayTreeBlocks(words, depth) - 1);
+      EXPECT_EQ(static_cast<uint32_t>(free - heap->freeBlocks),
+                tarvosaAlloc_arrayTreeBlocks(words, depth) - 1);
     }
     EXPECT_EQ(tarvosaArray_depth(header), depth);
-    EXPECT_EQ(t.refByte(header), depth == 0 ? TARVOSA_REFS_ARRAY_PRIMITIVE : TARVOSA_REFS_ARRAY_HEADER);
+    EXPECT_EQ(t.refByte(header),
+              depth == 0 ? TARVOSA_REFS_ARRAY_PRIMITIVE : TARVOSA_REFS_ARRAY_HEADER);
     for (int32_t i = 0; i < length; i++) tarvosaArray_setChar(header, i, 0x4100 + i);
-    for (int32_t i = 0; i < length; i++) ASSERT_EQ(tarvosaArray_getChar(header, i), static_cast<uint32_t>(0x4100 + i) & 0xFFFF);
+    for (int32_t i = 0; i < length; i++)
+      ASSERT_EQ(tarvosaArray_getChar(header, i), static_cast<uint32_t>(0x4100 + i) & 0xFFFF);
   }
   EXPECT_EQ(tarvosaAlloc_initCharArray(ct, rooted(0), 0x10000000), nullptr);
   collect();
@@ -304,8 +335,10 @@ TEST_F(ArrayCopy, BitSetsInBothLayouts) {
     EXPECT_EQ(tarvosaArray_length(bits), (300 + 38) / 32 + 1);
     EXPECT_EQ(tarvosaArray_getInt(bits, 0), 300);
     for (uint32_t b : {0u, 31u, 32u, 299u}) tarvosaArray_setBit(bits, b);
-    for (uint32_t b = 0; b < 300; b++) EXPECT_EQ(tarvosaArray_testBit(bits, b), b == 0 || b == 31 || b == 32 || b == 299) << b;
-    EXPECT_EQ(tarvosaAlloc_maskBits(30, bits, 0, 4), 0x6u) << "bits 31 and 32 straddle two elements";
+    for (uint32_t b = 0; b < 300; b++)
+      EXPECT_EQ(tarvosaArray_testBit(bits, b), b == 0 || b == 31 || b == 32 || b == 299) << b;
+    EXPECT_EQ(tarvosaAlloc_maskBits(30, bits, 0, 4), 0x6u)
+        << "bits 31 and 32 straddle two elements";
   }
   TarvosaObject rooted = tarvosaAlloc_allocRootBitSet(ct, 10);
   ASSERT_NE(rooted, nullptr);

@@ -29,7 +29,8 @@ TEST_F(Collect, KeepsWhatIsReachableAndFreesTheRest) {
 
   TarvosaObject garbageCycle = root(5, newNode({NULL}));
   tarvosaGC_setRefField(ct, garbageCycle, 3, newNode({garbageCycle}));
-  TarvosaObject garbage[] = {garbageCycle, ref(garbageCycle, 3), newObject(objectClass, 0, 49), NULL};
+  TarvosaObject garbage[] = {garbageCycle, ref(garbageCycle, 3), newObject(objectClass, 0, 49),
+                             NULL};
   TarvosaWord* deepWord = tarvosaGC_fieldAddress(garbage[2], 40);
   root(5, NULL);
   garbage[3] = tarvosaAlloc_allocIntArray(ct, 500);
@@ -59,7 +60,8 @@ TEST_F(Collect, RunsMarkedThroughPointersIntoTheirMiddle) {
   expectSound();
   uint32_t blocks = (8 * 20 + 11) / 8;
   for (uint32_t i = 0; i < blocks; i++) {
-    uint32_t expected = heap->whiteCode | (i == 0 ? TARVOSA_NIBBLE_START : 0) | (i + 1 < blocks ? TARVOSA_NIBBLE_CONTINUES : 0);
+    uint32_t expected = heap->whiteCode | (i == 0 ? TARVOSA_NIBBLE_START : 0) |
+                        (i + 1 < blocks ? TARVOSA_NIBBLE_CONTINUES : 0);
     EXPECT_EQ(t.nibble(array + 8 * i), expected) << "block " << i;
   }
 }
@@ -75,7 +77,8 @@ TEST_F(Collect, CollectDuringASweepFinishesItAndOneMoreCycle) {
 TEST_F(Collect, WorkFractionRunsPartOfACycle) {
   int32_t cycles = heap->cycleCount;
   int calls = 0;
-  for (; calls < 10 && heap->cycleCount == cycles; calls++) EXPECT_EQ(tarvosaGC_doWorkFraction(ct, 1.0), 1);
+  for (; calls < 10 && heap->cycleCount == cycles; calls++)
+    EXPECT_EQ(tarvosaGC_doWorkFraction(ct, 1.0), 1);
   EXPECT_LE(calls, 5) << "one call per phase step: mark, references, re-mark, last list, sweep";
   EXPECT_EQ(tarvosaGC_doWorkFraction(ct, 0.0), 1);
   EXPECT_EQ(tarvosaGC_doWorkFraction(ct, -5.0), 1);
@@ -171,7 +174,8 @@ TEST_F(References, WeakReferencesToTheSameDeadReferentAreClearedAndQueued) {
   ASSERT_TRUE(head == first || head == second);
   TarvosaObject other = head == first ? second : first;
   EXPECT_EQ(ref(head, TARVOSA_REFERENCE_NEXT), other);
-  EXPECT_EQ(ref(other, TARVOSA_REFERENCE_NEXT), other) << "the last element of a queue points to itself";
+  EXPECT_EQ(ref(other, TARVOSA_REFERENCE_NEXT), other)
+      << "the last element of a queue points to itself";
   EXPECT_EQ(ref(rooted(4), TARVOSA_REFERENCE_REFERENT), kept);
   EXPECT_EQ(ref(rooted(4), TARVOSA_REFERENCE_NEXT), nullptr);
 }
@@ -218,7 +222,8 @@ TEST_F(References, CleanersGoToThePendingListAndStayAlive) {
   EXPECT_EQ(heap->pendingList, cleaner);
   EXPECT_EQ(ref(cleaner, TARVOSA_REFERENCE_REFERENT), nullptr);
   EXPECT_FALSE(live(referent));
-  EXPECT_EQ(ref(queue, TARVOSA_REFERENCE_QUEUE_HEAD), nullptr) << "the reference handler enqueues Cleaners";
+  EXPECT_EQ(ref(queue, TARVOSA_REFERENCE_QUEUE_HEAD), nullptr)
+      << "the reference handler enqueues Cleaners";
   root(1, NULL);
   collect();
   EXPECT_TRUE(live(cleaner));
@@ -275,11 +280,13 @@ TEST_F(References, ReferencesMetWhileRemarkingClearOnlyUnmarkedReferents) {
 TEST_F(References, KindFollowsTheAncestorBelowReference) {
   TarvosaObject mySoft = newClass(kinds[SOFT], 0, kReferenceWords, kReferenceMask);
   TarvosaObject deeper = newClass(mySoft, 0, kReferenceWords, kReferenceMask);
-  struct { TarvosaObject cls; int32_t list; } cases[] = {
-      {kinds[SOFT], TARVOSA_REF_LIST_SOFT},   {kinds[WEAK], TARVOSA_REF_LIST_WEAK},
-      {kinds[FINAL], TARVOSA_REF_LIST_FINAL}, {kinds[PHANTOM], TARVOSA_REF_LIST_OTHER},
-      {kinds[CLEANER], TARVOSA_REF_LIST_OTHER}, {mySoft, TARVOSA_REF_LIST_SOFT},
-      {deeper, TARVOSA_REF_LIST_SOFT}};
+  struct {
+    TarvosaObject cls;
+    int32_t list;
+  } cases[] = {{kinds[SOFT], TARVOSA_REF_LIST_SOFT},     {kinds[WEAK], TARVOSA_REF_LIST_WEAK},
+               {kinds[FINAL], TARVOSA_REF_LIST_FINAL},   {kinds[PHANTOM], TARVOSA_REF_LIST_OTHER},
+               {kinds[CLEANER], TARVOSA_REF_LIST_OTHER}, {mySoft, TARVOSA_REF_LIST_SOFT},
+               {deeper, TARVOSA_REF_LIST_SOFT}};
   for (auto c : cases) {
     TarvosaObject r = newObject(c.cls, kReferenceMask, kReferenceWords);
     EXPECT_EQ(tarvosaGC_referenceKind(ct, r), c.list);
@@ -317,7 +324,8 @@ TEST_F(NonIncremental, AStepThatDoesNotFitCollectsFirst) {
   int32_t cycles = heap->cycleCount;
   // The stress build collects at every allocation, so there the heap never fills.
   const int32_t bound = kStress ? 50 : heap->totalBlocks;
-  for (int32_t i = 0; i <= bound && heap->freeBlocks > 0; i++) ASSERT_NE(tarvosaAlloc_allocObject(ct, 0, 1), nullptr);
+  for (int32_t i = 0; i <= bound && heap->freeBlocks > 0; i++)
+    ASSERT_NE(tarvosaAlloc_allocObject(ct, 0, 1), nullptr);
   EXPECT_NE(tarvosaAlloc_allocObject(ct, 0, 1), nullptr) << "the garbage was collected";
   EXPECT_GT(heap->cycleCount, cycles);
   expectSound();
@@ -340,7 +348,8 @@ TEST_F(TwoChunks, CollectsAcrossChunks) {
   root(1, tarvosaAlloc_allocIntArray(ct, 8 * (heap->chunks[0]->blocksInUse - 400)));
   TarvosaObject list = root(0, tarvosaAlloc_allocRefArray(ct, 300));
   std::vector<TarvosaObject> kept, dropped;
-  for (int i = 0; i < 300; i++) kept.push_back(tarvosaArray_setRef(ct, list, i, newObject(objectClass, 0, 13 + i % 20)));
+  for (int i = 0; i < 300; i++)
+    kept.push_back(tarvosaArray_setRef(ct, list, i, newObject(objectClass, 0, 13 + i % 20)));
   for (int i = 0; i < 100; i++) dropped.push_back(newObject(objectClass, 0, 13 + i % 20));
   int inSecond = 0;
   for (TarvosaObject o : kept) inSecond += tarvosaGC_chunkIndexOf(heap, o) == 1;

@@ -3,9 +3,13 @@
 
 namespace {
 
-int32_t areaField(TarvosaObject area, int word) { return static_cast<int32_t>(tarvosaGC_getField(area, word)); }
+int32_t areaField(TarvosaObject area, int word) {
+  return static_cast<int32_t>(tarvosaGC_getField(area, word));
+}
 
-TarvosaWord* blockAt(const TarvosaChunk* chunk, uint32_t index) { return chunk->blockBase + 8 * index; }
+TarvosaWord* blockAt(const TarvosaChunk* chunk, uint32_t index) {
+  return chunk->blockBase + 8 * index;
+}
 
 }  // namespace
 
@@ -29,18 +33,22 @@ TEST_F(HeapSetUp, BuildsTheFirstChunkRootsAndAreas) {
   EXPECT_EQ(t.refByte(heap->bootstrapRoots), TARVOSA_REFS_ROOT_STACK);
   TarvosaObject heapArea = heap->areas[0];
   TarvosaObject immortal = heap->areas[1];
-  for (TarvosaObject rooted : {mapRun, heap->heapMonitor, heap->bootstrapRoots, heapArea, immortal}) {
+  for (TarvosaObject rooted :
+       {mapRun, heap->heapMonitor, heap->bootstrapRoots, heapArea, immortal}) {
     EXPECT_TRUE(t.isRooted(rooted));
   }
-  struct { TarvosaObject area; int32_t scope, index, numBlocks; } areas[] = {
-      {heapArea, 0, 0, heap->totalBlocks}, {immortal, 1, 1, 0}};
+  struct {
+    TarvosaObject area;
+    int32_t scope, index, numBlocks;
+  } areas[] = {{heapArea, 0, 0, heap->totalBlocks}, {immortal, 1, 1, 0}};
   for (auto a : areas) {
     EXPECT_EQ(areaField(a.area, TARVOSA_AREA_SCOPE_STACK_INDEX), a.scope);
     EXPECT_EQ(areaField(a.area, TARVOSA_AREA_MAX_ASSIGNABLE_INDEX), 1);
     EXPECT_EQ(areaField(a.area, TARVOSA_AREA_INDEX), a.index);
     EXPECT_EQ(areaField(a.area, TARVOSA_AREA_NUM_BLOCKS), a.numBlocks);
     EXPECT_EQ(areaField(a.area, TARVOSA_AREA_FIRST_BLOCK), 0);
-    for (int w = 1; w < 25; w++) EXPECT_EQ(tarvosaGC_isRefField(heap, a.area, w), (0xEE9822 >> w) & 1) << w;
+    for (int w = 1; w < 25; w++)
+      EXPECT_EQ(tarvosaGC_isRefField(heap, a.area, w), (0xEE9822 >> w) & 1) << w;
   }
   EXPECT_EQ(heap->areaList, immortal);
   EXPECT_EQ(heap->refListIndex, -1);
@@ -68,8 +76,9 @@ TEST(HeapSetUpPool, ImmortalAndScopedMemoryComeFromOneRootedRun) {
   TarvosaWord* run = pool - TARVOSA_BLOCK_WORDS;
   EXPECT_TRUE(t.isRooted(run));
   EXPECT_EQ(t.nibble(run), heap->blackCode | TARVOSA_NIBBLE_START | TARVOSA_NIBBLE_CONTINUES);
-  EXPECT_EQ(tarvosaGC_toWord(tarvosaGC_toBlock(tarvosaGC_getField(immortal, TARVOSA_AREA_FIRST_BLOCK))),
-            tarvosaGC_toWord(pool + TARVOSA_BLOCK_WORDS * 1025));
+  EXPECT_EQ(
+      tarvosaGC_toWord(tarvosaGC_toBlock(tarvosaGC_getField(immortal, TARVOSA_AREA_FIRST_BLOCK))),
+      tarvosaGC_toWord(pool + TARVOSA_BLOCK_WORDS * 1025));
   EXPECT_EQ(t.nibble(run + TARVOSA_BLOCK_WORDS * 3073), heap->blackCode) << "last block of the run";
   EXPECT_EQ(heap->freeBlocks, t.freeListBlocks());
 }
@@ -95,8 +104,14 @@ TEST(HeapSetUpFailure, AnswersZeroAndClearsTheHeapPointer) {
 }
 
 TEST(HeapSetUpPacing, ModeFieldsFollowTheConfiguration) {
-  struct { int32_t fixedRate, mode, constWork; int32_t wantFixedRate, wantMode, wantConst; bool reserve; } cases[] = {
-      {0, 0, 0, -1, 0, 0, true}, {5, 0, 0, 5, 0, 0, false}, {0, -2, 0, -1, -2, 0, false}, {0, 3, 7, -1, 6, 7, false}};
+  struct {
+    int32_t fixedRate, mode, constWork;
+    int32_t wantFixedRate, wantMode, wantConst;
+    bool reserve;
+  } cases[] = {{0, 0, 0, -1, 0, 0, true},
+               {5, 0, 0, 5, 0, 0, false},
+               {0, -2, 0, -1, -2, 0, false},
+               {0, 3, 7, -1, 6, 7, false}};
   for (auto c : cases) {
     TestHeapOptions options;
     options.fixedRate = c.fixedRate;
@@ -188,7 +203,8 @@ TEST_F(Roots, ThreadMapsAreRootedRunsAndCanBeReleased) {
   EXPECT_FALSE(t.isRooted(run));
 
   ct->allocationArea = heap->areas[1];
-  EXPECT_EQ(tarvosaGC_initThreadRoots(ct, &other, 100), 0) << "maps are never made in a memory area";
+  EXPECT_EQ(tarvosaGC_initThreadRoots(ct, &other, 100), 0)
+      << "maps are never made in a memory area";
 }
 
 // ---- Chunks -------------------------------------------------------------------------------
@@ -204,7 +220,8 @@ TEST_F(Chunks, AcceptsChunksFrom256GroupsOfInitialRoom) {
   for (uint32_t groups : {255u, 256u}) {
     SCOPED_TRACE(groups);
     Memory m = chunkMemory(groups);
-    int32_t freeBefore = heap->freeBlocks, totalBefore = heap->totalBlocks, count = heap->chunkCount;
+    int32_t freeBefore = heap->freeBlocks, totalBefore = heap->totalBlocks,
+            count = heap->chunkCount;
     uint8_t* tableBefore = heap->pageTable;
     int ok = add(m);
     if (groups < 256) {
@@ -224,7 +241,8 @@ TEST_F(Chunks, AcceptsChunksFrom256GroupsOfInitialRoom) {
     EXPECT_EQ(t.nibble(blockAt(chunk, 2047)), TARVOSA_NIBBLE_END_MARKER);
     for (uint32_t g = 0; g < 256; g++) {  // the memory came uncleared
       EXPECT_EQ(chunk->groupBase[g].greyLink, nullptr) << "group " << g;
-      EXPECT_EQ(chunk->groupBase[g].stateBits, g == 255 ? TARVOSA_NIBBLE_END_MARKER << 28 : 0u) << "group " << g;
+      EXPECT_EQ(chunk->groupBase[g].stateBits, g == 255 ? TARVOSA_NIBBLE_END_MARKER << 28 : 0u)
+          << "group " << g;
     }
     EXPECT_EQ(heap->markStep, tarvosaGC_markStepGeneral);
     EXPECT_EQ(heap->freeBlocks, t.freeListBlocks());
@@ -242,9 +260,11 @@ TEST_F(Chunks, ReplacedPageTableCarriesOldEntriesOver) {
   for (int32_t c = 0; c < heap->chunkCount; c++) {
     const TarvosaChunk* chunk = heap->chunks[c];
     for (uint32_t i = 0; i < chunk->capacityBlocks; i += 128) {
-      EXPECT_EQ(tarvosaGC_chunkIndexOf(heap, blockAt(chunk, i)), static_cast<uint32_t>(c)) << "block " << i;
+      EXPECT_EQ(tarvosaGC_chunkIndexOf(heap, blockAt(chunk, i)), static_cast<uint32_t>(c))
+          << "block " << i;
     }
-    EXPECT_EQ(tarvosaGC_chunkIndexOf(heap, blockAt(chunk, chunk->capacityBlocks - 1)), static_cast<uint32_t>(c));
+    EXPECT_EQ(tarvosaGC_chunkIndexOf(heap, blockAt(chunk, chunk->capacityBlocks - 1)),
+              static_cast<uint32_t>(c));
   }
   EXPECT_EQ(tarvosaGC_isRefField(heap, old, 2), 1);
   EXPECT_EQ(tarvosaGC_isRefField(heap, old, 13), 0);
@@ -262,7 +282,9 @@ TEST_F(Chunks, RefusedWhenThePageTableWouldNotCoverEveryChunk) {
   EXPECT_EQ(add(m, false), 0) << "the current table does not reach the new memory";
   uint32_t chunkStart = tarvosaGC_toWord(m.start);
   uint8_t* narrow = t.zeroed(tarvosaGC_pageSpan(chunkStart, tarvosaGC_toWord(m.end)));
-  EXPECT_EQ(tarvosaGC_addChunk(ct, m.start, m.end, m.end, narrow, chunkStart, tarvosaGC_toWord(m.end) + 4095), 0)
+  EXPECT_EQ(tarvosaGC_addChunk(ct, m.start, m.end, m.end, narrow, chunkStart,
+                               tarvosaGC_toWord(m.end) + 4095),
+            0)
       << "a new table must still cover the first chunk";
   EXPECT_EQ(heap->chunkCount, 1);
 }
@@ -273,7 +295,8 @@ TEST_F(Chunks, GrantsTheNewBlocksToAWaitingThread) {
   int32_t freeBefore = heap->freeBlocks;
   ASSERT_EQ(add(chunkMemory(256)), 1);
   ASSERT_NE(ct->gcGrantedBlock, nullptr);
-  EXPECT_EQ(t.nibble(ct->gcGrantedBlock), heap->blackCode | TARVOSA_NIBBLE_START | TARVOSA_NIBBLE_CONTINUES);
+  EXPECT_EQ(t.nibble(ct->gcGrantedBlock),
+            heap->blackCode | TARVOSA_NIBBLE_START | TARVOSA_NIBBLE_CONTINUES);
   EXPECT_EQ(t.refByte(ct->gcGrantedBlock + 8), 255);
   EXPECT_EQ(ct->gcWorkCredit, 0);
   EXPECT_EQ(heap->freeBlocks - freeBefore, 2047 - 20 - 5);
@@ -303,7 +326,8 @@ TEST(ChunkGrowth, NewBlocksExtendTheLastRangeOrStartOne) {
   EXPECT_EQ(heap->totalBlocks, static_cast<int32_t>(chunk->blocksInUse));
 
   int32_t room = static_cast<int32_t>(chunk->capacityBlocks - chunk->blocksInUse);
-  EXPECT_EQ(tarvosaGC_growChunk(heap, chunk, 0x7FFFFFFF), room) << "growth stops at the chunk's capacity";
+  EXPECT_EQ(tarvosaGC_growChunk(heap, chunk, 0x7FFFFFFF), room)
+      << "growth stops at the chunk's capacity";
   EXPECT_EQ(tarvosaGC_growChunk(heap, chunk, 10), 0);
   EXPECT_EQ(heap->freeTail[TARVOSA_FREE_RANGE_LENGTH], 150u + room);
   EXPECT_EQ(heap->freeBlocks, t.freeListBlocks());

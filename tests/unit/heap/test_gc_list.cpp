@@ -15,9 +15,11 @@ class ObjectLists : public GCTest {
  protected:
   std::vector<TarvosaObject> walk(TarvosaObject head) {
     std::vector<TarvosaObject> nodes;
-    for (TarvosaObject n = tarvosaGC_listFirst(head); n != NULL; n = tarvosaGC_listNext(head, n)) nodes.push_back(n);
+    for (TarvosaObject n = tarvosaGC_listFirst(head); n != NULL; n = tarvosaGC_listNext(head, n))
+      nodes.push_back(n);
     std::vector<TarvosaObject> back;
-    for (TarvosaObject n = tarvosaGC_listLast(head); n != NULL; n = tarvosaGC_listPrev(head, n)) back.insert(back.begin(), n);
+    for (TarvosaObject n = tarvosaGC_listLast(head); n != NULL; n = tarvosaGC_listPrev(head, n))
+      back.insert(back.begin(), n);
     EXPECT_EQ(nodes, back) << "both directions agree";
     return nodes;
   }
@@ -52,7 +54,8 @@ TEST_F(ObjectLists, InsertUnlinkAndAppend) {
   EXPECT_TRUE(tarvosaGC_listIsEmpty(other));
 
   for (TarvosaObject n : {a, c, d, e}) tarvosaGC_listUnlink(ct, n);
-  EXPECT_TRUE(tarvosaGC_listIsEmpty(list)) << "unlinking the only node leaves the head linked to itself";
+  EXPECT_TRUE(tarvosaGC_listIsEmpty(list))
+      << "unlinking the only node leaves the head linked to itself";
   tarvosaGC_listInsertLast(ct, list, a);
   for (int slot = 0; slot < 5; slot++) root(slot, NULL);
   collect();
@@ -67,11 +70,15 @@ class HeapCheck : public GCTest {};
 TEST_F(HeapCheck, ObjectCheckNamesTheFirstFault) {
   TarvosaObject valid = root(0, newNode());
   TarvosaObject tree = root(1, newObject(objectClass, 0, 15));
-  TarvosaObject record = root(2, tarvosaAlloc_allocObject(ct, 0x4, 3));  // word 2 traced, no class word
+  TarvosaObject record =
+      root(2, tarvosaAlloc_allocObject(ct, 0x4, 3));  // word 2 traced, no class word
   TarvosaObject classless = root(3, tarvosaAlloc_allocObject(ct, 0x2, 3));
   TarvosaObject fake = root(4, newObject(valid, 0, 3));  // its class is an ordinary object
   alignas(32) static TarvosaWord outside[8];
-  struct { const void* ptr; const char* message; } cases[] = {
+  struct {
+    const void* ptr;
+    const char* message;
+  } cases[] = {
       {valid, NULL},
       {valid + 1, "unaligned"},
       {outside, "does not point into chunk"},
@@ -99,25 +106,36 @@ TEST_F(HeapCheck, ClassesOfBlocksAndTheBlocksOfArrays) {
   TarvosaObject plain = root(0, newNode());
   TarvosaObject laidOutOtherwise = root(1, newNode({plain}));
   EXPECT_EQ(tarvosaGC_classOfBlock(ct, plain), objectClass);
-  EXPECT_EQ(tarvosaGC_classOfBlock(ct, laidOutOtherwise), nullptr) << "its reference byte differs from the class layout";
+  EXPECT_EQ(tarvosaGC_classOfBlock(ct, laidOutOtherwise), nullptr)
+      << "its reference byte differs from the class layout";
   EXPECT_EQ(tarvosaGC_classOfBlock(ct, tarvosaGC_toBlock(laidOutOtherwise[3])), objectClass);
 
-  struct { TarvosaObject cls; bool tree; int32_t length; int32_t blocks; } cases[] = {
-      {intArrayClass, false, 100, 13}, {intArrayClass, true, 100, 16}, {intArrayClass, false, 3, 1},
-      {refArrayClass, false, 100, 13}, {refArrayClass, true, 33, 7}};
+  struct {
+    TarvosaObject cls;
+    bool tree;
+    int32_t length;
+    int32_t blocks;
+  } cases[] = {{intArrayClass, false, 100, 13},
+               {intArrayClass, true, 100, 16},
+               {intArrayClass, false, 3, 1},
+               {refArrayClass, false, 100, 13},
+               {refArrayClass, true, 33, 7}};
   for (auto c : cases) {
     heap->forceTreeArrays = c.tree;
-    TarvosaObject array = root(2, c.cls == refArrayClass ? tarvosaAlloc_allocRefArray(ct, c.length)
-                                                          : tarvosaAlloc_allocIntArray(ct, c.length));
+    TarvosaObject array =
+        root(2, c.cls == refArrayClass ? tarvosaAlloc_allocRefArray(ct, c.length)
+                                       : tarvosaAlloc_allocIntArray(ct, c.length));
     heap->forceTreeArrays = 0;
     tarvosaGC_storeRef(ct, array + OBJECT_JAVA_CLASS, c.cls);
     EXPECT_EQ(tarvosaGC_classOfBlock(ct, array), c.cls);
-    EXPECT_EQ(tarvosaGC_checkArrayBlocks(ct, array), c.blocks) << c.length << (c.tree ? " tree" : "");
+    EXPECT_EQ(tarvosaGC_checkArrayBlocks(ct, array), c.blocks)
+        << c.length << (c.tree ? " tree" : "");
   }
   TarvosaObject broken = root(2, tarvosaAlloc_allocIntArray(ct, 100));
   tarvosaGC_storeRef(ct, broken + OBJECT_JAVA_CLASS, intArrayClass);
   tarvosaGC_setRefByte(tarvosaGC_blockPlace(heap, broken + 8 * 5), 255);
-  EXPECT_EQ(tarvosaGC_checkArrayBlocks(ct, broken), 0) << "a continuation block with the wrong reference byte";
+  EXPECT_EQ(tarvosaGC_checkArrayBlocks(ct, broken), 0)
+      << "a continuation block with the wrong reference byte";
   tarvosaGC_setRefByte(tarvosaGC_blockPlace(heap, broken + 8 * 5), 0);
 }
 
@@ -132,12 +150,14 @@ TEST_F(HeapCheck, VerifyFindsBrokenStructures) {
     std::function<void()> apply, undo;
     const char* reportPart;
   } damages[] = {
-      {"dangling reference", [&] { holder[3] = tarvosaGC_toWord(heap->freeHead); }, [&] { holder[3] = tarvosaGC_toWord(target); },
-       "points to free block"},
-      {"unaligned reference", [&] { holder[3] = tarvosaGC_toWord(target) + 4; }, [&] { holder[3] = tarvosaGC_toWord(target); },
-       "unaligned"},
-      {"lost free blocks", [&] { heap->freeBlocks++; }, [&] { heap->freeBlocks--; }, "free list holds"},
-      {"black code, white word", [&] { target[0] = heap->white; }, [&] { target[0] = heap->black; }, "has GC word"},
+      {"dangling reference", [&] { holder[3] = tarvosaGC_toWord(heap->freeHead); },
+       [&] { holder[3] = tarvosaGC_toWord(target); }, "points to free block"},
+      {"unaligned reference", [&] { holder[3] = tarvosaGC_toWord(target) + 4; },
+       [&] { holder[3] = tarvosaGC_toWord(target); }, "unaligned"},
+      {"lost free blocks", [&] { heap->freeBlocks++; }, [&] { heap->freeBlocks--; },
+       "free list holds"},
+      {"black code, white word", [&] { target[0] = heap->white; }, [&] { target[0] = heap->black; },
+       "has GC word"},
       {"free range in use",
        [&] {
          tarvosaGC_setNibble(tarvosaGC_blockPlace(heap, heap->freeHead), heap->blackCode);

@@ -31,9 +31,11 @@ TEST_F(ObjectWords, EveryWordIsDistinctWritableAndStable) {
       EXPECT_EQ(tarvosaGC_checkPointer(heap, tarvosaGC_blockOf(w)), nullptr) << "word " << i;
     }
     for (int32_t i = 1; i < n; i++) tarvosaGC_setField(obj, i, 0xC0DE0000u + i);
-    for (int32_t i = 1; i < n; i++) EXPECT_EQ(tarvosaGC_getField(obj, i), 0xC0DE0000u + i) << "word " << i;
+    for (int32_t i = 1; i < n; i++)
+      EXPECT_EQ(tarvosaGC_getField(obj, i), 0xC0DE0000u + i) << "word " << i;
     tarvosaAlloc_allocObject(ct, 0, n);  // a neighbour must not move anything
-    for (int32_t i = 0; i < n; i++) EXPECT_TRUE(seen.count(tarvosaGC_fieldAddress(obj, i))) << "word " << i;
+    for (int32_t i = 0; i < n; i++)
+      EXPECT_TRUE(seen.count(tarvosaGC_fieldAddress(obj, i))) << "word " << i;
   }
 }
 
@@ -43,8 +45,10 @@ TEST_F(ObjectWords, BuilderTakesObjectBlockCountBlocks) {
     ASSERT_NE(tarvosaAlloc_allocObject(ct, 0, n), nullptr) << n;
     EXPECT_EQ(before - freeBlocks(t), tarvosaGC_objectBlockCount(n)) << n;
   }
-  struct { int32_t words, blocks; } known[] = {{7, 1}, {8, 2}, {14, 2}, {15, 3}, {21, 3}, {22, 4},
-                                               {28, 4}, {29, 5}, {48, 7}, {96, 14}};
+  struct {
+    int32_t words, blocks;
+  } known[] = {{7, 1},  {8, 2},  {14, 2}, {15, 3}, {21, 3},
+               {22, 4}, {28, 4}, {29, 5}, {48, 7}, {96, 14}};
   for (auto k : known) EXPECT_EQ(tarvosaGC_objectBlockCount(k.words), k.blocks) << k.words;
 }
 
@@ -55,12 +59,21 @@ TEST_F(ObjectWords, BoundaryWordsLandWhereTheTreeShapeSays) {
     std::initializer_list<int> path;
     int word;
   } cases[] = {
-      {7, 6, {}, 6},            {8, 7, {7}, 2},           {13, 12, {7}, 7},
-      {15, 13, {7, 1}, 0},      {15, 14, {7, 1}, 1},      {21, 20, {7, 1}, 7},
-      {14, 13, {7, 1}, 0},      // word 13 alone stays in the second block, word 1 pointing to itself
-      {22, 21, {7, 0}, 4},      {25, 24, {7, 0}, 7},      {29, 25, {7, 0, 3}, 0},
-      {28, 25, {7, 0, 3}, 0},   {28, 27, {7, 0, 3}, 2},   // words 25-27 in a self-pointing third block
-      {49, 48, {7, 0, 1}, 7},   {50, 49, {7, 0, 0, 7}, 0}, {97, 96, {7, 0, 0, 2}, 7},
+      {7, 6, {}, 6},
+      {8, 7, {7}, 2},
+      {13, 12, {7}, 7},
+      {15, 13, {7, 1}, 0},
+      {15, 14, {7, 1}, 1},
+      {21, 20, {7, 1}, 7},
+      {14, 13, {7, 1}, 0},  // word 13 alone stays in the second block, word 1 pointing to itself
+      {22, 21, {7, 0}, 4},
+      {25, 24, {7, 0}, 7},
+      {29, 25, {7, 0, 3}, 0},
+      {28, 25, {7, 0, 3}, 0},
+      {28, 27, {7, 0, 3}, 2},  // words 25-27 in a self-pointing third block
+      {49, 48, {7, 0, 1}, 7},
+      {50, 49, {7, 0, 0, 7}, 0},
+      {97, 96, {7, 0, 0, 2}, 7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.n << " words, word " << c.index);
@@ -75,7 +88,9 @@ TEST_F(ObjectWords, BoundaryWordsLandWhereTheTreeShapeSays) {
 }
 
 TEST_F(ObjectWords, LongFieldsSitInAlignedPairsOfOneBlock) {
-  struct { int32_t n, index; } cases[] = {{8, 7}, {13, 7}, {15, 13}, {24, 21}, {48, 25}, {48, 45}, {7, 4}};
+  struct {
+    int32_t n, index;
+  } cases[] = {{8, 7}, {13, 7}, {15, 13}, {24, 21}, {48, 25}, {48, 45}, {7, 4}};
   for (auto c : cases) {
     SCOPED_TRACE(testing::Message() << c.n << " words, long at " << c.index);
     TarvosaObject obj = tarvosaAlloc_allocObject(ct, 0, c.n);
@@ -90,12 +105,15 @@ TEST_F(ObjectWords, LongFieldsSitInAlignedPairsOfOneBlock) {
 
 TEST_F(ObjectWords, HasFieldAtFollowsTheBlocksThatExist) {
   // lastWord: the highest index answered 1; indexes up to asked are checked.
-  struct { int32_t n, lastWord, asked; } cases[] = {
-      {5, 6, 24}, {8, 12, 24}, {14, 13, 24}, {15, 20, 24}, {22, 24, 24}, {25, 24, 27}, {28, 27, 27}, {29, 27, 27}};
+  struct {
+    int32_t n, lastWord, asked;
+  } cases[] = {{5, 6, 24},   {8, 12, 24},  {14, 13, 24}, {15, 20, 24},
+               {22, 24, 24}, {25, 24, 27}, {28, 27, 27}, {29, 27, 27}};
   for (auto c : cases) {
     TarvosaObject obj = tarvosaAlloc_allocObject(ct, 0, c.n);
     for (int32_t i = 0; i <= c.asked; i++) {
-      EXPECT_EQ(tarvosaGC_hasFieldAt(obj, i), i <= c.lastWord ? 1 : 0) << c.n << " words, index " << i;
+      EXPECT_EQ(tarvosaGC_hasFieldAt(obj, i), i <= c.lastWord ? 1 : 0)
+          << c.n << " words, index " << i;
     }
   }
 }
@@ -103,8 +121,10 @@ TEST_F(ObjectWords, HasFieldAtFollowsTheBlocksThatExist) {
 TEST_F(ObjectWords, HasFieldAtStopsTheVMBeyondRecordSizes) {
   TarvosaObject small = tarvosaAlloc_allocObject(ct, 0, 8);
   TarvosaObject record = tarvosaAlloc_allocObject(ct, 0, 28);
-  EXPECT_DEATH(tarvosaGC_hasFieldAt(record, 28), "INTERNAL ERROR: tarvosaGC_hasFieldAt called with too large argument 28!");
-  EXPECT_DEATH(tarvosaGC_hasFieldAt(small, 25), "tarvosaGC_hasFieldAt called with too large argument 25");
+  EXPECT_DEATH(tarvosaGC_hasFieldAt(record, 28),
+               "INTERNAL ERROR: tarvosaGC_hasFieldAt called with too large argument 28!");
+  EXPECT_DEATH(tarvosaGC_hasFieldAt(small, 25),
+               "tarvosaGC_hasFieldAt called with too large argument 25");
 }
 
 TEST_F(ObjectWords, ReferenceBitsFollowTheMaskInEveryBlock) {
@@ -112,7 +132,8 @@ TEST_F(ObjectWords, ReferenceBitsFollowTheMaskInEveryBlock) {
   for (int32_t n : {5, 8, 13, 14, 15, 21, 28, 29, 32}) {
     TarvosaObject obj = tarvosaAlloc_allocObject(ct, mask, n);
     for (int32_t i = 0; i < n; i++) {
-      EXPECT_EQ(tarvosaGC_isRefField(heap, obj, i), static_cast<int>((mask >> i) & 1)) << n << " words, word " << i;
+      EXPECT_EQ(tarvosaGC_isRefField(heap, obj, i), static_cast<int>((mask >> i) & 1))
+          << n << " words, word " << i;
     }
     if (n > 7) {
       EXPECT_EQ(t.refByte(obj) >> 7, 1) << "word 7 points to the second block";
@@ -128,7 +149,8 @@ TEST_F(ObjectWords, ReferenceBitsCanComeFromABitSet) {
   for (int32_t w : refs) bits[ARRAY_ELEMENTS + 1 + w / 32] |= 1u << (w % 32);
   TarvosaObject obj = tarvosaAlloc_allocObjectByRefMap(ct, bits);
   ASSERT_NE(obj, nullptr);
-  for (int32_t i = 0; i < words; i++) EXPECT_EQ(tarvosaGC_isRefField(heap, obj, i), refs.count(i) ? 1 : 0) << i;
+  for (int32_t i = 0; i < words; i++)
+    EXPECT_EQ(tarvosaGC_isRefField(heap, obj, i), refs.count(i) ? 1 : 0) << i;
   EXPECT_EQ(tarvosaAlloc_maskBits(30, bits, 0, 4), 0xEu) << "bits 31-33 straddle two elements";
 }
 
@@ -169,7 +191,8 @@ TEST_F(Shading, InnerBlocksGreyTheirGroupOnce) {
   TarvosaWord* b = NULL;
   for (TarvosaWord* x : inner) {
     for (TarvosaWord* y : inner) {
-      if (x != y && tarvosaGC_blockPlace(heap, x).group == tarvosaGC_blockPlace(heap, y).group) a = x, b = y;
+      if (x != y && tarvosaGC_blockPlace(heap, x).group == tarvosaGC_blockPlace(heap, y).group)
+        a = x, b = y;
     }
   }
   ASSERT_NE(a, nullptr);
@@ -186,18 +209,22 @@ TEST_F(Shading, InnerBlocksGreyTheirGroupOnce) {
   EXPECT_EQ(t.nibble(b) & TARVOSA_COLOUR_MASK, TARVOSA_COLOUR_GREY);
   EXPECT_EQ(greyList(), a) << "the group is linked only once";
   EXPECT_EQ(group->greyLink, before);
-  EXPECT_EQ(tarvosaGC_firstGreyBlock(group->stateBits), std::min(tarvosaGC_blockPlace(heap, a).k,
-                                                                  tarvosaGC_blockPlace(heap, b).k));
+  EXPECT_EQ(tarvosaGC_firstGreyBlock(group->stateBits),
+            std::min(tarvosaGC_blockPlace(heap, a).k, tarvosaGC_blockPlace(heap, b).k));
 }
 
 // ---- Helpers of the object-model family ---------------------------------------------------
 
 TEST(ObjectHelpers, DepthsAndSizes) {
-  struct { int32_t index; uint32_t depth; } depths[] = {{0, 0}, {6, 0}, {7, 1}, {12, 1}, {13, 2},
-                                                        {24, 2}, {25, 3}, {48, 3}, {49, 4}, {96, 4}, {97, 5}};
+  struct {
+    int32_t index;
+    uint32_t depth;
+  } depths[] = {{0, 0},  {6, 0},  {7, 1},  {12, 1}, {13, 2}, {24, 2},
+                {25, 3}, {48, 3}, {49, 4}, {96, 4}, {97, 5}};
   for (auto d : depths) EXPECT_EQ(tarvosaGC_objectTreeDepth(d.index), d.depth) << d.index;
-  struct { uint32_t words, depth, blocks; } trees[] = {{0, 0, 1}, {4, 0, 1}, {5, 1, 2}, {32, 1, 5},
-                                                       {33, 2, 7}, {256, 2, 37}, {257, 3, 40}};
+  struct {
+    uint32_t words, depth, blocks;
+  } trees[] = {{0, 0, 1}, {4, 0, 1}, {5, 1, 2}, {32, 1, 5}, {33, 2, 7}, {256, 2, 37}, {257, 3, 40}};
   for (auto tr : trees) {
     EXPECT_EQ(tarvosaAlloc_arrayTreeDepth(tr.words), tr.depth) << tr.words;
     EXPECT_EQ(tarvosaAlloc_arrayTreeBlocks(tr.words, tr.depth), tr.blocks) << tr.words;
@@ -215,7 +242,11 @@ TEST(ObjectHelpers, DepthsAndSizes) {
 }
 
 TEST(ObjectHelpers, ReadersOfByteSequences) {
-  struct { std::vector<uint8_t> bytes; int32_t value; int32_t length; } cases[] = {
+  struct {
+    std::vector<uint8_t> bytes;
+    int32_t value;
+    int32_t length;
+  } cases[] = {
       {{0x05}, 5, 1},
       {{0x7F}, 127, 1},
       {{0x80, 0x00}, -128, 2},

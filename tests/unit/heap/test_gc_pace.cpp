@@ -26,7 +26,9 @@ void countingHook(TarvosaThreadContext* ct) {
 }
 
 // Sets extraWork so that a whole cycle's work W is the given number of units.
-void setCycleWork(TarvosaHeap* heap, int64_t work) { heap->extraWork = static_cast<int32_t>(work - 2 * int64_t{heap->totalBlocks}); }
+void setCycleWork(TarvosaHeap* heap, int64_t work) {
+  heap->extraWork = static_cast<int32_t>(work - 2 * int64_t{heap->totalBlocks});
+}
 
 }  // namespace
 
@@ -137,7 +139,8 @@ TEST(PacingModes, WorkPerBlockOfConstantAndFixedModes) {
       ASSERT_EQ(tarvosaGC_takeFree(t.heap, t.heap->freeBlocks - 130), 1);
       budgets.clear();
       ASSERT_EQ(t.heap->allocStep(t.ct, 1), 1);
-      EXPECT_EQ(budgets, (std::vector<int32_t>{static_cast<int32_t>(tarvosaGC_cycleWork(t.heap) >> 6)}));
+      EXPECT_EQ(budgets,
+                (std::vector<int32_t>{static_cast<int32_t>(tarvosaGC_cycleWork(t.heap) >> 6)}));
     }
     free = t.heap->freeBlocks;
     EXPECT_EQ(t.heap->allocStep(t.ct, free + 1), 0);
@@ -182,7 +185,9 @@ TEST(ReservedMemoryUse, FollowsPriorityAndLeastEligible) {
   TestHeap t;
   ASSERT_EQ(t.initResult, 1);
   t.heap->reservePriority = 20;
-  struct { int32_t priority, leastEligible, uses; } cases[] = {{19, 0, 0}, {20, 0, 1}, {30, 0, 1}, {30, 1, 0}};
+  struct {
+    int32_t priority, leastEligible, uses;
+  } cases[] = {{19, 0, 0}, {20, 0, 1}, {30, 0, 1}, {30, 1, 0}};
   for (auto c : cases) {
     t.ct->basePriority = c.priority;
     t.ct->leastEligible = c.leastEligible;
@@ -238,7 +243,8 @@ TEST_F(Growth, FirstChunkThenNewChunksUpToTheMaximum) {
   EXPECT_EQ(t.vm->currentHeapSize, t.vm->config.maxHeapSize) << "growth is cut to the maximum";
   EXPECT_LE(heap->pageLow, pageLow);
   EXPECT_GE(heap->pageHigh, pageHigh);
-  EXPECT_GE(heap->chunks[1]->blocksInUse * 32, static_cast<uint32_t>(t.vm->config.maxHeapSize - before) - 32);
+  EXPECT_GE(heap->chunks[1]->blocksInUse * 32,
+            static_cast<uint32_t>(t.vm->config.maxHeapSize - before) - 32);
   EXPECT_EQ(t.vm->config.heapSizeIncrement, kIncrement);
 
   tarvosaGC_growHeapHook(t.ct);

@@ -20,18 +20,20 @@ enum NodeKind { PLAIN, ARRAY, REFERENCE };
 struct Node {
   TarvosaObject obj = NULL;
   NodeKind kind = PLAIN;
-  int32_t words = 0;          // plain objects
-  uint32_t sizeLog2 = 0;      // arrays: element width; references are 4-byte elements
-  bool refs = false;          // arrays of references
+  int32_t words = 0;      // plain objects
+  uint32_t sizeLog2 = 0;  // arrays: element width; references are 4-byte elements
+  bool refs = false;      // arrays of references
   int32_t length = 0;
   int32_t blocks = 0;
   std::vector<int32_t> slotWords;  // plain objects: the words that hold references
   std::vector<int32_t> targets;    // per slot (or element of a reference array): node id or -1
-  bool soft = false;          // references: soft or weak
+  bool soft = false;               // references: soft or weak
   int32_t referent = -1;
 };
 
-uint32_t patternOf(int32_t id, int32_t i) { return static_cast<uint32_t>(id) * 2654435761u + static_cast<uint32_t>(i) * 40503u + 1; }
+uint32_t patternOf(int32_t id, int32_t i) {
+  return static_cast<uint32_t>(id) * 2654435761u + static_cast<uint32_t>(i) * 40503u + 1;
+}
 
 int envInt(const char* name, int fallback) {
   const char* value = getenv(name);
@@ -89,7 +91,8 @@ class RandomMutator : public GCTest {
 
   TarvosaWord* slotAddress(const Node& n, size_t slot) const {
     if (n.kind == PLAIN) return tarvosaGC_fieldAddress(n.obj, n.slotWords[slot]);
-    return static_cast<TarvosaWord*>(tarvosaArray_elementAddress(n.obj, static_cast<uint32_t>(slot), 2));
+    return static_cast<TarvosaWord*>(
+        tarvosaArray_elementAddress(n.obj, static_cast<uint32_t>(slot), 2));
   }
 
   // ---- Making objects ---------------------------------------------------------------------
@@ -143,13 +146,16 @@ class RandomMutator : public GCTest {
     n.obj = allocs[which](ct, n.length);
     heap->forceTreeArrays = 0;
     if (n.obj == NULL) return n;
-    uint32_t words = static_cast<uint32_t>((uint64_t{static_cast<uint32_t>(n.length)} << n.sizeLog2) + 3) / 4;
+    uint32_t words =
+        static_cast<uint32_t>((uint64_t{static_cast<uint32_t>(n.length)} << n.sizeLog2) + 3) / 4;
     uint32_t depth = tarvosaArray_depth(n.obj);
-    n.blocks = depth == 0 ? static_cast<int32_t>((words + 11) / 8) : static_cast<int32_t>(tarvosaAlloc_arrayTreeBlocks(words, depth));
+    n.blocks = depth == 0 ? static_cast<int32_t>((words + 11) / 8)
+                          : static_cast<int32_t>(tarvosaAlloc_arrayTreeBlocks(words, depth));
     if (n.refs) n.targets.assign(n.length, -1);
     for (int32_t e = 0; !n.refs && e < n.length; e++) {
       uint32_t value = patternOf(id, e);
-      memcpy(tarvosaArray_elementAddress(n.obj, e, n.sizeLog2), &value, n.sizeLog2 == 3 ? 4 : 1u << n.sizeLog2);
+      memcpy(tarvosaArray_elementAddress(n.obj, e, n.sizeLog2), &value,
+             n.sizeLog2 == 3 ? 4 : 1u << n.sizeLog2);
     }
     return n;
   }
@@ -202,7 +208,8 @@ class RandomMutator : public GCTest {
     int32_t id = static_cast<int32_t>(nodes.size());
     uint32_t what = rng() % 10;
     Node n = what < 5 ? newPlain(id) : what < 9 ? newArray(id) : newRef(reachable);
-    ASSERT_NE(n.obj, nullptr) << "allocation " << id << " failed with " << heap->freeBlocks << " blocks free";
+    ASSERT_NE(n.obj, nullptr) << "allocation " << id << " failed with " << heap->freeBlocks
+                              << " blocks free";
     nodes.push_back(n);
     size_t slot = 0;
     int32_t holder = rng() % 3 == 0 ? -1 : pickHolder(reachable, &slot);
@@ -235,12 +242,14 @@ class RandomMutator : public GCTest {
     ASSERT_TRUE(live(n.obj)) << "node " << id << " was freed";
     for (size_t s = 0; s < n.targets.size(); s++) {
       int32_t target = n.targets[s];
-      ASSERT_EQ(tarvosaGC_toBlock(*slotAddress(n, s)), target >= 0 ? nodes[target].obj : nullptr) << "node " << id << " slot " << s;
+      ASSERT_EQ(tarvosaGC_toBlock(*slotAddress(n, s)), target >= 0 ? nodes[target].obj : nullptr)
+          << "node " << id << " slot " << s;
     }
     if (n.kind == PLAIN) {
       for (int32_t w = 3; w < n.words; w++) {
         if (std::find(n.slotWords.begin(), n.slotWords.end(), w) == n.slotWords.end()) {
-          ASSERT_EQ(tarvosaGC_getField(n.obj, w), patternOf(id, w)) << "node " << id << " word " << w;
+          ASSERT_EQ(tarvosaGC_getField(n.obj, w), patternOf(id, w))
+              << "node " << id << " word " << w;
         }
       }
     } else if (n.kind == ARRAY && !n.refs) {
@@ -280,7 +289,8 @@ class RandomMutator : public GCTest {
       if (n.kind != REFERENCE || n.referent < 0) continue;
       TarvosaObject referent = ref(n.obj, TARVOSA_REFERENCE_REFERENT);
       if (alive.count(n.referent)) {
-        EXPECT_EQ(referent, nodes[n.referent].obj) << "reference " << id << " lost a surviving referent";
+        EXPECT_EQ(referent, nodes[n.referent].obj)
+            << "reference " << id << " lost a surviving referent";
       } else {
         EXPECT_EQ(referent, nullptr) << "reference " << id << " to a reclaimed node";
         n.referent = -1;
@@ -297,7 +307,8 @@ class RandomMutator : public GCTest {
       if (HasFatalFailure()) return;
     }
     int32_t allocated = heap->totalBlocks - heap->freeBlocks;
-    EXPECT_EQ(allocated - baseline, blocksOf(alive)) << "blocks of unreachable nodes were not reclaimed";
+    EXPECT_EQ(allocated - baseline, blocksOf(alive))
+        << "blocks of unreachable nodes were not reclaimed";
     expectSound();
   }
 

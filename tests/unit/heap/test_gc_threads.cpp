@@ -23,7 +23,8 @@ TEST(CollectorThreads, ReservationThreadRefillsWhatAHighPriorityThreadDrew) {
   tarvosaGC_start(t.heap.ct, 0);
   int32_t target = heap->reserveTarget;
   ASSERT_GT(target, 0);
-  TarvosaThreadContext* reserver = t.run(20, [&](TarvosaThreadContext* ct) { tarvosaGC_runMemoryReservation(ct, 1); });
+  TarvosaThreadContext* reserver =
+      t.run(20, [&](TarvosaThreadContext* ct) { tarvosaGC_runMemoryReservation(ct, 1); });
   waitBlocked(reserver, TARVOSA_BLOCKED_WAIT_FOR_RESERVED_MEMORY);
   EXPECT_EQ(heap->reserveHeld, target);
   EXPECT_EQ(heap->reserveWaiter, reserver);
@@ -36,7 +37,8 @@ TEST(CollectorThreads, ReservationThreadRefillsWhatAHighPriorityThreadDrew) {
     tarvosaScheduler_poll(ct);
   });
   ASSERT_TRUE(tarvosaOS_threadJoin(&drawer->osThread, kHangGuardMs));
-  waitBlocked(reserver, TARVOSA_BLOCKED_WAIT_FOR_RESERVED_MEMORY);  // blocked again, having refilled
+  waitBlocked(reserver,
+              TARVOSA_BLOCKED_WAIT_FOR_RESERVED_MEMORY);  // blocked again, having refilled
   EXPECT_EQ(heap->reserveHeld, target);
   EXPECT_EQ(heap->reserveWaiter, reserver);
   EXPECT_EQ(heap->allocStep, tarvosaGC_stepReserved);
@@ -60,7 +62,8 @@ TEST(CollectorThreads, SweepWakesTheThreadWaitingForReferences) {
   });
   t.joinAll();
   EXPECT_EQ(heap->finalizerWaiter, nullptr);
-  EXPECT_EQ(t.logged(), (std::vector<std::string>{"handler woken", "collected"})) << "the woken handler runs first";
+  EXPECT_EQ(t.logged(), (std::vector<std::string>{"handler woken", "collected"}))
+      << "the woken handler runs first";
 }
 
 // Mode -2: the collection runs with preemption disabled and ends with a reschedule request.

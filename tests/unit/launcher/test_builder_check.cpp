@@ -93,13 +93,14 @@ TEST_F(BuilderConfig, MismatchedConstantsStopTheVM) {
   EXPECT_DEATH(tarvosaVM_checkBuilderConstants(&thread), expected);
   TarvosaBuilderConfig frame = config_;
   frame.builderConstants[39] = 6;
-  EXPECT_DEATH(tarvosaVM_checkBuilderConstants(&frame),
-               "Builder and tarvosa library are incompatible!  Check Builder and VM library version");
+  EXPECT_DEATH(
+      tarvosaVM_checkBuilderConstants(&frame),
+      "Builder and tarvosa library are incompatible!  Check Builder and VM library version");
 }
 
 TEST(SortedNames, BinarySearchFindsExactNamesOnly) {
-  const char* const names[] = {"a", "java/lang/Object", "java/lang/String", "java/lang/StringBuilder",
-                               "z\xC3\xA9"};
+  const char* const names[] = {"a", "java/lang/Object", "java/lang/String",
+                               "java/lang/StringBuilder", "z\xC3\xA9"};
   const int32_t count = 5;
   EXPECT_EQ(find("a", names, 0), -1);
   EXPECT_EQ(find("a", names, count), 0);

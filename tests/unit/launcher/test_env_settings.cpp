@@ -34,7 +34,8 @@ TEST_F(EnvSettings, Integers) {
                         {"12abc", 0, true},   {"abc", 0, true}};
   for (const Case& c : cases) {
     ScopedEnv env(VARIABLE, c.text);
-    std::string printed = stderrOf([&] { EXPECT_EQ(tarvosaVM_envInt(VARIABLE, 5), c.value) << c.text; });
+    std::string printed =
+        stderrOf([&] { EXPECT_EQ(tarvosaVM_envInt(VARIABLE, 5), c.value) << c.text; });
     std::string warning = std::string("** WARNING : Environment variable ") + VARIABLE +
                           " does not contain integer, but '" + c.text + "'. Using 0.\n";
     EXPECT_EQ(printed, c.warns ? warning : "") << c.text;
@@ -54,9 +55,10 @@ TEST_F(EnvSettings, Booleans) {
   }
   ScopedEnv env(VARIABLE, "TRUE");
   std::string printed = stderrOf([] { EXPECT_EQ(tarvosaVM_envBool(VARIABLE, 0), 0); });
-  EXPECT_EQ(printed,
-            std::string("** WARNING: boolean option ") + VARIABLE +
-                " is none of true, on, yes, 1, false, off, no, 0. Falling back to default (false).\n");
+  EXPECT_EQ(
+      printed,
+      std::string("** WARNING: boolean option ") + VARIABLE +
+          " is none of true, on, yes, 1, false, off, no, 0. Falling back to default (false).\n");
 }
 
 TEST_F(EnvSettings, SizesAndDurations) {
@@ -77,8 +79,8 @@ TEST_F(EnvSettings, SizesAndDurations) {
     EXPECT_EQ(tarvosaVM_envSize(VARIABLE, 11), 11);
     EXPECT_EQ(tarvosaVM_envDuration32(VARIABLE, 12), 12);
   });
-  std::string warning = std::string("** WARNING: the value 'lots' of the environment variable '") + VARIABLE +
-                        "' cannot be parsed. The value is ignored.\n";
+  std::string warning = std::string("** WARNING: the value 'lots' of the environment variable '") +
+                        VARIABLE + "' cannot be parsed. The value is ignored.\n";
   EXPECT_EQ(printed, warning + warning);
 }
 

@@ -65,20 +65,26 @@ TEST_F(PriorityMap, RefusedMapsPrintWhyAndSetTheErrorWord) {
   };
   const Case cases[] = {
       {"1..37=0", 20000000,
-       "** ERROR tarvosavm: priority map must define at least 38 Java priorities and a sync thread priority.\n"},
+       "** ERROR tarvosavm: priority map must define at least 38 Java priorities and a sync thread "
+       "priority.\n"},
       {"1..37=0", 0, "** ERROR tarvosavm: priority map must define at least 38 Java priorities.\n"},
-      {"1..38=0,5=1,sync=0", 1, "** ERROR tarvosavm: priority map maps priorities multiple times\n"},
-      {"1..38=0,sync=0,sync=0", 1, "** ERROR tarvosavm: priority map maps priorities multiple times\n"},
+      {"1..38=0,5=1,sync=0", 1,
+       "** ERROR tarvosavm: priority map maps priorities multiple times\n"},
+      {"1..38=0,sync=0,sync=0", 1,
+       "** ERROR tarvosavm: priority map maps priorities multiple times\n"},
       {"1..38=0,sync=1..2", 1,
        "** ERROR tarvosavm: Java priority 0 cannot be mapped to system priority range 1..2\n"},
       {"200=1", 1, "** ERROR tarvosavm: Java priority 200 is out of range (0..127)\n"},
       {"5..3=1", 1, "** ERROR tarvosavm: priority range (5..3) must be increasing (from < to)\n"},
-      {"1.38=0", 1, "** ERROR tarvosavm: Invalid priority range '1.38'. Must be of form <from>..<to>\n"},
+      {"1.38=0", 1,
+       "** ERROR tarvosavm: Invalid priority range '1.38'. Must be of form <from>..<to>\n"},
       {"1..20=5,21..38=0..10,sync=0", 1, "** ERROR tarvosavm: priority map is not monotonic\n"},
       {"1..38=0/FIFO", 1,
-       "** ERROR tarvosavm: system doesn't support configurable scheduling policy FIFO for map 1..38=0\n"},
+       "** ERROR tarvosavm: system doesn't support configurable scheduling policy FIFO for map "
+       "1..38=0\n"},
       {"2..38=0,sync=0", 1,
-       "** ERROR tarvosavm: priority mapping '2..38=0,sync=0' does not define a native priority for Java priority 0\n"},
+       "** ERROR tarvosavm: priority mapping '2..38=0,sync=0' does not define a native priority "
+       "for Java priority 0\n"},
       {"", 0, "** ERROR tarvosavm: primap string must be set.\n"},
   };
   for (const Case& c : cases) {

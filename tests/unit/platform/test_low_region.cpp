@@ -16,7 +16,8 @@ namespace {
 uintptr_t address(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 
 bool inRegion(const void* p, size_t bytes) {
-  return address(p) >= tarvosaLow_base() && address(p) + bytes <= tarvosaLow_base() + tarvosaLow_size();
+  return address(p) >= tarvosaLow_base() &&
+         address(p) + bytes <= tarvosaLow_base() + tarvosaLow_size();
 }
 
 }  // namespace

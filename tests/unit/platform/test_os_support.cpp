@@ -70,13 +70,15 @@ TEST_F(EnvGet, ValueGoesToBufferOrTrackedBlock) {
   for (const Case& c : cases) {
     ScopedEnv env("TARVOSA_TEST_VAR", c.value);
     char buffer[16];
-    char* value = tarvosaEnv_get("TARVOSA_TEST_VAR", c.withBuffer ? buffer : nullptr, sizeof buffer);
+    char* value =
+        tarvosaEnv_get("TARVOSA_TEST_VAR", c.withBuffer ? buffer : nullptr, sizeof buffer);
     ASSERT_NE(value, nullptr);
     EXPECT_STREQ(value, c.value);
     if (c.blockBytes == 0) EXPECT_EQ(value, buffer);
     else
-      EXPECT_EQ(tarvosaResources_getUserData(tarvosaResources_keyOf(value), TARVOSA_RESOURCE_MEMORY),
-                c.blockBytes);
+      EXPECT_EQ(
+          tarvosaResources_getUserData(tarvosaResources_keyOf(value), TARVOSA_RESOURCE_MEMORY),
+          c.blockBytes);
     tarvosaEnv_free(value, buffer);
     EXPECT_EQ(liveEntries(TARVOSA_RESOURCE_MEMORY), 0);
   }

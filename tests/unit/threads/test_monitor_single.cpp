@@ -83,20 +83,24 @@ TEST(MonitorSingle, WaitsThatEndWithoutAnotherThread) {
     EXPECT_EQ(tarvosaMonitor_notify(ct, m, false), 1) << "notify without waiters";
 
     ct->asyncException = t.interruptMarker;
-    EXPECT_EQ(tarvosaMonitor_wait(ct, m, TARVOSA_CLOCK_TICKS, 0, 0, false), TARVOSA_WAIT_INTERRUPTED);
+    EXPECT_EQ(tarvosaMonitor_wait(ct, m, TARVOSA_CLOCK_TICKS, 0, 0, false),
+              TARVOSA_WAIT_INTERRUPTED);
     EXPECT_EQ(ct->asyncException, nullptr) << "a plain interrupt is consumed";
     ct->asyncException = other;
-    EXPECT_EQ(tarvosaMonitor_wait(ct, m, TARVOSA_CLOCK_TICKS, 0, 0, false), TARVOSA_WAIT_INTERRUPTED);
+    EXPECT_EQ(tarvosaMonitor_wait(ct, m, TARVOSA_CLOCK_TICKS, 0, 0, false),
+              TARVOSA_WAIT_INTERRUPTED);
     EXPECT_EQ(ct->asyncException, other) << "another asynchronous exception stays pending";
     ct->asyncException = nullptr;
 
     auto before = std::chrono::steady_clock::now();
-    EXPECT_EQ(tarvosaMonitor_wait(ct, m, TARVOSA_CLOCK_TICKS, 30, 0, false), TARVOSA_WAIT_TIMED_OUT);
+    EXPECT_EQ(tarvosaMonitor_wait(ct, m, TARVOSA_CLOCK_TICKS, 30, 0, false),
+              TARVOSA_WAIT_TIMED_OUT);
     EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(30));
     EXPECT_EQ(nestCount(t.vm, m), 2) << "the nest count comes back";
 
     int64_t now = tarvosaTime_get(TARVOSA_CLOCK_TICKS, nullptr, nullptr);
-    EXPECT_EQ(tarvosaMonitor_wait(ct, m, TARVOSA_CLOCK_TICKS, now - 1, 0, true), TARVOSA_WAIT_DEADLINE_PASSED);
+    EXPECT_EQ(tarvosaMonitor_wait(ct, m, TARVOSA_CLOCK_TICKS, now - 1, 0, true),
+              TARVOSA_WAIT_DEADLINE_PASSED);
     EXPECT_TRUE(tarvosaMonitor_isOwner(ct, m));
     EXPECT_EQ(ct->vm->waitListHead, nullptr);
     tarvosaMonitor_exit(ct, m);

@@ -16,8 +16,8 @@ constexpr int kLockerRounds = 1000;
 
 struct Queue {
   TarvosaObject monitor;
-  int items = 0;                       // guarded by the monitor
-  int producersLeft = 0;               // guarded by the monitor
+  int items = 0;          // guarded by the monitor
+  int producersLeft = 0;  // guarded by the monitor
   std::atomic<TarvosaThreadContext*> holder{nullptr};
   std::atomic<long> consumed{0};
 };
@@ -114,11 +114,16 @@ TEST(MonitorStress, FiftyThreadsOfMixedPriorities) {
   int index = 0;
   std::vector<TarvosaThreadContext*> threads;
   for (int i = 0; i < kConsumers; i++, index++)
-    threads.push_back(t.spawn(1 + index % 14, [&s, i](TarvosaThreadContext* ct) { s.consume(ct, s.queues[i % kMonitors]); }));
+    threads.push_back(t.spawn(1 + index % 14, [&s, i](TarvosaThreadContext* ct) {
+      s.consume(ct, s.queues[i % kMonitors]);
+    }));
   for (int i = 0; i < kProducers; i++, index++)
-    threads.push_back(t.spawn(1 + index % 14, [&s, i](TarvosaThreadContext* ct) { s.produce(ct, s.queues[i % kMonitors]); }));
+    threads.push_back(t.spawn(1 + index % 14, [&s, i](TarvosaThreadContext* ct) {
+      s.produce(ct, s.queues[i % kMonitors]);
+    }));
   for (int i = 0; i < kLockers; i++, index++)
-    threads.push_back(t.spawn(1 + index % 14, [&s, i](TarvosaThreadContext* ct) { s.lock(ct, 1234u + i); }));
+    threads.push_back(
+        t.spawn(1 + index % 14, [&s, i](TarvosaThreadContext* ct) { s.lock(ct, 1234u + i); }));
   ASSERT_EQ(threads.size(), 50u);
   for (TarvosaThreadContext* r : threads) t.start(r);
   t.joinAll();

@@ -121,19 +121,23 @@ TEST(MonitorThreads, DeadlockWhenReturningFromWaitIsReported) {
     VMThreads::startFrom(ct, taker, true);
     tarvosaMonitor_wait(ct, x, TARVOSA_CLOCK_TICKS, 0, 0, false);
   });
-  while (!(queuedOn(taker, y) && (waiter->blockingReasons & TARVOSA_BLOCKED_MONITOR_WAIT))) usleep(1000);
+  while (!(queuedOn(taker, y) && (waiter->blockingReasons & TARVOSA_BLOCKED_MONITOR_WAIT)))
+    usleep(1000);
   testing::internal::CaptureStderr();
   TarvosaThreadContext* interrupter = t.run(20, [&](TarvosaThreadContext* ct) {
     tarvosaThread_interruptContext(ct, waiter, t.interruptMarker);
   });
   ASSERT_TRUE(tarvosaOS_threadJoin(&interrupter->osThread, kHangGuardMs));
   std::string report = testing::internal::GetCapturedStderr();
-  EXPECT_NE(report.find("Deadlock detected! Could not throw com.orvel.tarvosa.lang.DeadLockError, because "
-                        "deadlock occurred when returning from wait and we cannot return without holding the "
-                        "lock. thread "),
-            std::string::npos);
+  EXPECT_NE(
+      report.find(
+          "Deadlock detected! Could not throw com.orvel.tarvosa.lang.DeadLockError, because "
+          "deadlock occurred when returning from wait and we cannot return without holding the "
+          "lock. thread "),
+      std::string::npos);
   EXPECT_NE(report.find("Tried to enter lock for object: "), std::string::npos) << report;
-  EXPECT_NE(report.find("Tried to enter lock after wait for object: "), std::string::npos) << report;
+  EXPECT_NE(report.find("Tried to enter lock after wait for object: "), std::string::npos)
+      << report;
   EXPECT_EQ(waiter->enterResult, TARVOSA_MONITOR_DEADLOCK);
   tarvosaScheduler_requestTermination(nullptr, waiter);
   tarvosaScheduler_requestTermination(nullptr, taker);
@@ -170,7 +174,8 @@ TEST(MonitorThreads, NotifyAllMovesEveryWaiterInWaitListOrder) {
   for (const char* name : {"W1", "W2", "W3"}) {
     waiters.push_back(t.spawn(12, [&, name](TarvosaThreadContext* ct) {
       ASSERT_EQ(tarvosaMonitor_enter(ct, m), 0);
-      EXPECT_EQ(tarvosaMonitor_wait(ct, m, TARVOSA_CLOCK_TICKS, 0, 0, false), TARVOSA_WAIT_NOTIFIED);
+      EXPECT_EQ(tarvosaMonitor_wait(ct, m, TARVOSA_CLOCK_TICKS, 0, 0, false),
+                TARVOSA_WAIT_NOTIFIED);
       t.log(name);
       tarvosaMonitor_exit(ct, m);
     }));

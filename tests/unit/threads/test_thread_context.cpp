@@ -71,7 +71,8 @@ TEST_F(ThreadTables, LimitsAndTheTimeSliceRecord) {
   EXPECT_EQ(vm->cpus->nextCpu, vm->cpus);
   EXPECT_EQ(vm->syncThread, nullptr) << "no time slices, no time-slice thread";
   EXPECT_EQ(tarvosaThread_stopSyncThread(vm), 0);
-  EXPECT_STREQ(tarvosaScheduler_blockingReasonName(TARVOSA_BLOCKED_MONITOR_TIMED_WAIT), "MONITOR_TIMED_WAIT");
+  EXPECT_STREQ(tarvosaScheduler_blockingReasonName(TARVOSA_BLOCKED_MONITOR_TIMED_WAIT),
+               "MONITOR_TIMED_WAIT");
   EXPECT_STREQ(tarvosaScheduler_blockingReasonName(0x80), "");
 }
 
@@ -80,7 +81,8 @@ TEST_F(ThreadTables, CpuMasks) {
   uint8_t cpus[2] = {7, 7};
   EXPECT_EQ(tarvosaScheduler_cpuMaskFor(ct, 0, cpus), 1u);
   EXPECT_EQ(cpus[0], 1);
-  EXPECT_EQ(tarvosaScheduler_cpuMaskFor(ct, 1, cpus), vm->defaultAffinity) << "n == count: every CPU";
+  EXPECT_EQ(tarvosaScheduler_cpuMaskFor(ct, 1, cpus), vm->defaultAffinity)
+      << "n == count: every CPU";
   EXPECT_EQ(cpus[0], 1);
   EXPECT_EQ(tarvosaScheduler_cpuMaskFor(ct, 2, cpus), 0u);
   EXPECT_EQ(cpus[0], 0);
@@ -169,8 +171,9 @@ TEST_F(ThreadTables, RefusedOSPrioritiesAreProbedAndNeverFatal) {
   EXPECT_EQ(t.map[7].nativePriority, 5) << "below the probe";
   std::string cause = strerror(EPERM);
   EXPECT_EQ(vm->unusablePriorityCause, cause);
-  EXPECT_EQ(warnings, "*** warning: native thread priority 5 not permitted, continuing without it (" +
-                          cause + ")\n");
+  EXPECT_EQ(warnings,
+            "*** warning: native thread priority 5 not permitted, continuing without it (" + cause +
+                ")\n");
   EXPECT_EQ(realtimeSeen.load(), 0);
   for (TarvosaThreadContext* ct : threads) EXPECT_EQ(ct->state, TARVOSA_STATE_TERMINATED);
 }

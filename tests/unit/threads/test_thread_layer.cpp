@@ -64,7 +64,8 @@ TEST(PlatformStrings, Utf8ToWideAndTheStringHeapLimit) {
   }
   void* half = tarvosaOS_stringHeapAlloc(TARVOSA_STRING_HEAP_BYTES / 2);
   ASSERT_NE(half, nullptr);
-  EXPECT_EQ(tarvosaOS_stringHeapAlloc(TARVOSA_STRING_HEAP_BYTES / 2), nullptr) << "64 KB at most in use";
+  EXPECT_EQ(tarvosaOS_stringHeapAlloc(TARVOSA_STRING_HEAP_BYTES / 2), nullptr)
+      << "64 KB at most in use";
   tarvosaOS_stringHeapFree(half);
   half = tarvosaOS_stringHeapAlloc(TARVOSA_STRING_HEAP_BYTES / 2);
   EXPECT_NE(half, nullptr);
@@ -75,9 +76,12 @@ TEST(PlatformPaths, HomeOfExecutable) {
   struct Case {
     const char* exe;
     const char* home;
-  } cases[] = {{"/opt/vm/bin/tarvosavm", "/opt/vm"}, {"/opt/vm/tarvosavm", "/opt/vm/"},
-               {"tarvosavm", "."},                   {"/bin/tarvosavm", "/"},
-               {"bin/tarvosavm", "."},               {"/opt/cabin/vm", "/opt/cabin/"}};
+  } cases[] = {{"/opt/vm/bin/tarvosavm", "/opt/vm"},
+               {"/opt/vm/tarvosavm", "/opt/vm/"},
+               {"tarvosavm", "."},
+               {"/bin/tarvosavm", "/"},
+               {"bin/tarvosavm", "."},
+               {"/opt/cabin/vm", "/opt/cabin/"}};
   char home[64];
   for (const Case& c : cases) {
     tarvosaOS_homeOfExecutable(c.exe, home, sizeof home);
@@ -96,7 +100,8 @@ TEST(PlatformPaths, FullPathsAreAbsoluteAndNormalised) {
   char full[512];
   EXPECT_STREQ(tarvosaOS_getFullPath("/a/./b/../c//d", full, sizeof full), "/a/c/d");
   EXPECT_STREQ(tarvosaOS_getFullPath("/..", full, sizeof full), "/");
-  EXPECT_STREQ(tarvosaOS_getFullPath("x/y", full, sizeof full), (std::string(cwd == std::string("/") ? "" : cwd) + "/x/y").c_str());
+  EXPECT_STREQ(tarvosaOS_getFullPath("x/y", full, sizeof full),
+               (std::string(cwd == std::string("/") ? "" : cwd) + "/x/y").c_str());
   EXPECT_EQ(tarvosaOS_getFullPath("/a/long/path", full, 5), nullptr);
   EXPECT_STREQ(full, "");
   size_t required = 0;
@@ -141,11 +146,15 @@ TEST_F(PlatformFiles, OpenFlags) {
   int32_t fd = -1;
   EXPECT_EQ(tarvosaOS_fileOpen(file("missing").c_str(), 0, 0, &fd), 0);
   EXPECT_EQ(tarvosaOS_getNativeLastError(), ENOENT);
-  ASSERT_EQ(tarvosaOS_fileOpen(file("f").c_str(), TARVOSA_OPEN_CREATE | TARVOSA_OPEN_EXCLUSIVE, 0, &fd), 1);
+  ASSERT_EQ(
+      tarvosaOS_fileOpen(file("f").c_str(), TARVOSA_OPEN_CREATE | TARVOSA_OPEN_EXCLUSIVE, 0, &fd),
+      1);
   int32_t count = 0;
   ASSERT_EQ(tarvosaOS_fileWrite(fd, "hello", 5, &count), 1);
   tarvosaOS_fileClose(fd);
-  EXPECT_EQ(tarvosaOS_fileOpen(file("f").c_str(), TARVOSA_OPEN_CREATE | TARVOSA_OPEN_EXCLUSIVE, 0, &fd), 0);
+  EXPECT_EQ(
+      tarvosaOS_fileOpen(file("f").c_str(), TARVOSA_OPEN_CREATE | TARVOSA_OPEN_EXCLUSIVE, 0, &fd),
+      0);
   EXPECT_EQ(tarvosaOS_getNativeLastError(), EEXIST);
   ASSERT_EQ(tarvosaOS_fileOpen(file("f").c_str(), TARVOSA_OPEN_APPEND, 0, &fd), 1);
   tarvosaOS_fileWrite(fd, "!", 1, &count);
@@ -164,7 +173,9 @@ TEST_F(PlatformFiles, OpenFlags) {
   ASSERT_EQ(tarvosaOS_fileSetLength(fd, 100), 1);
   EXPECT_EQ(lseek(fd, 0, SEEK_CUR), 100);
   tarvosaOS_fileClose(fd);
-  ASSERT_EQ(tarvosaOS_fileOpen(file("tmp").c_str(), TARVOSA_OPEN_CREATE | TARVOSA_OPEN_DELETE_ON_CLOSE, 0, &fd), 1);
+  ASSERT_EQ(tarvosaOS_fileOpen(file("tmp").c_str(),
+                               TARVOSA_OPEN_CREATE | TARVOSA_OPEN_DELETE_ON_CLOSE, 0, &fd),
+            1);
   EXPECT_EQ(tarvosaOS_fileExists(file("tmp").c_str()), 0);
   tarvosaOS_fileClose(fd);
   EXPECT_EQ(tarvosaOS_fileOpen(dir.c_str(), 0, 0, &fd), 0);
@@ -196,7 +207,8 @@ TEST(PlatformEnvironment, IteratorListsEveryEntry) {
   int32_t flags;
   do {
     flags = tarvosaEnv_next(&iterator, small, sizeof small);
-    if (flags == TARVOSA_ENV_BUFFER_TOO_SMALL) flags = tarvosaEnv_next(&iterator, entry, sizeof entry);
+    if (flags == TARVOSA_ENV_BUFFER_TOO_SMALL)
+      flags = tarvosaEnv_next(&iterator, entry, sizeof entry);
     else memcpy(entry, small, sizeof small);
     if (strcmp(entry, "TARVOSA_ITERATOR_PROBE=found") == 0) seen = true;
   } while (flags == TARVOSA_ENV_MORE);

@@ -23,14 +23,17 @@ struct Section {
 void* exitAtOnce(void*) { return nullptr; }
 
 std::chrono::milliseconds since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                               start);
 }
 
 }  // namespace
 
 TEST(OSThread, CreateJoinAndAttach) {
   TarvosaOSThread record = {};
-  ASSERT_EQ(tarvosaOS_threadCreate(&record, TARVOSA_NATIVE_PRIORITY_NORMAL, 64 * 1024, exitAtOnce, nullptr), 1);
+  ASSERT_EQ(tarvosaOS_threadCreate(&record, TARVOSA_NATIVE_PRIORITY_NORMAL, 64 * 1024, exitAtOnce,
+                                   nullptr),
+            1);
   EXPECT_NE(record.threadId, 0u);
   EXPECT_EQ(tarvosaOS_threadJoin(&record, 10000), 1);
   EXPECT_EQ(record.handle, 0u);
@@ -158,26 +161,30 @@ TEST(Signals, NamesAndNumbers) {
   struct Case {
     const char* name;
     int32_t number;
-  } cases[] = {{"INT", SIGINT}, {"HUP", SIGHUP}, {"ABRT", SIGABRT}, {"CLD", SIGCHLD},
-               {"TERM", SIGTERM}, {"EMT", -1}, {"UNUSED", -1}, {"NOSUCH", -1}};
+  } cases[] = {{"INT", SIGINT},   {"HUP", SIGHUP}, {"ABRT", SIGABRT}, {"CLD", SIGCHLD},
+               {"TERM", SIGTERM}, {"EMT", -1},     {"UNUSED", -1},    {"NOSUCH", -1}};
   for (const Case& c : cases) EXPECT_EQ(tarvosaSignal_findByName(c.name), c.number) << c.name;
   TarvosaSignalHandler old = countAndSend;
   EXPECT_EQ(tarvosaSignal_getOldHandler(&old), 0);
   EXPECT_EQ(old, nullptr);
   EXPECT_EQ(tarvosaOS_getNativeLastError(), 120);
-  EXPECT_STREQ(tarvosaOS_getLastErrorString(), "Retrieving the old signal handler is not supported !");
+  EXPECT_STREQ(tarvosaOS_getLastErrorString(),
+               "Retrieving the old signal handler is not supported !");
   EXPECT_EQ(tarvosaSignal_setHandler(countAndSend, 0), 0);
 }
 
 // In a child process: under user-mode emulation a handled signal upsets later thread joins.
 static void handlerRoundTrip() {
-  bool ok = tarvosaOS_nativeSignalNew(&handlerEvent) == 1 && tarvosaSignal_setHandler(countAndSend, SIGUSR1) == 1 &&
+  bool ok = tarvosaOS_nativeSignalNew(&handlerEvent) == 1 &&
+            tarvosaSignal_setHandler(countAndSend, SIGUSR1) == 1 &&
             tarvosaSignal_raise(SIGUSR1) == 1 && tarvosaSignal_raise(SIGUSR1) == 1;
   if (!ok) exit(2);
   tarvosaOS_nativeSignalWait(&handlerEvent);
   struct pollfd readable = {handlerEvent.fd, POLLIN, 0};
   // One wait consumed both sends.
-  exit(handled.load() == 2 && poll(&readable, 1, 0) == 0 && tarvosaSignal_setDefault(SIGUSR1) == 1 ? 0 : 3);
+  exit(handled.load() == 2 && poll(&readable, 1, 0) == 0 && tarvosaSignal_setDefault(SIGUSR1) == 1
+           ? 0
+           : 3);
 }
 
 TEST(Signals, HandlerSetsAPlatformSignalThatWakesTheWaiterOnce) {
@@ -196,8 +203,10 @@ TEST(Atomics, CountedLoops) {
     int32_t delta;
     int32_t added;
     uint32_t after;
-  } cases[] = {{0xfffffff0u, 0x0f, 1, 0xffffffffu}, {0xfffffff0u, 0x10, 0, 0xfffffff0u},
-               {5, -5, 1, 0}, {5, -6, 0, 5}};
+  } cases[] = {{0xfffffff0u, 0x0f, 1, 0xffffffffu},
+               {0xfffffff0u, 0x10, 0, 0xfffffff0u},
+               {5, -5, 1, 0},
+               {5, -6, 0, 5}};
   for (const Case& c : cases) {
     volatile uint32_t bounded = c.start;
     EXPECT_EQ(tarvosaOS_atomicAddBounded(&bounded, c.delta, &attempts), c.added);
@@ -205,6 +214,7 @@ TEST(Atomics, CountedLoops) {
   }
   testing::internal::CaptureStdout();
   tarvosaOS_printCasStatistics();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "No CAS-retry statistics available, must #define TARVOSA_COLLECT_CAS_RETRY_STATISTICS\n");
+  EXPECT_EQ(
+      testing::internal::GetCapturedStdout(),
+      "No CAS-retry statistics available, must #define TARVOSA_COLLECT_CAS_RETRY_STATISTICS\n");
 }

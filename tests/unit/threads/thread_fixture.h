@@ -39,7 +39,8 @@ class VMThreads {
     vm = heap.vm;
     bodies.reserve(kTestMaxThreads);
     TarvosaBuilderConfig& config = vm->config;
-    for (TarvosaPriorityMap& entry : map) entry = TarvosaPriorityMap{TARVOSA_NATIVE_PRIORITY_NORMAL, "OTHER", 0};
+    for (TarvosaPriorityMap& entry : map)
+      entry = TarvosaPriorityMap{TARVOSA_NATIVE_PRIORITY_NORMAL, "OTHER", 0};
     config.priorityMap = map;
     config.syncPriority = map[0];
     config.maxJavaPriority = kTestMaxJavaPriority;
@@ -74,7 +75,8 @@ class VMThreads {
   TarvosaThreadContext* spawn(int32_t p, VMBody body) {
     TarvosaThreadContext* r = tarvosaThread_newContext(vm, vm->threadTableUsed + 1, 1024);
     r->heap = &vm->heap;
-    r->refMap = static_cast<TarvosaWord*>(tarvosaLow_allocZeroed(kRefMapSlots * sizeof(TarvosaWord), 0));
+    r->refMap =
+        static_cast<TarvosaWord*>(tarvosaLow_allocZeroed(kRefMapSlots * sizeof(TarvosaWord), 0));
     r->basePriority = r->dynamicPriority = p;
     r->isUnused = 1;
     bodies.push_back(std::move(body));
@@ -82,7 +84,9 @@ class VMThreads {
     tarvosaThread_addToTable(vm, r);
     tarvosaScheduler_registerThread(vm, r, TARVOSA_BLOCKED_UNUSED);
     std::string name = "Tar_" + std::to_string(r->threadIndex);
-    EXPECT_EQ(tarvosaThread_createNativeThread(vm, r, name.c_str(), &map[TARVOSA_NORM_PRIORITY], body_), 0);
+    EXPECT_EQ(
+        tarvosaThread_createNativeThread(vm, r, name.c_str(), &map[TARVOSA_NORM_PRIORITY], body_),
+        0);
     // Wait until its native thread has reached the scheduler (RELEASED -> BLOCKED), so that the
     // tests decide the order in which threads become ready, not the OS.
     auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -115,8 +119,8 @@ class VMThreads {
     for (TarvosaThreadContext* r : records) {
       if (r->osThread.handle == 0) continue;
       if (!tarvosaOS_threadJoin(&r->osThread, kHangGuardMs)) {
-        fprintf(stderr, "VM thread %d did not end (state %d, reasons 0x%x)\n", r->threadIndex, r->state,
-                r->blockingReasons);
+        fprintf(stderr, "VM thread %d did not end (state %d, reasons 0x%x)\n", r->threadIndex,
+                r->state, r->blockingReasons);
         abort();
       }
     }

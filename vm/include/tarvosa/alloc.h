@@ -7,14 +7,17 @@
 // An object of nWords words whose reference words are the set bits of refMask (bit n = word n).
 TarvosaObject tarvosaAlloc_allocObject(TarvosaThreadContext* ct, uint32_t refMask, int32_t nWords);
 // The same, made a permanent root of the collector.
-TarvosaObject tarvosaAlloc_allocRootObject(TarvosaThreadContext* ct, uint32_t refMask, int32_t nWords);
+TarvosaObject tarvosaAlloc_allocRootObject(TarvosaThreadContext* ct, uint32_t refMask,
+                                           int32_t nWords);
 // An object laid out by a reference-map bit set: an int array whose element 0 is the number of
 // words and whose bit w of element w / 32 + 1 says whether word w is a reference.
 TarvosaObject tarvosaAlloc_allocObjectByRefMap(TarvosaThreadContext* ct, TarvosaObject refMap);
 TarvosaObject tarvosaAlloc_allocRootObjectByRefMap(TarvosaThreadContext* ct, TarvosaObject refMap);
 // The same as allocObject and allocRootObject, in the heap whatever the current memory area is.
-TarvosaObject tarvosaAlloc_allocHeapObject(TarvosaThreadContext* ct, uint32_t refMask, int32_t nWords);
-TarvosaObject tarvosaAlloc_allocRootHeapObject(TarvosaThreadContext* ct, uint32_t refMask, int32_t nWords);
+TarvosaObject tarvosaAlloc_allocHeapObject(TarvosaThreadContext* ct, uint32_t refMask,
+                                           int32_t nWords);
+TarvosaObject tarvosaAlloc_allocRootHeapObject(TarvosaThreadContext* ct, uint32_t refMask,
+                                               int32_t nWords);
 
 // Arrays without a class word (the caller sets it); length elements of the named kind.
 TarvosaObject tarvosaAlloc_allocByteArray(TarvosaThreadContext* ct, int32_t length);
@@ -27,10 +30,12 @@ TarvosaObject tarvosaAlloc_allocRefArray(TarvosaThreadContext* ct, int32_t lengt
 TarvosaObject tarvosaAlloc_allocWordArray(TarvosaThreadContext* ct, int32_t words, int32_t length);
 
 // Gives an allocated header block (a String being created) the storage of length chars.
-TarvosaObject tarvosaAlloc_initCharArray(TarvosaThreadContext* ct, TarvosaObject array, int32_t length);
+TarvosaObject tarvosaAlloc_initCharArray(TarvosaThreadContext* ct, TarvosaObject array,
+                                         int32_t length);
 // The array with newLength elements: in place when its blocks hold them, else a copy (NULL array
 // = length 0); NULL when a new array cannot be had.
-TarvosaObject tarvosaArray_resizeRefArray(TarvosaThreadContext* ct, TarvosaObject array, int32_t newLength);
+TarvosaObject tarvosaArray_resizeRefArray(TarvosaThreadContext* ct, TarvosaObject array,
+                                          int32_t newLength);
 
 // Reference-map bit sets: an int array of (nBits + 38) / 32 + 1 elements, element 0 = nBits.
 TarvosaObject tarvosaAlloc_allocBitSet(TarvosaThreadContext* ct, int32_t nBits);
@@ -67,7 +72,8 @@ constexpr int32_t TARVOSA_ALLOC_AREA_OK = 0;
 constexpr int32_t TARVOSA_ALLOC_AREA_TOO_MANY = 2;
 constexpr int32_t TARVOSA_ALLOC_AREA_OUT_OF_MEMORY = 3;
 int32_t tarvosaAlloc_assignAreaIndex(TarvosaThreadContext* ct, TarvosaObject area);
-int32_t tarvosaAlloc_allocateBackingMemory(TarvosaThreadContext* ct, int32_t blocks, TarvosaObject area);
+int32_t tarvosaAlloc_allocateBackingMemory(TarvosaThreadContext* ct, int32_t blocks,
+                                           TarvosaObject area);
 void tarvosaAlloc_linkArea(TarvosaHeap* heap, TarvosaObject area);
 TarvosaWord* tarvosaAlloc_areaBlock(TarvosaThreadContext* ct, uint8_t refByte);
 TarvosaWord* tarvosaAlloc_stackedAreaBlock(TarvosaThreadContext* ct, uint8_t refByte);

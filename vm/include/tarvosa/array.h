@@ -20,13 +20,15 @@ inline uint32_t tarvosaArray_getByte(TarvosaObject array, int32_t index) {
   return *static_cast<const uint8_t*>(tarvosaArray_elementAddress(array, index, 0));
 }
 inline void tarvosaArray_setByte(TarvosaObject array, int32_t index, uint32_t value) {
-  *static_cast<uint8_t*>(tarvosaArray_elementAddress(array, index, 0)) = static_cast<uint8_t>(value);
+  *static_cast<uint8_t*>(tarvosaArray_elementAddress(array, index, 0)) =
+      static_cast<uint8_t>(value);
 }
 inline uint32_t tarvosaArray_getChar(TarvosaObject array, int32_t index) {
   return *static_cast<const uint16_t*>(tarvosaArray_elementAddress(array, index, 1));
 }
 inline void tarvosaArray_setChar(TarvosaObject array, int32_t index, uint32_t value) {
-  *static_cast<uint16_t*>(tarvosaArray_elementAddress(array, index, 1)) = static_cast<uint16_t>(value);
+  *static_cast<uint16_t*>(tarvosaArray_elementAddress(array, index, 1)) =
+      static_cast<uint16_t>(value);
 }
 inline TarvosaWord* tarvosaArray_wordAddress(TarvosaObject array, int32_t index) {
   return static_cast<TarvosaWord*>(tarvosaArray_elementAddress(array, index, 2));
@@ -45,7 +47,9 @@ inline void tarvosaArray_setWord(TarvosaObject array, int32_t index, TarvosaWord
   *tarvosaArray_wordAddress(array, index) = value;
 }
 // The bits of a float element.
-inline uint32_t tarvosaArray_getFloat(TarvosaObject array, int32_t index) { return *tarvosaArray_wordAddress(array, index); }
+inline uint32_t tarvosaArray_getFloat(TarvosaObject array, int32_t index) {
+  return *tarvosaArray_wordAddress(array, index);
+}
 inline void tarvosaArray_setFloat(TarvosaObject array, int32_t index, uint32_t bits) {
   *tarvosaArray_wordAddress(array, index) = bits;
 }
@@ -53,8 +57,8 @@ inline TarvosaObject tarvosaArray_getRef(TarvosaObject array, int32_t index) {
   return tarvosaGC_toBlock(*tarvosaArray_wordAddress(array, index));
 }
 // The stored reference is shaded first (write barrier).
-inline TarvosaObject tarvosaArray_setRef(TarvosaThreadContext* ct, TarvosaObject array, int32_t index,
-                                         TarvosaObject ref) {
+inline TarvosaObject tarvosaArray_setRef(TarvosaThreadContext* ct, TarvosaObject array,
+                                         int32_t index, TarvosaObject ref) {
   tarvosaGC_storeRef(ct, tarvosaArray_wordAddress(array, index), ref);
   return ref;
 }
@@ -65,18 +69,25 @@ inline TarvosaWord* tarvosaArray_longAddress(TarvosaObject array, int32_t index)
 inline uint64_t tarvosaArray_getLong(TarvosaObject array, int32_t index) {
   return tarvosaMisc_load64(tarvosaArray_longAddress(array, index));
 }
-inline void tarvosaArray_setLong(TarvosaObject array, int32_t index, TarvosaWord low, TarvosaWord high) {
+inline void tarvosaArray_setLong(TarvosaObject array, int32_t index, TarvosaWord low,
+                                 TarvosaWord high) {
   tarvosaMisc_store64(tarvosaArray_longAddress(array, index), low, high);
 }
-inline uint64_t tarvosaArray_getDouble(TarvosaObject array, int32_t index) { return tarvosaArray_getLong(array, index); }
-inline void tarvosaArray_setDouble(TarvosaObject array, int32_t index, TarvosaWord low, TarvosaWord high) {
+inline uint64_t tarvosaArray_getDouble(TarvosaObject array, int32_t index) {
+  return tarvosaArray_getLong(array, index);
+}
+inline void tarvosaArray_setDouble(TarvosaObject array, int32_t index, TarvosaWord low,
+                                   TarvosaWord high) {
   tarvosaArray_setLong(array, index, low, high);
 }
 
 // Makes word element index of a VM-internal int array a traced reference holding ref.
-void tarvosaArray_setSlotRef(TarvosaThreadContext* ct, TarvosaObject array, int32_t index, TarvosaObject ref);
-// The same for word index of a plain object; a word not yet traced is cleared before its bit is set.
-void tarvosaGC_setFieldRef(TarvosaThreadContext* ct, TarvosaObject obj, int32_t index, TarvosaObject ref);
+void tarvosaArray_setSlotRef(TarvosaThreadContext* ct, TarvosaObject array, int32_t index,
+                             TarvosaObject ref);
+// The same for word index of a plain object; a word not yet traced is cleared before its bit is
+// set.
+void tarvosaGC_setFieldRef(TarvosaThreadContext* ct, TarvosaObject obj, int32_t index,
+                           TarvosaObject ref);
 
 // ---- Segment-wise walks -------------------------------------------------------------------
 
@@ -90,55 +101,57 @@ struct TarvosaArrayCursor {
   uint32_t depth;
 };
 
-void tarvosaArray_cursorInit(TarvosaObject array, TarvosaArrayCursor* cursor, uint32_t startIndex, uint32_t kind);
+void tarvosaArray_cursorInit(TarvosaObject array, TarvosaArrayCursor* cursor, uint32_t startIndex,
+                             uint32_t kind);
 // The current segment: its address and the elements left in it (to the end of the leaf, or of
 // a contiguous array).
-uint8_t* tarvosaArray_cursorSegment(const TarvosaArrayCursor* cursor, uint32_t kind, uint32_t* count);
+uint8_t* tarvosaArray_cursorSegment(const TarvosaArrayCursor* cursor, uint32_t kind,
+                                    uint32_t* count);
 // Moves to the next leaf and answers it as the new segment.
 uint8_t* tarvosaArray_cursorNext(TarvosaArrayCursor* cursor, uint32_t kind, uint32_t* count);
 
 // ---- Copies (positions and counts in elements; the caller checked bounds, types and null) ----
 
 // System.arraycopy of each element kind; overlap-safe within one array.
-void tarvosaGC_copyArrayBytes(TarvosaThreadContext* ct, TarvosaObject src, int32_t srcPos, TarvosaObject dst,
-                              int32_t dstPos, int32_t n);
-void tarvosaGC_copyArrayShorts(TarvosaThreadContext* ct, TarvosaObject src, int32_t srcPos, TarvosaObject dst,
-                               int32_t dstPos, int32_t n);
-void tarvosaGC_copyArrayInts(TarvosaThreadContext* ct, TarvosaObject src, int32_t srcPos, TarvosaObject dst,
-                             int32_t dstPos, int32_t n);
-void tarvosaGC_copyArrayLongs(TarvosaThreadContext* ct, TarvosaObject src, int32_t srcPos, TarvosaObject dst,
-                              int32_t dstPos, int32_t n);
+void tarvosaGC_copyArrayBytes(TarvosaThreadContext* ct, TarvosaObject src, int32_t srcPos,
+                              TarvosaObject dst, int32_t dstPos, int32_t n);
+void tarvosaGC_copyArrayShorts(TarvosaThreadContext* ct, TarvosaObject src, int32_t srcPos,
+                               TarvosaObject dst, int32_t dstPos, int32_t n);
+void tarvosaGC_copyArrayInts(TarvosaThreadContext* ct, TarvosaObject src, int32_t srcPos,
+                             TarvosaObject dst, int32_t dstPos, int32_t n);
+void tarvosaGC_copyArrayLongs(TarvosaThreadContext* ct, TarvosaObject src, int32_t srcPos,
+                              TarvosaObject dst, int32_t dstPos, int32_t n);
 // References: every stored element shaded.
-void tarvosaGC_copyArrayReferences(TarvosaThreadContext* ct, TarvosaObject src, int32_t srcPos, TarvosaObject dst,
-                                   int32_t dstPos, int32_t n);
+void tarvosaGC_copyArrayReferences(TarvosaThreadContext* ct, TarvosaObject src, int32_t srcPos,
+                                   TarvosaObject dst, int32_t dstPos, int32_t n);
 
 // Array -> native buffer, copied in native state; the Raw forms change no thread state.
-void tarvosaGC_copyToCArrayBytes(TarvosaThreadContext* ct, TarvosaObject array, int32_t index, void* cbuf,
-                                 int32_t cpos, int32_t n);
-void tarvosaGC_copyToCArrayShorts(TarvosaThreadContext* ct, TarvosaObject array, int32_t index, void* cbuf,
-                                  int32_t cpos, int32_t n);
-void tarvosaGC_copyToCArrayInts(TarvosaThreadContext* ct, TarvosaObject array, int32_t index, void* cbuf,
-                                int32_t cpos, int32_t n);
-void tarvosaGC_copyToCArrayLongs(TarvosaThreadContext* ct, TarvosaObject array, int32_t index, void* cbuf,
-                                 int32_t cpos, int32_t n);
-void tarvosaGC_copyToCArrayBytesRaw(TarvosaThreadContext* ct, TarvosaObject array, int32_t index, void* cbuf,
-                                    int32_t cpos, int32_t n);
-void tarvosaGC_copyToCArrayShortsRaw(TarvosaThreadContext* ct, TarvosaObject array, int32_t index, void* cbuf,
-                                     int32_t cpos, int32_t n);
-void tarvosaGC_copyToCArrayIntsRaw(TarvosaThreadContext* ct, TarvosaObject array, int32_t index, void* cbuf,
-                                   int32_t cpos, int32_t n);
-void tarvosaGC_copyToCArrayLongsRaw(TarvosaThreadContext* ct, TarvosaObject array, int32_t index, void* cbuf,
-                                    int32_t cpos, int32_t n);
+void tarvosaGC_copyToCArrayBytes(TarvosaThreadContext* ct, TarvosaObject array, int32_t index,
+                                 void* cbuf, int32_t cpos, int32_t n);
+void tarvosaGC_copyToCArrayShorts(TarvosaThreadContext* ct, TarvosaObject array, int32_t index,
+                                  void* cbuf, int32_t cpos, int32_t n);
+void tarvosaGC_copyToCArrayInts(TarvosaThreadContext* ct, TarvosaObject array, int32_t index,
+                                void* cbuf, int32_t cpos, int32_t n);
+void tarvosaGC_copyToCArrayLongs(TarvosaThreadContext* ct, TarvosaObject array, int32_t index,
+                                 void* cbuf, int32_t cpos, int32_t n);
+void tarvosaGC_copyToCArrayBytesRaw(TarvosaThreadContext* ct, TarvosaObject array, int32_t index,
+                                    void* cbuf, int32_t cpos, int32_t n);
+void tarvosaGC_copyToCArrayShortsRaw(TarvosaThreadContext* ct, TarvosaObject array, int32_t index,
+                                     void* cbuf, int32_t cpos, int32_t n);
+void tarvosaGC_copyToCArrayIntsRaw(TarvosaThreadContext* ct, TarvosaObject array, int32_t index,
+                                   void* cbuf, int32_t cpos, int32_t n);
+void tarvosaGC_copyToCArrayLongsRaw(TarvosaThreadContext* ct, TarvosaObject array, int32_t index,
+                                    void* cbuf, int32_t cpos, int32_t n);
 
 // Native buffer -> array, in VM state polling between pieces; the Raw forms do not poll.
-void tarvosaGC_copyToJavaArrayBytes(TarvosaThreadContext* ct, const void* cbuf, int32_t cpos, TarvosaObject array,
-                                    int32_t index, int32_t n);
-void tarvosaGC_copyToJavaArrayShorts(TarvosaThreadContext* ct, const void* cbuf, int32_t cpos, TarvosaObject array,
-                                     int32_t index, int32_t n);
-void tarvosaGC_copyToJavaArrayInts(TarvosaThreadContext* ct, const void* cbuf, int32_t cpos, TarvosaObject array,
-                                   int32_t index, int32_t n);
-void tarvosaGC_copyToJavaArrayLongs(TarvosaThreadContext* ct, const void* cbuf, int32_t cpos, TarvosaObject array,
-                                    int32_t index, int32_t n);
+void tarvosaGC_copyToJavaArrayBytes(TarvosaThreadContext* ct, const void* cbuf, int32_t cpos,
+                                    TarvosaObject array, int32_t index, int32_t n);
+void tarvosaGC_copyToJavaArrayShorts(TarvosaThreadContext* ct, const void* cbuf, int32_t cpos,
+                                     TarvosaObject array, int32_t index, int32_t n);
+void tarvosaGC_copyToJavaArrayInts(TarvosaThreadContext* ct, const void* cbuf, int32_t cpos,
+                                   TarvosaObject array, int32_t index, int32_t n);
+void tarvosaGC_copyToJavaArrayLongs(TarvosaThreadContext* ct, const void* cbuf, int32_t cpos,
+                                    TarvosaObject array, int32_t index, int32_t n);
 void tarvosaGC_copyToJavaArrayBytesRaw(TarvosaThreadContext* ct, const void* cbuf, int32_t cpos,
                                        TarvosaObject array, int32_t index, int32_t n);
 void tarvosaGC_copyToJavaArrayShortsRaw(TarvosaThreadContext* ct, const void* cbuf, int32_t cpos,
@@ -149,7 +162,7 @@ void tarvosaGC_copyToJavaArrayLongsRaw(TarvosaThreadContext* ct, const void* cbu
                                        TarvosaObject array, int32_t index, int32_t n);
 
 // Not provided: each stops the VM with the not-yet-implemented report.
-void tarvosaGC_copyToCArrayReferences(TarvosaThreadContext* ct, TarvosaObject array, int32_t index, void* cbuf,
-                                      int32_t cpos, int32_t n);
+void tarvosaGC_copyToCArrayReferences(TarvosaThreadContext* ct, TarvosaObject array, int32_t index,
+                                      void* cbuf, int32_t cpos, int32_t n);
 void tarvosaGC_copyToJavaArrayReferences(TarvosaThreadContext* ct, const void* cbuf, int32_t cpos,
                                          TarvosaObject array, int32_t index, int32_t n);

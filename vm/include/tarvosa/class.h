@@ -24,11 +24,11 @@ constexpr int TARVOSA_CLASS_LAYOUT = 16;             // instance words in bits 0
 constexpr int TARVOSA_CLASS_BOOTSTRAP_METHODS = 17;  // one short[] per bootstrap method
 constexpr int TARVOSA_CLASS_TYPE_AND_INIT_THREAD = 18;  // type id 0-3, initialising thread 4-12
 constexpr int TARVOSA_CLASS_ARRAY_OF = 19;
-constexpr int TARVOSA_CLASS_SOURCE_FILE = 20;        // Utf8 index, -1 = none
-constexpr int TARVOSA_CLASS_INNER_CLASSES = 21;      // int[] of 3 + 4 per inner class
-constexpr int TARVOSA_CLASS_ERROR_OR_EXCEPTION = 22; // ERROR state's message, or its exception
+constexpr int TARVOSA_CLASS_SOURCE_FILE = 20;         // Utf8 index, -1 = none
+constexpr int TARVOSA_CLASS_INNER_CLASSES = 21;       // int[] of 3 + 4 per inner class
+constexpr int TARVOSA_CLASS_ERROR_OR_EXCEPTION = 22;  // ERROR state's message, or its exception
 constexpr int TARVOSA_CLASS_CACHE = 23;
-constexpr int TARVOSA_CLASS_EXTRA = 24;              // annotations (class-extra record)
+constexpr int TARVOSA_CLASS_EXTRA = 24;  // annotations (class-extra record)
 constexpr int TARVOSA_CLASS_PROTECTION_DOMAIN = 25;
 constexpr int TARVOSA_CLASS_UNUSED = 26;
 constexpr int TARVOSA_CLASS_GENERIC_SIGNATURE = 27;  // Utf8 index, 0 = none
@@ -103,7 +103,7 @@ constexpr uint32_t ACC_ENUM = 0x4000;
 // The VM's own class flags.
 constexpr uint32_t ACC_CLASS_NO_NEED_TO_INIT = 0x40;
 constexpr uint32_t ACC_CLASS_IN_ROM = 0x100;
-constexpr uint32_t ACC_CLASS_ALL_STRICT = 0x800;     // every method of the class is strict
+constexpr uint32_t ACC_CLASS_ALL_STRICT = 0x800;  // every method of the class is strict
 constexpr uint32_t ACC_TARVOSA_ARRAY = 0x20000;
 constexpr uint32_t ACC_TARVOSA_REF_ARRAY = 0x40000;
 constexpr uint32_t ACC_HAS_FINALIZER = 0x80000;
@@ -123,14 +123,14 @@ constexpr uint32_t ACC_IN_IMAGE = 0x10000;
 
 // TarvosaMethod words (22; records of 9 and 16 words end early).
 constexpr int TARVOSA_METHOD_CODE_ENTRY = 4;
-constexpr int TARVOSA_METHOD_INVOKE_ADAPTER = 5;      // or the image position of the code length
-constexpr int TARVOSA_METHOD_ARGS_AND_LOCALS = 9;     // argument slots << 16 | max_locals
+constexpr int TARVOSA_METHOD_INVOKE_ADAPTER = 5;   // or the image position of the code length
+constexpr int TARVOSA_METHOD_ARGS_AND_LOCALS = 9;  // argument slots << 16 | max_locals
 constexpr int TARVOSA_METHOD_BYTECODE = 10;
 constexpr int TARVOSA_METHOD_EXCEPTION_TABLE = 11;
 constexpr int TARVOSA_METHOD_LINE_NUMBERS = 12;
 constexpr int TARVOSA_METHOD_THROWS = 13;
-constexpr int TARVOSA_METHOD_CALL_SITES = 14;         // or a default method's conflict message
-constexpr int TARVOSA_METHOD_STACK_AND_SIGNATURE = 15; // max_stack << 16 | Signature index
+constexpr int TARVOSA_METHOD_CALL_SITES = 14;           // or a default method's conflict message
+constexpr int TARVOSA_METHOD_STACK_AND_SIGNATURE = 15;  // max_stack << 16 | Signature index
 constexpr int TARVOSA_METHOD_LOCAL_VARIABLES = 16;
 constexpr int TARVOSA_METHOD_IMAGE_LOCAL_VARIABLES = 17;
 constexpr int TARVOSA_METHOD_LOCAL_VARIABLE_TYPES = 18;
@@ -148,8 +148,8 @@ constexpr uint32_t TARVOSA_NATIVE_METHOD_REF_MASK = 0x3D44C8u;
 constexpr uint32_t TARVOSA_METHOD_FILE_FLAGS = 0x1DFF;
 constexpr uint32_t ACC_TARVOSA_INTERRUPTIBLE = 0x200;
 constexpr uint32_t ACC_TARVOSA_CODE_ENTRY = 0x2000;
-constexpr uint32_t ACC_CLASS_INITIALIZER = 0x4000;    // a static <clinit> "()V"
-constexpr uint32_t ACC_TARVOSA_CLOSED = 0x8000;       // no class may override the method
+constexpr uint32_t ACC_CLASS_INITIALIZER = 0x4000;  // a static <clinit> "()V"
+constexpr uint32_t ACC_TARVOSA_CLOSED = 0x8000;     // no class may override the method
 // Bits 17-19 cache max_locals 1..7 of image methods.
 constexpr int TARVOSA_METHOD_LOCALS_CACHE_SHIFT = 17;
 constexpr uint32_t TARVOSA_METHOD_LOCALS_CACHE_MASK = 7;
@@ -200,8 +200,9 @@ inline uint32_t tarvosaClass_flags(TarvosaObject cls) {
   return tarvosaClass_wordAt(cls, TARVOSA_CLASS_STATE_AND_ACCESS) & TARVOSA_CLASS_FLAGS_MASK;
 }
 inline int32_t tarvosaClass_state(TarvosaObject cls) {
-  return static_cast<int32_t>((tarvosaClass_wordAt(cls, TARVOSA_CLASS_STATE_AND_ACCESS) >>
-                               TARVOSA_CLASS_STATE_SHIFT) & TARVOSA_CLASS_STATE_MASK);
+  return static_cast<int32_t>(
+      (tarvosaClass_wordAt(cls, TARVOSA_CLASS_STATE_AND_ACCESS) >> TARVOSA_CLASS_STATE_SHIFT) &
+      TARVOSA_CLASS_STATE_MASK);
 }
 inline int32_t tarvosaClass_errorCode(TarvosaObject cls) {
   return static_cast<int32_t>(tarvosaClass_wordAt(cls, TARVOSA_CLASS_STATE_AND_ACCESS) >>
@@ -220,7 +221,8 @@ inline TarvosaObject tarvosaClass_cpool(TarvosaObject cls) {
   return tarvosaClass_objectAt(cls, TARVOSA_CLASS_CPOOL_DATA);
 }
 inline int32_t tarvosaClass_instanceWords(TarvosaObject cls) {
-  return static_cast<int32_t>(tarvosaClass_wordAt(cls, TARVOSA_CLASS_LAYOUT) & TARVOSA_CLASS_LAYOUT_SIZE_MASK);
+  return static_cast<int32_t>(tarvosaClass_wordAt(cls, TARVOSA_CLASS_LAYOUT) &
+                              TARVOSA_CLASS_LAYOUT_SIZE_MASK);
 }
 inline int32_t tarvosaClass_typeId(TarvosaObject cls) {
   return static_cast<int32_t>(tarvosaClass_wordAt(cls, TARVOSA_CLASS_TYPE_AND_INIT_THREAD) &
@@ -293,7 +295,8 @@ void tarvosaClass_setState(TarvosaObject cls, int32_t state);
 TarvosaObject tarvosaClass_setErrorState(TarvosaThreadContext* ct, TarvosaObject cls, int32_t code,
                                          TarvosaObject message, TarvosaObject exception);
 // A non-zero code puts the class into ERROR with the thread's pending error, else the state.
-void tarvosaClass_finishLoadState(TarvosaThreadContext* ct, TarvosaObject cls, int32_t code, int32_t state);
+void tarvosaClass_finishLoadState(TarvosaThreadContext* ct, TarvosaObject cls, int32_t code,
+                                  int32_t state);
 // Re-raises the stored error of a class in ERROR; 0 for any other class.
 int32_t tarvosaClass_checkErrorState(TarvosaThreadContext* ct, TarvosaObject cls);
 // Records code with a message formatted by tarvosaString_format; the format is also the plain text.
@@ -307,7 +310,8 @@ int32_t tarvosaClass_typeIdOfSignatureChar(int32_t c);
 int32_t tarvosaClass_typeIdOfChar(int32_t c);
 int32_t tarvosaClass_returnTypeId(TarvosaThreadContext* ct, TarvosaObject method);
 // Position after the field type at pos; -1 when the text holds no complete type there.
-int32_t tarvosaClass_skipSignatureType(TarvosaThreadContext* ct, TarvosaUTF8 signature, int32_t pos);
+int32_t tarvosaClass_skipSignatureType(TarvosaThreadContext* ct, TarvosaUTF8 signature,
+                                       int32_t pos);
 
 // ---- Member lookups -------------------------------------------------------------------------
 
@@ -323,10 +327,11 @@ int32_t tarvosaClass_memberMatches(TarvosaThreadContext* ct, TarvosaObject membe
                                    const char* signature);
 TarvosaObject tarvosaClass_findMemberInListUTF8(TarvosaThreadContext* ct, TarvosaObject first,
                                                 TarvosaUTF8 name, TarvosaUTF8 signature);
-int32_t tarvosaClass_findMethodInTable(TarvosaThreadContext* ct, TarvosaObject table, TarvosaUTF8 name,
-                                       TarvosaUTF8 signature);
+int32_t tarvosaClass_findMethodInTable(TarvosaThreadContext* ct, TarvosaObject table,
+                                       TarvosaUTF8 name, TarvosaUTF8 signature);
 int32_t tarvosaClass_compareMembers(TarvosaThreadContext* ct, TarvosaObject a, TarvosaObject b);
-int32_t tarvosaClass_sameNameAndSignature(TarvosaThreadContext* ct, TarvosaObject a, TarvosaObject b);
+int32_t tarvosaClass_sameNameAndSignature(TarvosaThreadContext* ct, TarvosaObject a,
+                                          TarvosaObject b);
 int32_t tarvosaClass_isOverloadedNative(TarvosaThreadContext* ct, TarvosaObject method);
 // Whether a method of that name and signature matches; -1 argument slots match any "(...".
 int32_t tarvosaClass_methodMatchesUTF8(TarvosaThreadContext* ct, TarvosaObject member,
@@ -335,18 +340,22 @@ int32_t tarvosaClass_methodMatchesUTF8(TarvosaThreadContext* ct, TarvosaObject m
 // ---- Subtype, assignability and access ------------------------------------------------------
 
 int32_t tarvosaClass_isSubtypeOf(TarvosaThreadContext* ct, TarvosaObject s, TarvosaObject t);
-int32_t tarvosaClass_implementsInterface(TarvosaThreadContext* ct, TarvosaObject cls, TarvosaObject iface);
+int32_t tarvosaClass_implementsInterface(TarvosaThreadContext* ct, TarvosaObject cls,
+                                         TarvosaObject iface);
 int32_t tarvosaClass_isRefArraySubtype(TarvosaThreadContext* ct, TarvosaObject s, TarvosaObject t);
 int32_t tarvosaClass_isSubtypeOfLinking(TarvosaThreadContext* ct, TarvosaObject s, TarvosaObject t);
 int32_t tarvosaClass_isAssignableTo(TarvosaThreadContext* ct, TarvosaObject s, TarvosaObject t);
-int32_t tarvosaClass_isMemberAccessible(TarvosaThreadContext* ct, TarvosaObject member, TarvosaObject from);
+int32_t tarvosaClass_isMemberAccessible(TarvosaThreadContext* ct, TarvosaObject member,
+                                        TarvosaObject from);
 int32_t tarvosaClass_samePackage(TarvosaThreadContext* ct, TarvosaObject a, TarvosaObject b);
 int32_t tarvosaClass_hasApplicationLoader(TarvosaThreadContext* ct, TarvosaObject cls);
-int32_t tarvosaClass_getSuperclass(TarvosaThreadContext* ct, TarvosaObject cls, TarvosaObject* super);
+int32_t tarvosaClass_getSuperclass(TarvosaThreadContext* ct, TarvosaObject cls,
+                                   TarvosaObject* super);
 TarvosaObject tarvosaClass_getSuperclassOrNull(TarvosaThreadContext* ct, TarvosaObject cls);
-int32_t tarvosaClass_resolveInterface(TarvosaThreadContext* ct, TarvosaObject cls, int32_t i, int32_t link,
-                                      TarvosaObject* iface);
-typedef int32_t (*TarvosaInterfaceVisitor)(TarvosaThreadContext* ct, TarvosaObject a, TarvosaObject x);
+int32_t tarvosaClass_resolveInterface(TarvosaThreadContext* ct, TarvosaObject cls, int32_t i,
+                                      int32_t link, TarvosaObject* iface);
+typedef int32_t (*TarvosaInterfaceVisitor)(TarvosaThreadContext* ct, TarvosaObject a,
+                                           TarvosaObject x);
 int32_t tarvosaClass_forEachSuperInterface(TarvosaThreadContext* ct, TarvosaInterfaceVisitor visit,
                                            TarvosaObject a, TarvosaObject b);
 
@@ -354,34 +363,41 @@ int32_t tarvosaClass_forEachSuperInterface(TarvosaThreadContext* ct, TarvosaInte
 
 // Packed lists of 16-bit indexes: a word of up to two, or a short[].
 int32_t tarvosaClass_packedCount(TarvosaThreadContext* ct, TarvosaObject record, int32_t word);
-int32_t tarvosaClass_packedAt(TarvosaThreadContext* ct, TarvosaObject record, int32_t word, int32_t i);
+int32_t tarvosaClass_packedAt(TarvosaThreadContext* ct, TarvosaObject record, int32_t word,
+                              int32_t i);
 int32_t tarvosaClass_numDeclaredExceptions(TarvosaThreadContext* ct, TarvosaObject method);
-int32_t tarvosaClass_getDeclaredExceptionIndex(TarvosaThreadContext* ct, TarvosaObject method, int32_t i);
+int32_t tarvosaClass_getDeclaredExceptionIndex(TarvosaThreadContext* ct, TarvosaObject method,
+                                               int32_t i);
 int32_t tarvosaClass_numInterfaces(TarvosaThreadContext* ct, TarvosaObject cls);
 int32_t tarvosaClass_getInterfaceIndex(TarvosaThreadContext* ct, TarvosaObject cls, int32_t i);
 // Cursor over an exception table: one entry per call (start, end, handler, catch type).
 struct TarvosaExceptionEntry {
   int32_t startPc, endPc, handlerPc, catchType;
 };
-int32_t tarvosaClass_exceptionTableLength(TarvosaThreadContext* ct, TarvosaObject method, int32_t* cursor);
-void tarvosaClass_nextExceptionTableEntry(TarvosaThreadContext* ct, TarvosaObject method, int32_t* cursor,
-                                          TarvosaExceptionEntry* entry);
-int32_t tarvosaClass_localVariableTableLength(TarvosaThreadContext* ct, TarvosaObject method, int32_t* cursor);
-int32_t tarvosaClass_nextLocalVariableTableValue(TarvosaThreadContext* ct, TarvosaObject method, int32_t* cursor);
+int32_t tarvosaClass_exceptionTableLength(TarvosaThreadContext* ct, TarvosaObject method,
+                                          int32_t* cursor);
+void tarvosaClass_nextExceptionTableEntry(TarvosaThreadContext* ct, TarvosaObject method,
+                                          int32_t* cursor, TarvosaExceptionEntry* entry);
+int32_t tarvosaClass_localVariableTableLength(TarvosaThreadContext* ct, TarvosaObject method,
+                                              int32_t* cursor);
+int32_t tarvosaClass_nextLocalVariableTableValue(TarvosaThreadContext* ct, TarvosaObject method,
+                                                 int32_t* cursor);
 int32_t tarvosaClass_codeLength(TarvosaThreadContext* ct, TarvosaObject method);
 TarvosaObject tarvosaClass_jsrReturnAddress(TarvosaObject method, int32_t i);
 int32_t tarvosaClass_jsrReturnAddressCount(TarvosaObject method);
 
 // ---- Annotations ----------------------------------------------------------------------------
 
-TarvosaObject tarvosaClass_getMethodAnnotationBytes(TarvosaThreadContext* ct, TarvosaObject method, int32_t kind);
-TarvosaObject tarvosaClass_getFieldAnnotationBytes(TarvosaThreadContext* ct, TarvosaObject field, int32_t kind);
+TarvosaObject tarvosaClass_getMethodAnnotationBytes(TarvosaThreadContext* ct, TarvosaObject method,
+                                                    int32_t kind);
+TarvosaObject tarvosaClass_getFieldAnnotationBytes(TarvosaThreadContext* ct, TarvosaObject field,
+                                                   int32_t kind);
 int32_t tarvosaClass_isCallerSensitive(TarvosaThreadContext* ct, TarvosaObject method);
 int32_t tarvosaClass_isLambdaFormHidden(TarvosaThreadContext* ct, TarvosaObject method);
 // 1 when well-formed RuntimeVisibleAnnotations bytes name the type descriptor; never reads past
 // the array's end.
-int32_t tarvosaClass_annotationsContain(TarvosaThreadContext* ct, TarvosaObject bytes, TarvosaObject pool,
-                                        const char* descriptor);
+int32_t tarvosaClass_annotationsContain(TarvosaThreadContext* ct, TarvosaObject bytes,
+                                        TarvosaObject pool, const char* descriptor);
 
 // ---- Objects and records --------------------------------------------------------------------
 
@@ -391,7 +407,8 @@ TarvosaObject tarvosaAlloc_immortalArea(TarvosaThreadContext* ct);
 TarvosaWord* tarvosaClass_fieldAddress(TarvosaObject obj, TarvosaObject field);
 TarvosaWord* tarvosaClass_wideFieldAddress(TarvosaObject obj, TarvosaObject field);
 void tarvosaClass_copyRecordSlot(TarvosaObject from, TarvosaObject to, int32_t index);
-void tarvosaClass_copyRecordRefSlot(TarvosaThreadContext* ct, TarvosaObject from, TarvosaObject to, int32_t index);
+void tarvosaClass_copyRecordRefSlot(TarvosaThreadContext* ct, TarvosaObject from, TarvosaObject to,
+                                    int32_t index);
 // An instance of cls with its reference map and class word, fields cleared; NULL when short.
 TarvosaObject tarvosaClass_allocInstance(TarvosaThreadContext* ct, TarvosaObject cls);
 

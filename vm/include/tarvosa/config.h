@@ -47,7 +47,8 @@ constexpr int TARVOSA_BUILDER_CONSTANT_WORDS = 40;
 typedef int32_t (*TarvosaArgParser)(const char* programName, TarvosaBuilderConfig* config,
                                     TarvosaLauncherOptions* options);
 // Called when a class name is not in the image: (ct, UTF-8 class name, rider out) -> VM error.
-typedef int32_t (*TarvosaClassLookupHook)(TarvosaThreadContext* ct, const char* name, void* riderOut);
+typedef int32_t (*TarvosaClassLookupHook)(TarvosaThreadContext* ct, const char* name,
+                                          void* riderOut);
 
 // Fields in the order of the record; a name ending in FromEnv names the environment variable that
 // may override the value before it (NULL = none). 64-bit values are two words, low word first.

@@ -40,8 +40,12 @@ constexpr int32_t TARVOSA_MEMBER_KIND_METHOD = 10;
 constexpr int32_t TARVOSA_MEMBER_KIND_INTERFACE_METHOD = 11;
 
 // Words of an int[] pool for n entries (entry 0 included), and entries of a pool of that length.
-inline int32_t tarvosaCPool_wordsFor(int32_t n) { return n + (n + TARVOSA_CPOOL_TAGS_PER_WORD - 1) / TARVOSA_CPOOL_TAGS_PER_WORD; }
-inline int32_t tarvosaCPool_entriesOf(int32_t words) { return static_cast<int32_t>((6LL * words) / 7); }
+inline int32_t tarvosaCPool_wordsFor(int32_t n) {
+  return n + (n + TARVOSA_CPOOL_TAGS_PER_WORD - 1) / TARVOSA_CPOOL_TAGS_PER_WORD;
+}
+inline int32_t tarvosaCPool_entriesOf(int32_t words) {
+  return static_cast<int32_t>((6LL * words) / 7);
+}
 
 // A new pool of n entries with word 0 = image index (0xffffff none); NULL when memory is short.
 TarvosaObject tarvosaCPool_new(TarvosaThreadContext* ct, int32_t n, uint32_t imageIndex);
@@ -55,7 +59,8 @@ int32_t tarvosaCPool_isResolved(TarvosaThreadContext* ct, TarvosaObject pool, in
 TarvosaWord tarvosaCPool_raw(TarvosaObject pool, int32_t index);
 TarvosaObject tarvosaCPool_resolvedRef(TarvosaObject pool, int32_t index);
 void tarvosaCPool_setRaw(TarvosaObject pool, int32_t index, TarvosaWord value);
-void tarvosaCPool_setResolved(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index, TarvosaObject ref);
+void tarvosaCPool_setResolved(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index,
+                              TarvosaObject ref);
 // 1 when index names an entry of the pool carrying tag.
 int32_t tarvosaCPool_hasTag(TarvosaObject pool, int32_t index, int32_t tag);
 
@@ -63,12 +68,13 @@ int32_t tarvosaCPool_getInt(TarvosaObject pool, int32_t index);
 uint32_t tarvosaCPool_getFloat(TarvosaObject pool, int32_t index);
 int64_t tarvosaCPool_getLong(TarvosaObject pool, int32_t index);
 uint64_t tarvosaCPool_getDouble(TarvosaObject pool, int32_t index);
-void tarvosaCPool_getNameAndType(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index, TarvosaUTF8* name,
-                                 TarvosaUTF8* descriptor);
+void tarvosaCPool_getNameAndType(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index,
+                                 TarvosaUTF8* name, TarvosaUTF8* descriptor);
 // Name of a class entry (resolved, by name or by image index). 0 or VM error 2.
-int32_t tarvosaCPool_classEntryName(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index, TarvosaUTF8* name);
-int32_t tarvosaCPool_classEntriesEqual(TarvosaThreadContext* ct, TarvosaObject pool1, int32_t index1,
-                                       TarvosaObject pool2, int32_t index2);
+int32_t tarvosaCPool_classEntryName(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index,
+                                    TarvosaUTF8* name);
+int32_t tarvosaCPool_classEntriesEqual(TarvosaThreadContext* ct, TarvosaObject pool1,
+                                       int32_t index1, TarvosaObject pool2, int32_t index2);
 int32_t tarvosaCPool_memberRefClassName(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index,
                                         TarvosaUTF8* name);
 void tarvosaCPool_memberRefNameAndType(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index,
@@ -80,29 +86,34 @@ int32_t tarvosaCPool_argWordsOfSignature(TarvosaThreadContext* ct, TarvosaUTF8 d
 // Resolution; results through out parameters, NULL on failure.
 int32_t tarvosaCPool_resolveClassEntry(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index,
                                        TarvosaObject* cls);
-int32_t tarvosaCPool_getLinkedClass(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index, TarvosaObject* cls);
-TarvosaObject tarvosaCPool_getLinkedClassOrThrow(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index);
-int32_t tarvosaCPool_resolveMemberRef(TarvosaThreadContext* ct, int32_t kind, TarvosaObject pool, int32_t index,
-                                      TarvosaObject* member);
-int32_t tarvosaCPool_resolveMemberRefChecked(TarvosaThreadContext* ct, int32_t kind, TarvosaObject pool,
-                                             int32_t index, TarvosaObject* member);
-int32_t tarvosaCPool_resolveString(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index, TarvosaObject* string);
+int32_t tarvosaCPool_getLinkedClass(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index,
+                                    TarvosaObject* cls);
+TarvosaObject tarvosaCPool_getLinkedClassOrThrow(TarvosaThreadContext* ct, TarvosaObject pool,
+                                                 int32_t index);
+int32_t tarvosaCPool_resolveMemberRef(TarvosaThreadContext* ct, int32_t kind, TarvosaObject pool,
+                                      int32_t index, TarvosaObject* member);
+int32_t tarvosaCPool_resolveMemberRefChecked(TarvosaThreadContext* ct, int32_t kind,
+                                             TarvosaObject pool, int32_t index,
+                                             TarvosaObject* member);
+int32_t tarvosaCPool_resolveString(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index,
+                                   TarvosaObject* string);
 // A MethodHandle or MethodType constant (through Java code of java/lang/invoke).
-int32_t tarvosaCPool_resolveMethodHandle(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index,
-                                         TarvosaObject* handle);
+int32_t tarvosaCPool_resolveMethodHandle(TarvosaThreadContext* ct, TarvosaObject pool,
+                                         int32_t index, TarvosaObject* handle);
 int32_t tarvosaCPool_resolveMethodType(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index,
                                        TarvosaObject* type);
 // Turns a class-not-found result into NoClassDefFoundError; other codes pass.
-int32_t tarvosaCPool_toNoClassDefFoundError(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index,
-                                            int32_t code);
+int32_t tarvosaCPool_toNoClassDefFoundError(TarvosaThreadContext* ct, TarvosaObject pool,
+                                            int32_t index, int32_t code);
 // Pushes the entry on the Java stack (references in the stack's reference map); its tag.
 int32_t tarvosaCPool_push(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index);
 // Applies the constant-pool patches of an anonymous class; 0, or InternalError as error 18.
-int32_t tarvosaCPool_applyPatches(TarvosaThreadContext* ct, TarvosaObject pool, TarvosaObject patches);
+int32_t tarvosaCPool_applyPatches(TarvosaThreadContext* ct, TarvosaObject pool,
+                                  TarvosaObject patches);
 
 // Member of a class by native name and descriptor, kind 9 field, 10 method, 11 interface method.
-int32_t tarvosaClass_lookupMember(TarvosaThreadContext* ct, int32_t kind, TarvosaObject cls, const char* name,
-                                  const char* signature, TarvosaObject* member);
+int32_t tarvosaClass_lookupMember(TarvosaThreadContext* ct, int32_t kind, TarvosaObject cls,
+                                  const char* name, const char* signature, TarvosaObject* member);
 
 // ---- Interning ----------------------------------------------------------------------------------
 
@@ -110,8 +121,10 @@ int32_t tarvosaClass_lookupMember(TarvosaThreadContext* ct, int32_t kind, Tarvos
 TarvosaObject tarvosaCPool_internString(TarvosaThreadContext* ct, TarvosaObject string);
 // The canonical string for string: the VM's own table while it interns by itself, else the
 // string's intern method. 0 or a VM error.
-int32_t tarvosaCPool_intern(TarvosaThreadContext* ct, TarvosaObject string, TarvosaObject* canonical);
+int32_t tarvosaCPool_intern(TarvosaThreadContext* ct, TarvosaObject string,
+                            TarvosaObject* canonical);
 // The interned string of UTF-8 text (made in the immortal area when it is new).
-int32_t tarvosaCPool_internUTF8(TarvosaThreadContext* ct, TarvosaUTF8 text, TarvosaObject* canonical);
+int32_t tarvosaCPool_internUTF8(TarvosaThreadContext* ct, TarvosaUTF8 text,
+                                TarvosaObject* canonical);
 // Formats text into a Java string and interns it; NULL with VM error 2 when it cannot be made.
 TarvosaObject tarvosaCPool_internCString(TarvosaThreadContext* ct, const char* text);

@@ -43,9 +43,12 @@ inline bool tarvosaFieldLayout_isWordPair(int32_t l) {
 // object header.
 inline TarvosaFieldLayout tarvosaFieldLayout_start(bool hasSuper, uint32_t superLayout) {
   if (!hasSuper) return TarvosaFieldLayout{TARVOSA_OBJECT_HEADER_WORDS, 0, 0, 0};
-  int32_t half = static_cast<int32_t>((superLayout >> TARVOSA_LAYOUT_HALF_SHIFT) & TARVOSA_LAYOUT_HALF_MASK);
-  int32_t byte = static_cast<int32_t>((superLayout >> TARVOSA_LAYOUT_BYTE_SHIFT) & TARVOSA_LAYOUT_BYTE_MASK);
-  return TarvosaFieldLayout{static_cast<int32_t>(superLayout & TARVOSA_LAYOUT_SIZE_MASK), byte, half * 2, 0};
+  int32_t half =
+      static_cast<int32_t>((superLayout >> TARVOSA_LAYOUT_HALF_SHIFT) & TARVOSA_LAYOUT_HALF_MASK);
+  int32_t byte =
+      static_cast<int32_t>((superLayout >> TARVOSA_LAYOUT_BYTE_SHIFT) & TARVOSA_LAYOUT_BYTE_MASK);
+  return TarvosaFieldLayout{static_cast<int32_t>(superLayout & TARVOSA_LAYOUT_SIZE_MASK), byte,
+                            half * 2, 0};
 }
 
 // A new word at the end of the instance; its byte offset.

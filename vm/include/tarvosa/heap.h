@@ -39,9 +39,9 @@ constexpr uintptr_t TARVOSA_GREY_END = 1;
 // Reference bytes the heap itself uses.
 constexpr uint8_t TARVOSA_REFS_NONE = 0;
 constexpr uint8_t TARVOSA_REFS_ALL = 255;
-constexpr uint8_t TARVOSA_REFS_LIST_HEAD = 6;     // words 1, 2: next, previous
-constexpr uint8_t TARVOSA_REFS_ROOT_NODE = 14;    // words 1, 2 and the rooted object in word 3
-constexpr uint8_t TARVOSA_REFS_ROOT_STACK = 254;  // words 1-7: the bootstrap root stack
+constexpr uint8_t TARVOSA_REFS_LIST_HEAD = 6;        // words 1, 2: next, previous
+constexpr uint8_t TARVOSA_REFS_ROOT_NODE = 14;       // words 1, 2 and the rooted object in word 3
+constexpr uint8_t TARVOSA_REFS_ROOT_STACK = 254;     // words 1-7: the bootstrap root stack
 constexpr uint8_t TARVOSA_REFS_ARRAY_PRIMITIVE = 2;  // header of a contiguous primitive array
 constexpr uint8_t TARVOSA_REFS_ARRAY_HEADER = 242;   // class word and top words 4-7
 
@@ -58,11 +58,11 @@ typedef TarvosaWord TarvosaBlock[TARVOSA_BLOCK_WORDS];
 
 // One per contiguous piece of heap memory: blocks, then group records, then this descriptor.
 struct TarvosaChunk {
-  uint32_t index;            // position in the chunk table; the byte stored in the page table
-  TarvosaLowPtr<TarvosaChunk> next;  // next chunk in table order
-  uint32_t blocksInUse;      // blocks made usable so far, including the end marker
-  uint32_t initialBlocks;    // blocks to make usable when the chunk is registered
-  uint32_t capacityBlocks;   // blocks the chunk can ever hold
+  uint32_t index;  // position in the chunk table; the byte stored in the page table
+  TarvosaLowPtr<TarvosaChunk> next;      // next chunk in table order
+  uint32_t blocksInUse;                  // blocks made usable so far, including the end marker
+  uint32_t initialBlocks;                // blocks to make usable when the chunk is registered
+  uint32_t capacityBlocks;               // blocks the chunk can ever hold
   TarvosaLowPtr<TarvosaWord> blockBase;  // block 0, 32-byte aligned
   TarvosaLowPtr<struct TarvosaBlockGroup> groupBase;
 };
@@ -70,9 +70,9 @@ static_assert(sizeof(TarvosaChunk) == 28);
 
 // GC data of 8 consecutive blocks.
 struct TarvosaBlockGroup {
-  uint8_t refBytes[8];       // bit w of byte k: word w of block k is a traced pointer
+  uint8_t refBytes[8];                  // bit w of byte k: word w of block k is a traced pointer
   TarvosaLowPtr<TarvosaWord> greyLink;  // grey-list link while a non-start block is grey
-  uint32_t stateBits;        // 4 bits per block: colour code, object start, continues
+  uint32_t stateBits;                   // 4 bits per block: colour code, object start, continues
 };
 static_assert(sizeof(TarvosaBlockGroup) == 16);
 
@@ -82,37 +82,37 @@ typedef void (*TarvosaLowMemoryHook)(TarvosaThreadContext* ct);
 
 // The heap and collector record, embedded in the VM record and reached as ct->heap.
 struct TarvosaHeap {
-  TarvosaWord* greyList;           // head of the grey list; 1 = empty
-  TarvosaWord white;               // GC word of unmarked objects this cycle
+  TarvosaWord* greyList;  // head of the grey list; 1 = empty
+  TarvosaWord white;      // GC word of unmarked objects this cycle
   int32_t totalBlocks;
-  int32_t freeBlocks;              // blocks neither allocated nor held in the reserve
+  int32_t freeBlocks;  // blocks neither allocated nor held in the reserve
   TarvosaAllocStep allocStep;
-  int32_t workRate;                // GC work per block, in eighths of a unit
+  int32_t workRate;  // GC work per block, in eighths of a unit
   int32_t workCarry;
-  int32_t bulkThreshold;           // -1 = recompute the rate at the next block
+  int32_t bulkThreshold;  // -1 = recompute the rate at the next block
   int32_t bandLow, bandHigh;
-  int32_t lowWater;                // totalBlocks / 9
-  int32_t criticalWater;           // totalBlocks / 384
-  int32_t gcMode;                  // 0 dynamic, > 0 constant work, < 0 non-incremental
+  int32_t lowWater;       // totalBlocks / 9
+  int32_t criticalWater;  // totalBlocks / 384
+  int32_t gcMode;         // 0 dynamic, > 0 constant work, < 0 non-incremental
   int32_t constWork;
-  int32_t fixedRate;               // -1 when the fixed-rate mode is off
+  int32_t fixedRate;  // -1 when the fixed-rate mode is off
   int32_t freeMin;
   int32_t reservePercent;
-  int32_t reserveTarget;           // -1 = no reserved memory
+  int32_t reserveTarget;  // -1 = no reserved memory
   int32_t reserveHeld;
   int32_t reserveMin;
   int32_t reservePriority;
   TarvosaThreadContext* reserveWaiter;
-  uint8_t* pageTable;              // biased: indexed directly by address >> 12
+  uint8_t* pageTable;  // biased: indexed directly by address >> 12
   int32_t cycleCount;
-  TarvosaWord black;               // GC word of marked and newly allocated objects
-  uint32_t whiteCode, blackCode;   // colour codes in the state nibbles
-  TarvosaWord* freeHead;           // free ranges in address order
+  TarvosaWord black;              // GC word of marked and newly allocated objects
+  uint32_t whiteCode, blackCode;  // colour codes in the state nibbles
+  TarvosaWord* freeHead;          // free ranges in address order
   TarvosaWord* freeTail;
   TarvosaChunk* chunks[TARVOSA_MAX_CHUNKS];
   int32_t chunkCount;
-  uint32_t pageLow, pageHigh;      // address range the page table covers
-  TarvosaWord* poolFreeList;       // free ranges of the immortal/scoped memory pool
+  uint32_t pageLow, pageHigh;  // address range the page table covers
+  TarvosaWord* poolFreeList;   // free ranges of the immortal/scoped memory pool
   int32_t immortalBlocks, scopedBlocks;
   TarvosaObject areaList;
   TarvosaObject areas[TARVOSA_MAX_AREAS];
@@ -123,11 +123,11 @@ struct TarvosaHeap {
   TarvosaWord* sweepPos;
   TarvosaWord* sweepRange;
   TarvosaThreadContext* finalizerWaiter;
-  TarvosaObject rootList;          // head node of the permanent root list
-  TarvosaObject refLists[4];       // discovered references: soft, weak, final, other
-  int32_t refListIndex;            // -1 = none being processed
+  TarvosaObject rootList;     // head node of the permanent root list
+  TarvosaObject refLists[4];  // discovered references: soft, weak, final, other
+  int32_t refListIndex;       // -1 = none being processed
   int32_t weakCleared;
-  TarvosaObject pendingList;       // cleared Cleaner objects for the reference handler
+  TarvosaObject pendingList;  // cleared Cleaner objects for the reference handler
   int32_t softPercent;
   int32_t softThreshold;
   int32_t extraWork;
@@ -136,8 +136,8 @@ struct TarvosaHeap {
   volatile int32_t pendingFinalizersPeak;
   int32_t forceTreeArrays;
   TarvosaLowMemoryHook lowMemoryHook;
-  TarvosaWord* bootstrapRoots;     // words 1-7: root stack of a thread without its own
-  TarvosaObject heapMonitor;       // serializes allocation of thread reference maps
+  TarvosaWord* bootstrapRoots;  // words 1-7: root stack of a thread without its own
+  TarvosaObject heapMonitor;    // serializes allocation of thread reference maps
   int64_t inspectionTimes[2];
 };
 
@@ -148,16 +148,16 @@ constexpr int TARVOSA_FREE_RANGE_PREV = 5;
 
 // What start-up hands to tarvosaGC_init: the heap memory, the page table and the configuration.
 struct TarvosaHeapSetup {
-  uint8_t* start;                  // heap memory reserved at start-up
-  uint8_t* capacityEnd;            // end of the reserve
-  uint8_t* initialEnd;             // end of the part made usable at once
-  uint8_t* pageTableBuffer;        // zeroed, one byte per page of [pageLow, pageHigh)
+  uint8_t* start;            // heap memory reserved at start-up
+  uint8_t* capacityEnd;      // end of the reserve
+  uint8_t* initialEnd;       // end of the part made usable at once
+  uint8_t* pageTableBuffer;  // zeroed, one byte per page of [pageLow, pageHigh)
   uint32_t pageLow, pageHigh;
-  int32_t fixedRate;               // != 0 selects the fixed-rate pacing
-  int32_t incrementMode;           // 0 dynamic, > 0 constant work, < 0 non-incremental
+  int32_t fixedRate;      // != 0 selects the fixed-rate pacing
+  int32_t incrementMode;  // 0 dynamic, > 0 constant work, < 0 non-incremental
   int32_t constantWork;
-  int32_t reservePercent;          // share of new blocks kept as reserved memory
-  int32_t refMapSlots;             // the main thread's reference map: stack capacity + 32
+  int32_t reservePercent;  // share of new blocks kept as reserved memory
+  int32_t refMapSlots;     // the main thread's reference map: stack capacity + 32
   int64_t immortalBytes, scopedBytes;
   TarvosaLowMemoryHook lowMemoryHook;  // heap growth; NULL = none
 };
@@ -174,7 +174,8 @@ void tarvosaGC_shade(TarvosaHeap* heap, TarvosaWord* block);
 // Permanent roots and thread reference maps (gc_heap.cpp).
 TarvosaObject tarvosaGC_addRoot(TarvosaThreadContext* ct, TarvosaObject obj);
 void tarvosaGC_removeRoot(TarvosaThreadContext* ct, TarvosaObject node);
-int tarvosaGC_initThreadRoots(TarvosaThreadContext* ct, TarvosaThreadContext* target, int32_t slots);
+int tarvosaGC_initThreadRoots(TarvosaThreadContext* ct, TarvosaThreadContext* target,
+                              int32_t slots);
 void tarvosaGC_releaseThreadRoots(TarvosaThreadContext* ct, TarvosaThreadContext* target);
 
 // Object lists: circular, doubly linked through words 1 (next) and 2 (previous) (gc_list.cpp).
@@ -235,7 +236,8 @@ constexpr uint8_t TARVOSA_REFS_REFERENCE = 1;
 int32_t tarvosaGC_referenceKind(TarvosaThreadContext* ct, TarvosaObject reference);
 // Registers a Reference met while marking; answers the reference byte to scan it with (bit 3
 // cleared when the referent is not to be traced).
-uint32_t tarvosaGC_discoverReference(TarvosaThreadContext* ct, TarvosaObject reference, uint32_t refs);
+uint32_t tarvosaGC_discoverReference(TarvosaThreadContext* ct, TarvosaObject reference,
+                                     uint32_t refs);
 
 // Finalizable objects queued (atomic; also read outside the CPU).
 void tarvosaGC_countFinalizable(TarvosaThreadContext* ct, int32_t n);
@@ -290,4 +292,5 @@ const char* tarvosaGC_verifyCollector(TarvosaThreadContext* ct, int32_t when);
 void tarvosaGC_stressCheck(TarvosaThreadContext* ct, int32_t when);
 
 typedef int32_t (*TarvosaHeapPrinter)(TarvosaThreadContext* ct, void* arg, const char* format, ...);
-int32_t tarvosaGC_reportHeapUse(TarvosaThreadContext* ct, TarvosaHeapPrinter printer, void* printerArg);
+int32_t tarvosaGC_reportHeapUse(TarvosaThreadContext* ct, TarvosaHeapPrinter printer,
+                                void* printerArg);

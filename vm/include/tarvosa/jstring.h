@@ -33,21 +33,26 @@ int32_t tarvosaString_toCString(TarvosaObject string, char* buffer, int32_t size
 // Order of the intern table: length first, then the first differing character.
 int32_t tarvosaString_compare(TarvosaThreadContext* ct, TarvosaObject a, TarvosaObject b);
 // The same order between decoded UTF-8 text and a string.
-int32_t tarvosaUTF8_compareWithString(TarvosaThreadContext* ct, TarvosaUTF8 ref, TarvosaObject string);
+int32_t tarvosaUTF8_compareWithString(TarvosaThreadContext* ct, TarvosaUTF8 ref,
+                                      TarvosaObject string);
 
 // A growing char array: append helpers grow it to length + max(length, needed) when full. The
 // array lives in a slot of the root stack from init to release (pushes and pops pair up).
 struct TarvosaCharBuffer {
   TarvosaObject chars;  // char[], NULL until the first append
   int32_t used;
-  int32_t rootSlot;     // root-stack slot that keeps chars alive
+  int32_t rootSlot;  // root-stack slot that keeps chars alive
 };
 void tarvosaString_initCharBuffer(TarvosaThreadContext* ct, TarvosaCharBuffer* buffer);
 void tarvosaString_releaseCharBuffer(TarvosaThreadContext* ct, TarvosaCharBuffer* buffer);
 // 0, or VM error 2 when the array cannot grow.
 int32_t tarvosaString_appendChar(TarvosaThreadContext* ct, TarvosaCharBuffer* buffer, uint32_t c);
-int32_t tarvosaString_appendCString(TarvosaThreadContext* ct, TarvosaCharBuffer* buffer, const char* text);
-int32_t tarvosaString_appendString(TarvosaThreadContext* ct, TarvosaCharBuffer* buffer, TarvosaObject string);
-int32_t tarvosaString_appendUTF8(TarvosaThreadContext* ct, TarvosaCharBuffer* buffer, TarvosaUTF8 ref);
+int32_t tarvosaString_appendCString(TarvosaThreadContext* ct, TarvosaCharBuffer* buffer,
+                                    const char* text);
+int32_t tarvosaString_appendString(TarvosaThreadContext* ct, TarvosaCharBuffer* buffer,
+                                   TarvosaObject string);
+int32_t tarvosaString_appendUTF8(TarvosaThreadContext* ct, TarvosaCharBuffer* buffer,
+                                 TarvosaUTF8 ref);
 // The used part as a new string, or NULL.
-TarvosaObject tarvosaString_fromCharBuffer(TarvosaThreadContext* ct, const TarvosaCharBuffer* buffer);
+TarvosaObject tarvosaString_fromCharBuffer(TarvosaThreadContext* ct,
+                                           const TarvosaCharBuffer* buffer);

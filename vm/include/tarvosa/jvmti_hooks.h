@@ -7,7 +7,7 @@
 // Words of the thread's jvmtiState.
 constexpr int TARVOSA_JVMTI_EVENTS_DISABLED = 0;
 constexpr int TARVOSA_JVMTI_POP_FRAME_REQUEST = 5;
-constexpr int TARVOSA_JVMTI_OWNED_MONITORS = 6;        // array of (object, frame index) pairs
+constexpr int TARVOSA_JVMTI_OWNED_MONITORS = 6;  // array of (object, frame index) pairs
 constexpr int TARVOSA_JVMTI_OWNED_MONITOR_COUNT = 7;
 constexpr int TARVOSA_JVMTI_OWNED_MONITOR_CAPACITY = 8;
 // The owned-monitor array grows by this many entries.
@@ -29,23 +29,26 @@ void tarvosaJMM_initialize(TarvosaThreadContext* ct);
 int32_t tarvosaJVMTI_getAgentCount();
 void* tarvosaJVMTI_getAgentLibrary(int32_t index);
 int32_t tarvosaJVMTI_newMethodWrapper(TarvosaThreadContext* ct, TarvosaObject method);
-void tarvosaJVMTI_setMethodClassData(TarvosaThreadContext* ct, TarvosaObject member, TarvosaObject cpool);
+void tarvosaJVMTI_setMethodClassData(TarvosaThreadContext* ct, TarvosaObject member,
+                                     TarvosaObject cpool);
 TarvosaObject tarvosaJVMTI_getMethodClassData(TarvosaObject member);
-void* tarvosaJVMTI_findBreakpoint(TarvosaThreadContext* ct, int32_t bytecodeIndex, TarvosaObject method);
+void* tarvosaJVMTI_findBreakpoint(TarvosaThreadContext* ct, int32_t bytecodeIndex,
+                                  TarvosaObject method);
 int32_t tarvosaJVMTI_handlePopFrame(int32_t value, TarvosaThreadContext* ct);
 void tarvosaJVMTI_pushOwnedMonitor(TarvosaThreadContext* ct, TarvosaObject object, bool withFrame);
 void tarvosaJVMTI_popOwnedMonitor(TarvosaThreadContext* ct, TarvosaObject object, bool withFrame);
 
 void tarvosaJVMTIevent_checkSingleStep(TarvosaThreadContext* ct, int32_t opcode);
 void tarvosaJVMTIevent_SingleStep(TarvosaThreadContext* ct, int32_t bytecodeIndex);
-void tarvosaJVMTIevent_Breakpoint(TarvosaThreadContext* ct, int32_t bytecodeIndex, void* environment);
+void tarvosaJVMTIevent_Breakpoint(TarvosaThreadContext* ct, int32_t bytecodeIndex,
+                                  void* environment);
 void tarvosaJVMTIevent_MethodEntry(TarvosaThreadContext* ct);
 void tarvosaJVMTIevent_MethodExit(TarvosaThreadContext* ct, bool poppedByException);
 void tarvosaJVMTIevent_FramePop(TarvosaThreadContext* ct, bool poppedByException);
 void tarvosaJVMTIevent_FieldAccess(TarvosaThreadContext* ct);
 void tarvosaJVMTIevent_FieldModification(TarvosaThreadContext* ct);
-void tarvosaJVMTIevent_Exception(TarvosaThreadContext* ct, TarvosaObject throwable, TarvosaObject method,
-                                 int32_t catchLocation);
+void tarvosaJVMTIevent_Exception(TarvosaThreadContext* ct, TarvosaObject throwable,
+                                 TarvosaObject method, int32_t catchLocation);
 void tarvosaJVMTIevent_ExceptionCatch(TarvosaThreadContext* ct, TarvosaObject exception);
 void tarvosaJVMTIevent_ClassLoad(TarvosaThreadContext* ct, TarvosaObject cls);
 void tarvosaJVMTIevent_ClassPrepare(TarvosaThreadContext* ct, TarvosaObject cls);

@@ -14,7 +14,9 @@ int64_t tarvosaVM_parseDuration(const char* text, int32_t* failed);
 
 // A 64-bit value saturated to the signed 32-bit range.
 inline int32_t tarvosaVM_saturate32(int64_t value) {
-  return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : static_cast<int32_t>(value);
+  return value > INT32_MAX   ? INT32_MAX
+         : value < INT32_MIN ? INT32_MIN
+                             : static_cast<int32_t>(value);
 }
 
 // A copy in tracked native memory (tag "PARSE_ARGS"), or NULL when memory is exhausted.
@@ -42,7 +44,8 @@ constexpr int32_t TARVOSA_PRIORITY_MAP_ENTRIES = TARVOSA_MAX_MAPPED_JAVA_PRIORIT
 void tarvosaVM_parsePriorityMap(TarvosaBuilderConfig* config, const char* text,
                                 TarvosaPriorityMap* storage);
 // One pass over the entries: checks only while config->priorityMap is NULL, fills otherwise.
-void tarvosaVM_parsePriorityMapEntries(TarvosaBuilderConfig* config, const char* text, int32_t* highest);
+void tarvosaVM_parsePriorityMapEntries(TarvosaBuilderConfig* config, const char* text,
+                                       int32_t* highest);
 // A number or "from..to"; 1, or 0 after printing why the text is no range.
 int32_t tarvosaVM_parsePriorityRange(const char* text, int32_t* from, int32_t* to);
 void tarvosaVM_setPriorityMapEntry(const char* policy, TarvosaPriorityMap* entry,
@@ -56,5 +59,6 @@ void tarvosaVM_checkBuilderConstants(const TarvosaBuilderConfig* config);
 
 // Binary search of a table of NUL-terminated names in ascending bytewise order for the UTF-8
 // key; the entry's index or -1. Polls the yield point per step when ct is given.
-int32_t tarvosaVM_findSortedName(TarvosaThreadContext* ct, TarvosaUTF8 key, const int32_t* globalIndexes,
-                                 const char* const* names, int32_t count);
+int32_t tarvosaVM_findSortedName(TarvosaThreadContext* ct, TarvosaUTF8 key,
+                                 const int32_t* globalIndexes, const char* const* names,
+                                 int32_t count);

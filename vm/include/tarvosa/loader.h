@@ -13,41 +13,47 @@ int32_t tarvosaLoader_init(TarvosaThreadContext* ct);
 int32_t tarvosaLoader_initClassLookupTable(TarvosaThreadContext* ct);
 
 // Finds or loads a class of loader by name (or, with imageIndex >= 0, by image index).
-int32_t tarvosaLoader_loadClass(TarvosaThreadContext* ct, TarvosaObject loader, TarvosaUTF8 name, int32_t imageIndex,
-                                TarvosaObject* cls);
-int32_t tarvosaLoader_loadClassInHeap(TarvosaThreadContext* ct, TarvosaObject loader, TarvosaUTF8 name,
-                                      int32_t imageIndex, TarvosaObject* cls);
-int32_t tarvosaLoader_loadAndLinkClass(TarvosaThreadContext* ct, TarvosaObject loader, TarvosaUTF8 name,
-                                       int32_t imageIndex, TarvosaObject* cls);
+int32_t tarvosaLoader_loadClass(TarvosaThreadContext* ct, TarvosaObject loader, TarvosaUTF8 name,
+                                int32_t imageIndex, TarvosaObject* cls);
+int32_t tarvosaLoader_loadClassInHeap(TarvosaThreadContext* ct, TarvosaObject loader,
+                                      TarvosaUTF8 name, int32_t imageIndex, TarvosaObject* cls);
+int32_t tarvosaLoader_loadAndLinkClass(TarvosaThreadContext* ct, TarvosaObject loader,
+                                       TarvosaUTF8 name, int32_t imageIndex, TarvosaObject* cls);
 int32_t tarvosaLoader_loadBootClass(TarvosaThreadContext* ct, const char* name, TarvosaObject* cls);
-int32_t tarvosaLoader_loadBootClassByName(TarvosaThreadContext* ct, TarvosaObject loader, const char* name,
-                                          TarvosaObject* cls);
-int32_t tarvosaLoader_loadBootClassNoLink(TarvosaThreadContext* ct, const char* name, TarvosaObject loader,
-                                          TarvosaObject* cls);
+int32_t tarvosaLoader_loadBootClassByName(TarvosaThreadContext* ct, TarvosaObject loader,
+                                          const char* name, TarvosaObject* cls);
+int32_t tarvosaLoader_loadBootClassNoLink(TarvosaThreadContext* ct, const char* name,
+                                          TarvosaObject loader, TarvosaObject* cls);
 
 // Array classes: of an element (linked), NULL with the error cleared when it cannot be made.
 TarvosaObject tarvosaLoader_getArrayClass(TarvosaThreadContext* ct, TarvosaObject element);
-TarvosaObject tarvosaLoader_getArrayClassEx(TarvosaThreadContext* ct, TarvosaObject element, int32_t link);
-int32_t tarvosaLoader_loadArrayClass(TarvosaThreadContext* ct, TarvosaObject loader, TarvosaUTF8 name,
-                                     TarvosaObject* cls);
+TarvosaObject tarvosaLoader_getArrayClassEx(TarvosaThreadContext* ct, TarvosaObject element,
+                                            int32_t link);
+int32_t tarvosaLoader_loadArrayClass(TarvosaThreadContext* ct, TarvosaObject loader,
+                                     TarvosaUTF8 name, TarvosaObject* cls);
 int32_t tarvosaLoader_initPrimitiveClasses(TarvosaThreadContext* ct);
 
 // Definition: from a rider, with an expected name (the empty pair: any name).
-int32_t tarvosaLoader_defineClassFromRider(TarvosaThreadContext* ct, TarvosaObject loader, TarvosaUTF8 expected,
-                                           TarvosaObject rider, TarvosaObject* cls, TarvosaObject protectionDomain);
+int32_t tarvosaLoader_defineClassFromRider(TarvosaThreadContext* ct, TarvosaObject loader,
+                                           TarvosaUTF8 expected, TarvosaObject rider,
+                                           TarvosaObject* cls, TarvosaObject protectionDomain);
 // A class of the image for a Java loader by its dotted name; NULL when the image has none. Any
 // failure is thrown as its Java exception.
-TarvosaObject tarvosaLoader_defineClassFromImage(TarvosaThreadContext* ct, TarvosaObject loader, TarvosaObject name,
+TarvosaObject tarvosaLoader_defineClassFromImage(TarvosaThreadContext* ct, TarvosaObject loader,
+                                                 TarvosaObject name,
                                                  TarvosaObject protectionDomain);
 // Parses a boot class into an existing record (java/lang/Class and java/lang/String).
-int32_t tarvosaLoader_defineBootClass(TarvosaThreadContext* ct, const char* name, TarvosaObject* cls);
+int32_t tarvosaLoader_defineBootClass(TarvosaThreadContext* ct, const char* name,
+                                      TarvosaObject* cls);
 
 // Loaded-class sets.
 TarvosaObject tarvosaLoader_loadedClassSet(TarvosaThreadContext* ct, TarvosaObject loader);
-TarvosaObject tarvosaLoader_findLoadedClass(TarvosaThreadContext* ct, TarvosaObject loader, TarvosaUTF8 name);
-int32_t tarvosaLoader_addLoadedClass(TarvosaThreadContext* ct, TarvosaObject cls, TarvosaObject loader);
-int32_t tarvosaLoader_getLoadedClasses(TarvosaThreadContext* ct, TarvosaObject loader, TarvosaObject* array,
-                                       int32_t withPrimitives);
+TarvosaObject tarvosaLoader_findLoadedClass(TarvosaThreadContext* ct, TarvosaObject loader,
+                                            TarvosaUTF8 name);
+int32_t tarvosaLoader_addLoadedClass(TarvosaThreadContext* ct, TarvosaObject cls,
+                                     TarvosaObject loader);
+int32_t tarvosaLoader_getLoadedClasses(TarvosaThreadContext* ct, TarvosaObject loader,
+                                       TarvosaObject* array, int32_t withPrimitives);
 // A new set ordered by class name (the set of a Java loader; the getNewPSArray native).
 TarvosaObject tarvosaLoader_newClassSet(TarvosaThreadContext* ct);
 
@@ -55,13 +61,14 @@ TarvosaObject tarvosaLoader_newClassSet(TarvosaThreadContext* ct);
 // to release, NULL when there is nothing to release.
 constexpr int32_t TARVOSA_LOCK_RULE_LOADING = 0;
 constexpr int32_t TARVOSA_LOCK_RULE_LINKING = 1;
-int32_t tarvosaLoader_lockForLoading(TarvosaThreadContext* ct, TarvosaObject loader, TarvosaUTF8 name, int32_t rule,
-                                     TarvosaObject* lock);
+int32_t tarvosaLoader_lockForLoading(TarvosaThreadContext* ct, TarvosaObject loader,
+                                     TarvosaUTF8 name, int32_t rule, TarvosaObject* lock);
 int32_t tarvosaLoader_unlock(TarvosaThreadContext* ct, TarvosaObject lock);
 void tarvosaClass_enterClassLock(TarvosaThreadContext* ct);
 void tarvosaClass_exitClassLock(TarvosaThreadContext* ct);
 // A class returned by a Java loader must carry the requested name; else NoClassDefFoundError.
-int32_t tarvosaLoader_checkLoadedName(TarvosaThreadContext* ct, TarvosaUTF8 name, TarvosaObject cls);
+int32_t tarvosaLoader_checkLoadedName(TarvosaThreadContext* ct, TarvosaUTF8 name,
+                                      TarvosaObject cls);
 
 // Linking.
 int32_t tarvosaLoader_linkClass(TarvosaThreadContext* ct, TarvosaObject cls);

@@ -8,15 +8,15 @@ TarvosaObject tarvosaMonitor_newMonitorObject(TarvosaThreadContext* ct);
 
 // Results of monitor enter.
 constexpr int32_t TARVOSA_MONITOR_ENTERED = 0;
-constexpr int32_t TARVOSA_MONITOR_NO_HEAP_OWNER = 1;      // reserved, never produced here
+constexpr int32_t TARVOSA_MONITOR_NO_HEAP_OWNER = 1;  // reserved, never produced here
 constexpr int32_t TARVOSA_MONITOR_NEST_OVERFLOW = 2;
 constexpr int32_t TARVOSA_MONITOR_CEILING_VIOLATION = 3;
 constexpr int32_t TARVOSA_MONITOR_DEADLOCK = 4;
 // Results of Object.wait.
 constexpr int32_t TARVOSA_WAIT_INTERRUPTED = 0;
-constexpr int32_t TARVOSA_WAIT_TIMED_OUT = 1;               // or woken spuriously
+constexpr int32_t TARVOSA_WAIT_TIMED_OUT = 1;  // or woken spuriously
 constexpr int32_t TARVOSA_WAIT_NOTIFIED = 2;
-constexpr int32_t TARVOSA_WAIT_NOT_OWNER = 3;               // or re-entering failed on the ceiling
+constexpr int32_t TARVOSA_WAIT_NOT_OWNER = 3;  // or re-entering failed on the ceiling
 constexpr int32_t TARVOSA_WAIT_DEADLOCK = 4;
 constexpr int32_t TARVOSA_WAIT_DEADLINE_PASSED = 5;
 

@@ -8,11 +8,11 @@
 #include "tarvosa/thread.h"
 
 // Header words of the first block of every object.
-constexpr int TARVOSAGC_HEAD_COLOR = 0;   // white, black, a grey-list link, or 1 in a memory area
-constexpr int OBJECT_JAVA_CLASS = 1;      // class record, 0 for some VM-internal records
-constexpr int OBJECT_MONITOR = 2;         // lock word in bits 8-31, memory-area index in bits 0-7
-constexpr int ARRAY_LENGTH_DEPTH = 3;     // (length << 4) | tree depth
-constexpr int ARRAY_ELEMENTS = 4;         // first element word, or the top pointers of a tree
+constexpr int TARVOSAGC_HEAD_COLOR = 0;  // white, black, a grey-list link, or 1 in a memory area
+constexpr int OBJECT_JAVA_CLASS = 1;     // class record, 0 for some VM-internal records
+constexpr int OBJECT_MONITOR = 2;        // lock word in bits 8-31, memory-area index in bits 0-7
+constexpr int ARRAY_LENGTH_DEPTH = 3;    // (length << 4) | tree depth
+constexpr int ARRAY_ELEMENTS = 4;        // first element word, or the top pointers of a tree
 
 // GC word of objects in immortal and scoped memory: never the white value, never a block address.
 constexpr TarvosaWord TARVOSA_AREA_OBJECT_COLOR = 1;
@@ -27,20 +27,20 @@ constexpr int32_t TARVOSA_FIRST_BLOCK_FIELDS = 7;
 constexpr int32_t TARVOSA_HAS_FIELD_MAX_INDEX = 27;
 
 // Words of javax.realtime.MemoryArea (and StackedMemory) that the VM reads and writes.
-constexpr int TARVOSA_AREA_SCOPE_STACK_INDEX = 3;       // 0 heap, 1 immortal
+constexpr int TARVOSA_AREA_SCOPE_STACK_INDEX = 3;  // 0 heap, 1 immortal
 constexpr int TARVOSA_AREA_MAX_ASSIGNABLE_INDEX = 4;
-constexpr int TARVOSA_AREA_FIRST_BLOCK = 5;             // backing memory, NULL when none
-constexpr int TARVOSA_AREA_NUM_BLOCKS = 6;              // -1 once freed
+constexpr int TARVOSA_AREA_FIRST_BLOCK = 5;  // backing memory, NULL when none
+constexpr int TARVOSA_AREA_NUM_BLOCKS = 6;   // -1 once freed
 constexpr int TARVOSA_AREA_ALLOCATED_BLOCKS = 7;
-constexpr int TARVOSA_AREA_NEXT = 8;                    // links of heap.areaList, not traced
+constexpr int TARVOSA_AREA_NEXT = 8;  // links of heap.areaList, not traced
 constexpr int TARVOSA_AREA_PREV = 9;
-constexpr int TARVOSA_AREA_INDEX = 10;                  // slot in heap.areas, -1 when none
+constexpr int TARVOSA_AREA_INDEX = 10;  // slot in heap.areas, -1 when none
 constexpr int TARVOSA_AREA_LOGIC = 11;
 constexpr int TARVOSA_AREA_EVENT_THREAD = 12;
-constexpr int TARVOSA_AREA_SIZE_IN_BYTES = 13;          // words 13-14
+constexpr int TARVOSA_AREA_SIZE_IN_BYTES = 13;  // words 13-14
 constexpr int TARVOSA_AREA_IS_STACKED = 24;
-constexpr int TARVOSA_AREA_STACKED_ALLOCATED = 32;      // allocatedBlocksInBackingMemory
-constexpr int TARVOSA_AREA_STACKED_SIZE = 35;           // backingMemorySize
+constexpr int TARVOSA_AREA_STACKED_ALLOCATED = 32;  // allocatedBlocksInBackingMemory
+constexpr int TARVOSA_AREA_STACKED_SIZE = 35;       // backingMemorySize
 // The scopeStackIndex of the immortal area; allocation charges areaQuota there.
 constexpr int32_t TARVOSA_IMMORTAL_SCOPE_INDEX = 1;
 
@@ -48,7 +48,9 @@ constexpr int32_t TARVOSA_IMMORTAL_SCOPE_INDEX = 1;
 
 // A pointer to something below 4 GB as a heap word (checked: see tarvosaWord_fromPointer).
 inline TarvosaWord tarvosaGC_toWord(const void* p) { return tarvosaWord_fromPointer(p); }
-inline TarvosaWord* tarvosaGC_toBlock(TarvosaWord w) { return tarvosaWord_toPointer<TarvosaWord>(w); }
+inline TarvosaWord* tarvosaGC_toBlock(TarvosaWord w) {
+  return tarvosaWord_toPointer<TarvosaWord>(w);
+}
 // The first word of the 32-byte block that holds address.
 inline TarvosaWord* tarvosaGC_blockOf(const void* address) {
   return reinterpret_cast<TarvosaWord*>(reinterpret_cast<uintptr_t>(address) & ~uintptr_t{31});
@@ -90,10 +92,12 @@ struct TarvosaBlockPlace {
 inline TarvosaBlockPlace tarvosaGC_blockPlace(const TarvosaHeap* heap, const void* address) {
   const TarvosaChunk* chunk = tarvosaGC_chunkOf(heap, address);
   TARVOSA_ASSERT(chunk != NULL && address >= chunk->blockBase);
-  uintptr_t offset = reinterpret_cast<uintptr_t>(address) - reinterpret_cast<uintptr_t>(chunk->blockBase.get());
+  uintptr_t offset =
+      reinterpret_cast<uintptr_t>(address) - reinterpret_cast<uintptr_t>(chunk->blockBase.get());
   uint32_t index = static_cast<uint32_t>(offset >> 5);
   TARVOSA_ASSERT(index < chunk->blocksInUse);
-  return TarvosaBlockPlace{chunk->groupBase + index / TARVOSA_GROUP_BLOCKS, index % TARVOSA_GROUP_BLOCKS};
+  return TarvosaBlockPlace{chunk->groupBase + index / TARVOSA_GROUP_BLOCKS,
+                           index % TARVOSA_GROUP_BLOCKS};
 }
 inline uint32_t tarvosaGC_nibble(TarvosaBlockPlace at) {
   return (at.group->stateBits >> (4 * at.k)) & 15;
@@ -256,7 +260,8 @@ inline TarvosaWord tarvosaGC_getField(TarvosaObject obj, int32_t index) {
 inline void tarvosaGC_setField(TarvosaObject obj, int32_t index, TarvosaWord value) {
   *tarvosaGC_fieldAddress(obj, index) = value;
 }
-inline void tarvosaGC_setLongField(TarvosaObject obj, int32_t index, TarvosaWord low, TarvosaWord high) {
+inline void tarvosaGC_setLongField(TarvosaObject obj, int32_t index, TarvosaWord low,
+                                   TarvosaWord high) {
   TarvosaWord* pair = tarvosaGC_longFieldAddress(obj, index);
   pair[0] = low;
   pair[1] = high;
@@ -267,8 +272,8 @@ inline void tarvosaGC_storeRef(TarvosaThreadContext* ct, TarvosaWord* location, 
   tarvosaGC_shadeNullable(ct, ref);
   *location = tarvosaGC_toWord(ref);
 }
-inline void tarvosaGC_storeRefWithBarrier(TarvosaThreadContext* ct, TarvosaWord* words, int32_t index,
-                                          TarvosaObject ref) {
+inline void tarvosaGC_storeRefWithBarrier(TarvosaThreadContext* ct, TarvosaWord* words,
+                                          int32_t index, TarvosaObject ref) {
   tarvosaGC_storeRef(ct, words + index, ref);
 }
 inline void tarvosaGC_setRefField(TarvosaThreadContext* ct, TarvosaObject obj, int32_t index,
@@ -314,14 +319,18 @@ inline int32_t tarvosaAlloc_areaAllocatedBlocks(TarvosaObject area) {
 
 // ---- Arrays -------------------------------------------------------------------------------
 
-inline uint32_t tarvosaArray_lengthAndDepth(TarvosaObject array) { return array[ARRAY_LENGTH_DEPTH]; }
+inline uint32_t tarvosaArray_lengthAndDepth(TarvosaObject array) {
+  return array[ARRAY_LENGTH_DEPTH];
+}
 inline uint32_t tarvosaArray_depth(TarvosaObject array) {
   return array[ARRAY_LENGTH_DEPTH] & TARVOSA_ARRAY_DEPTH_MASK;
 }
 inline int32_t tarvosaArray_length(TarvosaObject array) {
   return static_cast<int32_t>(array[ARRAY_LENGTH_DEPTH] >> 4);
 }
-inline TarvosaWord* tarvosaArray_elementsAddress(TarvosaObject array) { return array + ARRAY_ELEMENTS; }
+inline TarvosaWord* tarvosaArray_elementsAddress(TarvosaObject array) {
+  return array + ARRAY_ELEMENTS;
+}
 
 // Address of element e of an array of (1 << sizeLog2)-byte elements, in either layout. A tree
 // leaf holds 2^b elements (b = 5 - sizeLog2); the top pointers are header words 4-7, and every
@@ -402,7 +411,8 @@ inline uint32_t tarvosaArray_capacityWords(TarvosaObject array, uint32_t words) 
 // The same for the array's own length in elements of width bytes.
 inline uint32_t tarvosaArray_capacityElements(TarvosaObject array, uint32_t width) {
   uint64_t words = (uint64_t{static_cast<uint32_t>(tarvosaArray_length(array))} * width + 3) / 4;
-  return static_cast<uint32_t>(tarvosaArray_capacityWords(array, static_cast<uint32_t>(words)) * 4 / width);
+  return static_cast<uint32_t>(tarvosaArray_capacityWords(array, static_cast<uint32_t>(words)) * 4 /
+                               width);
 }
 inline uint32_t tarvosaArray_capacityChars(TarvosaObject array) {
   return tarvosaArray_capacityElements(array, 2);
@@ -475,11 +485,14 @@ inline void tarvosaScheduler_clearPreemptionDepth(TarvosaThreadContext* ct) {
 
 // Native stack left below the caller's frame, saturated to 32 bits; <= 0 means the stack is
 // exhausted.
-__attribute__((always_inline)) inline int32_t tarvosaThread_nativeStackLeft(TarvosaThreadContext* ct) {
+__attribute__((always_inline)) inline int32_t tarvosaThread_nativeStackLeft(
+    TarvosaThreadContext* ct) {
   volatile char here = 0;
-  intptr_t left = static_cast<intptr_t>(reinterpret_cast<uintptr_t>(&here) - ct->nativeStackLimit) + 3;
+  intptr_t left =
+      static_cast<intptr_t>(reinterpret_cast<uintptr_t>(&here) - ct->nativeStackLimit) + 3;
   return left > INT32_MAX ? INT32_MAX : left < INT32_MIN ? INT32_MIN : static_cast<int32_t>(left);
 }
-__attribute__((always_inline)) inline int tarvosaThread_nativeStackExhausted(TarvosaThreadContext* ct) {
+__attribute__((always_inline)) inline int tarvosaThread_nativeStackExhausted(
+    TarvosaThreadContext* ct) {
   return tarvosaThread_nativeStackLeft(ct) <= 0;
 }

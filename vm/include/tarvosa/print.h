@@ -24,11 +24,11 @@ constexpr int32_t TARVOSA_PRINT_BUFFER_BYTES = 2048;
 constexpr int32_t TARVOSA_PRINT_SPEC_CHARS = 64;
 
 // Argument sizes of a specification.
-constexpr int32_t TARVOSA_PRINT_SIZE_NONE = 0;      // none, "h", "hh"
-constexpr int32_t TARVOSA_PRINT_SIZE_LONG = 1;      // "l", "z", "t": 64 bits on this target
-constexpr int32_t TARVOSA_PRINT_SIZE_LONG_LONG = 2; // "ll"
-constexpr int32_t TARVOSA_PRINT_SIZE_INTMAX = 3;    // "j"
-constexpr int32_t TARVOSA_PRINT_SIZE_QUAD = 4;      // "q", the same as "ll"
+constexpr int32_t TARVOSA_PRINT_SIZE_NONE = 0;       // none, "h", "hh"
+constexpr int32_t TARVOSA_PRINT_SIZE_LONG = 1;       // "l", "z", "t": 64 bits on this target
+constexpr int32_t TARVOSA_PRINT_SIZE_LONG_LONG = 2;  // "ll"
+constexpr int32_t TARVOSA_PRINT_SIZE_INTMAX = 3;     // "j"
+constexpr int32_t TARVOSA_PRINT_SIZE_QUAD = 4;       // "q", the same as "ll"
 
 // One parsed conversion specification.
 struct TarvosaPrintSpec {
@@ -46,13 +46,13 @@ struct TarvosaPrintSpec {
 
 // What a conversion takes from the argument list.
 enum TarvosaPrintArgument {
-  TARVOSA_PRINT_ARG_NONE,    // %% and unknown letters
-  TARVOSA_PRINT_ARG_WORD,    // one 32-bit word: integers and characters without a size
-  TARVOSA_PRINT_ARG_WIDE,    // one 64-bit integer: "l", "z", "t", "ll", "j" and "q" sizes
-  TARVOSA_PRINT_ARG_POINTER, // one pointer: %p, %s and %n
-  TARVOSA_PRINT_ARG_DOUBLE,  // a double
-  TARVOSA_PRINT_ARG_OBJECT,  // one heap reference: %C %J %N %M %Q
-  TARVOSA_PRINT_ARG_UTF8,    // a heap reference and an index: %U %V
+  TARVOSA_PRINT_ARG_NONE,     // %% and unknown letters
+  TARVOSA_PRINT_ARG_WORD,     // one 32-bit word: integers and characters without a size
+  TARVOSA_PRINT_ARG_WIDE,     // one 64-bit integer: "l", "z", "t", "ll", "j" and "q" sizes
+  TARVOSA_PRINT_ARG_POINTER,  // one pointer: %p, %s and %n
+  TARVOSA_PRINT_ARG_DOUBLE,   // a double
+  TARVOSA_PRINT_ARG_OBJECT,   // one heap reference: %C %J %N %M %Q
+  TARVOSA_PRINT_ARG_UTF8,     // a heap reference and an index: %U %V
 };
 
 // The two flavours of the VM conversions.
@@ -67,14 +67,14 @@ enum TarvosaPrintStyle {
 
 // Sink states.
 struct TarvosaPrintFdState {
-  int32_t handle;                       // a file descriptor; 1 and 2 are stdout and stderr
-  int32_t count;                        // bytes written so far
+  int32_t handle;  // a file descriptor; 1 and 2 are stdout and stderr
+  int32_t count;   // bytes written so far
 };
 struct TarvosaPrintBufferState {
   char* buffer;
-  int32_t size;                         // bytes of buffer, the terminating NUL included
-  int32_t used;                         // bytes stored, never more than size - 1
-  int32_t total;                        // every byte offered
+  int32_t size;   // bytes of buffer, the terminating NUL included
+  int32_t used;   // bytes stored, never more than size - 1
+  int32_t total;  // every byte offered
 };
 
 // The sinks. Stdout and stderr take an int32_t count as state.

@@ -15,7 +15,8 @@ constexpr int32_t TARVOSA_MAX_NORMAL_PRIORITY = 10;
 constexpr uint32_t TARVOSA_PRIORITY_REAPPLY = 0x80000000u;
 
 // Dynamic priority of thread and of every thread its change reaches (VM lock held).
-void tarvosaScheduler_computeDynamicPriority(TarvosaThreadContext* caller, TarvosaThreadContext* thread);
+void tarvosaScheduler_computeDynamicPriority(TarvosaThreadContext* caller,
+                                             TarvosaThreadContext* thread);
 // The same, taking the VM lock unless the caller holds it.
 void tarvosaScheduler_recomputePriority(TarvosaThreadContext* caller, TarvosaThreadContext* thread);
 void tarvosaScheduler_refreshOsPriority(TarvosaThreadContext* thread);
@@ -32,15 +33,18 @@ int32_t tarvosaThread_nativePriority(TarvosaVMData* vm, int32_t javaPriority);
 int32_t tarvosaScheduler_mapPriorityDown(TarvosaVMData* vm, int32_t p);
 
 // Base priority changes: the first under threadLock (not held by the caller).
-void tarvosaThread_setPriority(TarvosaThreadContext* caller, TarvosaThreadContext* thread, int32_t p);
-void tarvosaThread_setBasePriority(TarvosaThreadContext* thread, int32_t p, TarvosaThreadContext* caller);
+void tarvosaThread_setPriority(TarvosaThreadContext* caller, TarvosaThreadContext* thread,
+                               int32_t p);
+void tarvosaThread_setBasePriority(TarvosaThreadContext* thread, int32_t p,
+                                   TarvosaThreadContext* caller);
 
 // Ceiling counts: a tree of 16-bit counters over the Java priorities.
 int32_t tarvosaThread_countPriority(TarvosaThreadContext* thread, TarvosaVMData* vm, int32_t p);
 int32_t tarvosaThread_uncountPriority(TarvosaThreadContext* thread, TarvosaVMData* vm, int32_t p);
 int32_t tarvosaThread_highestCountedPriority(TarvosaThreadContext* thread, TarvosaVMData* vm);
 // 1 when p could be counted and was not below the thread's dynamic priority.
-int32_t tarvosaThread_raiseCeiling(int32_t p, TarvosaThreadContext* thread, TarvosaThreadContext* caller);
+int32_t tarvosaThread_raiseCeiling(int32_t p, TarvosaThreadContext* thread,
+                                   TarvosaThreadContext* caller);
 // 1 when p was counted; ceilingPriority is updated, the caller recomputes.
 int32_t tarvosaThread_lowerCeiling(int32_t p, TarvosaThreadContext* thread, TarvosaVMData* vm);
 

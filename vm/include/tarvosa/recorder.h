@@ -29,7 +29,8 @@ constexpr int32_t TARVOSA_EVENT_SLEEP_ARGUMENT = 7;
 int32_t tarvosaScheduler_recordEvent(TarvosaThreadContext* thread, TarvosaVMData* vm, int32_t kind,
                                      int32_t a, int32_t b);
 // The thread's current state (kind 1, or 24 for a sync request). VM lock held.
-void tarvosaScheduler_recordStateEvent(TarvosaVMData* vm, TarvosaThreadContext* thread, int32_t causedBy);
+void tarvosaScheduler_recordStateEvent(TarvosaVMData* vm, TarvosaThreadContext* thread,
+                                       int32_t causedBy);
 // Monitor traffic (kinds 8, 9, 18) with the object's address; takes the lock unless held.
 void tarvosaScheduler_recordMonitorEvent(TarvosaThreadContext* ct, int32_t kind,
                                          TarvosaThreadContext* thread, TarvosaThreadContext* other,

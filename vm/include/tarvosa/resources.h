@@ -44,19 +44,18 @@ typedef void (*TarvosaResourceVisitor)(int64_t key, int64_t userData);
 // userData, site and line of a VM-heap entry are reached only through field access. Both kinds
 // share one list, so the links and the release function are 32-bit words in both.
 struct TarvosaResource {
-  TarvosaWord gcWord;                      // word 0: the collector's word of a heap object
-  int32_t inVMHeap;                        // word 1: 0 native entry, 1 VM-heap entry
-  TarvosaLowPtr<TarvosaResource> next;     // word 2: next entry in the kind's registered list
-  TarvosaLowPtr<TarvosaResource> nextFree; // word 3: next entry in the kind's free list
-  int64_t key;                             // words 4-5: address or handle
-  TarvosaWord release;                     // word 6: release function, 0 exactly while free
-  TarvosaWord blockLink;                   // heap objects link their second block here
-  int64_t userData;                        // native entries only: the kind's datum
-  const char* site;                        // native entries only: allocation tag or source unit
-  int32_t line;                            // native entries only
+  TarvosaWord gcWord;                       // word 0: the collector's word of a heap object
+  int32_t inVMHeap;                         // word 1: 0 native entry, 1 VM-heap entry
+  TarvosaLowPtr<TarvosaResource> next;      // word 2: next entry in the kind's registered list
+  TarvosaLowPtr<TarvosaResource> nextFree;  // word 3: next entry in the kind's free list
+  int64_t key;                              // words 4-5: address or handle
+  TarvosaWord release;                      // word 6: release function, 0 exactly while free
+  TarvosaWord blockLink;                    // heap objects link their second block here
+  int64_t userData;                         // native entries only: the kind's datum
+  const char* site;                         // native entries only: allocation tag or source unit
+  int32_t line;                             // native entries only
 };
-static_assert(offsetof(TarvosaResource, next) == 2 * 4 &&
-                  offsetof(TarvosaResource, key) == 4 * 4 &&
+static_assert(offsetof(TarvosaResource, next) == 2 * 4 && offsetof(TarvosaResource, key) == 4 * 4 &&
                   offsetof(TarvosaResource, release) == 6 * 4 &&
                   offsetof(TarvosaResource, blockLink) == 7 * 4,
               "the first block's words are shared by native and VM-heap entries");
@@ -70,12 +69,12 @@ constexpr int TARVOSA_RESOURCE_LINE_WORD = 10;
 // The registry's globals, one per process.
 struct TarvosaResourceRegistry {
   volatile int32_t state;
-  TarvosaCriticalSection lock;        // guards the free lists and the claiming of entries
-  int32_t activeKinds;                // kinds above this were shut down
+  TarvosaCriticalSection lock;  // guards the free lists and the claiming of entries
+  int32_t activeKinds;          // kinds above this were shut down
   TarvosaResource* registered[TARVOSA_RESOURCE_KINDS];  // append-only, changed by CAS
   TarvosaResource* freeLists[TARVOSA_RESOURCE_KINDS];
-  int32_t creations[TARVOSA_RESOURCE_KINDS];            // saturates at INT32_MAX
-  int32_t walked[TARVOSA_RESOURCE_KINDS];               // filled by shutdown
+  int32_t creations[TARVOSA_RESOURCE_KINDS];  // saturates at INT32_MAX
+  int32_t walked[TARVOSA_RESOURCE_KINDS];     // filled by shutdown
   int32_t walkedNative[TARVOSA_RESOURCE_KINDS];
   // Test hook: while non-zero no new entry can be made, as when memory runs out.
   int32_t refuseNewEntries;
@@ -93,8 +92,8 @@ void tarvosaResources_dump(TarvosaThreadContext* ct);
 int32_t tarvosaResources_addNoCt(int64_t key, int32_t kind, TarvosaReleaseFunction release,
                                  int64_t userData, const char* site, int32_t line);
 int32_t tarvosaResources_addInVM(TarvosaThreadContext* ct, int64_t key, int32_t kind,
-                                 TarvosaReleaseFunction release, int64_t userData,
-                                 const char* site, int32_t line);
+                                 TarvosaReleaseFunction release, int64_t userData, const char* site,
+                                 int32_t line);
 int32_t tarvosaResources_add(TarvosaThreadContext* ct, int64_t key, int32_t kind,
                              TarvosaReleaseFunction release, int64_t userData, const char* site,
                              int32_t line);

@@ -9,7 +9,7 @@ constexpr int TARVOSA_RIDER_ARRAY = 1;        // the class file's byte[], NULL f
 constexpr int TARVOSA_RIDER_IMAGE_DATA = 2;   // the image class data, NULL for a class file
 constexpr int TARVOSA_RIDER_IMAGE_INDEX = 4;  // -1 for a class file
 constexpr int TARVOSA_RIDER_POSITION = 5;
-constexpr int TARVOSA_RIDER_END = 6;          // offset + length; no end for image data
+constexpr int TARVOSA_RIDER_END = 6;  // offset + length; no end for image data
 constexpr int TARVOSA_RIDER_OVERRUN = 7;
 constexpr int TARVOSA_RIDER_WORDS = 8;
 // Image data has no end: only its own counts bound the reading.
@@ -17,8 +17,8 @@ constexpr int32_t TARVOSA_RIDER_NO_END = 0x7FFFFFFF;
 
 // A class-file rider over bytes [offset, offset + length) of the array; NULL when memory is
 // short or the range does not lie within the array.
-TarvosaObject tarvosaClassReader_createRider(TarvosaThreadContext* ct, TarvosaObject bytes, int32_t offset,
-                                             int32_t length);
+TarvosaObject tarvosaClassReader_createRider(TarvosaThreadContext* ct, TarvosaObject bytes,
+                                             int32_t offset, int32_t length);
 // An image rider over class i of the image; NULL when memory is short or there is no such class.
 TarvosaObject tarvosaClassReader_createImageRider(TarvosaThreadContext* ct, int32_t imageIndex);
 
@@ -33,14 +33,16 @@ int32_t tarvosaClassReader_readU4OrCompressed(TarvosaThreadContext* ct, TarvosaO
 void tarvosaClassReader_skip(TarvosaThreadContext* ct, TarvosaObject rider, int32_t n);
 // A count and that many 16-bit values: none stores nothing, one or two go into the record's
 // word (first in the low half), more into a new short[] stored in arrayWord. 0 or VM error 2.
-int32_t tarvosaClassReader_readPacked16Array(TarvosaThreadContext* ct, TarvosaObject rider, TarvosaObject record,
-                                             int32_t word, int32_t arrayWord);
+int32_t tarvosaClassReader_readPacked16Array(TarvosaThreadContext* ct, TarvosaObject rider,
+                                             TarvosaObject record, int32_t word, int32_t arrayWord);
 // VM error 23 "class file too short or too long for '%C'" when the rider overran, or when a
 // class-file rider did not stop exactly at its end.
-int32_t tarvosaClassReader_checkLength(TarvosaThreadContext* ct, TarvosaObject rider, TarvosaObject cls);
+int32_t tarvosaClassReader_checkLength(TarvosaThreadContext* ct, TarvosaObject rider,
+                                       TarvosaObject cls);
 // Copies count bytes at the position into a new byte[] and advances; NULL (rider unchanged but
 // for the overrun flag) when they are not there or memory is short.
-TarvosaObject tarvosaClassReader_readBytes(TarvosaThreadContext* ct, TarvosaObject rider, int32_t count);
+TarvosaObject tarvosaClassReader_readBytes(TarvosaThreadContext* ct, TarvosaObject rider,
+                                           int32_t count);
 
 inline int32_t tarvosaClassReader_isImage(TarvosaObject rider) {
   return tarvosaGC_getField(rider, TARVOSA_RIDER_ARRAY) == 0;
@@ -52,7 +54,8 @@ inline int32_t tarvosaClassReader_overrun(TarvosaObject rider) {
   return tarvosaGC_getField(rider, TARVOSA_RIDER_OVERRUN) != 0;
 }
 inline int32_t tarvosaClassReader_remaining(TarvosaObject rider) {
-  return static_cast<int32_t>(tarvosaGC_getField(rider, TARVOSA_RIDER_END)) - tarvosaClassReader_position(rider);
+  return static_cast<int32_t>(tarvosaGC_getField(rider, TARVOSA_RIDER_END)) -
+         tarvosaClassReader_position(rider);
 }
 inline int32_t tarvosaClassReader_done(TarvosaObject rider) {
   return tarvosaClassReader_overrun(rider) || tarvosaClassReader_remaining(rider) == 0;

@@ -123,5 +123,3 @@ struct TarvosaNativeClassBinding {
 };
 constexpr int32_t TARVOSA_BINDING_BOOT_LOADER = 0x80;
 constexpr int32_t TARVOSA_BINDING_FIRST_PASS = 0x200;
-
-

@@ -86,7 +86,8 @@ void tarvosaScheduler_tryDispatch(TarvosaThreadContext* thread, TarvosaThreadCon
 // while one waits.
 void tarvosaScheduler_dispatchIdleCpu(TarvosaVMData* vm, TarvosaThreadContext* caller);
 // Gives the idle CPU to a READY thread.
-void tarvosaScheduler_dispatch(TarvosaCpu* cpu, TarvosaThreadContext* thread, TarvosaThreadContext* caller);
+void tarvosaScheduler_dispatch(TarvosaCpu* cpu, TarvosaThreadContext* thread,
+                               TarvosaThreadContext* caller);
 void tarvosaScheduler_checkTerminate(TarvosaThreadContext* ct);
 void tarvosaScheduler_wakeIfWaiting(TarvosaThreadContext* thread);
 // Sleeps on the thread's event with the lock released: untimed, or for a relative time or until
@@ -106,9 +107,8 @@ void tarvosaScheduler_blockSelfOrOther(TarvosaThreadContext* caller, TarvosaThre
 bool tarvosaScheduler_blockAndWait(TarvosaThreadContext* ct, uint32_t reasons, int32_t clock,
                                    int64_t millis, int32_t nanos, bool absolute);
 // The same, taking the VM lock.
-bool tarvosaScheduler_blockAndWaitLocked(TarvosaThreadContext* ct, uint32_t reasons,
-                                         int32_t clock, int64_t millis, int32_t nanos,
-                                         bool absolute);
+bool tarvosaScheduler_blockAndWaitLocked(TarvosaThreadContext* ct, uint32_t reasons, int32_t clock,
+                                         int64_t millis, int32_t nanos, bool absolute);
 // Clears reasons; a thread left without any becomes READY and may preempt the caller, who then
 // yields when mayYield is set.
 void tarvosaScheduler_unblock(TarvosaThreadContext* caller, TarvosaThreadContext* thread,
@@ -134,7 +134,8 @@ TarvosaThreadContext* tarvosaScheduler_readyHead(TarvosaVMData* vm);
 
 // Asks the CPU holder to give up the CPU at its next yield point; takes it from a holder in
 // native state. A caller that does not hold the VM lock may pass NULL or itself.
-void tarvosaScheduler_requestPreempt(TarvosaVMData* vm, TarvosaThreadContext* caller, TarvosaCpu* cpu);
+void tarvosaScheduler_requestPreempt(TarvosaVMData* vm, TarvosaThreadContext* caller,
+                                     TarvosaCpu* cpu);
 // Takes the CPU from a holder in native state (2 -> 5); true when taken.
 bool tarvosaScheduler_takeCpuFromNative(TarvosaThreadContext* caller, TarvosaCpu* cpu);
 // One time slice: rotates equal normal priorities (the time-slice thread, every slice).
@@ -143,12 +144,14 @@ void tarvosaScheduler_yieldBackoff(TarvosaThreadContext* ct);
 // Thread.yield.
 void tarvosaScheduler_yield(TarvosaThreadContext* ct);
 // Asks a thread to end at its next scheduling point.
-void tarvosaScheduler_requestTermination(TarvosaThreadContext* caller, TarvosaThreadContext* thread);
+void tarvosaScheduler_requestTermination(TarvosaThreadContext* caller,
+                                         TarvosaThreadContext* thread);
 
 // ---- Queries and affinity -----------------------------------------------------------------
 
 // Thread.State of a record; NULL and unstarted pooled records answer NEW.
-int32_t tarvosaScheduler_javaThreadState(TarvosaThreadContext* caller, TarvosaThreadContext* thread);
+int32_t tarvosaScheduler_javaThreadState(TarvosaThreadContext* caller,
+                                         TarvosaThreadContext* thread);
 void tarvosaScheduler_setAffinity(TarvosaThreadContext* caller, TarvosaThreadContext* thread,
                                   uint64_t mask);
 // The mask of CPU n (all CPUs for n == cpuCount, 0 outside), marking the array when given.

@@ -5,8 +5,10 @@
 #include "tarvosa/object.h"
 
 // Compare functions answer < 0, 0, > 0. Element order, and a key against an element.
-typedef int32_t (*TarvosaElementCompare)(TarvosaThreadContext* ct, TarvosaObject a, TarvosaObject b);
-typedef int32_t (*TarvosaKeyCompare)(TarvosaThreadContext* ct, const void* key, TarvosaObject element);
+typedef int32_t (*TarvosaElementCompare)(TarvosaThreadContext* ct, TarvosaObject a,
+                                         TarvosaObject b);
+typedef int32_t (*TarvosaKeyCompare)(TarvosaThreadContext* ct, const void* key,
+                                     TarvosaObject element);
 
 // TarvosaSortedSet: 8 words, 1 and 5 references. The run of size 2^k lies at array positions
 // 2^k - 1 .. 2^(k+1) - 2, one run for every binary digit 1 of the count.
@@ -21,14 +23,18 @@ constexpr int TARVOSA_INT_SET_WORDS = 6;
 
 TarvosaObject tarvosaSortedSet_new(TarvosaThreadContext* ct, TarvosaElementCompare compare,
                                    TarvosaKeyCompare keyCompare);
-TarvosaObject tarvosaSortedSet_find(TarvosaThreadContext* ct, TarvosaObject element, TarvosaObject set);
-TarvosaObject tarvosaSortedSet_findByKey(TarvosaThreadContext* ct, const void* key, TarvosaObject set);
+TarvosaObject tarvosaSortedSet_find(TarvosaThreadContext* ct, TarvosaObject element,
+                                    TarvosaObject set);
+TarvosaObject tarvosaSortedSet_findByKey(TarvosaThreadContext* ct, const void* key,
+                                         TarvosaObject set);
 // 0 or VM error 2 "classes/strings array"; duplicates are not checked.
 int32_t tarvosaSortedSet_add(TarvosaThreadContext* ct, TarvosaObject element, TarvosaObject set);
 // *element becomes the equal element when there is one, else the given one is added; NULL when
 // the add failed. The Locked form holds the set's monitor around it.
-void tarvosaSortedSet_findOrAdd(TarvosaThreadContext* ct, TarvosaObject* element, TarvosaObject set);
-void tarvosaSortedSet_findOrAddLocked(TarvosaThreadContext* ct, TarvosaObject* element, TarvosaObject set);
+void tarvosaSortedSet_findOrAdd(TarvosaThreadContext* ct, TarvosaObject* element,
+                                TarvosaObject set);
+void tarvosaSortedSet_findOrAddLocked(TarvosaThreadContext* ct, TarvosaObject* element,
+                                      TarvosaObject set);
 void tarvosaSortedSet_clear(TarvosaThreadContext* ct, TarvosaObject set, int32_t keepLimit);
 int32_t tarvosaSortedSet_size(TarvosaObject set);
 typedef void (*TarvosaSetVisitor)(TarvosaThreadContext* ct, void* argument, TarvosaObject element);

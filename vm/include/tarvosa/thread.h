@@ -52,38 +52,38 @@ constexpr int32_t TARVOSA_ERROR_MESSAGE_BYTES = 256;
 
 // Field order is fixed: generated code and the JNI layer rely on it.
 struct TarvosaThreadContext {
-  const void* jniEnvTable;        // JNI function table (checked or plain)
-  TarvosaHeap* heap;              // set when the record gets its allocation state
-  TarvosaWord* refMap;            // reference map parallel to the Java stack; also the root stack
-  int32_t stackTop;               // Java-stack slots in use
-  TarvosaObject refMapHolder;     // root-list node that keeps the reference map alive
-  TarvosaObject allocationArea;   // current memory area, NULL = heap
-  int32_t heapQuota;              // block limit for the heap, -1 = none
-  int32_t areaQuota;              // block limit while allocating in the immortal area, -1 = none
-  int32_t thirdQuota;             // stored, never read by allocation
-  int32_t heapAllocated;          // blocks counted against heapQuota
-  int32_t areaAllocated;          // blocks counted against areaQuota
+  const void* jniEnvTable;       // JNI function table (checked or plain)
+  TarvosaHeap* heap;             // set when the record gets its allocation state
+  TarvosaWord* refMap;           // reference map parallel to the Java stack; also the root stack
+  int32_t stackTop;              // Java-stack slots in use
+  TarvosaObject refMapHolder;    // root-list node that keeps the reference map alive
+  TarvosaObject allocationArea;  // current memory area, NULL = heap
+  int32_t heapQuota;             // block limit for the heap, -1 = none
+  int32_t areaQuota;             // block limit while allocating in the immortal area, -1 = none
+  int32_t thirdQuota;            // stored, never read by allocation
+  int32_t heapAllocated;         // blocks counted against heapQuota
+  int32_t areaAllocated;         // blocks counted against areaQuota
   int32_t gcFinishRequest;
-  int32_t gcWaitBlocks;           // blocks a thread waits for from heap growth
-  TarvosaWord* gcGrantedBlock;    // run granted by heap growth
+  int32_t gcWaitBlocks;         // blocks a thread waits for from heap growth
+  TarvosaWord* gcGrantedBlock;  // run granted by heap growth
   int32_t gcWorkCredit;
   int32_t usesReservedMemory;
   TarvosaVMData* vm;
-  void* calleeMethod;             // method being invoked by a native wrapper or call adapter
-  TarvosaCpu* cpu;                // CPU held, NULL when none
+  void* calleeMethod;  // method being invoked by a native wrapper or call adapter
+  TarvosaCpu* cpu;     // CPU held, NULL when none
   TarvosaCpu* lastCpu;
-  TarvosaObject javaThread;       // bound java.lang.Thread, NULL when unbound
-  int32_t threadIndex;            // 1..maxThreads; 0 for the time-slice thread
-  TarvosaWord* stackBase;         // first Java-stack slot, NULL without a stack
-  uintptr_t nativeStackLow;       // native stack addresses are 64-bit and never stored in words
+  TarvosaObject javaThread;  // bound java.lang.Thread, NULL when unbound
+  int32_t threadIndex;       // 1..maxThreads; 0 for the time-slice thread
+  TarvosaWord* stackBase;    // first Java-stack slot, NULL without a stack
+  uintptr_t nativeStackLow;  // native stack addresses are 64-bit and never stored in words
   uintptr_t nativeStackLowWater;
-  int32_t frameIndex;             // innermost frame, TARVOSA_NO_FRAME when none
-  uintptr_t nativeStackLimit;     // a stack pointer at or below it is a native stack overflow
+  int32_t frameIndex;          // innermost frame, TARVOSA_NO_FRAME when none
+  uintptr_t nativeStackLimit;  // a stack pointer at or below it is a native stack overflow
   int32_t nativeStackSize;
-  int32_t stackCapacity;          // Java-stack capacity in slots
-  int32_t quotaUnlimited;         // 1 = no allocation quota applies
-  volatile int32_t state;         // thread state word, changed by compare-and-swap
-  volatile int32_t stopRequest;   // set by a preempting thread
+  int32_t stackCapacity;         // Java-stack capacity in slots
+  int32_t quotaUnlimited;        // 1 = no allocation quota applies
+  volatile int32_t state;        // thread state word, changed by compare-and-swap
+  volatile int32_t stopRequest;  // set by a preempting thread
   uint64_t cpuTimeStamp;
   int32_t methodFlagBit9;
   uint32_t blockingReasons;
@@ -93,7 +93,7 @@ struct TarvosaThreadContext {
   int32_t waitingForCpu;
   int32_t inBackoff;
   TarvosaThreadContext* allThreadsNext;
-  int32_t noPreemptDepth;         // preemption is honoured only while <= 0
+  int32_t noPreemptDepth;  // preemption is honoured only while <= 0
   int32_t lastProcessor;
   volatile int32_t inspectionCount;
   int32_t terminate;
@@ -139,7 +139,7 @@ struct TarvosaThreadContext {
   TarvosaObject asyncException;
   uint16_t* priorityCounts;
   uint64_t affinity;
-  int32_t vmErrorCode;            // pending VM error, 0 = none
+  int32_t vmErrorCode;                               // pending VM error, 0 = none
   char vmErrorMessage[TARVOSA_ERROR_MESSAGE_BYTES];  // its plain text, "" when none
   uint64_t startStamp;
   uint64_t excludedTicks;

@@ -42,18 +42,21 @@ int32_t tarvosaUTF8_indexOf(TarvosaThreadContext* ct, TarvosaUTF8 ref, int32_t b
 int32_t tarvosaUTF8_toCString(TarvosaThreadContext* ct, TarvosaUTF8 ref, int32_t from, int32_t to,
                               char* buffer, int32_t size);
 // The characters of [from, to) in JNI name mangling, at most size - 1 and a 0; the count written.
-int32_t tarvosaUTF8_toJNIMangledName(TarvosaThreadContext* ct, TarvosaUTF8 ref, int32_t from, int32_t to,
-                                     char* buffer, int32_t size);
+int32_t tarvosaUTF8_toJNIMangledName(TarvosaThreadContext* ct, TarvosaUTF8 ref, int32_t from,
+                                     int32_t to, char* buffer, int32_t size);
 // New arrays and strings of the text; NULL when memory is short.
 TarvosaObject tarvosaUTF8_toString(TarvosaThreadContext* ct, TarvosaUTF8 ref);
-TarvosaObject tarvosaUTF8_toByteArray(TarvosaThreadContext* ct, TarvosaUTF8 ref, int32_t from, int32_t count);
+TarvosaObject tarvosaUTF8_toByteArray(TarvosaThreadContext* ct, TarvosaUTF8 ref, int32_t from,
+                                      int32_t count);
 // Bytes [start, end) (end < 0: to the end) as a new byte[].
-TarvosaObject tarvosaUTF8_rangeToByteArray(TarvosaThreadContext* ct, TarvosaUTF8 ref, int32_t start, int32_t end);
+TarvosaObject tarvosaUTF8_rangeToByteArray(TarvosaThreadContext* ct, TarvosaUTF8 ref, int32_t start,
+                                           int32_t end);
 // A byte[] of the modified UTF-8 of string, or (string NULL) of the NUL-terminated text; with
 // slashes set every '.' becomes '/'.
-TarvosaObject tarvosaUTF8_fromString(TarvosaThreadContext* ct, TarvosaObject string, const char* text);
-TarvosaObject tarvosaUTF8_fromStringEx(TarvosaThreadContext* ct, int32_t slashes, TarvosaObject string,
-                                       const char* text);
+TarvosaObject tarvosaUTF8_fromString(TarvosaThreadContext* ct, TarvosaObject string,
+                                     const char* text);
+TarvosaObject tarvosaUTF8_fromStringEx(TarvosaThreadContext* ct, int32_t slashes,
+                                       TarvosaObject string, const char* text);
 // Characters of NUL-terminated modified UTF-8 text.
 int32_t tarvosaUTF8_cStringCharCount(const char* text);
 // Decodes text into the char array from character skip on, at most count characters (count < 0:
@@ -62,7 +65,8 @@ int32_t tarvosaUTF8_decodeCString(TarvosaThreadContext* ct, const char* text, Ta
                                   int32_t skip, int32_t count);
 // Decodes one character of the 1-, 2- or 3-byte forms at p (available bytes there); a byte that
 // begins no complete sequence is taken as its own character and, from 0x80 on, marked malformed.
-uint32_t tarvosaUTF8_decodeAt(const uint8_t* p, int32_t available, int32_t* length, int32_t* malformed);
+uint32_t tarvosaUTF8_decodeAt(const uint8_t* p, int32_t available, int32_t* length,
+                              int32_t* malformed);
 // 1 when bytes are well-formed modified UTF-8: no zero byte, every sequence complete.
 int32_t tarvosaUTF8_isValid(const uint8_t* bytes, int32_t length);
 int32_t tarvosaUTF8_isValidArray(TarvosaObject bytes);
@@ -74,10 +78,10 @@ TarvosaObject tarvosaUTF8_intern(TarvosaThreadContext* ct, TarvosaObject bytes);
 // Incremental decoder of modified UTF-8: 1-, 2- and 3-byte forms; a byte that begins no valid
 // sequence is taken as the character of its value. Feed bytes one by one, then finish.
 struct TarvosaUTF8Decoder {
-  uint32_t value;       // bits gathered of the sequence being read
-  int32_t missing;      // continuation bytes still expected
-  int32_t held;         // bytes of the sequence read so far
-  uint8_t bytes[2];     // those bytes, given back as characters when the sequence breaks
+  uint32_t value;    // bits gathered of the sequence being read
+  int32_t missing;   // continuation bytes still expected
+  int32_t held;      // bytes of the sequence read so far
+  uint8_t bytes[2];  // those bytes, given back as characters when the sequence breaks
 };
 // Room for the characters one step can produce: two held bytes and the new one.
 constexpr int32_t TARVOSA_UTF8_DECODE_MAX_CHARS = 3;

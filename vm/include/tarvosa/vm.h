@@ -17,8 +17,9 @@ constexpr int TARVOSA_SLOT_THROWABLE = 28;
 constexpr int TARVOSA_SLOT_THREAD = 30;
 constexpr int TARVOSA_SLOT_SERIALIZABLE = 33;
 constexpr int TARVOSA_SLOT_CLONEABLE = 34;
-constexpr int TARVOSA_SLOT_ASYNC_INTERRUPTED = 73;     // -1 before the lookup, NULL when absent
-constexpr int TARVOSA_SLOT_PRIMITIVE_CLASSES = 74;     // boolean char float double byte short int long void
+constexpr int TARVOSA_SLOT_ASYNC_INTERRUPTED = 73;  // -1 before the lookup, NULL when absent
+constexpr int TARVOSA_SLOT_PRIMITIVE_CLASSES =
+    74;  // boolean char float double byte short int long void
 constexpr int TARVOSA_SLOT_MAGIC_ACCESSOR = 13;
 constexpr int TARVOSA_SLOT_STRING_INTERN = 92;
 constexpr int TARVOSA_SLOT_THROWABLE_CAUSE = 109;
@@ -86,7 +87,7 @@ struct TarvosaVMData {
   TarvosaWord slots[TARVOSA_VM_SLOT_COUNT];  // word 0: invocation interface; 2..: well-known
 
   // Threads and their tables.
-  TarvosaThreadContext** threads;            // entry i = record with thread index i + 1
+  TarvosaThreadContext** threads;  // entry i = record with thread index i + 1
   volatile int32_t threadTableUsed;
   TarvosaThreadContext* freeThreads;
   TarvosaThreadContext* freeAttachThreads;
@@ -99,7 +100,7 @@ struct TarvosaVMData {
   // Exit.
   TarvosaThreadContext* volatile shutdownStarted;
   volatile int32_t exitRequested;
-  volatile int32_t exitCode;                 // 255 = not yet set
+  volatile int32_t exitCode;  // 255 = not yet set
 
   // Memory: the embedded heap record and the heap memory description written by start-up.
   TarvosaHeap heap;
@@ -108,30 +109,30 @@ struct TarvosaVMData {
   uint8_t* heapInitialEnd;
   uint8_t* pageTableBuffer;
   uint32_t pageTableLow, pageTableHigh;
-  int64_t currentHeapSize;                   // bytes, raised by heap growth
-  TarvosaObject heapGrowthMonitor;           // one thread at a time grows the heap; NULL before it exists
+  int64_t currentHeapSize;          // bytes, raised by heap growth
+  TarvosaObject heapGrowthMonitor;  // one thread at a time grows the heap; NULL before it exists
 
   // Scheduler (threadLock may be held while lock is taken, never the other way round).
-  TarvosaCriticalSection lock;               // the VM lock
-  volatile intptr_t lockOwner;               // holding ct, TARVOSA_LOCK_NO_THREAD, or 0
-  TarvosaCriticalSection threadLock;         // blocking-I/O words and base priorities
-  TarvosaObject poolMonitor;                 // guards freeThreads
+  TarvosaCriticalSection lock;        // the VM lock
+  volatile intptr_t lockOwner;        // holding ct, TARVOSA_LOCK_NO_THREAD, or 0
+  TarvosaCriticalSection threadLock;  // blocking-I/O words and base priorities
+  TarvosaObject poolMonitor;          // guards freeThreads
   struct TarvosaCpu* cpus;
   int32_t cpuCount;
   struct TarvosaCpu** cpuList;
   uint64_t defaultAffinity;
-  TarvosaThreadContext** readyQueue;         // maxThreads entries, readyCount used
+  TarvosaThreadContext** readyQueue;  // maxThreads entries, readyCount used
   int32_t readyCount;
   int32_t tickCounter;
   uint64_t queueSeqCounter;
   uint32_t dispatchCount, releaseCount;
-  int32_t maxNonStrictPriority;              // aging limit of the ready queue
-  int32_t maxIgnorePriority;                 // floor of non-strict threads
+  int32_t maxNonStrictPriority;  // aging limit of the ready queue
+  int32_t maxIgnorePriority;     // floor of non-strict threads
   int32_t defaultCeilingPriority;
-  int32_t firstUnusablePriority;             // -1 until probed
+  int32_t firstUnusablePriority;  // -1 until probed
   char unusablePriorityCause[TARVOSA_LAST_ERROR_TEXT_BYTES];
   int32_t priorityWarnings;
-  int32_t osPriorityWarned;                  // the refusal of OS priorities was reported
+  int32_t osPriorityWarned;  // the refusal of OS priorities was reported
   // Monitors: the wait list of Object.wait.
   TarvosaThreadContext* waitListHead;
   TarvosaThreadContext* waitListTail;
@@ -149,26 +150,26 @@ struct TarvosaVMData {
 
   // Start-up values.
   int32_t jvmtiEnabled;
-  int32_t verbose;                           // bit 0: class-loading messages
-  int32_t verboseStream;                     // file descriptor of those messages
-  const char* const* vmArgs;                 // the launcher's argument vector
+  int32_t verbose;            // bit 0: class-loading messages
+  int32_t verboseStream;      // file descriptor of those messages
+  const char* const* vmArgs;  // the launcher's argument vector
   int32_t vmArgCount;
 
   // Classes and strings (made by tarvosaLoader_init).
-  TarvosaObject classLock;                   // monitor of the boot loader and of class data
-  TarvosaObject internalMonitor;             // the VM's own use
-  TarvosaObject bootPackages;                // guards the two boot package lists
-  TarvosaObject bootLoadedClasses;           // TarvosaSortedSet of the boot loader's classes
-  TarvosaObject internTable;                 // TarvosaSortedSet of interned strings, its monitor
-  int32_t vmInterning;                       // 1 while the VM interns by itself
-  TarvosaObject utf8Table;                   // TarvosaSortedSet of interned UTF-8 byte[]
+  TarvosaObject classLock;          // monitor of the boot loader and of class data
+  TarvosaObject internalMonitor;    // the VM's own use
+  TarvosaObject bootPackages;       // guards the two boot package lists
+  TarvosaObject bootLoadedClasses;  // TarvosaSortedSet of the boot loader's classes
+  TarvosaObject internTable;        // TarvosaSortedSet of interned strings, its monitor
+  int32_t vmInterning;              // 1 while the VM interns by itself
+  TarvosaObject utf8Table;          // TarvosaSortedSet of interned UTF-8 byte[]
   TarvosaObject emptyByteArray;
-  TarvosaObject emptyShortArray;             // the shared empty exception table
+  TarvosaObject emptyShortArray;  // the shared empty exception table
   TarvosaObject systemClassLoader;
-  TarvosaObject bootThread;                  // stand-in java.lang.Thread before that class exists
-  TarvosaObject classRefMap;                 // bootstrap reference map of a class record
-  int32_t finalizeSlot;                      // method-table slot of Object.finalize, -1 unknown
-  TarvosaObject polymorphicMethods;          // the seven signature-polymorphic methods
+  TarvosaObject bootThread;          // stand-in java.lang.Thread before that class exists
+  TarvosaObject classRefMap;         // bootstrap reference map of a class record
+  int32_t finalizeSlot;              // method-table slot of Object.finalize, -1 unknown
+  TarvosaObject polymorphicMethods;  // the seven signature-polymorphic methods
   int32_t newBootPackageCount;
 
   // The builder's configuration, filled by the generated initialiser.
