@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Fails on a cast between a pointer and a 32-bit integer outside the conversion helpers of
-# vm/include/tarvosa/types.h: a pointer becomes a heap word only through them, so that an
-# address above 4 GB is caught where it is stored instead of aliasing low memory.
+# Fails on C++ that is not laid out as .clang-format says, and on a cast between a pointer and a
+# 32-bit integer outside the conversion helpers of vm/include/tarvosa/types.h: a pointer becomes
+# a heap word only through them, so that an address above 4 GB is caught where it is stored
+# instead of aliasing low memory.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+git ls-files -z '*.cpp' '*.h' '*.c' | xargs -0 clang-format --dry-run --Werror
 
 narrow='(u?int32_t|TarvosaWord|unsigned|unsigned int|int)'
 patterns=(

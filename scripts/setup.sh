@@ -5,7 +5,7 @@ set -euo pipefail
 
 deps="${TARVOSA_DEPS:-$HOME/.cache/tarvosa-deps}"
 packages=(g++ libffi-dev zlib1g-dev libmimalloc-dev cmake ninja-build libgtest-dev
-          openjdk-17-jdk-headless ccache xz-utils dpkg-dev debian-archive-keyring)
+          openjdk-17-jdk-headless ccache clang-format xz-utils dpkg-dev debian-archive-keyring)
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
