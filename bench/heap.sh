@@ -7,5 +7,4 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/bench}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target bench_heap >/dev/null
-run=$(sed -n 's/^TARVOSA_QEMU_I386:FILEPATH=//p' "$build/CMakeCache.txt")
-$run "$build/bench/bench_heap" ${2:-}
+"$build/bench/bench_heap" ${2:-}

@@ -7,8 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/bench}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target bench_threads >/dev/null
-run=$(sed -n 's/^TARVOSA_QEMU_I386:FILEPATH=//p' "$build/CMakeCache.txt")
 echo "== pinned to one processor"
-taskset -c 0 $run "$build/bench/bench_threads"
+taskset -c 0 "$build/bench/bench_threads"
 echo "== free"
-$run "$build/bench/bench_threads"
+"$build/bench/bench_threads"

@@ -7,7 +7,7 @@
 
 namespace builder {
 
-// The generated tables keep 32-bit offsets; the i386 address space allows far less anyway.
+// The generated tables keep 32-bit offsets, and the image lies below 4 GB with the executable.
 constexpr size_t MAX_IMAGE_BYTES = 0x7FFFFFFF;
 
 static uint32_t append(std::vector<uint8_t>& blob, std::span<const uint8_t> bytes, bool terminate) {

@@ -173,7 +173,7 @@ TEST(Signals, NamesAndNumbers) {
   EXPECT_EQ(tarvosaSignal_setHandler(countAndSend, 0), 0);
 }
 
-// In a child process: under user-mode emulation a handled signal upsets later thread joins.
+// In a child process, so that the handler and its signals reach no other test.
 static void handlerRoundTrip() {
   bool ok = tarvosaOS_nativeSignalNew(&handlerEvent) == 1 &&
             tarvosaSignal_setHandler(countAndSend, SIGUSR1) == 1 &&
