@@ -13,6 +13,7 @@
 
 #include "tarvosa/alloc.h"
 #include "tarvosa/array.h"
+#include "tarvosa/low_region.h"
 #include "tarvosa/vm.h"
 
 namespace {
@@ -38,13 +39,15 @@ struct BenchHeap {
   TarvosaObject ring;  // rooted array of recent allocations
 
   BenchHeap() {
-    void* memory = NULL;
-    if (posix_memalign(&memory, 4096, kHeapBytes) != 0) abort();
+    // Everything a heap word may point to comes from the low region.
+    void* memory = tarvosaLow_allocAligned(kHeapBytes, 4096);
+    if (memory == NULL) abort();
     memset(memory, 0, kHeapBytes);  // committed up front, as start-up commits the heap
     uint32_t low = tarvosaGC_toWord(memory);
-    uint8_t* table = static_cast<uint8_t*>(calloc(kHeapBytes >> 12, 1));
-    vm = static_cast<TarvosaVMData*>(calloc(1, sizeof(TarvosaVMData)));
-    ct = static_cast<TarvosaThreadContext*>(calloc(1, sizeof(TarvosaThreadContext)));
+    uint8_t* table = static_cast<uint8_t*>(tarvosaLow_allocZeroed(kHeapBytes >> 12, 0));
+    vm = static_cast<TarvosaVMData*>(tarvosaLow_allocZeroed(sizeof(TarvosaVMData), 0));
+    ct =
+        static_cast<TarvosaThreadContext*>(tarvosaLow_allocZeroed(sizeof(TarvosaThreadContext), 0));
     ct->vm = vm;
     ct->threadIndex = 1;
     heap = &vm->heap;

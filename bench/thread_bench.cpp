@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "tarvosa/low_region.h"
 #include "tarvosa/monitor.h"
 #include "tarvosa/object.h"
 #include "tarvosa/priority.h"
@@ -37,7 +38,7 @@ class BenchVM {
  public:
   BenchVM() {
     tarvosaResources_init();
-    vm = static_cast<TarvosaVMData*>(calloc(1, sizeof(TarvosaVMData)));
+    vm = static_cast<TarvosaVMData*>(tarvosaLow_allocZeroed(sizeof(TarvosaVMData), 0));
     for (TarvosaPriorityMap& entry : map)
       entry = TarvosaPriorityMap{TARVOSA_NATIVE_PRIORITY_NORMAL, "OTHER", 0};
     TarvosaBuilderConfig& c = vm->config;
@@ -57,7 +58,7 @@ class BenchVM {
   TarvosaThreadContext* spawn(int32_t priority, std::function<void(TarvosaThreadContext*)> body) {
     TarvosaThreadContext* r = tarvosaThread_newContext(vm, vm->threadTableUsed + 1, 1024);
     r->heap = &vm->heap;
-    r->refMap = static_cast<TarvosaWord*>(calloc(64, sizeof(TarvosaWord)));
+    r->refMap = static_cast<TarvosaWord*>(tarvosaLow_allocZeroed(64 * sizeof(TarvosaWord), 0));
     r->basePriority = r->dynamicPriority = priority;
     bodies.push_back(std::move(body));
     records.push_back(r);
