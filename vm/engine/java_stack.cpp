@@ -86,6 +86,7 @@ void tarvosaInterpreter_pushFrame(TarvosaThreadContext* ct, TarvosaObject method
   uint32_t flags = tarvosaClass_memberFlags(method);
   uint32_t link = static_cast<uint32_t>(ct->frameIndex) | TARVOSA_FRAME_INTERPRETED;
   if (fromInterpreter) {
+    TARVOSA_ASSERT(ct->frameIndex != TARVOSA_NO_FRAME);
     ct->stackBase[ct->frameIndex + TARVOSA_FRAME_SAVED_PC] = static_cast<TarvosaWord>(ct->callMark);
   } else {
     link |= TARVOSA_FRAME_NATIVE_CALLER;
@@ -135,6 +136,7 @@ static int32_t moveResult(TarvosaThreadContext* ct, int32_t resultTypeId, int32_
 }
 
 void tarvosaInterpreter_popFrame(TarvosaThreadContext* ct, int32_t resultTypeId) {
+  TARVOSA_ASSERT(tarvosaFrame_isInterpreted(ct, ct->frameIndex));
   int32_t r = ct->localsBase;
   uint32_t link = tarvosaFrame_link(ct, ct->frameIndex);
   ct->frameIndex = static_cast<int32_t>(link & TARVOSA_FRAME_INDEX_MASK);
