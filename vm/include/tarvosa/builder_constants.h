@@ -5,6 +5,7 @@
 #include <setjmp.h>
 
 #include "tarvosa/config.h"
+#include "tarvosa/java_stack.h"
 #include "tarvosa/os.h"
 #include "tarvosa/os_thread.h"
 
@@ -41,15 +42,15 @@ constexpr int32_t TARVOSA_BUILDER_CONSTANTS[TARVOSA_BUILDER_CONSTANT_WORDS] = {
     9,
     17,
     8,  // 26-31 monitor word and parts
-    0,
-    1,
-    2,
-    4,  // 32-35 Java frame: caller link, pc, method, synchronisation object
+    TARVOSA_FRAME_LINK,
+    TARVOSA_FRAME_SAVED_PC,
+    TARVOSA_FRAME_METHOD,
+    TARVOSA_FRAME_MONITOR,  // 32-35 Java frame: caller link, pc, method, synchronisation object
     0,
     0,  // 36-37 not compared
-    5,
-    4,
-    5,  // 38-40 Java frame: sync count slot, sizes without and with sync object
+    TARVOSA_FRAME_DEFERRAL,
+    TARVOSA_FRAME_HEADER_SLOTS,
+    TARVOSA_FRAME_SYNC_HEADER_SLOTS,  // 38-40 Java frame: sync count slot, header sizes
 };
 
 // Words 1-4 are record sizes, each with its own message; 36 and 37 are never compared.

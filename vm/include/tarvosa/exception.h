@@ -10,6 +10,8 @@ struct TarvosaThreadContext;
 // of its pending VM error.
 constexpr int TARVOSA_THREAD_PENDING_EXCEPTION = 3;
 constexpr int TARVOSA_THREAD_DETAIL_ERROR_MSG = 6;
+// Word of java.lang.Thread: the method that each object the interpreter makes is passed to.
+constexpr int TARVOSA_THREAD_ALLOC_HANDLER = 16;
 // Words of java.lang.Throwable read and written by VM code.
 constexpr int TARVOSA_THROWABLE_DETAIL_MESSAGE = 4;
 constexpr int TARVOSA_THROWABLE_CAUSE = 6;
