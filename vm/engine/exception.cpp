@@ -23,11 +23,8 @@ TarvosaObject tarvosaException_setPending(TarvosaThreadContext* ct, TarvosaObjec
   return throwable;
 }
 
-// Unwinding belongs to the interpreter; until it exists a throw stops the VM with the
-// not-yet-implemented report.
-void tarvosaException_throw(TarvosaThreadContext* ct, TarvosaObject throwable) {
-  tarvosaException_setPending(ct, throwable);
-  tarvosaError_fatalNotImplemented("tarvosaException_throw");
+int32_t tarvosaException_isPending(TarvosaThreadContext* ct) {
+  return tarvosaException_getPending(ct) != NULL;
 }
 
 // ---- New exceptions ----------------------------------------------------------------------------

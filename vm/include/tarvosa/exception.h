@@ -1,5 +1,5 @@
-// Java exceptions seen from VM code: the thread's pending exception, making exception objects
-// and printing a throwable with its causes.
+// Java exceptions seen from VM code: the thread's pending exception, throwing and unwinding,
+// the throw helpers, making exception objects and printing a throwable with its causes.
 #pragma once
 
 #include "tarvosa/types.h"
@@ -21,8 +21,83 @@ TarvosaObject tarvosaException_getPending(TarvosaThreadContext* ct);
 // Makes throwable (or NULL) the pending exception; answers it.
 TarvosaObject tarvosaException_setPending(TarvosaThreadContext* ct, TarvosaObject throwable);
 
-// Throws throwable: unwinds to the nearest handler or catch frame; never returns.
+// 1 when an exception is pending, else 0.
+int32_t tarvosaException_isPending(TarvosaThreadContext* ct);
+
+// ---- Throwing and unwinding (unwind.cpp) ----------------------------------------------------
+// A throw never returns: it leaves by a long jump to an active catch frame of VM code (the
+// exception still pending) or to the interpreter activation that owns a matching handler.
+// Unwinding past the thread's last frame without an active catch frame is a fatal report.
+
+// Makes throwable the pending exception and unwinds.
 [[noreturn]] void tarvosaException_throw(TarvosaThreadContext* ct, TarvosaObject throwable);
+// Unwinds with the exception that is already pending.
+[[noreturn]] void tarvosaException_throwPending(TarvosaThreadContext* ct);
+// Abandons the current frame, then unwinds.
+[[noreturn]] void tarvosaException_popFrameAndThrow(TarvosaThreadContext* ct);
+// Pops the current frame while unwinding: releases a synchronized frame's monitor (one it does
+// not own makes an IllegalMonitorStateException with the old exception as cause the pending
+// one), makes the frame below current and drops the catch frames whose frames are gone.
+void tarvosaException_popFrame(TarvosaThreadContext* ct);
+// Handler search in the current interpreted frame: empties its operand stack and jumps to the
+// innermost catch frame with the pc register at the first matching handler; returns when none
+// matches.
+void tarvosaException_dispatchToHandler(TarvosaThreadContext* ct);
+// The entry at cursor of method's exception table: its handler pc when it covers the pc register
+// minus 1 and catches the pending exception, else -1. A catch type that fails to resolve makes
+// its resolution error the pending exception (and the answer -1).
+int32_t tarvosaException_findHandler(TarvosaThreadContext* ct, TarvosaObject method,
+                                     TarvosaObject cpool, int32_t* cursor);
+// The interpreter's landing after a jump to a handler: the pending exception moves onto the
+// current frame's (empty) operand stack and is no longer pending.
+void tarvosaException_landAtHandler(TarvosaThreadContext* ct);
+
+// ---- Throw helpers (throw_helpers.cpp) ------------------------------------------------------
+// Each makes its exception (tarvosaException_newException) and throws it. A message is a Java
+// string or NULL; a Text variant takes C text; a NoMessage variant passes NULL.
+
+[[noreturn]] void tarvosaException_throwNew(TarvosaThreadContext* ct, TarvosaObject cls,
+                                            TarvosaObject message);
+// The cause (when not NULL) goes into the new exception before the throw.
+[[noreturn]] void tarvosaException_throwNewWithCause(TarvosaThreadContext* ct, TarvosaObject cls,
+                                                     TarvosaObject message, TarvosaObject cause);
+// Code 0 returns; any other code throws the exception that the thread's pending error maps to.
+void tarvosaException_throwOnError(TarvosaThreadContext* ct, int32_t code);
+// Throws the pending exception again (the tool interface sees it again); returns when none.
+void tarvosaException_rethrowPending(TarvosaThreadContext* ct);
+[[noreturn]] void tarvosaException_throwStackOverflowError(TarvosaThreadContext* ct);
+[[noreturn]] void tarvosaException_throwStringIndexOutOfBounds(TarvosaThreadContext* ct,
+                                                               int32_t index, int32_t low,
+                                                               int32_t high);
+
+#define TARVOSA_THROW_HELPER(name)                                                            \
+  [[noreturn]] void tarvosaException_##name(TarvosaThreadContext* ct, TarvosaObject message); \
+  [[noreturn]] void tarvosaException_##name##NoMessage(TarvosaThreadContext* ct);
+TARVOSA_THROW_HELPER(throwNullPointerException)
+TARVOSA_THROW_HELPER(throwIncompatibleClassChangeError)
+TARVOSA_THROW_HELPER(throwClassCastException)
+TARVOSA_THROW_HELPER(throwClassNotFoundException)
+TARVOSA_THROW_HELPER(throwArrayIndexOutOfBoundsException)
+TARVOSA_THROW_HELPER(throwIndexOutOfBoundsException)
+TARVOSA_THROW_HELPER(throwNegativeArraySizeException)
+TARVOSA_THROW_HELPER(throwIllegalMonitorStateException)
+TARVOSA_THROW_HELPER(throwNoClassDefFoundError)
+TARVOSA_THROW_HELPER(throwInternalError)
+TARVOSA_THROW_HELPER(throwError)
+TARVOSA_THROW_HELPER(throwIllegalArgumentException)
+#undef TARVOSA_THROW_HELPER
+
+[[noreturn]] void tarvosaException_throwNullPointerExceptionText(TarvosaThreadContext* ct,
+                                                                 const char* text);
+[[noreturn]] void tarvosaException_throwInternalErrorText(TarvosaThreadContext* ct,
+                                                          const char* text);
+[[noreturn]] void tarvosaException_throwIllegalArgumentExceptionText(TarvosaThreadContext* ct,
+                                                                     const char* text);
+[[noreturn]] void tarvosaException_throwAbstractMethodError(TarvosaThreadContext* ct);
+[[noreturn]] void tarvosaException_throwOutOfMemoryError(TarvosaThreadContext* ct);
+[[noreturn]] void tarvosaException_throwArithmeticException(TarvosaThreadContext* ct);
+[[noreturn]] void tarvosaException_throwArrayStoreException(TarvosaThreadContext* ct);
+[[noreturn]] void tarvosaException_throwInterruptedException(TarvosaThreadContext* ct);
 
 // A new instance of cls with message as its detail message. A NULL class makes an InternalError
 // that says so. When memory is short the answer is the VM's preallocated OutOfMemoryError,

@@ -1,0 +1,4 @@
+package cls;
+
+public class SubFault extends Fault {
+}
