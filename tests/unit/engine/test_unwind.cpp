@@ -17,17 +17,21 @@ constexpr uint16_t kStatic = 0x0008;
 constexpr uint16_t kSynchronized = 0x0020;
 // Handler pcs of gen/Trap's methods.
 constexpr int32_t kOuterHandler = 10, kMiddleHandler = 11, kMiddleCatchAll = 13, kInnerHandler = 12;
+constexpr int32_t kUnresolvedHandler = 14, kGuardedHandler = 8;
 
 // gen/Trap: static methods of 15 nops and a return (never run), with these exception tables:
 //   outer:  [0, 8) -> 10 cls/Fault
 //   middle: [0, 8) -> 11 cls/Plain, [8, 12) -> 13 any
 //   inner:  [4, 8) -> 12 cls/SubFault
 //   locked: synchronized, no handlers
+//   unresolved: [0, 8) -> 9 gen/Missing, [0, 8) -> 14 cls/SubFault
+//   guarded: [0, 12) -> 8 any (its handler inside its own range)
 std::vector<uint8_t> trapClass() {
   ClassWriter w("gen/Trap");
   std::vector<uint8_t> code(15, 0x00);
   code.push_back(0xB1);
   uint16_t fault = w.cls("cls/Fault"), plain = w.cls("cls/Plain"), sub = w.cls("cls/SubFault");
+  uint16_t missing = w.cls("gen/Missing");
   auto method = [&](const char* name, uint16_t flags, std::vector<uint16_t> handlers) {
     ClassWriter::Attribute body = w.code(2, 0, code, handlers);
     w.method(flags, name, "()V").attributes.push_back(body);
@@ -36,6 +40,8 @@ std::vector<uint8_t> trapClass() {
   method("middle", kStatic, {0, 8, kMiddleHandler, plain, 8, 12, kMiddleCatchAll, 0});
   method("inner", kStatic, {4, 8, kInnerHandler, sub});
   method("locked", kStatic | kSynchronized, {});
+  method("unresolved", kStatic, {0, 8, 9, missing, 0, 8, kUnresolvedHandler, sub});
+  method("guarded", kStatic, {0, 12, kGuardedHandler, 0});
   return w.bytes();
 }
 
@@ -247,6 +253,62 @@ TEST_F(Unwind, SynchronizedFramesReleaseTheirMonitorOnce) {
   EXPECT_EQ(tarvosaClass_objectAt(at.pending, TARVOSA_THROWABLE_CAUSE), pendingThrow.exception);
 }
 
+// One frame of method name, entered from VM code with the pc register at pc, then a throw.
+struct OneFrame {
+  const char* name;
+  int32_t pc;
+  TarvosaObject exception;
+};
+OneFrame oneFrame;
+
+void oneFrameThenThrow(Unwind* test, TarvosaThreadContext* ct) {
+  test->enter(oneFrame.name, false);
+  ct->callMark = oneFrame.pc;
+  tarvosaException_throw(ct, oneFrame.exception);
+}
+
+// A catch type that does not resolve: its resolution error becomes the exception and the search
+// goes on with it.
+TEST_F(Unwind, AnUnresolvableCatchTypeReplacesTheExceptionByItsError) {
+  for (int slot : {TARVOSA_SLOT_NO_CLASS_DEF_FOUND_ERROR, TARVOSA_SLOT_CLASS_NOT_FOUND_EXCEPTION})
+    v.vm->slots[slot] = tarvosaGC_toWord(subFault);
+  int32_t base = ct->stackTop;
+  oneFrame = OneFrame{"unresolved", 5, instance(fault)};
+  Landing at = runUnder(ct, base, 0, oneFrameThenThrow, this);
+  ASSERT_EQ(at.caught, 1);
+  EXPECT_EQ(at.pc, kUnresolvedHandler);
+  ASSERT_NE(at.pending, nullptr);
+  EXPECT_EQ(tarvosaObject_class(at.pending), subFault);
+  EXPECT_EQ(ct->vmErrorCode, TARVOSA_ERROR_NONE);
+}
+
+// An interruptible method's handler inside its own range lets an asynchronous interrupt pass
+// and catches anything else. An OutOfMemoryError asks the collector to finish its cycle.
+TEST_F(Unwind, AnAsynchronousInterruptPassesAHandlerInsideItsOwnRange) {
+  TarvosaObject guarded = method("guarded");
+  tarvosaGC_setField(guarded, TARVOSA_MEMBER_FLAGS,
+                     tarvosaClass_memberFlags(guarded) | ACC_TARVOSA_INTERRUPTIBLE);
+  v.vm->slots[TARVOSA_SLOT_ASYNC_INTERRUPTED] = tarvosaGC_toWord(subFault);
+  v.vm->slots[TARVOSA_SLOT_OUT_OF_MEMORY_ERROR] = tarvosaGC_toWord(fault);
+  int32_t base = ct->stackTop;
+  for (bool interrupt : {true, false}) {
+    SCOPED_TRACE(interrupt ? "interrupt" : "other");
+    ct->gcFinishRequest = 0;
+    oneFrame = OneFrame{"guarded", 3, instance(interrupt ? subFault : fault)};
+    Landing at = runUnder(ct, interrupt ? TARVOSA_NO_FRAME : base, !interrupt ? 0 : 1,
+                          oneFrameThenThrow, this);
+    ASSERT_EQ(at.caught, 1);
+    EXPECT_EQ(at.frame, interrupt ? TARVOSA_NO_FRAME : base);
+    if (!interrupt) {
+      EXPECT_EQ(at.pc, kGuardedHandler);
+      EXPECT_EQ(at.top, base + TARVOSA_FRAME_INTERRUPTIBLE_HEADER_SLOTS);
+      EXPECT_EQ(ct->gcFinishRequest, 1);
+      tarvosaInterpreter_popFrame(ct, TYPE_ID_VOID);
+    }
+    tarvosaInterpreter_dropSlots(ct, ct->stackTop - base);
+  }
+}
+
 TEST_F(Unwind, NothingBelowTheLastFrameIsAFatalReport) {
   enter("outer", false);
   ct->callMark = 9;
@@ -254,6 +316,9 @@ TEST_F(Unwind, NothingBelowTheLastFrameIsAFatalReport) {
   EXPECT_DEATH(tarvosaException_throw(ct, exception),
                "INTERNAL ERROR: uncaught exception unwound past the last frame with no catch "
                "frame");
+  ct->javaThread = NULL;
+  EXPECT_DEATH(tarvosaException_throw(ct, exception),
+               "INTERNAL ERROR: exception thrown by a thread without a Thread");
 }
 
 }  // namespace
