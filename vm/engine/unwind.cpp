@@ -170,7 +170,7 @@ void tarvosaException_dispatchToHandler(TarvosaThreadContext* ct) {
   int32_t frame = ct->frameIndex;
   TarvosaObject method = tarvosaFrame_method(ct, frame);
   int32_t height = frame + tarvosaFrame_headerSlots(tarvosaClass_memberFlags(method));
-  tarvosaInterpreter_dropSlots(ct, ct->stackTop - height);
+  tarvosaInterpreter_truncateStack(ct, height);
   int32_t cursor = 0;
   int32_t count = tarvosaClass_exceptionTableLength(ct, method, &cursor);
   for (int32_t i = 0; i < count; i++) {

@@ -198,7 +198,7 @@ TEST_F(Unwind, AThrowFromVMCodeReachesTheActiveCatchFrameWithTheExceptionPending
   EXPECT_EQ(ct->localsBase, outer) << "the registers describe the caller's frame again";
   EXPECT_GE(ct->stackTop, height) << "the owner cuts the slots above its frame";
   EXPECT_EQ(ct->catchFrame, nullptr);
-  tarvosaInterpreter_dropSlots(ct, ct->stackTop - height);
+  tarvosaInterpreter_truncateStack(ct, height);
   expectMapClearAboveTop();
 }
 
@@ -236,7 +236,7 @@ TEST_F(Unwind, SynchronizedFramesReleaseTheirMonitorOnce) {
   Landing at = runUnder(ct, outer, 1, lockedFrameThenThrow, this);
   ASSERT_EQ(at.caught, 1);
   EXPECT_EQ(at.pending, pendingThrow.exception);
-  tarvosaInterpreter_dropSlots(ct, ct->stackTop - height);
+  tarvosaInterpreter_truncateStack(ct, height);
   EXPECT_TRUE(tarvosaMonitor_isOwner(ct, lockObject));
   EXPECT_EQ(tarvosaMonitor_exit(ct, lockObject), 1);
   EXPECT_FALSE(tarvosaMonitor_isOwner(ct, lockObject));
@@ -265,6 +265,22 @@ void oneFrameThenThrow(Unwind* test, TarvosaThreadContext* ct) {
   test->enter(oneFrame.name, false);
   ct->callMark = oneFrame.pc;
   tarvosaException_throw(ct, oneFrame.exception);
+}
+
+// A frame that was calling native code (pc register -1) is searched at its saved pc.
+TEST_F(Unwind, AFrameCallingNativeCodeIsSearchedAtItsSavedPc) {
+  int32_t base = ct->stackTop;
+  Body body = [](Unwind* test, TarvosaThreadContext* ct) {
+    int32_t outer = test->enter("outer", false);
+    ct->stackBase[outer + TARVOSA_FRAME_SAVED_PC] = 5;
+    tarvosaInterpreter_setPc(ct, -1);
+    tarvosaException_throw(ct, oneFrame.exception);
+  };
+  oneFrame = OneFrame{"outer", -1, instance(fault)};
+  Landing at = runUnder(ct, TARVOSA_NO_FRAME, 0, body, this);
+  ASSERT_EQ(at.caught, 1);
+  EXPECT_EQ(at.frame, base);
+  EXPECT_EQ(at.pc, kOuterHandler);
 }
 
 // A catch type that does not resolve: its resolution error becomes the exception and the search
@@ -305,7 +321,7 @@ TEST_F(Unwind, AnAsynchronousInterruptPassesAHandlerInsideItsOwnRange) {
       EXPECT_EQ(ct->gcFinishRequest, 1);
       tarvosaInterpreter_popFrame(ct, TYPE_ID_VOID);
     }
-    tarvosaInterpreter_dropSlots(ct, ct->stackTop - base);
+    tarvosaInterpreter_truncateStack(ct, base);
   }
 }
 

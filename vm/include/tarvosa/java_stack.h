@@ -87,6 +87,10 @@ inline void tarvosaInterpreter_setRefSlot(TarvosaThreadContext* ct, int32_t slot
 // Lowers stackTop by n, then clears the released map entries from the top down, polling the
 // yield point before each group of eight.
 void tarvosaInterpreter_dropSlots(TarvosaThreadContext* ct, int32_t n);
+// The same, down to a stack top of height (a native local frame that is dropped).
+inline void tarvosaInterpreter_truncateStack(TarvosaThreadContext* ct, int32_t height) {
+  tarvosaInterpreter_dropSlots(ct, ct->stackTop - height);
+}
 
 // ---- Frames -------------------------------------------------------------------------------
 
