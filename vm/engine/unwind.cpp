@@ -173,9 +173,9 @@ void tarvosaException_dispatchToHandler(TarvosaThreadContext* ct) {
   tarvosaInterpreter_truncateStack(ct, height);
   int32_t cursor = 0;
   int32_t count = tarvosaClass_exceptionTableLength(ct, method, &cursor);
+  TarvosaObject cpool = tarvosaClass_objectAt(method, TARVOSA_MEMBER_CPOOL);
   for (int32_t i = 0; i < count; i++) {
-    // A resolution error may have replaced the exception: the pool is the frame's own.
-    int32_t handler = tarvosaException_findHandler(ct, method, ct->cpool, &cursor);
+    int32_t handler = tarvosaException_findHandler(ct, method, cpool, &cursor);
     if (handler < 0) continue;
     tarvosaInterpreter_setPc(ct, handler);
     TarvosaObject exception = tarvosaException_getPending(ct);
