@@ -8,6 +8,14 @@
 #include "tarvosa/catch_frame.h"
 #include "tarvosa/java_stack.h"
 
+// Binds a rooted stand-in java.lang.Thread with words 3 (pending exception) and 6 (error text),
+// so that the thread can have a pending exception; answers 1 when it was made.
+inline bool bindStandInJavaThread(TarvosaThreadContext* ct) {
+  ct->javaThread = tarvosaAlloc_allocRootObject(ct, (1u << 3) | (1u << 6), 8);
+  ct->callMark = -1;
+  return ct->javaThread != nullptr;
+}
+
 inline TestHeapOptions engineHeapOptions(int32_t stackSlots) {
   TestHeapOptions o;
   o.mapSlots = stackSlots + TARVOSA_JAVA_STACK_SLACK_SLOTS;

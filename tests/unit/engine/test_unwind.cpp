@@ -6,6 +6,7 @@
 
 #include "classes/class_writer.h"
 #include "classes/classes_fixture.h"
+#include "engine/engine_fixture.h"
 #include "tarvosa/catch_frame.h"
 #include "tarvosa/java_stack.h"
 #include "tarvosa/monitor.h"
@@ -51,10 +52,7 @@ class Unwind : public ClassesTest {
 
   void SetUp() override {
     ClassesTest::SetUp();
-    // Words 3 (pending exception) and 6 (error text) of a stand-in java.lang.Thread.
-    ct->javaThread = tarvosaAlloc_allocRootObject(ct, (1u << 3) | (1u << 6), 8);
-    ASSERT_NE(ct->javaThread, nullptr);
-    ct->callMark = -1;
+    ASSERT_TRUE(bindStandInJavaThread(ct));
     ASSERT_EQ(v.define(trapClass(), &trap), 0) << v.message();
     v.keep(trap);
     fault = v.linked("cls/Fault");
