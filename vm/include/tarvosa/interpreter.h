@@ -1,5 +1,5 @@
-// The interpreter's routines that stand without the bytecode loop: monitor instructions and the
-// enter and exit routines that turn monitor failures into Java exceptions.
+// The interpreter: monitor instructions, invocation and its driver, the bytecode loops, field and
+// invoke instructions, object creation and type checks, and class initialisation.
 #pragma once
 
 #include "tarvosa/types.h"
@@ -25,3 +25,127 @@ void tarvosaInterpreter_monitorExit(TarvosaThreadContext* ct, TarvosaObject obje
 // monitorenter and monitorexit on the current frame's operand stack; they keep the owned-monitor
 // list and an interruptible frame's deferral count in step.
 void tarvosaInterpreter_monitorInstruction(TarvosaThreadContext* ct, int32_t opcode);
+
+// ---- Invocation and the driver (driver.cpp) -------------------------------------------------
+
+// The one entry of every call, with the receiver and arguments pushed. From bytecode
+// (fromInterpreter 1) it returns with the callee's frame current, or with a native call left to
+// the driver; from VM code it returns after the whole call with the result where the receiver
+// or first argument was. longInvoke is 1 for invokeinterface only. Exceptions are thrown.
+void tarvosaInterpreter_invoke(TarvosaThreadContext* ct, TarvosaObject method,
+                               int32_t fromInterpreter, int32_t longInvoke);
+void tarvosaInterpreter_invokePlain(TarvosaThreadContext* ct, TarvosaObject method,
+                                    int32_t fromInterpreter);
+// Pushes a bytecode method's frame over its arguments (argumentSlots with the receiver); answers
+// the throwable (pending, not thrown) when the stack is full or a monitor enter fails.
+TarvosaObject tarvosaInterpreter_enterMethod(uint32_t flags, TarvosaThreadContext* ct,
+                                             TarvosaObject method, int32_t argumentSlots,
+                                             int32_t fromInterpreter);
+// The return instructions, by result type id (10, 11, 6, 7, 2 or 1).
+void tarvosaInterpreter_returnFromMethod(TarvosaThreadContext* ct, int32_t resultTypeId);
+// The loop driver, one activation's loop with its native calls, and the activation with its
+// catch frame.
+void tarvosaInterpreter_run(TarvosaThreadContext* ct);
+void tarvosaInterpreter_execute(TarvosaThreadContext* ct);
+void tarvosaInterpreter_executeActivation(TarvosaThreadContext* ct);
+void tarvosaInterpreter_executeWithCatchFrame(TarvosaThreadContext* ct, int32_t frameIndex);
+// Performs the call recorded in nativeMethod; answers the throwable it left pending, or NULL.
+TarvosaObject tarvosaInterpreter_invokeNative(TarvosaThreadContext* ct, int32_t fromInterpreter);
+TarvosaObject tarvosaInterpreter_newAbstractMethodError(TarvosaThreadContext* ct,
+                                                        TarvosaObject method,
+                                                        TarvosaObject receiver);
+void tarvosaInterpreter_throwIfSet(TarvosaThreadContext* ct, TarvosaObject throwable);
+// Asynchronous interrupts: the pending one (the plain-interrupt marker is none), the one a check
+// point must throw now, and the check point itself.
+TarvosaObject tarvosaInterpreter_pendingAsyncException(TarvosaThreadContext* ct);
+TarvosaObject tarvosaInterpreter_asyncExceptionToThrow(TarvosaThreadContext* ct);
+void tarvosaInterpreter_checkAsyncInterrupt(TarvosaThreadContext* ct);
+TarvosaObject tarvosaInterpreter_currentClass(TarvosaThreadContext* ct);
+// 1 when the method has a non-empty exception table.
+int32_t tarvosaInterpreter_hasExceptionHandlers(TarvosaObject method);
+
+// ---- The loops (loop.cpp) -------------------------------------------------------------------
+
+// Run instructions of the current frame until the pc register is negative or the frame's code
+// form is no longer the loop's: through codeBase, or through the block-tree codeArray.
+void tarvosaInterpreter_runFast(TarvosaThreadContext* ct);
+void tarvosaInterpreter_runSlow(TarvosaThreadContext* ct);
+// The breakpoint opcode: posts the tool events and executes the replaced instruction once.
+void tarvosaInterpreter_executeBreakpoint(TarvosaThreadContext* ct);
+// ldc, ldc_w and ldc2_w.
+void tarvosaInterpreter_pushConstant(TarvosaThreadContext* ct, int32_t index);
+[[noreturn]] void tarvosaInterpreter_athrow(TarvosaThreadContext* ct);
+[[noreturn]] void tarvosaInterpreter_illegalBytecode(TarvosaThreadContext* ct, int32_t opcode);
+
+// ---- Field and invoke instructions (members.cpp) --------------------------------------------
+
+// Each takes the u2 constant-pool index, the pc register already past the operands.
+void tarvosaInterpreter_getfield(TarvosaThreadContext* ct, int32_t index, TarvosaObject object);
+void tarvosaInterpreter_putfield(TarvosaThreadContext* ct, int32_t index);
+void tarvosaInterpreter_getstatic(TarvosaThreadContext* ct, int32_t index);
+void tarvosaInterpreter_putstatic(TarvosaThreadContext* ct, int32_t index);
+void tarvosaInterpreter_invokevirtual(TarvosaThreadContext* ct, int32_t index);
+void tarvosaInterpreter_invokespecial(TarvosaThreadContext* ct, int32_t index);
+void tarvosaInterpreter_invokestatic(TarvosaThreadContext* ct, int32_t index);
+void tarvosaInterpreter_invokeinterface(TarvosaThreadContext* ct, int32_t index);
+void tarvosaInterpreter_invokedynamic(TarvosaThreadContext* ct, int32_t index,
+                                      int32_t callSiteIndex);
+// The implementation of method for receiver by virtual dispatch (NULL for an empty table slot);
+// the second also selects through the interface table.
+TarvosaObject tarvosaInterpreter_selectVirtual(TarvosaThreadContext* ct, TarvosaObject receiver,
+                                               TarvosaObject method);
+TarvosaObject tarvosaInterpreter_selectVirtualOrInterface(TarvosaThreadContext* ct,
+                                                          TarvosaObject receiver,
+                                                          TarvosaObject method);
+TarvosaObject tarvosaInterpreter_findInterfaceMethod(TarvosaObject method, TarvosaObject receiver);
+int32_t tarvosaInterpreter_isSignaturePolymorphic(TarvosaObject method);
+int32_t tarvosaInterpreter_argumentSlotsWithReceiver(TarvosaObject method);
+
+// ---- Objects, arrays and type checks (objects.cpp) ------------------------------------------
+
+// A new instance in the thread's memory area, registered for finalization and passed to the
+// allocation handler; NULL with the exception pending on failure.
+TarvosaObject tarvosaInterpreter_allocJavaObject(TarvosaThreadContext* ct, TarvosaObject cls);
+TarvosaObject tarvosaInterpreter_allocSimpleArray(TarvosaThreadContext* ct, int32_t length,
+                                                  TarvosaObject arrayClass, int32_t throwOnFailure);
+TarvosaObject tarvosaInterpreter_newArray(TarvosaThreadContext* ct, int32_t length,
+                                          TarvosaObject arrayClass);
+TarvosaObject tarvosaInterpreter_tryNewArray(TarvosaThreadContext* ct, int32_t length,
+                                             TarvosaObject arrayClass);
+// counts[depth..depth + dimensions - 1] are the lengths (slots of the Java stack).
+TarvosaObject tarvosaInterpreter_allocMultiArray(TarvosaThreadContext* ct, TarvosaWord* counts,
+                                                 int32_t depth, int32_t dimensions,
+                                                 TarvosaObject arrayClass);
+TarvosaObject tarvosaInterpreter_runAllocationHandler(TarvosaThreadContext* ct,
+                                                      TarvosaObject object);
+void tarvosaInterpreter_new(TarvosaThreadContext* ct, int32_t index);
+void tarvosaInterpreter_newarray(TarvosaThreadContext* ct, int32_t typeCode);
+void tarvosaInterpreter_anewarray(TarvosaThreadContext* ct, int32_t index);
+void tarvosaInterpreter_multianewarray(TarvosaThreadContext* ct, int32_t index, int32_t dimensions);
+void tarvosaInterpreter_arraylength(TarvosaThreadContext* ct);
+// The array element loads and stores (0x2e-0x35, 0x4f-0x56), by opcode.
+void tarvosaInterpreter_arrayLoad(TarvosaThreadContext* ct, int32_t opcode);
+void tarvosaInterpreter_arrayStore(TarvosaThreadContext* ct, int32_t opcode);
+void tarvosaInterpreter_checkcast(TarvosaThreadContext* ct, int32_t index);
+void tarvosaInterpreter_instanceof(TarvosaThreadContext* ct, int32_t index);
+// Store checks between memory areas and into arrays.
+int32_t tarvosaInterpreter_checkAssignment(TarvosaThreadContext* ct, TarvosaObject holder,
+                                           TarvosaObject value);
+void tarvosaInterpreter_checkAssignmentOrThrow(TarvosaThreadContext* ct, TarvosaObject holder,
+                                               TarvosaObject value);
+int32_t tarvosaInterpreter_isStorableInArray(TarvosaThreadContext* ct, TarvosaObject array,
+                                             TarvosaObject value);
+TarvosaObject tarvosaInterpreter_checkedArrayStore(TarvosaThreadContext* ct, TarvosaObject array,
+                                                   int32_t index, TarvosaObject value);
+// A no-heap thread may not load a reference to a heap object: MemoryAccessError.
+void tarvosaInterpreter_checkHeapAccess(TarvosaThreadContext* ct, TarvosaObject reference);
+void tarvosaInterpreter_checkMemoryAccess(TarvosaThreadContext* ct, TarvosaObject reference);
+
+// ---- Class initialisation (class_init.cpp) --------------------------------------------------
+
+// Pass as pc to get a failure back (0, exception pending) instead of thrown.
+constexpr int32_t TARVOSA_INIT_NO_THROW = -2;
+// 1 when the class is initialised or being initialised by this thread, 0 when it failed.
+int32_t tarvosaInterpreter_initializeClass(TarvosaThreadContext* ct, TarvosaObject cls, int32_t pc);
+int32_t tarvosaInterpreter_ensureInitialized(TarvosaThreadContext* ct, TarvosaObject cls,
+                                             int32_t pc);

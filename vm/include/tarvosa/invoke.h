@@ -9,3 +9,5 @@
 void tarvosaInvoke_callMethod(TarvosaThreadContext* ct, TarvosaObject method);
 // The same; 18 when an exception is pending afterwards, else 0.
 int32_t tarvosaInvoke_callMethodChecked(TarvosaThreadContext* ct, TarvosaObject method);
+// Calls method without a catch frame of its own: an exception unwinds past the caller.
+void tarvosaInvoke_invokeMethod(TarvosaThreadContext* ct, TarvosaObject method);
