@@ -422,4 +422,105 @@ TEST_F(Members, ChecksThrowTheirExceptionsInOrder) {
   }
 }
 
+// Which implementation a receiver's class gives a method: (receiver class, declaring class,
+// name, descriptor, the implementation's declaring class).
+struct SelectCase {
+  const char* receiver;
+  const char* owner;
+  const char* name;
+  const char* descriptor;
+  const char* implementor;
+};
+
+TEST_F(Members, VirtualSelectionFollowsTheMethodTable) {
+  const SelectCase cases[] = {
+      {"cls/Derived", "cls/Base", "b", "()V", "cls/Derived"},
+      {"cls/Plain", "cls/Base", "b", "()V", "cls/Derived"},
+      {"cls/Base", "cls/Base", "b", "()V", "cls/Base"},  // the own class: no table read
+      {"cls/Plain", "cls/Base", "a", "()V", "cls/Base"},
+      {"cls/Derived", "cls/Base", "fin", "()V", "cls/Base"},     // final: no table index
+      {"cls/Derived", "cls/Base", "secret", "()V", "cls/Base"},  // private
+      {"cls/Plain", "cls/Derived", "c", "()V", "cls/Derived"},
+  };
+  for (const SelectCase& c : cases) {
+    SCOPED_TRACE(std::string(c.receiver) + " " + c.owner + "." + c.name);
+    TarvosaObject receiver = instance(v.linked(c.receiver));
+    TarvosaObject owner = v.linked(c.owner), implementor = v.linked(c.implementor);
+    TarvosaObject method = v.findMethod(owner, c.name, c.descriptor);
+    ASSERT_NE(method, nullptr);
+    TarvosaObject expected =
+        owner == implementor ? method : v.findMethod(implementor, c.name, c.descriptor);
+    EXPECT_EQ(tarvosaInterpreter_selectVirtual(ct, receiver, method), expected);
+    EXPECT_EQ(tarvosaInterpreter_selectVirtualOrInterface(ct, receiver, method), expected);
+  }
+}
+
+// Table indexes from 2048 on set bit 31 of the flags word; only the index 0xFFF means no
+// dispatch.
+TEST_F(Members, MethodTableIndexesFrom2048OnAreDispatched) {
+  TarvosaObject big =
+      define(abstractMethods("gen/Big", "java/lang/Object", kAbstractClass, 0, kBigMethods));
+  ClassWriter child("gen/BigChild", "gen/Big");
+  child.access = kAbstractClass;
+  for (int32_t m : {5, kHighMethod})
+    child.method(kPublic | kAbstract, "m" + std::to_string(m), "()V");
+  TarvosaObject bigChild = define(child.bytes());
+  ASSERT_NE(bigChild, nullptr);
+  TarvosaObject receiver = instance(bigChild);
+  for (int32_t m : {5, kHighMethod, kHighMethod + 1}) {
+    SCOPED_TRACE(m);
+    std::string name = "m" + std::to_string(m);
+    TarvosaObject method = v.findMethod(big, name.c_str(), "()V");
+    ASSERT_NE(method, nullptr);
+    EXPECT_EQ(tarvosaClass_methodTableIndex(method) >= 2048, m >= 2048);
+    TarvosaObject own = v.findMethod(bigChild, name.c_str(), "()V");
+    TarvosaObject expected = own != NULL ? own : method;
+    EXPECT_EQ(tarvosaInterpreter_selectVirtual(ct, receiver, method), expected);
+    EXPECT_EQ(tarvosaInterpreter_selectVirtualOrInterface(ct, receiver, method), expected);
+  }
+  EXPECT_NE(tarvosaClass_memberFlags(v.findMethod(big, "m2090", "()V")) & 0x80000000u, 0u);
+}
+
+TEST_F(Members, InterfaceSelectionReadsTheImplementsTable) {
+  const SelectCase cases[] = {
+      {"cls/Twice", "cls/Task", "run", "()V", "cls/Twice"},
+      {"cls/Twice", "cls/Task", "size", "()I", "cls/Miranda"},
+      // Default methods: a class's own method wins, a more specific default wins, else the
+      // default (its copy in the class's table keeps the interface as declaring class).
+      {"cls/ClassWins", "cls/Greeter", "greet", "()Ljava/lang/String;", "cls/HasGreet"},
+      {"cls/SubWins", "cls/Greeter", "greet", "()Ljava/lang/String;", "cls/Loud"},
+      {"cls/SubWins", "cls/Loud", "greet", "()Ljava/lang/String;", "cls/Loud"},
+      {"cls/ThreeIfaces", "cls/Greeter", "greet", "()Ljava/lang/String;", "cls/Greeter"},
+  };
+  for (const SelectCase& c : cases) {
+    SCOPED_TRACE(std::string(c.receiver) + " " + c.owner + "." + c.name);
+    TarvosaObject receiver = instance(v.linked(c.receiver));
+    TarvosaObject method = v.findMethod(v.linked(c.owner), c.name, c.descriptor);
+    ASSERT_NE(method, nullptr);
+    TarvosaObject found = tarvosaInterpreter_findInterfaceMethod(method, receiver);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(tarvosaClass_memberClass(found), v.linked(c.implementor));
+    EXPECT_TRUE(tarvosaClass_sameNameAndSignature(ct, found, method));
+    EXPECT_EQ(tarvosaClass_memberFlags(found) & ACC_ABSTRACT, 0u);
+    EXPECT_EQ(tarvosaInterpreter_selectVirtualOrInterface(ct, receiver, method), found);
+  }
+  TarvosaObject greet = v.findMethod(v.linked("cls/Greeter"), "greet", "()Ljava/lang/String;");
+  EXPECT_EQ(tarvosaInterpreter_findInterfaceMethod(greet, instance(v.linked("cls/Base"))), nullptr);
+}
+
+TEST_F(Members, InterfaceTableIndexesFrom2048OnAreFound) {
+  TarvosaObject face =
+      define(abstractMethods("gen/BigFace", "java/lang/Object", kInterface, 0, kBigMethods));
+  TarvosaObject impl = define(abstractMethods("gen/BigImpl", "java/lang/Object", kAbstractClass,
+                                              kHighMethod, 1, {"gen/BigFace"}));
+  ASSERT_NE(impl, nullptr);
+  TarvosaObject method = v.findMethod(face, "m2090", "()V");
+  ASSERT_EQ(tarvosaClass_methodTableIndex(method), kHighMethod);
+  TarvosaObject receiver = instance(impl);
+  EXPECT_EQ(tarvosaInterpreter_findInterfaceMethod(method, receiver),
+            v.findMethod(impl, "m2090", "()V"));
+  EXPECT_EQ(tarvosaInterpreter_findInterfaceMethod(method, instance(v.linked("cls/Base"))),
+            nullptr);
+}
+
 }  // namespace
