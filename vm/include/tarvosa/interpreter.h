@@ -104,7 +104,9 @@ int32_t tarvosaInterpreter_argumentSlotsWithReceiver(TarvosaObject method);
 // ---- Objects, arrays and type checks (objects.cpp) ------------------------------------------
 
 // A new instance in the thread's memory area, registered for finalization and passed to the
-// allocation handler; NULL with the exception pending on failure.
+// allocation handler. NULL on failure: with an exception pending when finalizer registration
+// threw or the handler answered an object of another class, else (memory, a handler that threw)
+// with none, and the caller throws OutOfMemoryError.
 TarvosaObject tarvosaInterpreter_allocJavaObject(TarvosaThreadContext* ct, TarvosaObject cls);
 TarvosaObject tarvosaInterpreter_allocSimpleArray(TarvosaThreadContext* ct, int32_t length,
                                                   TarvosaObject arrayClass, int32_t throwOnFailure);
@@ -140,6 +142,17 @@ TarvosaObject tarvosaInterpreter_checkedArrayStore(TarvosaThreadContext* ct, Tar
 // A no-heap thread may not load a reference to a heap object: MemoryAccessError.
 void tarvosaInterpreter_checkHeapAccess(TarvosaThreadContext* ct, TarvosaObject reference);
 void tarvosaInterpreter_checkMemoryAccess(TarvosaThreadContext* ct, TarvosaObject reference);
+// The single checks of the array instructions, each throwing its exception: a null array, an
+// index outside the array (answers the length), a negative count (answers the count).
+void tarvosaInterpreter_checkArrayNotNull(TarvosaThreadContext* ct, TarvosaObject array);
+int32_t tarvosaInterpreter_checkArrayIndex(TarvosaThreadContext* ct, TarvosaObject array,
+                                           int32_t index);
+int32_t tarvosaInterpreter_checkArraySize(TarvosaThreadContext* ct, int32_t count);
+// Keeps an object alive across VM code: the root node, or the object itself when it is NULL or
+// lies outside the heap; unlinkNode takes the pair back.
+TarvosaObject tarvosaInterpreter_addPermanentRoot(TarvosaThreadContext* ct, TarvosaObject object);
+void tarvosaInterpreter_unlinkNode(TarvosaThreadContext* ct, TarvosaObject node,
+                                   TarvosaObject object);
 
 // ---- Class initialisation (class_init.cpp) --------------------------------------------------
 
