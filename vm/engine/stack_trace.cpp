@@ -81,8 +81,10 @@ static TarvosaObject traceArray(TarvosaThreadContext* ct, TarvosaObject throwabl
   return array;
 }
 
+// A thread without a Java stack (not yet started, or a VM helper) has nothing to record.
 void tarvosaException_fillInStackTrace(TarvosaThreadContext* ct, TarvosaThreadContext* targetCt,
                                        TarvosaObject throwable) {
+  if (targetCt->stackBase == NULL) return;
   tarvosaGC_pushRoot(ct, throwable);
   int32_t first = firstRecordedFrame(ct, targetCt, throwable);
   int32_t count = countFrames(ct, targetCt, first);
@@ -161,22 +163,22 @@ static void printThrowable(TarvosaThreadContext* ct, const char* prefix, Tarvosa
   else tarvosaPrint_stderr(ct, "%s%C%s", prefix, cls, suffix);
 }
 
-// 1 when t is among the throwables printed, which lie in the slots from base to the top.
+// 1 when t is among the throwables printed, which lie on the root stack from base to the top.
 static int alreadyPrinted(TarvosaThreadContext* ct, int32_t base, TarvosaObject t) {
   for (int32_t slot = base; slot < ct->stackTop; slot++) {
-    if (tarvosaGC_toBlock(ct->stackBase[slot]) == t) return 1;
+    if (tarvosaGC_toBlock(ct->refMap[slot]) == t) return 1;
   }
   return 0;
 }
 
-// Every throwable printed stays on the Java stack (a root, and the list to find a loop in) until
-// the chain ends; a stack without room ends it too.
+// Every throwable printed stays on the root stack (kept alive, and the list to find a loop in)
+// until the chain ends.
 void tarvosaException_printStackTrace(TarvosaThreadContext* ct, TarvosaObject throwable) {
   int32_t base = ct->stackTop;
   TarvosaObject t = throwable;
-  while (t != NULL && tarvosaInterpreter_hasStackRoom(ct, 1)) {
+  while (t != NULL) {
     printThrowable(ct, ct->stackTop > base ? "Caused by: " : "", t, "\n");
-    tarvosaInterpreter_pushRef(ct, t);
+    tarvosaGC_pushRoot(ct, t);
     tarvosaException_printBacktrace(t, ct);
     tarvosaScheduler_poll(ct);
     t = tarvosaException_getCause(ct, t);
@@ -185,5 +187,5 @@ void tarvosaException_printStackTrace(TarvosaThreadContext* ct, TarvosaObject th
       break;
     }
   }
-  tarvosaInterpreter_truncateStack(ct, base);
+  while (ct->stackTop > base) tarvosaGC_popRoot(ct);
 }
