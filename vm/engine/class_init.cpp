@@ -304,6 +304,9 @@ static int32_t conclude(TarvosaThreadContext* ct, TarvosaObject cls) {
 
 // The whole procedure without the final throw: 1 or 0 with the failure pending.
 static int32_t initialize(TarvosaThreadContext* ct, TarvosaObject cls, int32_t pc) {
+  if (tarvosaClass_state(cls) == TARVOSA_CLASS_STATE_INITIALIZED) return 1;
+  // A request made with an exception pending fails with it; the class is left as it is.
+  if (tarvosaException_isPending(ct)) return 0;
   tarvosaGC_pushRoot(ct, cls);
   TarvosaObject initializer = NULL;
   int32_t result = claim(ct, cls, &initializer);
@@ -313,7 +316,8 @@ static int32_t initialize(TarvosaThreadContext* ct, TarvosaObject cls, int32_t p
     tarvosaInterpreter_setPc(ct, pc == TARVOSA_INIT_NO_THROW ? -1 : pc);
     result = initializeSupers(ct, cls, pc);
     if (result && tarvosaException_isPending(ct)) {
-      // An exception from before the call: the class was not tried, another thread may.
+      // An exception that is no failure of the supers: the class was not tried, another
+      // thread may.
       if (initializer != NULL) settle(ct, cls, TARVOSA_CLASS_STATE_LOADED);
       result = 0;
     } else if (result && initializer != NULL) {
