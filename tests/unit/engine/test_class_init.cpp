@@ -87,26 +87,29 @@ std::vector<uint8_t> shapedClass(const Shape& s) {
   return w.bytes();
 }
 
-// gen/Err, the tests' Error: a cls/Fault (laid out as Throwable) with a plain constructor.
-std::vector<uint8_t> errorClass() {
-  ClassWriter w("gen/Err", "cls/Fault");
-  addMethod(w, kPublic, "<init>", "()V", 1, 1,
+// A cls/Fault (laid out as Throwable) whose one constructor calls Fault's, then runs more.
+std::vector<uint8_t> faultSubclass(const char* name, const char* descriptor,
+                                   std::vector<uint8_t> (*more)(ClassWriter& w)) {
+  ClassWriter w(name, "cls/Fault");
+  addMethod(w, kPublic, "<init>", descriptor, 2, 2,
             cat({{kAload0},
                  op(kInvokespecial, w.memberRef(10, "cls/Fault", "<init>", "()V")),
+                 more(w),
                  {kReturn}}));
   return w.bytes();
 }
 
+// gen/Err, the tests' Error, with a plain constructor.
+std::vector<uint8_t> errorClass() {
+  return faultSubclass("gen/Err", "()V", [](ClassWriter&) { return std::vector<uint8_t>(); });
+}
+
 // cls/InitWrapper, the tests' ExceptionInInitializerError: its constructor keeps the cause.
 std::vector<uint8_t> wrapperClass() {
-  ClassWriter w("cls/InitWrapper", "cls/Fault");
-  addMethod(w, kPublic, "<init>", "(Ljava/lang/Throwable;)V", 2, 2,
-            cat({{kAload0},
-                 op(kInvokespecial, w.memberRef(10, "cls/Fault", "<init>", "()V")),
-                 {kAload0, kAload1},
-                 op(kPutfield, w.memberRef(9, "cls/Fault", "cause", "Ljava/lang/Object;")),
-                 {kReturn}}));
-  return w.bytes();
+  return faultSubclass("cls/InitWrapper", "(Ljava/lang/Throwable;)V", [](ClassWriter& w) {
+    return cat({{kAload0, kAload1},
+                op(kPutfield, w.memberRef(9, "cls/Fault", "cause", "Ljava/lang/Object;"))});
+  });
 }
 
 // Gives an object's monitor the ceiling c (as the real-time natives do).
