@@ -162,3 +162,22 @@ constexpr int32_t TARVOSA_INIT_NO_THROW = -2;
 int32_t tarvosaInterpreter_initializeClass(TarvosaThreadContext* ct, TarvosaObject cls, int32_t pc);
 int32_t tarvosaInterpreter_ensureInitialized(TarvosaThreadContext* ct, TarvosaObject cls,
                                              int32_t pc);
+// The procedure's routines. The static initializer is the first method of the class's own list
+// that carries ACC_CLASS_INITIALIZER, NULL when none.
+TarvosaObject tarvosaInterpreter_findStaticInitializer(TarvosaThreadContext* ct, TarvosaObject cls);
+// With the class monitor held: waits while another thread initialises the class.
+void tarvosaInterpreter_waitForInitializer(TarvosaThreadContext* ct, TarvosaObject cls);
+// ERROR with "Could not initialize class %C", and every waiter woken.
+void tarvosaInterpreter_markInitializationError(TarvosaThreadContext* ct, TarvosaObject cls);
+// Initialises the superinterfaces that must be, deepest first, in declaration order; 0 with the
+// failure pending (the class then marked).
+int32_t tarvosaInterpreter_initializeSuperInterfaces(TarvosaThreadContext* ct, TarvosaObject cls,
+                                                     int32_t pc);
+// Makes a NoClassDefFoundError for the class pending: "Could not initialize class %C" for a class
+// in ERROR, else the class name.
+void tarvosaInterpreter_noClassDefFound(TarvosaThreadContext* ct, TarvosaObject cls);
+// The memory area of static initializers, and the way back.
+void tarvosaInterpreter_enterInitializerArea(TarvosaThreadContext* ct, int32_t* depth,
+                                             TarvosaObject* area);
+void tarvosaInterpreter_leaveInitializerArea(TarvosaThreadContext* ct, TarvosaObject area,
+                                             int32_t depth);
