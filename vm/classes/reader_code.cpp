@@ -15,11 +15,6 @@ static constexpr uint32_t OP_IINC = 0x84;
 static constexpr uint32_t LAST_CLASS_FILE_OPCODE = 0xC9;
 // Code of a method is shorter than 64 KB.
 static constexpr int32_t MAX_CODE_LENGTH = 0xFFFF;
-// A jsr return-address record: branch offset, target pc, pc of the next instruction.
-static constexpr int JSR_OFFSET = 1;
-static constexpr int JSR_TARGET = 2;
-static constexpr int JSR_NEXT = 3;
-static constexpr int32_t JSR_RECORD_WORDS = 4;
 
 // ---- Instruction lengths
 // -------------------------------------------------------------------------
@@ -34,7 +29,7 @@ static const OpcodeRange opcodeLengths[] = {
     {0xB2, 0xB8, 3}, {0xB9, 0xBA, 5}, {0xBB, 0xBB, 3}, {0xBC, 0xBC, 2}, {0xBD, 0xBD, 3},
     {0xBE, 0xBF, 1}, {0xC0, 0xC1, 3}, {0xC2, 0xC3, 1}, {0xC4, 0xC4, 0}, {0xC5, 0xC5, 4},
     {0xC6, 0xC7, 3}, {0xC8, 0xC9, 5}, {0xCA, 0xCF, 1}, {0xD0, 0xD6, 3}, {0xD7, 0xD7, 4},
-    {0xD8, 0xD8, 1}, {0xD9, 0xDA, 3},
+    {0xD8, 0xD8, 1}, {0xD9, 0xDA, 3}, {0xDB, 0xE1, 3},
 };
 
 // The bytes of a method's code: in the image, or in a byte[] of any layout.
@@ -139,11 +134,11 @@ static int32_t newJsrRecord(TarvosaThreadContext* ct, const CodeView* code, int3
   int32_t offset =
       wide ? codeInt(code, pc + 1)
            : static_cast<int16_t>((codeByte(code, pc + 1) << 8) | codeByte(code, pc + 2));
-  *record = tarvosaAlloc_allocObject(ct, 0, JSR_RECORD_WORDS);
+  *record = tarvosaAlloc_allocObject(ct, 0, TARVOSA_JSR_RECORD_WORDS);
   if (*record == NULL) return 1;
-  tarvosaGC_setField(*record, JSR_OFFSET, static_cast<TarvosaWord>(offset));
-  tarvosaGC_setField(*record, JSR_TARGET, static_cast<TarvosaWord>(pc + offset));
-  tarvosaGC_setField(*record, JSR_NEXT, static_cast<TarvosaWord>(pc + (wide ? 5 : 3)));
+  tarvosaGC_setField(*record, TARVOSA_JSR_OFFSET, static_cast<TarvosaWord>(offset));
+  tarvosaGC_setField(*record, TARVOSA_JSR_TARGET, static_cast<TarvosaWord>(pc + offset));
+  tarvosaGC_setField(*record, TARVOSA_JSR_NEXT, static_cast<TarvosaWord>(pc + (wide ? 5 : 3)));
   return 0;
 }
 

@@ -1,95 +1,283 @@
-// Waiting for its implementation: each routine stops with the not-yet-implemented report.
-#include "tarvosa/error.h"
+// Invocation and the interpreter driver: every call enters here, bytecode methods get a frame and
+// run in the loops of the current activation, natives are called for the loops, and one catch
+// frame per activation serves every handler found in it. Calls from bytecode use no native stack.
+#include "tarvosa/catch_frame.h"
+#include "tarvosa/exception.h"
 #include "tarvosa/interpreter.h"
 #include "tarvosa/invoke.h"
+#include "tarvosa/jstring.h"
+#include "tarvosa/jvmti_hooks.h"
+#include "tarvosa/monitor.h"
+#include "tarvosa/native_invoke.h"
+#include "tarvosa/vm.h"
 
-void tarvosaInterpreter_invoke(TarvosaThreadContext* ct, TarvosaObject method,
-                               int32_t fromInterpreter, int32_t longInvoke) {
-  TARVOSA_UNUSED(ct);
-  TARVOSA_UNUSED(method);
-  TARVOSA_UNUSED(fromInterpreter);
-  TARVOSA_UNUSED(longInvoke);
-  tarvosaError_fatalNotImplemented("tarvosaInterpreter_invoke");
+// Argument slots of a call, the receiver included.
+static int32_t callSlots(TarvosaThreadContext* ct, TarvosaObject method, uint32_t flags) {
+  return tarvosaClass_methodArgSlots(ct, method) + ((flags & ACC_STATIC) ? 0 : 1);
 }
-void tarvosaInterpreter_invokePlain(TarvosaThreadContext* ct, TarvosaObject method,
-                                    int32_t fromInterpreter) {
-  TARVOSA_UNUSED(ct);
-  TARVOSA_UNUSED(method);
-  TARVOSA_UNUSED(fromInterpreter);
-  tarvosaError_fatalNotImplemented("tarvosaInterpreter_invokePlain");
+
+static TarvosaObject slotObject(TarvosaThreadContext* ct, int32_t slot) {
+  return tarvosaGC_toBlock(ct->stackBase[slot]);
 }
-TarvosaObject tarvosaInterpreter_enterMethod(uint32_t flags, TarvosaThreadContext* ct,
-                                             TarvosaObject method, int32_t argumentSlots,
-                                             int32_t fromInterpreter) {
-  TARVOSA_UNUSED(flags);
-  TARVOSA_UNUSED(ct);
-  TARVOSA_UNUSED(method);
-  TARVOSA_UNUSED(argumentSlots);
-  TARVOSA_UNUSED(fromInterpreter);
-  tarvosaError_fatalNotImplemented("tarvosaInterpreter_enterMethod");
+
+// The object whose monitor a synchronized call holds: the class, or the receiver.
+static TarvosaObject monitorObjectOf(TarvosaThreadContext* ct, TarvosaObject method, uint32_t flags,
+                                     int32_t slots) {
+  if (flags & ACC_STATIC) return tarvosaClass_memberClass(method);
+  return slotObject(ct, ct->stackTop - slots);
 }
-void tarvosaInterpreter_returnFromMethod(TarvosaThreadContext* ct, int32_t resultTypeId) {
-  TARVOSA_UNUSED(ct);
-  TARVOSA_UNUSED(resultTypeId);
-  tarvosaError_fatalNotImplemented("tarvosaInterpreter_returnFromMethod");
+
+void tarvosaInterpreter_throwIfSet(TarvosaThreadContext* ct, TarvosaObject throwable) {
+  if (throwable == NULL) return;
+  tarvosaException_setPending(ct, NULL);
+  tarvosaException_throw(ct, throwable);
 }
-void tarvosaInterpreter_run(TarvosaThreadContext* ct) {
-  TARVOSA_UNUSED(ct);
-  tarvosaError_fatalNotImplemented("tarvosaInterpreter_run");
+
+// ---- Asynchronous interrupts --------------------------------------------------------------
+
+TarvosaObject tarvosaInterpreter_pendingAsyncException(TarvosaThreadContext* ct) {
+  TarvosaObject e = ct->asyncException;
+  if (e == NULL || e == tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_PREALLOCATED_INTERRUPTED))
+    return NULL;
+  return e;
 }
-void tarvosaInterpreter_execute(TarvosaThreadContext* ct) {
-  TARVOSA_UNUSED(ct);
-  tarvosaError_fatalNotImplemented("tarvosaInterpreter_execute");
+
+TarvosaObject tarvosaInterpreter_currentClass(TarvosaThreadContext* ct) {
+  return tarvosaClass_memberClass(tarvosaFrame_method(ct, ct->frameIndex));
 }
-void tarvosaInterpreter_executeActivation(TarvosaThreadContext* ct) {
-  TARVOSA_UNUSED(ct);
-  tarvosaError_fatalNotImplemented("tarvosaInterpreter_executeActivation");
+
+// Only interruptible code is interrupted, and inside its synchronized regions only when the
+// builder made application classes interruptible there.
+TarvosaObject tarvosaInterpreter_asyncExceptionToThrow(TarvosaThreadContext* ct) {
+  TarvosaObject e = tarvosaInterpreter_pendingAsyncException(ct);
+  if (e == NULL || !ct->methodFlagBit9) return NULL;
+  if (ct->stackBase[ct->frameIndex + TARVOSA_FRAME_DEFERRAL] == 0) return e;
+  return tarvosaClass_hasApplicationLoader(ct, tarvosaInterpreter_currentClass(ct)) ? e : NULL;
 }
-void tarvosaInterpreter_executeWithCatchFrame(TarvosaThreadContext* ct, int32_t frameIndex) {
-  TARVOSA_UNUSED(ct);
-  TARVOSA_UNUSED(frameIndex);
-  tarvosaError_fatalNotImplemented("tarvosaInterpreter_executeWithCatchFrame");
+
+void tarvosaInterpreter_checkAsyncInterrupt(TarvosaThreadContext* ct) {
+  TarvosaObject e = tarvosaInterpreter_asyncExceptionToThrow(ct);
+  if (e != NULL) tarvosaException_throw(ct, e);
 }
-TarvosaObject tarvosaInterpreter_invokeNative(TarvosaThreadContext* ct, int32_t fromInterpreter) {
-  TARVOSA_UNUSED(ct);
-  TARVOSA_UNUSED(fromInterpreter);
-  tarvosaError_fatalNotImplemented("tarvosaInterpreter_invokeNative");
-}
+
+// ---- Errors of calls ----------------------------------------------------------------------
+
 TarvosaObject tarvosaInterpreter_newAbstractMethodError(TarvosaThreadContext* ct,
                                                         TarvosaObject method,
                                                         TarvosaObject receiver) {
-  TARVOSA_UNUSED(ct);
-  TARVOSA_UNUSED(method);
-  TARVOSA_UNUSED(receiver);
-  tarvosaError_fatalNotImplemented("tarvosaInterpreter_newAbstractMethodError");
+  TarvosaObject recorded = NULL;
+  if (tarvosaClass_recordHasWord(method, TARVOSA_METHOD_CALL_SITES))
+    recorded = tarvosaClass_objectAt(method, TARVOSA_METHOD_CALL_SITES);
+  if (recorded != NULL) {
+    TarvosaObject cls = tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_INCOMPATIBLE_CLASS_CHANGE_ERROR);
+    return tarvosaException_newException(ct, cls, recorded);
+  }
+  TarvosaObject receiverClass = receiver != NULL ? tarvosaObject_class(receiver) : NULL;
+  TarvosaObject message =
+      tarvosaString_format(ct, "%Q called on instance of %C", method, receiverClass);
+  TarvosaObject cls = tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_ABSTRACT_METHOD_ERROR);
+  return tarvosaException_newException(ct, cls, message);
 }
-void tarvosaInterpreter_throwIfSet(TarvosaThreadContext* ct, TarvosaObject throwable) {
-  TARVOSA_UNUSED(ct);
-  TARVOSA_UNUSED(throwable);
-  tarvosaError_fatalNotImplemented("tarvosaInterpreter_throwIfSet");
+
+int32_t tarvosaInterpreter_hasExceptionHandlers(TarvosaThreadContext* ct, TarvosaObject method) {
+  int32_t cursor;
+  return tarvosaClass_exceptionTableLength(ct, method, &cursor) > 0;
 }
-TarvosaObject tarvosaInterpreter_pendingAsyncException(TarvosaThreadContext* ct) {
-  TARVOSA_UNUSED(ct);
-  tarvosaError_fatalNotImplemented("tarvosaInterpreter_pendingAsyncException");
+
+// ---- Entering and leaving bytecode methods ------------------------------------------------
+
+TarvosaObject tarvosaInterpreter_enterMethod(uint32_t flags, TarvosaThreadContext* ct,
+                                             TarvosaObject method, int32_t argumentSlots,
+                                             int32_t fromInterpreter) {
+  int32_t maxLocals = tarvosaClass_methodMaxLocals(ct, method);
+  if (ct->stackTop + maxLocals > ct->stackCapacity) {
+    TarvosaObject error = tarvosaInterpreter_newStackOverflowError(ct, maxLocals, 0);
+    return tarvosaException_setPending(ct, error);
+  }
+  TarvosaObject monitor = NULL;
+  if (flags & ACC_SYNCHRONIZED) {
+    monitor = monitorObjectOf(ct, method, flags, argumentSlots);
+    TarvosaObject failure = tarvosaInterpreter_monitorEnter(ct, monitor);
+    if (failure != NULL) return tarvosaException_setPending(ct, failure);
+  }
+  ct->stackTop += maxLocals - argumentSlots;
+  tarvosaInterpreter_pushFrame(ct, method, monitor, fromInterpreter);
+  if (monitor != NULL) tarvosaJVMTI_pushOwnedMonitor(ct, monitor, true);
+  // Tools see the entry at index 1, past the frame's start.
+  ct->callMark++;
+  tarvosaJVMTIevent_MethodEntry(ct);
+  ct->callMark--;
+  return NULL;
 }
-TarvosaObject tarvosaInterpreter_asyncExceptionToThrow(TarvosaThreadContext* ct) {
-  TARVOSA_UNUSED(ct);
-  tarvosaError_fatalNotImplemented("tarvosaInterpreter_asyncExceptionToThrow");
+
+void tarvosaInterpreter_returnFromMethod(TarvosaThreadContext* ct, int32_t resultTypeId) {
+  int32_t frame = ct->frameIndex;
+  tarvosaJVMTIevent_MethodExit(ct, false);
+  tarvosaJVMTIevent_FramePop(ct, false);
+  if (tarvosaClass_memberFlags(tarvosaFrame_method(ct, frame)) & ACC_SYNCHRONIZED) {
+    TarvosaObject monitor = slotObject(ct, frame + TARVOSA_FRAME_MONITOR);
+    // Given back once: a failed exit leaves nothing for unwinding to release again.
+    ct->stackBase[frame + TARVOSA_FRAME_MONITOR] = 0;
+    ct->refMap[frame + TARVOSA_FRAME_MONITOR] = 0;
+    tarvosaInterpreter_monitorExit(ct, monitor);
+  }
+  tarvosaInterpreter_popFrame(ct, resultTypeId);
+  if (ct->callMark >= 0) tarvosaInterpreter_checkAsyncInterrupt(ct);
 }
-void tarvosaInterpreter_checkAsyncInterrupt(TarvosaThreadContext* ct) {
-  TARVOSA_UNUSED(ct);
-  tarvosaError_fatalNotImplemented("tarvosaInterpreter_checkAsyncInterrupt");
+
+// ---- Native calls -------------------------------------------------------------------------
+
+static TarvosaObject callNative(TarvosaThreadContext* ct, TarvosaObject method,
+                                int32_t fromInterpreter) {
+  int32_t inJavaCall = ct->inJavaCall;
+  TarvosaObject thrown = tarvosaNative_invoke(ct, method, fromInterpreter);
+  ct->inJavaCall = inJavaCall;
+  return thrown;
 }
-TarvosaObject tarvosaInterpreter_currentClass(TarvosaThreadContext* ct) {
-  TARVOSA_UNUSED(ct);
-  tarvosaError_fatalNotImplemented("tarvosaInterpreter_currentClass");
+
+// A synchronized native holds its monitor for the whole call, code entries included. A VM native
+// that throws unwinds to the catch frame here first, so the monitor is released before the
+// exception goes on into the caller's frames.
+static TarvosaObject callSynchronizedNative(TarvosaThreadContext* ct, TarvosaObject method,
+                                            TarvosaObject monitor, int32_t fromInterpreter) {
+  TarvosaObject failure = tarvosaInterpreter_monitorEnter(ct, monitor);
+  if (failure != NULL) {
+    tarvosaInterpreter_setPc(ct, ct->savedCallMark);  // the call did not start
+    return tarvosaException_setPending(ct, failure);
+  }
+  tarvosaJVMTI_pushOwnedMonitor(ct, monitor, false);
+  int32_t inJavaCall = ct->inJavaCall;
+  TarvosaObject thrown = NULL;
+  int threw = 0;
+  TarvosaCatchFrame cf;
+  tarvosaCatchFrame_link(ct, &cf, ct->frameIndex, 1);
+  if (_setjmp(cf.jumpBuffer) == 0) {
+    thrown = tarvosaNative_invoke(ct, method, fromInterpreter);
+  } else {
+    threw = 1;
+  }
+  tarvosaCatchFrame_unlink(ct, &cf);
+  ct->inJavaCall = inJavaCall;
+  if (threw) thrown = tarvosaException_getPending(ct);
+  if (tarvosaMonitor_exit(ct, monitor) != 0) {
+    tarvosaJVMTI_popOwnedMonitor(ct, monitor, false);
+  } else if (thrown == NULL) {
+    TarvosaObject cls = tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_ILLEGAL_MONITOR_STATE_EXCEPTION);
+    thrown = tarvosaException_setPending(ct, tarvosaException_newException(ct, cls, NULL));
+  }
+  if (threw) tarvosaException_throwPending(ct);
+  return thrown;
 }
-int32_t tarvosaInterpreter_hasExceptionHandlers(TarvosaObject method) {
-  TARVOSA_UNUSED(method);
-  tarvosaError_fatalNotImplemented("tarvosaInterpreter_hasExceptionHandlers");
+
+TarvosaObject tarvosaInterpreter_invokeNative(TarvosaThreadContext* ct, int32_t fromInterpreter) {
+  TarvosaObject method = static_cast<TarvosaObject>(ct->nativeMethod);
+  ct->nativeMethod = NULL;
+  uint32_t flags = tarvosaClass_memberFlags(method);
+  if (!(flags & ACC_SYNCHRONIZED)) return callNative(ct, method, fromInterpreter);
+  TarvosaObject monitor = monitorObjectOf(ct, method, flags, callSlots(ct, method, flags));
+  return callSynchronizedNative(ct, method, monitor, fromInterpreter);
 }
-void tarvosaInvoke_invokeMethod(TarvosaThreadContext* ct, TarvosaObject method) {
-  TARVOSA_UNUSED(ct);
-  TARVOSA_UNUSED(method);
-  tarvosaError_fatalNotImplemented("tarvosaInvoke_invokeMethod");
+
+// ---- Invoking -----------------------------------------------------------------------------
+
+// From bytecode the loop returns to its driver, which makes the call; VM code makes it now.
+static void recordNativeCall(TarvosaThreadContext* ct, TarvosaObject method,
+                             int32_t fromInterpreter, int32_t pc) {
+  ct->nativeMethod = method;
+  ct->savedCallMark = pc;
+  tarvosaInterpreter_setPc(ct, -1);
+  if (fromInterpreter) return;
+  tarvosaInterpreter_throwIfSet(ct, tarvosaInterpreter_invokeNative(ct, 0));
+  tarvosaInterpreter_setPc(ct, pc);
+}
+
+static void enterBytecodeMethod(TarvosaThreadContext* ct, TarvosaObject method, uint32_t flags,
+                                int32_t slots, int32_t fromInterpreter, int32_t longInvoke,
+                                int32_t pc) {
+  tarvosaInterpreter_throwIfSet(
+      ct, tarvosaInterpreter_enterMethod(flags, ct, method, slots, fromInterpreter));
+  if (longInvoke) ct->stackBase[ct->frameIndex + TARVOSA_FRAME_LINK] |= TARVOSA_FRAME_LONG_INVOKE;
+  // The activation's loop returns once and restarts the method under a new catch frame.
+  if (tarvosaInterpreter_hasExceptionHandlers(ct, method) &&
+      (!fromInterpreter || !ct->inJavaCall)) {
+    ct->inJavaCall = 1;
+    tarvosaInterpreter_setPc(ct, -1);
+  }
+  if (fromInterpreter) return;
+  tarvosaInterpreter_executeActivation(ct);
+  tarvosaInterpreter_throwIfSet(ct, tarvosaException_getPending(ct));
+  tarvosaInterpreter_setPc(ct, pc);
+}
+
+void tarvosaInterpreter_invoke(TarvosaThreadContext* ct, TarvosaObject method,
+                               int32_t fromInterpreter, int32_t longInvoke) {
+  uint32_t flags = tarvosaClass_memberFlags(method);
+  if (flags & ACC_TARVOSA_INTERRUPTIBLE) {
+    TarvosaObject e = tarvosaInterpreter_pendingAsyncException(ct);
+    tarvosaInterpreter_throwIfSet(ct, tarvosaException_setPending(ct, e));
+  }
+  int32_t slots = callSlots(ct, method, flags);
+  int32_t pc = ct->callMark;
+  if (flags & ACC_ABSTRACT) {
+    TarvosaObject receiver = slotObject(ct, ct->stackTop - slots);
+    TarvosaObject error = tarvosaInterpreter_newAbstractMethodError(ct, method, receiver);
+    tarvosaInterpreter_throwIfSet(ct, tarvosaException_setPending(ct, error));
+  }
+  if (flags & (ACC_NATIVE | ACC_TARVOSA_CODE_ENTRY)) {
+    recordNativeCall(ct, method, fromInterpreter, pc);
+  } else {
+    enterBytecodeMethod(ct, method, flags, slots, fromInterpreter, longInvoke, pc);
+  }
+  if (ct->frameIndex != TARVOSA_NO_FRAME && tarvosaFrame_isInterpreted(ct, ct->frameIndex))
+    tarvosaInterpreter_reloadFrame(ct);
+}
+
+void tarvosaInterpreter_invokePlain(TarvosaThreadContext* ct, TarvosaObject method,
+                                    int32_t fromInterpreter) {
+  tarvosaInterpreter_invoke(ct, method, fromInterpreter, 0);
+}
+
+// ---- The driver ---------------------------------------------------------------------------
+
+void tarvosaInterpreter_run(TarvosaThreadContext* ct) {
+  TarvosaObject e = tarvosaInterpreter_asyncExceptionToThrow(ct);
+  if (e != NULL) tarvosaException_throw(ct, e);
+  while (ct->callMark >= 0) {
+    if (ct->codeBase == NULL) tarvosaInterpreter_runSlow(ct);
+    if (ct->codeBase != NULL && ct->callMark >= 0) tarvosaInterpreter_runFast(ct);
+  }
+}
+
+// The pc register is -1 when the activation's bottom frame returned, a native call waits, or a
+// catch frame was requested; only the native call is served here.
+void tarvosaInterpreter_execute(TarvosaThreadContext* ct) {
+  if (tarvosaThread_nativeStackExhausted(ct))
+    tarvosaException_throw(ct, tarvosaInterpreter_newStackOverflowError(ct, 0, 0));
+  while (ct->callMark >= 0) {
+    tarvosaInterpreter_reloadFrame(ct);
+    tarvosaInterpreter_run(ct);
+    if (ct->nativeMethod != NULL)
+      tarvosaInterpreter_throwIfSet(ct, tarvosaInterpreter_invokeNative(ct, 1));
+  }
+}
+
+void tarvosaInterpreter_executeActivation(TarvosaThreadContext* ct) {
+  int32_t frameIndex = ct->frameIndex;
+  tarvosaInterpreter_execute(ct);
+  if (ct->inJavaCall) tarvosaInterpreter_executeWithCatchFrame(ct, frameIndex);
+}
+
+// Every handler found while this activation runs lands here with the pc register at the
+// handler and the handler frame's operand stack empty.
+void tarvosaInterpreter_executeWithCatchFrame(TarvosaThreadContext* ct, int32_t frameIndex) {
+  TarvosaCatchFrame cf;
+  tarvosaCatchFrame_link(ct, &cf, frameIndex, 0);
+  if (_setjmp(cf.jumpBuffer) == 0) {
+    tarvosaInterpreter_setPc(ct, 0);
+  } else {
+    tarvosaException_landAtHandler(ct);
+    ct->inJavaCall = 1;
+  }
+  tarvosaInterpreter_execute(ct);
+  tarvosaCatchFrame_unlink(ct, &cf);
 }

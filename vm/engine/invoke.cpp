@@ -1,12 +1,40 @@
-// Calls from VM code into Java. The interpreter that runs them belongs to the execution engine;
-// until it exists a call stops the VM with the not-yet-implemented report.
+// Calls from VM code into Java: with a catch frame of their own, which gives the exception back
+// pending with the stack cut to its height before the arguments, or without, when the exception
+// is to go on into the caller's frames.
 #include "tarvosa/invoke.h"
+
+#include "tarvosa/catch_frame.h"
 #include "tarvosa/exception.h"
+#include "tarvosa/interpreter.h"
+
+static int32_t argumentSlots(TarvosaThreadContext* ct, TarvosaObject method) {
+  return tarvosaClass_methodArgSlots(ct, method) +
+         ((tarvosaClass_memberFlags(method) & ACC_STATIC) ? 0 : 1);
+}
+
+void tarvosaInvoke_invokeMethod(TarvosaThreadContext* ct, TarvosaObject method) {
+  int32_t inJavaCall = ct->inJavaCall;
+  ct->inJavaCall = 0;
+  tarvosaInterpreter_invoke(ct, method, 0, 0);
+  ct->inJavaCall = inJavaCall;
+}
 
 void tarvosaInvoke_callMethod(TarvosaThreadContext* ct, TarvosaObject method) {
-  TARVOSA_UNUSED(ct);
-  TARVOSA_UNUSED(method);
-  tarvosaError_fatalNotImplemented("tarvosaInvoke_callMethod");
+  int32_t base = ct->stackTop - argumentSlots(ct, method);
+  int32_t pc = ct->callMark;
+  int32_t inJavaCall = ct->inJavaCall;
+  TarvosaCatchFrame cf;
+  tarvosaCatchFrame_link(ct, &cf, ct->frameIndex, 1);
+  if (_setjmp(cf.jumpBuffer) == 0) {
+    ct->inJavaCall = 0;
+    tarvosaInterpreter_invoke(ct, method, 0, 0);
+  } else {
+    TARVOSA_ASSERT(ct->stackTop >= base);
+    tarvosaInterpreter_truncateStack(ct, base);
+    tarvosaInterpreter_setPc(ct, pc);
+  }
+  ct->inJavaCall = inJavaCall;
+  tarvosaCatchFrame_unlink(ct, &cf);
 }
 
 int32_t tarvosaInvoke_callMethodChecked(TarvosaThreadContext* ct, TarvosaObject method) {

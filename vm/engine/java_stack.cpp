@@ -87,7 +87,10 @@ void tarvosaInterpreter_pushFrame(TarvosaThreadContext* ct, TarvosaObject method
   uint32_t link = static_cast<uint32_t>(ct->frameIndex) | TARVOSA_FRAME_INTERPRETED;
   if (fromInterpreter) {
     TARVOSA_ASSERT(ct->frameIndex != TARVOSA_NO_FRAME);
-    ct->stackBase[ct->frameIndex + TARVOSA_FRAME_SAVED_PC] = static_cast<TarvosaWord>(ct->callMark);
+    // A pc of -1 (a native call in progress) keeps the saved pc that the call stored.
+    if (ct->callMark >= 0)
+      ct->stackBase[ct->frameIndex + TARVOSA_FRAME_SAVED_PC] =
+          static_cast<TarvosaWord>(ct->callMark);
   } else {
     link |= TARVOSA_FRAME_NATIVE_CALLER;
   }

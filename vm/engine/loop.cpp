@@ -1,30 +1,1124 @@
-// Waiting for its implementation: each routine stops with the not-yet-implemented report.
-#include "tarvosa/error.h"
-#include "tarvosa/interpreter.h"
+// The bytecode loops. One body, a template over the code reader, runs code through codeBase and
+// code in a block-tree byte array, and executes a breakpoint's hidden instruction once. The pc
+// register, the stack top and the locals base live in locals between instructions and are
+// written back before every call-out, yield point and throw.
+#include <math.h>
+#include <string.h>
 
-void tarvosaInterpreter_runFast(TarvosaThreadContext* ct) {
-  TARVOSA_UNUSED(ct);
-  tarvosaError_fatalNotImplemented("tarvosaInterpreter_runFast");
+#include "tarvosa/array.h"
+#include "tarvosa/class.h"
+#include "tarvosa/cpool.h"
+#include "tarvosa/exception.h"
+#include "tarvosa/interpreter.h"
+#include "tarvosa/java_stack.h"
+#include "tarvosa/jstring.h"
+#include "tarvosa/jvmti_hooks.h"
+#include "tarvosa/vm.h"
+
+// Opcodes the loop body names.
+constexpr int32_t OP_ICONST_0 = 0x03;
+constexpr int32_t OP_LCONST_0 = 0x09;
+constexpr int32_t OP_FCONST_0 = 0x0b;
+constexpr int32_t OP_DCONST_0 = 0x0e;
+constexpr int32_t OP_ILOAD = 0x15, OP_LLOAD = 0x16, OP_FLOAD = 0x17, OP_DLOAD = 0x18;
+constexpr int32_t OP_ALOAD = 0x19;
+constexpr int32_t OP_ILOAD_0 = 0x1a;  // the _0 to _3 loads follow in groups of four
+constexpr int32_t OP_ISTORE = 0x36, OP_LSTORE = 0x37, OP_FSTORE = 0x38, OP_DSTORE = 0x39;
+constexpr int32_t OP_ASTORE = 0x3a;
+constexpr int32_t OP_ISTORE_0 = 0x3b;  // the _0 to _3 stores follow in groups of four
+constexpr int32_t OP_IINC = 0x84;
+constexpr int32_t OP_FCMPL = 0x95, OP_DCMPL = 0x97;
+constexpr int32_t OP_RET = 0xa9;
+constexpr int32_t OP_IRETURN = 0xac;
+constexpr int32_t OP_GETFIELD = 0xb4;
+constexpr int32_t OP_IFNULL = 0xc6;
+constexpr int32_t OP_QUICK_BOOLEAN = 0xd0, OP_QUICK_BYTE = 0xd1, OP_QUICK_CHAR = 0xd2;
+constexpr int32_t OP_QUICK_SHORT = 0xd3, OP_QUICK_INT = 0xd4, OP_QUICK_LONG = 0xd5;
+constexpr int32_t OP_QUICK_REF = 0xd6;
+constexpr int32_t OP_INIT_POP = 0xd9;
+constexpr int32_t OP_QUICK_PUT_BOOLEAN = 0xdb, OP_QUICK_PUT_BYTE = 0xdc, OP_QUICK_PUT_CHAR = 0xdd;
+constexpr int32_t OP_QUICK_PUT_SHORT = 0xde;
+// Switch operands start at the next multiple of four.
+constexpr int32_t SWITCH_ALIGN = 4;
+
+// Result type ids of ireturn, lreturn, freturn, dreturn, areturn and return.
+static const int8_t returnTypeIds[] = {TYPE_ID_INT,    TYPE_ID_LONG,      TYPE_ID_FLOAT,
+                                       TYPE_ID_DOUBLE, TYPE_ID_REFERENCE, TYPE_ID_VOID};
+
+// ---- Code readers -------------------------------------------------------------------------
+
+// Code through codeBase: the image, or a byte array in one piece.
+struct DirectCode {
+  const uint8_t* base;
+  explicit DirectCode(const TarvosaThreadContext* ct) : base(ct->codeBase) {}
+  static bool isForm(const TarvosaThreadContext* ct) { return ct->codeBase != NULL; }
+  uint32_t u1(int32_t pc) const { return base[pc]; }
+};
+
+// Code in a block-tree byte array, element by element.
+struct TreeCode {
+  TarvosaObject array;
+  explicit TreeCode(const TarvosaThreadContext* ct) : array(ct->codeArray) {}
+  static bool isForm(const TarvosaThreadContext* ct) { return ct->codeBase == NULL; }
+  uint32_t u1(int32_t pc) const { return tarvosaArray_getByte(array, pc); }
+};
+
+// Big-endian operands.
+template <class Code>
+static inline int32_t u2(const Code& code, int32_t pc) {
+  return static_cast<int32_t>((code.u1(pc) << 8) | code.u1(pc + 1));
 }
-void tarvosaInterpreter_runSlow(TarvosaThreadContext* ct) {
-  TARVOSA_UNUSED(ct);
-  tarvosaError_fatalNotImplemented("tarvosaInterpreter_runSlow");
+template <class Code>
+static inline int32_t s2(const Code& code, int32_t pc) {
+  return static_cast<int16_t>(u2(code, pc));
 }
+template <class Code>
+static inline int32_t s4(const Code& code, int32_t pc) {
+  uint32_t v = (code.u1(pc) << 24) | (code.u1(pc + 1) << 16) | (code.u1(pc + 2) << 8);
+  return static_cast<int32_t>(v | code.u1(pc + 3));
+}
+
+// ---- Slot values --------------------------------------------------------------------------
+
+static inline float slotFloat(TarvosaWord w) {
+  float f;
+  memcpy(&f, &w, sizeof f);
+  return f;
+}
+static inline TarvosaWord floatSlot(float f) {
+  TarvosaWord w;
+  memcpy(&w, &f, sizeof w);
+  return w;
+}
+// long and double: the low word in the lower slot.
+static inline int64_t slotLong(const TarvosaWord* p) {
+  return static_cast<int64_t>(uint64_t{p[0]} | (uint64_t{p[1]} << 32));
+}
+static inline void setSlotLong(TarvosaWord* p, int64_t value) {
+  uint64_t bits = static_cast<uint64_t>(value);
+  p[0] = static_cast<TarvosaWord>(bits);
+  p[1] = static_cast<TarvosaWord>(bits >> 32);
+}
+static inline double slotDouble(const TarvosaWord* p) {
+  uint64_t bits = static_cast<uint64_t>(slotLong(p));
+  double d;
+  memcpy(&d, &bits, sizeof d);
+  return d;
+}
+static inline void setSlotDouble(TarvosaWord* p, double d) {
+  int64_t bits;
+  memcpy(&bits, &d, sizeof bits);
+  setSlotLong(p, bits);
+}
+
+static inline void shadeWord(TarvosaHeap* heap, TarvosaWord ref) {
+  if (ref != 0) tarvosaGC_shadeObject(heap, tarvosaGC_toBlock(ref));
+}
+
+// ---- Arithmetic ---------------------------------------------------------------------------
+
+// From the IEEE bits: NaN is 0, values outside the long range saturate, the rest truncate.
+static int64_t doubleToLong(double d) {
+  constexpr int32_t kBias = 1023, kFractionBits = 52, kExponentMask = 0x7ff;
+  uint64_t bits;
+  memcpy(&bits, &d, sizeof bits);
+  int32_t exponent = static_cast<int32_t>((bits >> kFractionBits) & kExponentMask);
+  uint64_t fraction = bits & ((uint64_t{1} << kFractionBits) - 1);
+  bool negative = (bits >> 63) != 0;
+  if (exponent == kExponentMask && fraction != 0) return 0;
+  if (exponent < kBias) return 0;
+  if (exponent >= kBias + 63) return negative ? INT64_MIN : INT64_MAX;
+  uint64_t mantissa = fraction | (uint64_t{1} << kFractionBits);
+  int32_t shift = exponent - kBias - kFractionBits;
+  uint64_t magnitude = shift >= 0 ? mantissa << shift : mantissa >> -shift;
+  return negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+}
+
+static int32_t doubleToInt(double d) {
+  int64_t v = doubleToLong(d);
+  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
+}
+
+// fcmpl, fcmpg, dcmpl and dcmpg: an unordered pair gives nanResult.
+static inline int32_t compareFloating(double a, double b, int32_t nanResult) {
+  return a < b ? -1 : a > b ? 1 : a == b ? 0 : nanResult;
+}
+
+// The minimum divided by -1 gives the minimum: no hardware division by -1.
+static inline int32_t intDivide(int32_t a, int32_t b) {
+  return b == -1 ? static_cast<int32_t>(0u - static_cast<uint32_t>(a)) : a / b;
+}
+static inline int32_t intRemainder(int32_t a, int32_t b) { return b == -1 ? 0 : a % b; }
+static inline int64_t longDivide(int64_t a, int64_t b) {
+  return b == -1 ? static_cast<int64_t>(0ull - static_cast<uint64_t>(a)) : a / b;
+}
+static inline int64_t longRemainder(int64_t a, int64_t b) { return b == -1 ? 0 : a % b; }
+
+// ---- The VM's own field opcodes -----------------------------------------------------------
+
+// Byte, halfword or word of a quick field operand (a byte offset, halfword or word index).
+static inline uint8_t* quickByte(TarvosaObject obj, int32_t operand) {
+  return reinterpret_cast<uint8_t*>(tarvosaGC_fieldAddress(obj, operand / 4)) + operand % 4;
+}
+static inline uint16_t* quickHalf(TarvosaObject obj, int32_t operand) {
+  return reinterpret_cast<uint16_t*>(tarvosaGC_fieldAddress(obj, operand / 2)) + operand % 2;
+}
+
+// The one-slot value of quick load form 0xd0 to 0xd4.
+static inline int32_t quickLoad(TarvosaObject obj, int32_t form, int32_t operand) {
+  switch (form) {
+    case OP_QUICK_BOOLEAN:
+      return *quickByte(obj, operand) & 1;
+    case OP_QUICK_BYTE:
+      return static_cast<int8_t>(*quickByte(obj, operand));
+    case OP_QUICK_CHAR:
+      return *quickHalf(obj, operand);
+    case OP_QUICK_SHORT:
+      return static_cast<int16_t>(*quickHalf(obj, operand));
+    default:
+      return static_cast<int32_t>(*tarvosaGC_fieldAddress(obj, operand));
+  }
+}
+
+// Quick store opcodes 0xdb to 0xdf.
+static inline void quickStore(TarvosaObject obj, int32_t opcode, int32_t operand, TarvosaWord v) {
+  switch (opcode) {
+    case OP_QUICK_PUT_BOOLEAN:
+    case OP_QUICK_PUT_BYTE:
+      *quickByte(obj, operand) = static_cast<uint8_t>(v);
+      return;
+    case OP_QUICK_PUT_CHAR:
+    case OP_QUICK_PUT_SHORT:
+      *quickHalf(obj, operand) = static_cast<uint16_t>(v);
+      return;
+    default:
+      *tarvosaGC_fieldAddress(obj, operand) = v;
+  }
+}
+
+// ---- Stack shapes -------------------------------------------------------------------------
+
+// The dup family: copies of the top n slots go below the top depth slots (dup: 1, 1; dup_x1:
+// 1, 2; dup_x2: 1, 3; dup2: 2, 2; dup2_x1: 2, 3; dup2_x2: 2, 4). Map entries go with their slots.
+static inline void dupBelow(TarvosaHeap* heap, TarvosaWord* s, TarvosaWord* m, int32_t sp,
+                            int32_t n, int32_t depth) {
+  for (int32_t i = sp - 1; i >= sp - depth; i--) {
+    s[i + n] = s[i];
+    m[i + n] = m[i];
+  }
+  for (int32_t i = 0; i < n; i++) {
+    s[sp - depth + i] = s[sp + i];
+    m[sp - depth + i] = m[sp + i];
+    shadeWord(heap, m[sp + i]);
+  }
+}
+
+// The record of a jsr return address, kept in the method's table.
+static inline TarvosaObject jsrRecord(TarvosaThreadContext* ct, int32_t index) {
+  return tarvosaClass_jsrReturnAddress(tarvosaFrame_method(ct, ct->frameIndex), index);
+}
+static inline int32_t jsrWord(TarvosaWord record, int word) {
+  return static_cast<int32_t>(tarvosaGC_getField(tarvosaGC_toBlock(record), word));
+}
+
+static inline int popFramePending(const TarvosaThreadContext* ct) {
+  return ct->jvmtiState[TARVOSA_JVMTI_POP_FRAME_REQUEST] != 0;
+}
+
+// The idle hooks (yield request, tool switches, PopFrame request) in one test.
+static inline int needsAttention(const TarvosaThreadContext* ct, const TarvosaVMData* vm) {
+  return (ct->state | ct->jvmtiState[TARVOSA_JVMTI_POP_FRAME_REQUEST] | vm->jvmtiEnabled) != 0;
+}
+
+// ---- The loop body ------------------------------------------------------------------------
+
+// Registers in locals: pc, sp (stack top) and lb (locals base). SAVE writes them to the thread
+// context, LOAD reads them back with the code reader. A call-out may change the frame: after it
+// the loop returns when the pc register is negative or the code form is not its own.
+#define SAVE() (ct->callMark = pc, ct->stackTop = sp)
+#define LOAD() (pc = ct->callMark, sp = ct->stackTop, lb = ct->localsBase, code = Code(ct))
+#define NEXT       \
+  do {             \
+    if (kSingle) { \
+      SAVE();      \
+      return;      \
+    }              \
+    goto next;     \
+  } while (0)
+#define CALL(call)                           \
+  do {                                       \
+    SAVE();                                  \
+    call;                                    \
+    LOAD();                                  \
+    if (pc < 0 || !Code::isForm(ct)) return; \
+    NEXT;                                    \
+  } while (0)
+#define THROW(call) \
+  do {              \
+    SAVE();         \
+    call;           \
+  } while (0)
+#define PUSH(v) (s[sp++] = static_cast<TarvosaWord>(v))
+#define POP() (static_cast<int32_t>(s[--sp]))
+#define PUSH_REF(w)       \
+  do {                    \
+    TarvosaWord r_ = (w); \
+    shadeWord(heap, r_);  \
+    s[sp] = r_;           \
+    m[sp] = r_;           \
+    sp++;                 \
+  } while (0)
+#define POP_REF() (--sp, m[sp] = 0, s[sp])
+// A taken branch checks for an asynchronous interrupt (not ifnull, ifnonnull, wide ret).
+#define BRANCH(target)                            \
+  do {                                            \
+    pc = (target);                                \
+    if (ct->asyncException != NULL) {             \
+      SAVE();                                     \
+      tarvosaInterpreter_checkAsyncInterrupt(ct); \
+    }                                             \
+    NEXT;                                         \
+  } while (0)
+#define IF(cond)                             \
+  do {                                       \
+    if (cond) BRANCH(pc - 1 + s2(code, pc)); \
+    pc += 2;                                 \
+    NEXT;                                    \
+  } while (0)
+#define INT_OP(expr)                            \
+  do {                                          \
+    uint32_t b = s[sp - 1];                     \
+    uint32_t a = s[sp - 2];                     \
+    sp--;                                       \
+    s[sp - 1] = static_cast<TarvosaWord>(expr); \
+    NEXT;                                       \
+  } while (0)
+#define LONG_OP(expr)                                         \
+  do {                                                        \
+    uint64_t b = static_cast<uint64_t>(slotLong(s + sp - 2)); \
+    uint64_t a = static_cast<uint64_t>(slotLong(s + sp - 4)); \
+    sp -= 2;                                                  \
+    setSlotLong(s + sp - 2, static_cast<int64_t>(expr));      \
+    NEXT;                                                     \
+  } while (0)
+#define LONG_SHIFT(expr)                                      \
+  do {                                                        \
+    int32_t c = POP() & 63;                                   \
+    uint64_t a = static_cast<uint64_t>(slotLong(s + sp - 2)); \
+    setSlotLong(s + sp - 2, static_cast<int64_t>(expr));      \
+    NEXT;                                                     \
+  } while (0)
+#define FLOAT_OP(expr)              \
+  do {                              \
+    float b = slotFloat(s[sp - 1]); \
+    float a = slotFloat(s[sp - 2]); \
+    sp--;                           \
+    s[sp - 1] = floatSlot(expr);    \
+    NEXT;                           \
+  } while (0)
+#define DOUBLE_OP(expr)                \
+  do {                                 \
+    double b = slotDouble(s + sp - 2); \
+    double a = slotDouble(s + sp - 4); \
+    sp -= 2;                           \
+    setSlotDouble(s + sp - 2, expr);   \
+    NEXT;                              \
+  } while (0)
+#define NULL_CHECK(ref) \
+  if ((ref) == NULL) THROW(tarvosaException_throwNullPointerExceptionNoMessage(ct))
+
+// Runs instructions of the current frame while its code has the reader's form; with kSingle,
+// executes only opcode (the instruction under a breakpoint) and returns.
+template <class Code, bool kSingle>
+static void interpret(TarvosaThreadContext* ct, int32_t opcode) {
+  // clang-format off
+  static const void* const table[256] = {
+      /* 0x00 */ &&op_nop, &&op_aconst_null, &&op_iconst, &&op_iconst,
+      /* 0x04 */ &&op_iconst, &&op_iconst, &&op_iconst, &&op_iconst,
+      /* 0x08 */ &&op_iconst, &&op_lconst, &&op_lconst, &&op_fconst,
+      /* 0x0c */ &&op_fconst, &&op_fconst, &&op_dconst, &&op_dconst,
+      /* 0x10 */ &&op_bipush, &&op_sipush, &&op_ldc, &&op_ldc_w,
+      /* 0x14 */ &&op_ldc_w, &&op_load1, &&op_load2, &&op_load1,
+      /* 0x18 */ &&op_load2, &&op_aload, &&op_load1_n, &&op_load1_n,
+      /* 0x1c */ &&op_load1_n, &&op_load1_n, &&op_load2_n, &&op_load2_n,
+      /* 0x20 */ &&op_load2_n, &&op_load2_n, &&op_load1_n, &&op_load1_n,
+      /* 0x24 */ &&op_load1_n, &&op_load1_n, &&op_load2_n, &&op_load2_n,
+      /* 0x28 */ &&op_load2_n, &&op_load2_n, &&op_aload_n, &&op_aload_n,
+      /* 0x2c */ &&op_aload_n, &&op_aload_n, &&op_arrayload, &&op_arrayload,
+      /* 0x30 */ &&op_arrayload, &&op_arrayload, &&op_arrayload, &&op_arrayload,
+      /* 0x34 */ &&op_arrayload, &&op_arrayload, &&op_store1, &&op_store2,
+      /* 0x38 */ &&op_store1, &&op_store2, &&op_astore, &&op_store1_n,
+      /* 0x3c */ &&op_store1_n, &&op_store1_n, &&op_store1_n, &&op_store2_n,
+      /* 0x40 */ &&op_store2_n, &&op_store2_n, &&op_store2_n, &&op_store1_n,
+      /* 0x44 */ &&op_store1_n, &&op_store1_n, &&op_store1_n, &&op_store2_n,
+      /* 0x48 */ &&op_store2_n, &&op_store2_n, &&op_store2_n, &&op_astore_n,
+      /* 0x4c */ &&op_astore_n, &&op_astore_n, &&op_astore_n, &&op_arraystore,
+      /* 0x50 */ &&op_arraystore, &&op_arraystore, &&op_arraystore, &&op_arraystore,
+      /* 0x54 */ &&op_arraystore, &&op_arraystore, &&op_arraystore, &&op_pop,
+      /* 0x58 */ &&op_pop2, &&op_dup, &&op_dup_x1, &&op_dup_x2,
+      /* 0x5c */ &&op_dup2, &&op_dup2_x1, &&op_dup2_x2, &&op_swap,
+      /* 0x60 */ &&op_iadd, &&op_ladd, &&op_fadd, &&op_dadd,
+      /* 0x64 */ &&op_isub, &&op_lsub, &&op_fsub, &&op_dsub,
+      /* 0x68 */ &&op_imul, &&op_lmul, &&op_fmul, &&op_dmul,
+      /* 0x6c */ &&op_idiv, &&op_ldiv, &&op_fdiv, &&op_ddiv,
+      /* 0x70 */ &&op_irem, &&op_lrem, &&op_frem, &&op_drem,
+      /* 0x74 */ &&op_ineg, &&op_lneg, &&op_fneg, &&op_dneg,
+      /* 0x78 */ &&op_ishl, &&op_lshl, &&op_ishr, &&op_lshr,
+      /* 0x7c */ &&op_iushr, &&op_lushr, &&op_iand, &&op_land,
+      /* 0x80 */ &&op_ior, &&op_lor, &&op_ixor, &&op_lxor,
+      /* 0x84 */ &&op_iinc, &&op_i2l, &&op_i2f, &&op_i2d,
+      /* 0x88 */ &&op_l2i, &&op_l2f, &&op_l2d, &&op_f2i,
+      /* 0x8c */ &&op_f2l, &&op_f2d, &&op_d2i, &&op_d2l,
+      /* 0x90 */ &&op_d2f, &&op_i2b, &&op_i2c, &&op_i2s,
+      /* 0x94 */ &&op_lcmp, &&op_fcmp, &&op_fcmp, &&op_dcmpl,
+      /* 0x98 */ &&op_dcmpg, &&op_ifeq, &&op_ifne, &&op_iflt,
+      /* 0x9c */ &&op_ifge, &&op_ifgt, &&op_ifle, &&op_if_icmpeq,
+      /* 0xa0 */ &&op_if_icmpne, &&op_if_icmplt, &&op_if_icmpge, &&op_if_icmpgt,
+      /* 0xa4 */ &&op_if_icmple, &&op_if_acmpeq, &&op_if_acmpne, &&op_goto_,
+      /* 0xa8 */ &&op_jsr, &&op_ret, &&op_tableswitch, &&op_lookupswitch,
+      /* 0xac */ &&op_return_, &&op_return_, &&op_return_, &&op_return_,
+      /* 0xb0 */ &&op_return_, &&op_return_, &&op_getstatic, &&op_putstatic,
+      /* 0xb4 */ &&op_getfield, &&op_putfield, &&op_invokevirtual, &&op_invokespecial,
+      /* 0xb8 */ &&op_invokestatic, &&op_invokeinterface, &&op_invokedynamic, &&op_new_,
+      /* 0xbc */ &&op_newarray, &&op_anewarray, &&op_arraylength, &&op_athrow,
+      /* 0xc0 */ &&op_checkcast, &&op_instanceof, &&op_monitor, &&op_monitor,
+      /* 0xc4 */ &&op_wide, &&op_multianewarray, &&op_ifnull, &&op_ifnonnull,
+      /* 0xc8 */ &&op_goto_w, &&op_jsr, &&op_breakpoint, &&op_illegal,
+      /* 0xcc */ &&op_illegal, &&op_illegal, &&op_illegal, &&op_illegal,
+      /* 0xd0 */ &&op_quick_load, &&op_quick_load, &&op_quick_load, &&op_quick_load,
+      /* 0xd4 */ &&op_quick_load, &&op_quick_load2, &&op_quick_aload, &&op_quick_self,
+      /* 0xd8 */ &&op_chknull, &&op_init_pop, &&op_init_pop, &&op_quick_store,
+      /* 0xdc */ &&op_quick_store, &&op_quick_store, &&op_quick_store, &&op_quick_store,
+      /* 0xe0 */ &&op_quick_store2, &&op_quick_astore, &&op_illegal, &&op_illegal,
+      /* 0xe4 */ &&op_illegal, &&op_illegal, &&op_illegal, &&op_illegal,
+      /* 0xe8 */ &&op_illegal, &&op_illegal, &&op_illegal, &&op_illegal,
+      /* 0xec */ &&op_illegal, &&op_illegal, &&op_illegal, &&op_illegal,
+      /* 0xf0 */ &&op_illegal, &&op_illegal, &&op_illegal, &&op_illegal,
+      /* 0xf4 */ &&op_illegal, &&op_illegal, &&op_illegal, &&op_illegal,
+      /* 0xf8 */ &&op_illegal, &&op_illegal, &&op_illegal, &&op_illegal,
+      /* 0xfc */ &&op_illegal, &&op_illegal, &&op_illegal, &&op_illegal,
+  };
+  // clang-format on
+  TarvosaVMData* vm = ct->vm;
+  TarvosaHeap* heap = ct->heap;
+  TarvosaWord* s = ct->stackBase;
+  TarvosaWord* m = ct->refMap;
+  int32_t pc, sp, lb;
+  Code code(ct);
+  int32_t op = opcode;
+  LOAD();
+  if (kSingle) goto* table[op];
+  if (pc < 0 || !Code::isForm(ct)) return;
+
+next:
+  if (__builtin_expect(needsAttention(ct, vm), 0)) goto attention;
+  op = static_cast<int32_t>(code.u1(pc++));
+  goto* table[op];
+
+attention:
+  SAVE();
+  if (!popFramePending(ct)) {
+    op = static_cast<int32_t>(code.u1(pc));
+    ct->callMark = ++pc;
+    tarvosaScheduler_poll(ct);
+    tarvosaJVMTIevent_checkSingleStep(ct, op);
+    if (!popFramePending(ct)) {
+      LOAD();
+      goto* table[op];
+    }
+  }
+  tarvosaJVMTI_handlePopFrame(0, ct);
+  LOAD();
+  if (pc < 0 || !Code::isForm(ct)) return;
+  goto next;
+
+  // Constants.
+op_nop:
+  NEXT;
+op_aconst_null:
+  s[sp] = 0;
+  m[sp++] = 0;
+  NEXT;
+op_iconst:
+  PUSH(op - OP_ICONST_0);
+  NEXT;
+op_lconst:
+  setSlotLong(s + sp, op - OP_LCONST_0);
+  sp += 2;
+  NEXT;
+op_fconst:
+  PUSH(floatSlot(static_cast<float>(op - OP_FCONST_0)));
+  NEXT;
+op_dconst:
+  setSlotDouble(s + sp, static_cast<double>(op - OP_DCONST_0));
+  sp += 2;
+  NEXT;
+op_bipush:
+  PUSH(static_cast<int8_t>(code.u1(pc)));
+  pc++;
+  NEXT;
+op_sipush:
+  PUSH(s2(code, pc));
+  pc += 2;
+  NEXT;
+op_ldc : {
+  int32_t index = static_cast<int32_t>(code.u1(pc++));
+  CALL(tarvosaInterpreter_pushConstant(ct, index));
+}
+op_ldc_w : {
+  int32_t index = u2(code, pc);
+  pc += 2;
+  CALL(tarvosaInterpreter_pushConstant(ct, index));
+}
+
+  // Locals.
+op_load1:
+  PUSH(s[lb + code.u1(pc++)]);
+  NEXT;
+op_load2 : {
+  int32_t slot = lb + static_cast<int32_t>(code.u1(pc++));
+  s[sp] = s[slot];
+  s[sp + 1] = s[slot + 1];
+  sp += 2;
+  NEXT;
+}
+op_aload:
+  PUSH_REF(s[lb + code.u1(pc++)]);
+  NEXT;
+op_load1_n:
+  PUSH(s[lb + ((op - OP_ILOAD_0) & 3)]);
+  NEXT;
+op_load2_n : {
+  int32_t slot = lb + ((op - OP_ILOAD_0) & 3);
+  s[sp] = s[slot];
+  s[sp + 1] = s[slot + 1];
+  sp += 2;
+  NEXT;
+}
+op_aload_n:
+  PUSH_REF(s[lb + ((op - OP_ILOAD_0) & 3)]);
+  NEXT;
+op_store1:
+  s[lb + code.u1(pc++)] = s[--sp];
+  NEXT;
+op_store2 : {
+  int32_t slot = lb + static_cast<int32_t>(code.u1(pc++));
+  sp -= 2;
+  s[slot] = s[sp];
+  s[slot + 1] = s[sp + 1];
+  NEXT;
+}
+op_astore : {
+  int32_t slot = lb + static_cast<int32_t>(code.u1(pc++));
+  TarvosaWord ref = POP_REF();
+  shadeWord(heap, ref);
+  s[slot] = m[slot] = ref;
+  NEXT;
+}
+op_store1_n:
+  s[lb + ((op - OP_ISTORE_0) & 3)] = s[--sp];
+  NEXT;
+op_store2_n : {
+  int32_t slot = lb + ((op - OP_ISTORE_0) & 3);
+  sp -= 2;
+  s[slot] = s[sp];
+  s[slot + 1] = s[sp + 1];
+  NEXT;
+}
+op_astore_n : {
+  int32_t slot = lb + ((op - OP_ISTORE_0) & 3);
+  TarvosaWord ref = POP_REF();
+  shadeWord(heap, ref);
+  s[slot] = m[slot] = ref;
+  NEXT;
+}
+op_iinc : {
+  int32_t slot = lb + static_cast<int32_t>(code.u1(pc));
+  s[slot] += static_cast<TarvosaWord>(static_cast<int8_t>(code.u1(pc + 1)));
+  pc += 2;
+  NEXT;
+}
+op_wide : {
+  int32_t modified = static_cast<int32_t>(code.u1(pc));
+  int32_t slot = lb + u2(code, pc + 1);
+  pc += 3;
+  switch (modified) {
+    case OP_ILOAD:
+    case OP_FLOAD:
+      PUSH(s[slot]);
+      NEXT;
+    case OP_LLOAD:
+    case OP_DLOAD:
+      s[sp] = s[slot];
+      s[sp + 1] = s[slot + 1];
+      sp += 2;
+      NEXT;
+    case OP_ALOAD:
+      PUSH_REF(s[slot]);
+      NEXT;
+    case OP_ISTORE:
+    case OP_FSTORE:
+      s[slot] = s[--sp];
+      NEXT;
+    case OP_LSTORE:
+    case OP_DSTORE:
+      sp -= 2;
+      s[slot] = s[sp];
+      s[slot + 1] = s[sp + 1];
+      NEXT;
+    case OP_ASTORE: {
+      TarvosaWord ref = POP_REF();
+      shadeWord(heap, ref);
+      s[slot] = m[slot] = ref;
+      NEXT;
+    }
+    case OP_IINC:
+      s[slot] += static_cast<TarvosaWord>(s2(code, pc));
+      pc += 2;
+      NEXT;
+    case OP_RET:
+      pc = jsrWord(s[slot], TARVOSA_JSR_NEXT);
+      NEXT;
+    default:
+      SAVE();
+      tarvosaError_fatalUnhandledCase();
+  }
+}
+
+  // Arrays.
+op_arrayload:
+  CALL(tarvosaInterpreter_arrayLoad(ct, op));
+op_arraystore:
+  CALL(tarvosaInterpreter_arrayStore(ct, op));
+op_arraylength:
+  CALL(tarvosaInterpreter_arraylength(ct));
+
+  // Stack shapes.
+op_pop:
+  m[--sp] = 0;
+  NEXT;
+op_pop2:
+  m[--sp] = 0;
+  m[--sp] = 0;
+  NEXT;
+op_dup:
+  dupBelow(heap, s, m, sp, 1, 1);
+  sp += 1;
+  NEXT;
+op_dup_x1:
+  dupBelow(heap, s, m, sp, 1, 2);
+  sp += 1;
+  NEXT;
+op_dup_x2:
+  dupBelow(heap, s, m, sp, 1, 3);
+  sp += 1;
+  NEXT;
+op_dup2:
+  dupBelow(heap, s, m, sp, 2, 2);
+  sp += 2;
+  NEXT;
+op_dup2_x1:
+  dupBelow(heap, s, m, sp, 2, 3);
+  sp += 2;
+  NEXT;
+op_dup2_x2:
+  dupBelow(heap, s, m, sp, 2, 4);
+  sp += 2;
+  NEXT;
+op_swap : {
+  TarvosaWord v = s[sp - 1], r = m[sp - 1];
+  s[sp - 1] = s[sp - 2];
+  m[sp - 1] = m[sp - 2];
+  s[sp - 2] = v;
+  m[sp - 2] = r;
+  NEXT;
+}
+
+  // Arithmetic.
+op_iadd:
+  INT_OP(a + b);
+op_isub:
+  INT_OP(a - b);
+op_imul:
+  INT_OP(a * b);
+op_idiv:
+  if (s[sp - 1] == 0) THROW(tarvosaException_throwArithmeticException(ct));
+  INT_OP(intDivide(static_cast<int32_t>(a), static_cast<int32_t>(b)));
+op_irem:
+  if (s[sp - 1] == 0) THROW(tarvosaException_throwArithmeticException(ct));
+  INT_OP(intRemainder(static_cast<int32_t>(a), static_cast<int32_t>(b)));
+op_iand:
+  INT_OP(a & b);
+op_ior:
+  INT_OP(a | b);
+op_ixor:
+  INT_OP(a ^ b);
+op_ishl:
+  INT_OP(a << (b & 31));
+op_ishr:
+  INT_OP(static_cast<int32_t>(a) >> (b & 31));
+op_iushr:
+  INT_OP(a >> (b & 31));
+op_ineg:
+  s[sp - 1] = 0u - s[sp - 1];
+  NEXT;
+op_ladd:
+  LONG_OP(a + b);
+op_lsub:
+  LONG_OP(a - b);
+op_lmul:
+  LONG_OP(a * b);
+op_ldiv:
+  if (slotLong(s + sp - 2) == 0) THROW(tarvosaException_throwArithmeticException(ct));
+  LONG_OP(longDivide(static_cast<int64_t>(a), static_cast<int64_t>(b)));
+op_lrem:
+  if (slotLong(s + sp - 2) == 0) THROW(tarvosaException_throwArithmeticException(ct));
+  LONG_OP(longRemainder(static_cast<int64_t>(a), static_cast<int64_t>(b)));
+op_land:
+  LONG_OP(a & b);
+op_lor:
+  LONG_OP(a | b);
+op_lxor:
+  LONG_OP(a ^ b);
+op_lneg:
+  setSlotLong(s + sp - 2, static_cast<int64_t>(0ull - static_cast<uint64_t>(slotLong(s + sp - 2))));
+  NEXT;
+op_lshl:
+  LONG_SHIFT(a << c);
+op_lshr:
+  LONG_SHIFT(static_cast<int64_t>(a) >> c);
+op_lushr:
+  LONG_SHIFT(a >> c);
+op_fadd:
+  FLOAT_OP(a + b);
+op_fsub:
+  FLOAT_OP(a - b);
+op_fmul:
+  FLOAT_OP(a * b);
+op_fdiv:
+  FLOAT_OP(a / b);
+op_frem:
+  FLOAT_OP(static_cast<float>(fmod(static_cast<double>(a), static_cast<double>(b))));
+op_fneg:
+  s[sp - 1] = floatSlot(-slotFloat(s[sp - 1]));
+  NEXT;
+op_dadd:
+  DOUBLE_OP(a + b);
+op_dsub:
+  DOUBLE_OP(a - b);
+op_dmul:
+  DOUBLE_OP(a * b);
+op_ddiv:
+  DOUBLE_OP(a / b);
+op_drem:
+  DOUBLE_OP(fmod(a, b));
+op_dneg:
+  setSlotDouble(s + sp - 2, -slotDouble(s + sp - 2));
+  NEXT;
+
+  // Conversions.
+op_i2l:
+  setSlotLong(s + sp - 1, static_cast<int32_t>(s[sp - 1]));
+  sp++;
+  NEXT;
+op_i2f:
+  s[sp - 1] = floatSlot(static_cast<float>(static_cast<int32_t>(s[sp - 1])));
+  NEXT;
+op_i2d:
+  setSlotDouble(s + sp - 1, static_cast<double>(static_cast<int32_t>(s[sp - 1])));
+  sp++;
+  NEXT;
+op_l2i:
+  sp--;
+  NEXT;
+op_l2f:
+  sp--;
+  s[sp - 1] = floatSlot(static_cast<float>(slotLong(s + sp - 1)));
+  NEXT;
+op_l2d:
+  setSlotDouble(s + sp - 2, static_cast<double>(slotLong(s + sp - 2)));
+  NEXT;
+op_f2i:
+  s[sp - 1] = static_cast<TarvosaWord>(doubleToInt(slotFloat(s[sp - 1])));
+  NEXT;
+op_f2l:
+  setSlotLong(s + sp - 1, doubleToLong(slotFloat(s[sp - 1])));
+  sp++;
+  NEXT;
+op_f2d:
+  setSlotDouble(s + sp - 1, static_cast<double>(slotFloat(s[sp - 1])));
+  sp++;
+  NEXT;
+op_d2i:
+  sp--;
+  s[sp - 1] = static_cast<TarvosaWord>(doubleToInt(slotDouble(s + sp - 1)));
+  NEXT;
+op_d2l:
+  setSlotLong(s + sp - 2, doubleToLong(slotDouble(s + sp - 2)));
+  NEXT;
+op_d2f:
+  sp--;
+  s[sp - 1] = floatSlot(static_cast<float>(slotDouble(s + sp - 1)));
+  NEXT;
+op_i2b:
+  s[sp - 1] = static_cast<TarvosaWord>(static_cast<int32_t>(static_cast<int8_t>(s[sp - 1])));
+  NEXT;
+op_i2c:
+  s[sp - 1] &= 0xffff;
+  NEXT;
+op_i2s:
+  s[sp - 1] = static_cast<TarvosaWord>(static_cast<int32_t>(static_cast<int16_t>(s[sp - 1])));
+  NEXT;
+
+  // Comparisons and branches.
+op_lcmp : {
+  int64_t b = slotLong(s + sp - 2), a = slotLong(s + sp - 4);
+  sp -= 4;
+  PUSH(a < b ? -1 : a > b ? 1 : 0);
+  NEXT;
+}
+op_fcmp : {
+  float b = slotFloat(s[sp - 1]), a = slotFloat(s[sp - 2]);
+  sp -= 2;
+  PUSH(compareFloating(a, b, op == OP_FCMPL ? -1 : 1));
+  NEXT;
+}
+op_dcmpl:
+op_dcmpg : {
+  double b = slotDouble(s + sp - 2), a = slotDouble(s + sp - 4);
+  sp -= 4;
+  PUSH(compareFloating(a, b, op == OP_DCMPL ? -1 : 1));
+  NEXT;
+}
+op_ifeq:
+  IF(POP() == 0);
+op_ifne:
+  IF(POP() != 0);
+op_iflt:
+  IF(POP() < 0);
+op_ifge:
+  IF(POP() >= 0);
+op_ifgt:
+  IF(POP() > 0);
+op_ifle:
+  IF(POP() <= 0);
+op_if_icmpeq:
+  sp -= 2;
+  IF(s[sp] == s[sp + 1]);
+op_if_icmpne:
+  sp -= 2;
+  IF(s[sp] != s[sp + 1]);
+op_if_icmplt:
+  sp -= 2;
+  IF(static_cast<int32_t>(s[sp]) < static_cast<int32_t>(s[sp + 1]));
+op_if_icmpge:
+  sp -= 2;
+  IF(static_cast<int32_t>(s[sp]) >= static_cast<int32_t>(s[sp + 1]));
+op_if_icmpgt:
+  sp -= 2;
+  IF(static_cast<int32_t>(s[sp]) > static_cast<int32_t>(s[sp + 1]));
+op_if_icmple:
+  sp -= 2;
+  IF(static_cast<int32_t>(s[sp]) <= static_cast<int32_t>(s[sp + 1]));
+op_if_acmpeq:
+  sp -= 2;
+  m[sp] = m[sp + 1] = 0;
+  IF(s[sp] == s[sp + 1]);
+op_if_acmpne:
+  sp -= 2;
+  m[sp] = m[sp + 1] = 0;
+  IF(s[sp] != s[sp + 1]);
+op_ifnull:
+op_ifnonnull : {
+  TarvosaWord ref = POP_REF();
+  if ((ref == 0) == (op == OP_IFNULL)) {
+    pc = pc - 1 + s2(code, pc);
+    NEXT;
+  }
+  pc += 2;
+  NEXT;
+}
+op_goto_:
+  BRANCH(pc - 1 + s2(code, pc));
+op_goto_w:
+  BRANCH(pc - 1 + s4(code, pc));
+op_jsr : {
+  int32_t at = pc - 1;
+  TarvosaObject record = jsrRecord(ct, u2(code, pc));
+  PUSH_REF(tarvosaGC_toWord(record));
+  BRANCH(at + jsrWord(tarvosaGC_toWord(record), TARVOSA_JSR_OFFSET));
+}
+op_ret:
+  BRANCH(jsrWord(s[lb + code.u1(pc)], TARVOSA_JSR_NEXT));
+op_tableswitch : {
+  int32_t at = pc - 1;
+  int32_t p = (pc + SWITCH_ALIGN - 1) & -SWITCH_ALIGN;
+  int32_t low = s4(code, p + 4), high = s4(code, p + 8);
+  int32_t key = POP();
+  int32_t offset = key >= low && key <= high ? s4(code, p + 12 + 4 * (key - low)) : s4(code, p);
+  BRANCH(at + offset);
+}
+op_lookupswitch : {
+  int32_t at = pc - 1;
+  int32_t p = (pc + SWITCH_ALIGN - 1) & -SWITCH_ALIGN;
+  int32_t offset = s4(code, p);
+  int32_t lower = 0, upper = s4(code, p + 4) - 1;
+  int32_t key = POP();
+  while (lower <= upper) {
+    int32_t middle = (lower + upper) / 2;
+    int32_t match = s4(code, p + 8 + 8 * middle);
+    if (key == match) {
+      offset = s4(code, p + 12 + 8 * middle);
+      break;
+    }
+    if (key < match) upper = middle - 1;
+    else lower = middle + 1;
+  }
+  BRANCH(at + offset);
+}
+
+  // Calls, returns and members.
+op_return_:
+  CALL(tarvosaInterpreter_returnFromMethod(ct, returnTypeIds[op - OP_IRETURN]));
+op_getstatic : {
+  int32_t index = u2(code, pc);
+  pc += 2;
+  CALL(tarvosaInterpreter_getstatic(ct, index));
+}
+op_putstatic : {
+  int32_t index = u2(code, pc);
+  pc += 2;
+  CALL(tarvosaInterpreter_putstatic(ct, index));
+}
+op_getfield : {
+  int32_t index = u2(code, pc);
+  pc += 2;
+  TarvosaObject object = tarvosaGC_toBlock(POP_REF());
+  CALL(tarvosaInterpreter_getfield(ct, index, object));
+}
+op_putfield : {
+  int32_t index = u2(code, pc);
+  pc += 2;
+  CALL(tarvosaInterpreter_putfield(ct, index));
+}
+op_invokevirtual : {
+  int32_t index = u2(code, pc);
+  pc += 2;
+  CALL(tarvosaInterpreter_invokevirtual(ct, index));
+}
+op_invokespecial : {
+  int32_t index = u2(code, pc);
+  pc += 2;
+  CALL(tarvosaInterpreter_invokespecial(ct, index));
+}
+op_invokestatic : {
+  int32_t index = u2(code, pc);
+  pc += 2;
+  CALL(tarvosaInterpreter_invokestatic(ct, index));
+}
+op_invokeinterface : {
+  int32_t index = u2(code, pc);
+  pc += 4;
+  CALL(tarvosaInterpreter_invokeinterface(ct, index));
+}
+op_invokedynamic : {
+  int32_t index = u2(code, pc), site = u2(code, pc + 2);
+  pc += 4;
+  CALL(tarvosaInterpreter_invokedynamic(ct, index, site));
+}
+
+  // Objects.
+op_new_ : {
+  int32_t index = u2(code, pc);
+  pc += 2;
+  CALL(tarvosaInterpreter_new(ct, index));
+}
+op_newarray : {
+  int32_t type = static_cast<int32_t>(code.u1(pc++));
+  CALL(tarvosaInterpreter_newarray(ct, type));
+}
+op_anewarray : {
+  int32_t index = u2(code, pc);
+  pc += 2;
+  CALL(tarvosaInterpreter_anewarray(ct, index));
+}
+op_multianewarray : {
+  int32_t index = u2(code, pc), dimensions = static_cast<int32_t>(code.u1(pc + 2));
+  pc += 3;
+  CALL(tarvosaInterpreter_multianewarray(ct, index, dimensions));
+}
+op_checkcast : {
+  int32_t index = u2(code, pc);
+  pc += 2;
+  CALL(tarvosaInterpreter_checkcast(ct, index));
+}
+op_instanceof : {
+  int32_t index = u2(code, pc);
+  pc += 2;
+  CALL(tarvosaInterpreter_instanceof(ct, index));
+}
+op_monitor:
+  CALL(tarvosaInterpreter_monitorInstruction(ct, op));
+op_athrow:
+  THROW(tarvosaInterpreter_athrow(ct));
+op_breakpoint:
+  CALL(tarvosaInterpreter_executeBreakpoint(ct));
+op_illegal:
+  THROW(tarvosaInterpreter_illegalBytecode(ct, op));
+
+  // The VM's own field opcodes.
+op_quick_load : {
+  int32_t operand = u2(code, pc);
+  pc += 2;
+  TarvosaObject object = tarvosaGC_toBlock(POP_REF());
+  NULL_CHECK(object);
+  PUSH(quickLoad(object, op, operand));
+  NEXT;
+}
+op_quick_load2 : {
+  int32_t operand = u2(code, pc);
+  pc += 2;
+  TarvosaObject object = tarvosaGC_toBlock(POP_REF());
+  NULL_CHECK(object);
+  const TarvosaWord* pair = tarvosaGC_longFieldAddress(object, operand);
+  s[sp] = pair[0];
+  s[sp + 1] = pair[1];
+  sp += 2;
+  NEXT;
+}
+op_quick_aload : {
+  int32_t operand = u2(code, pc);
+  pc += 2;
+  TarvosaObject object = tarvosaGC_toBlock(POP_REF());
+  NULL_CHECK(object);
+  TarvosaWord ref = *tarvosaGC_fieldAddress(object, operand);
+  if (ct->noHeap) {
+    SAVE();
+    tarvosaInterpreter_checkHeapAccess(ct, tarvosaGC_toBlock(ref));
+  }
+  PUSH_REF(ref);
+  NEXT;
+}
+op_quick_self : {
+  int32_t form = static_cast<int32_t>(code.u1(pc));
+  int32_t operand = u2(code, pc + 1);
+  pc += 3;
+  TarvosaObject object = tarvosaGC_toBlock(s[lb]);
+  NULL_CHECK(object);
+  if (form == OP_GETFIELD) CALL(tarvosaInterpreter_getfield(ct, operand, object));
+  if (form == OP_QUICK_BOOLEAN) form = OP_QUICK_BYTE;  // no masking in this form
+  if (form >= OP_QUICK_BOOLEAN && form <= OP_QUICK_INT) PUSH(quickLoad(object, form, operand));
+  if (form == OP_QUICK_LONG) {
+    const TarvosaWord* pair = tarvosaGC_longFieldAddress(object, operand);
+    s[sp] = pair[0];
+    s[sp + 1] = pair[1];
+    sp += 2;
+  }
+  if (form == OP_QUICK_REF) {
+    TarvosaWord ref = *tarvosaGC_fieldAddress(object, operand);
+    if (ct->noHeap) {
+      SAVE();
+      tarvosaInterpreter_checkHeapAccess(ct, tarvosaGC_toBlock(ref));
+    }
+    PUSH_REF(ref);
+  }
+  NEXT;
+}
+op_chknull:
+  if (POP_REF() == 0) THROW(tarvosaException_throwNullPointerExceptionText(ct, "chknull bytecode"));
+  NEXT;
+op_init_pop : {
+  int32_t index = u2(code, pc);
+  pc += 2;
+  m[--sp] = 0;
+  if (op != OP_INIT_POP) m[--sp] = 0;
+  SAVE();
+  TarvosaObject cls = tarvosaCPool_getLinkedClassOrThrow(ct, ct->cpool, index);
+  CALL(tarvosaInterpreter_ensureInitialized(ct, cls, pc));
+}
+op_quick_store : {
+  int32_t operand = u2(code, pc);
+  pc += 2;
+  TarvosaWord value = s[--sp];
+  TarvosaObject object = tarvosaGC_toBlock(POP_REF());
+  NULL_CHECK(object);
+  quickStore(object, op, operand, value);
+  NEXT;
+}
+op_quick_store2 : {
+  int32_t operand = u2(code, pc);
+  pc += 2;
+  sp -= 2;
+  TarvosaWord low = s[sp], high = s[sp + 1];
+  TarvosaObject object = tarvosaGC_toBlock(POP_REF());
+  NULL_CHECK(object);
+  tarvosaGC_setLongField(object, operand, low, high);
+  NEXT;
+}
+op_quick_astore : {
+  int32_t operand = u2(code, pc);
+  pc += 2;
+  TarvosaObject value = tarvosaGC_toBlock(POP_REF());
+  TarvosaObject object = tarvosaGC_toBlock(POP_REF());
+  NULL_CHECK(object);
+  SAVE();
+  tarvosaInterpreter_checkAssignmentOrThrow(ct, object, value);
+  tarvosaGC_setRefField(ct, object, operand, value);
+  NEXT;
+}
+}
+
+#undef SAVE
+#undef LOAD
+#undef NEXT
+#undef CALL
+#undef THROW
+#undef PUSH
+#undef POP
+#undef PUSH_REF
+#undef POP_REF
+#undef BRANCH
+#undef IF
+#undef INT_OP
+#undef LONG_OP
+#undef LONG_SHIFT
+#undef FLOAT_OP
+#undef DOUBLE_OP
+#undef NULL_CHECK
+
+// ---- Entries ------------------------------------------------------------------------------
+
+void tarvosaInterpreter_runFast(TarvosaThreadContext* ct) { interpret<DirectCode, false>(ct, 0); }
+
+void tarvosaInterpreter_runSlow(TarvosaThreadContext* ct) { interpret<TreeCode, false>(ct, 0); }
+
+// The tool interface keeps the replaced opcode in the breakpoint's record.
 void tarvosaInterpreter_executeBreakpoint(TarvosaThreadContext* ct) {
-  TARVOSA_UNUSED(ct);
-  tarvosaError_fatalNotImplemented("tarvosaInterpreter_executeBreakpoint");
+  int32_t at = ct->callMark - 1;
+  TarvosaObject method = tarvosaFrame_method(ct, ct->frameIndex);
+  TarvosaJvmtiBreakpoint* record =
+      static_cast<TarvosaJvmtiBreakpoint*>(tarvosaJVMTI_findBreakpoint(ct, at, method));
+  if (record == NULL) tarvosaError_fatalNotImplemented("do_breakpoint");
+  for (TarvosaJvmtiBreakpointEnv* e = record->environments; e != NULL; e = e->next)
+    tarvosaJVMTIevent_Breakpoint(ct, at, e->environment);
+  if (popFramePending(ct)) return;
+  int32_t opcode = record->replacedOpcode & 0xff;
+  if (ct->codeBase != NULL) interpret<DirectCode, true>(ct, opcode);
+  else interpret<TreeCode, true>(ct, opcode);
 }
+
 void tarvosaInterpreter_pushConstant(TarvosaThreadContext* ct, int32_t index) {
-  TARVOSA_UNUSED(ct);
-  TARVOSA_UNUSED(index);
-  tarvosaError_fatalNotImplemented("tarvosaInterpreter_pushConstant");
+  tarvosaCPool_push(ct, ct->cpool, index);
 }
+
 void tarvosaInterpreter_athrow(TarvosaThreadContext* ct) {
-  TARVOSA_UNUSED(ct);
-  tarvosaError_fatalNotImplemented("tarvosaInterpreter_athrow");
+  TarvosaObject throwable = tarvosaInterpreter_popRef(ct);
+  if (throwable == NULL)
+    tarvosaException_throwNullPointerExceptionText(ct, "Tried to throw <null>.");
+  tarvosaException_throw(ct, throwable);
 }
+
 void tarvosaInterpreter_illegalBytecode(TarvosaThreadContext* ct, int32_t opcode) {
-  TARVOSA_UNUSED(ct);
-  TARVOSA_UNUSED(opcode);
-  tarvosaError_fatalNotImplemented("tarvosaInterpreter_illegalBytecode");
+  tarvosaException_throwInternalError(ct,
+                                      tarvosaString_format(ct, "illegal bytecode %d\n", opcode));
 }

@@ -383,6 +383,11 @@ int32_t tarvosaClass_localVariableTableLength(TarvosaThreadContext* ct, TarvosaO
 int32_t tarvosaClass_nextLocalVariableTableValue(TarvosaThreadContext* ct, TarvosaObject method,
                                                  int32_t* cursor);
 int32_t tarvosaClass_codeLength(TarvosaThreadContext* ct, TarvosaObject method);
+// A jsr return-address record: branch offset, target pc, pc of the next instruction.
+constexpr int TARVOSA_JSR_OFFSET = 1;
+constexpr int TARVOSA_JSR_TARGET = 2;
+constexpr int TARVOSA_JSR_NEXT = 3;
+constexpr int32_t TARVOSA_JSR_RECORD_WORDS = 4;
 TarvosaObject tarvosaClass_jsrReturnAddress(TarvosaObject method, int32_t i);
 int32_t tarvosaClass_jsrReturnAddressCount(TarvosaObject method);
 

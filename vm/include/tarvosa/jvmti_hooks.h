@@ -32,6 +32,20 @@ int32_t tarvosaJVMTI_newMethodWrapper(TarvosaThreadContext* ct, TarvosaObject me
 void tarvosaJVMTI_setMethodClassData(TarvosaThreadContext* ct, TarvosaObject member,
                                      TarvosaObject cpool);
 TarvosaObject tarvosaJVMTI_getMethodClassData(TarvosaObject member);
+// A breakpoint: the breakpoint opcode replaced replacedOpcode at location of method; every
+// environment that set it is in the list.
+struct TarvosaJvmtiBreakpointEnv {
+  void* environment;
+  TarvosaJvmtiBreakpointEnv* next;
+};
+struct TarvosaJvmtiBreakpoint {
+  TarvosaObject method;
+  int32_t location;
+  int32_t replacedOpcode;
+  TarvosaJvmtiBreakpointEnv* environments;
+  TarvosaJvmtiBreakpoint* next;
+};
+// The TarvosaJvmtiBreakpoint of the location in method, NULL when none.
 void* tarvosaJVMTI_findBreakpoint(TarvosaThreadContext* ct, int32_t bytecodeIndex,
                                   TarvosaObject method);
 int32_t tarvosaJVMTI_handlePopFrame(int32_t value, TarvosaThreadContext* ct);
