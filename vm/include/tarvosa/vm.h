@@ -19,7 +19,7 @@ constexpr int TARVOSA_SLOT_SERIALIZABLE = 33;
 constexpr int TARVOSA_SLOT_CLONEABLE = 34;
 constexpr int TARVOSA_SLOT_ILLEGAL_ASSIGNMENT_ERROR = 71;  // javax/realtime
 constexpr int TARVOSA_SLOT_MEMORY_ACCESS_ERROR = 72;       // javax/realtime
-constexpr int TARVOSA_SLOT_ASYNC_INTERRUPTED = 73;  // -1 before the lookup, NULL when absent
+constexpr int TARVOSA_SLOT_ASYNC_INTERRUPTED = 73;         // -1 before the lookup, NULL when absent
 constexpr int TARVOSA_SLOT_PRIMITIVE_CLASSES =
     74;  // boolean char float double byte short int long void
 constexpr int TARVOSA_SLOT_MAGIC_ACCESSOR = 13;
