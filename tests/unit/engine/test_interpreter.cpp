@@ -28,9 +28,10 @@ constexpr uint16_t kSynchronized = 0x0020;
 constexpr uint16_t kNative = 0x0100;
 constexpr uint16_t kInterruptible = 0x0200;
 constexpr uint16_t kAbstract = 0x0400;
-constexpr uint8_t kIllegal = 0xcb;
+constexpr uint8_t kIllegal = 0xcb;  // an undefined opcode: stops a program under test
+// Code bytes of an array that no longer fits the header block of a block tree.
 constexpr int32_t kTreeBytes = 64;
-constexpr int32_t kThreadWords = TARVOSA_THREAD_ALLOC_HANDLER + 1;  // an undefined opcode: stops a program under test
+constexpr int32_t kThreadWords = TARVOSA_THREAD_ALLOC_HANDLER + 1;
 
 // Exception classes the tests tell apart: subclasses of cls/Fault (laid out as Throwable).
 struct FaultClass {
