@@ -50,6 +50,13 @@ const FaultClass kFaults[] = {
 
 void put2(Bytes& b, int32_t v) { ClassWriter::put2(b, static_cast<uint16_t>(v)); }
 void put4(Bytes& b, int32_t v) { ClassWriter::put4(b, static_cast<uint32_t>(v)); }
+Bytes operator+(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+Bytes invokestatic(uint16_t index) {
+  return {0xb8, static_cast<uint8_t>(index >> 8), static_cast<uint8_t>(index)};
+}
 
 struct Method {
   uint16_t flags;
@@ -181,8 +188,10 @@ class Interpreter : public ClassesTest {
   // entries from the frame's header up.
   struct Stopped {
     std::vector<TarvosaWord> slots, map;
+    TarvosaObject thrown = NULL;
   };
-  Stopped runToStop(TarvosaObject m, const std::vector<TarvosaObject>& refs) {
+  // direct: the contiguous loop is entered without the driver's entry check.
+  Stopped runToStop(TarvosaObject m, const std::vector<TarvosaObject>& refs, bool direct = false) {
     int32_t base = ct->stackTop;
     for (TarvosaObject r : refs) tarvosaInterpreter_pushRef(ct, r);
     uint32_t flags = tarvosaClass_memberFlags(m);
@@ -193,9 +202,11 @@ class Interpreter : public ClassesTest {
     TarvosaCatchFrame cf;
     tarvosaCatchFrame_link(ct, &cf, ct->frameIndex, 1);
     if (_setjmp(cf.jumpBuffer) == 0) {
-      tarvosaInterpreter_run(ct);
+      if (direct) tarvosaInterpreter_runFast(ct);
+      else tarvosaInterpreter_run(ct);
       ADD_FAILURE() << "the program ran past its stop";
     } else {
+      at.thrown = tarvosaException_getPending(ct);
       for (int32_t i = ct->frameIndex + TARVOSA_FRAME_HEADER_SLOTS; i < ct->stackTop; i++) {
         at.slots.push_back(ct->stackBase[i]);
         at.map.push_back(ct->refMap[i]);
@@ -665,6 +676,36 @@ TEST_F(Interpreter, AnInterruptibleMethodThrowsAPendingAsynchronousInterruptAtTh
   ct->asyncException = NULL;
 }
 
+// A loop that counts local 0 down and divides by it, so that it ends in ArithmeticException
+// after five turns unless an interrupt stops it first at its backward branch.
+TEST_F(Interpreter, ABackwardGotoOfInterruptibleCodeReactsToAnInterruptAndIfnullDoesNot) {
+  // iconst_5; istore_0; 2: iinc 0 -1; 10 / local 0; pop
+  Bytes body = {0x08, 0x3b, 0x84, 0x00, 0xff, 0x10, 10, 0x1a, 0x6c, 0x57};
+  Bytes gotoLoop = body + Bytes{0xa7, 0xff, 0xf8};        // goto 2
+  Bytes nullLoop = body + Bytes{0x01, 0xc6, 0xff, 0xf7};  // aconst_null; ifnull 2
+  TarvosaObject async = instance(v.linked("cls/SubFault"));
+  struct Case {
+    const char* name;
+    Bytes code;
+    bool interruptible;
+    bool interrupted;
+  } cases[] = {{"goto", gotoLoop, true, true},
+               {"ifnull", nullLoop, true, false},
+               {"goto of code that is not interruptible", gotoLoop, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TarvosaObject m = program("(Ljava/lang/Object;)V", 1, c.code);
+    if (c.interruptible)
+      tarvosaGC_setField(m, TARVOSA_MEMBER_FLAGS, tarvosaClass_memberFlags(m) | kInterruptible);
+    ct->asyncException = async;
+    Stopped at = runToStop(m, {NULL}, true);
+    ct->asyncException = NULL;
+    ASSERT_NE(at.thrown, nullptr);
+    if (c.interrupted) EXPECT_EQ(at.thrown, async);
+    else EXPECT_EQ(tarvosaObject_class(at.thrown), faultClass(TARVOSA_SLOT_ARITHMETIC_EXCEPTION));
+  }
+}
+
 // ---- Natives ------------------------------------------------------------------------------
 
 // The natives' view of the test: what the adapters saw and what they are to do.
@@ -735,6 +776,156 @@ TEST_F(Natives, ASynchronizedNativeThatReleasedItsMonitorThrowsIllegalMonitorSta
   ASSERT_NE(thrown, nullptr);
   EXPECT_EQ(tarvosaObject_class(thrown), faultClass(TARVOSA_SLOT_ILLEGAL_MONITOR_STATE_EXCEPTION));
   EXPECT_EQ(tarvosaClass_objectAt(thrown, TARVOSA_THROWABLE_DETAIL_MESSAGE), nullptr);
+}
+
+}  // namespace
+
+// ---- Calls from bytecode ------------------------------------------------------------------
+
+namespace {
+
+class Calls : public Natives {
+ public:
+  TarvosaObject defineWriter(ClassWriter& w) {
+    TarvosaObject cls = NULL;
+    EXPECT_EQ(v.define(w.bytes(), &cls), 0) << v.message();
+    v.keep(cls);
+    EXPECT_EQ(tarvosaLoader_linkClass(ct, cls), 0) << v.message();
+    return cls;
+  }
+};
+
+// gen/Deep: down(n) = n == 0 ? 0 : down(n - 1) + 1, without handlers; guarded(n) returns
+// down(n), or -1 when a StackOverflowError reaches its handler.
+TarvosaObject deepClass(Calls* test, ClassWriter& w) {
+  uint16_t down = w.memberRef(10, "gen/Deep", "down", "(I)I");
+  uint16_t overflow = w.cls("gen/Overflow");
+  Bytes body = Bytes{0x1a, 0x99, 0x00, 0x0c, 0x1a, 0x04, 0x64} + invokestatic(down) +
+               Bytes{0x04, 0x60, 0xac, 0x03, 0xac};
+  w.method(kPublicStatic, "down", "(I)I").attributes.push_back(w.code(4, 1, body));
+  Bytes guarded = Bytes{0x1a} + invokestatic(down) + Bytes{0xac, 0x02, 0xac};
+  w.method(kPublicStatic, "guarded", "(I)I")
+      .attributes.push_back(w.code(4, 1, guarded, {0, 5, 5, overflow}));
+  return test->defineWriter(w);
+}
+
+TEST_F(Calls, DeepRecursionEndsInStackOverflowErrorAndTheThreadRecovers) {
+  ClassWriter w("gen/Deep");
+  TarvosaObject cls = deepClass(this, w);
+  TarvosaObject down = method(cls, "down", "(I)I"), guarded = method(cls, "guarded", "(I)I");
+  EXPECT_EQ(callInt(down, {300}), 300) << "hundreds of frames on one native activation";
+  callInt(down, {1000000});
+  ASSERT_NE(thrown, nullptr);
+  EXPECT_EQ(tarvosaObject_class(thrown), faultClass(TARVOSA_SLOT_STACK_OVERFLOW_ERROR));
+  EXPECT_EQ(ct->frameIndex, TARVOSA_NO_FRAME);
+  EXPECT_EQ(callInt(down, {300}), 300) << "the thread goes on after the overflow";
+  EXPECT_EQ(callInt(guarded, {1000000}), -1) << "a handler below the overflow takes it";
+  EXPECT_EQ(callInt(guarded, {10}), 10);
+  EXPECT_EQ(ct->catchFrame, nullptr);
+}
+
+TEST_F(Calls, AMethodWithHandlersCalledFromBytecodeRunsUnderANewCatchFrame) {
+  ClassWriter w("gen/Try");
+  uint16_t thrower = w.memberRef(10, "gen/Try", "thrower", "(Lcls/Fault;)I");
+  uint16_t fault = w.cls("cls/Fault");
+  // thrower: iconst_5; aload_0; athrow | handler [0, 3): pop; bipush 42; ireturn
+  w.method(kPublicStatic, "thrower", "(Lcls/Fault;)I")
+      .attributes.push_back(
+          w.code(4, 1, {0x08, 0x2a, 0xbf, 0x57, 0x10, 42, 0xac}, {0, 3, 3, fault}));
+  // caller: aload_0; invokestatic thrower; iconst_1; iadd; ireturn (no handlers)
+  w.method(kPublicStatic, "caller", "(Lcls/Fault;)I")
+      .attributes.push_back(
+          w.code(4, 1, Bytes{0x2a} + invokestatic(thrower) + Bytes{0x04, 0x60, 0xac}));
+  TarvosaObject cls = defineWriter(w);
+  for (bool tree : {false, true}) {
+    SCOPED_TRACE(tree ? "block tree" : "contiguous");
+    TarvosaObject caller = method(cls, "caller", "(Lcls/Fault;)I");
+    if (tree) makeTree(method(cls, "thrower", "(Lcls/Fault;)I"));
+    int32_t base = ct->stackTop;
+    tarvosaInterpreter_pushRef(ct, instance(v.linked("cls/Fault")));
+    tarvosaInvoke_callMethod(ct, caller);
+    EXPECT_EQ(tarvosaException_getPending(ct), nullptr);
+    ASSERT_EQ(ct->stackTop, base + 1);
+    EXPECT_EQ(ct->stackBase[base], 43u);
+    EXPECT_EQ(ct->catchFrame, nullptr);
+    EXPECT_EQ(ct->inJavaCall, 0);
+    tarvosaInterpreter_truncateStack(ct, base);
+  }
+}
+
+TEST_F(Calls, ANativeCalledFromBytecodeRunsFromTheDriverAndTheCallerContinues) {
+  TarvosaObject twice = native(0, true);
+  ClassWriter w("gen/UsesNative");
+  std::string owner = ClassesVM::text(ct, tarvosaClass_name(tarvosaClass_memberClass(twice)));
+  uint16_t ref = w.memberRef(10, owner, "twice", "(I)I");
+  // iload_0; invokestatic twice; iconst_1; iadd; ireturn
+  w.method(kPublicStatic, "run", "(I)I")
+      .attributes.push_back(
+          w.code(4, 1, Bytes{0x1a} + invokestatic(ref) + Bytes{0x04, 0x60, 0xac}));
+  TarvosaObject cls = defineWriter(w);
+  for (bool tree : {false, true}) {
+    SCOPED_TRACE(tree ? "block tree" : "contiguous");
+    TarvosaObject run = method(cls, "run", "(I)I");
+    if (tree) makeTree(run);
+    EXPECT_EQ(callInt(run, {20}), 41);
+  }
+}
+
+// What the native "twice" does when the script says so: calls Java through one of the two
+// routines.
+struct CallScript {
+  TarvosaObject callee;
+  TarvosaObject fault;
+  bool viaCallMethod;
+  bool returnedFromCall;
+  TarvosaObject pendingAfterCall;
+  int32_t calls;
+};
+CallScript callScript;
+
+void callingAdapter(TarvosaThreadContext* ct, TarvosaObject method) {
+  (void)method;
+  int32_t a = tarvosaInterpreter_popInt(ct);
+  callScript.calls++;
+  if (callScript.callee != NULL) {
+    tarvosaInterpreter_pushRef(ct, callScript.fault);
+    if (callScript.viaCallMethod) tarvosaInvoke_callMethod(ct, callScript.callee);
+    else tarvosaInvoke_invokeMethod(ct, callScript.callee);
+    callScript.returnedFromCall = true;
+    callScript.pendingAfterCall = tarvosaException_getPending(ct);
+  }
+  tarvosaInterpreter_pushInt(ct, 2 * a);
+}
+
+TEST_F(Calls, AnExceptionFromJavaCalledByANativeReachesTheBytecodeHandlerEitherWay) {
+  ClassWriter w("gen/Around");
+  TarvosaObject twice = native(0, true);
+  tarvosaGC_setField(twice, TARVOSA_METHOD_INVOKE_ADAPTER,
+                     tarvosaWord_fromFunction(callingAdapter));
+  std::string owner = ClassesVM::text(ct, tarvosaClass_name(tarvosaClass_memberClass(twice)));
+  uint16_t ref = w.memberRef(10, owner, "twice", "(I)I");
+  uint16_t fault = w.cls("cls/Fault");
+  // thrower(Fault): aload_0; athrow
+  w.method(kPublicStatic, "thrower", "(Lcls/Fault;)V")
+      .attributes.push_back(w.code(2, 1, {0x2a, 0xbf}));
+  // run: iload_0; invokestatic twice; ireturn | handler [0, 4): pop; bipush 77; ireturn
+  w.method(kPublicStatic, "run", "(I)I")
+      .attributes.push_back(
+          w.code(4, 1, Bytes{0x1a} + invokestatic(ref) + Bytes{0xac, 0x57, 0x10, 77, 0xac},
+                 {0, 4, 5, fault}));
+  TarvosaObject cls = defineWriter(w);
+  for (bool viaCallMethod : {false, true}) {
+    SCOPED_TRACE(viaCallMethod ? "tarvosaInvoke_callMethod" : "tarvosaInvoke_invokeMethod");
+    TarvosaObject exception = instance(v.linked("cls/Fault"));
+    callScript = CallScript{
+        method(cls, "thrower", "(Lcls/Fault;)V"), exception, viaCallMethod, false, NULL, 0};
+    EXPECT_EQ(callInt(method(cls, "run", "(I)I"), {3}), viaCallMethod ? 6 : 77);
+    EXPECT_EQ(callScript.returnedFromCall, viaCallMethod)
+        << "without a catch frame the exception goes on past the native";
+    if (viaCallMethod) EXPECT_EQ(callScript.pendingAfterCall, exception);
+    tarvosaException_setPending(ct, NULL);
+    EXPECT_EQ(ct->catchFrame, nullptr);
+  }
 }
 
 }  // namespace
