@@ -706,6 +706,20 @@ TEST_F(Interpreter, ABackwardGotoOfInterruptibleCodeReactsToAnInterruptAndIfnull
   }
 }
 
+TEST_F(Interpreter, ImageCodeRunsInPlaceThroughCodeBase) {
+  TarvosaObject image = v.loaded("cls/Constants");
+  TarvosaObject lines = method(image, "lines", "(I)I");
+  ASSERT_NE(tarvosaClass_methodBytecode(ct, lines), nullptr);
+  int32_t base = ct->stackTop;
+  tarvosaInterpreter_pushRef(ct, instance(image));
+  tarvosaInterpreter_pushInt(ct, 5);
+  tarvosaInvoke_callMethod(ct, lines);
+  ASSERT_EQ(tarvosaException_getPending(ct), nullptr);
+  ASSERT_EQ(ct->stackTop, base + 1);
+  EXPECT_EQ(ct->stackBase[base], 18u) << "a = 6, b = 12";
+  tarvosaInterpreter_truncateStack(ct, base);
+}
+
 // ---- Natives ------------------------------------------------------------------------------
 
 // The natives' view of the test: what the adapters saw and what they are to do.
