@@ -536,6 +536,11 @@ TEST_F(Interpreter, IllegalOpcodesThrowInternalErrorWithTheOpcode) {
   }
 }
 
+TEST_F(Interpreter, ABreakpointOpcodeWithoutItsRecordIsAFatalStop) {
+  TarvosaObject m = rawProgram("()V", 0, {0xca, 0xb1});
+  EXPECT_DEATH(call(m, {}, 0), "do_breakpoint");
+}
+
 // ---- The VM's own field opcodes -----------------------------------------------------------
 
 TEST_F(Interpreter, QuickFieldOpcodesReadAndWriteByTheirUnits) {
@@ -563,6 +568,14 @@ TEST_F(Interpreter, QuickFieldOpcodesReadAndWriteByTheirUnits) {
       static_cast<TarvosaWord>(-125), 0x8001, static_cast<TarvosaWord>(-32767), 1, 0x8303, 3};
   EXPECT_EQ(at.slots, expected);
   EXPECT_EQ(tarvosaGC_getField(obj, w1), 0x80010000u);
+}
+
+TEST_F(Interpreter, QuickOpcodesHaveTheirLengthsForCodeWalkers) {
+  for (int32_t op = 0xd0; op <= 0xe1; op++) {
+    int32_t length = op == 0xd7 ? 4 : op == 0xd8 ? 1 : 3;
+    TarvosaObject m = rawProgram("()V", 0, {static_cast<uint8_t>(op), 0, 0, 0, 0xb1});
+    EXPECT_EQ(tarvosaClassReader_instructionLength(ct, m, 0), length) << std::hex << op;
+  }
 }
 
 TEST_F(Interpreter, QuickReferenceStoreStoresTheValueAndNullObjectsThrow) {
