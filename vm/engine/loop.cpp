@@ -243,13 +243,17 @@ static inline int needsAttention(const TarvosaThreadContext* ct, const TarvosaVM
 // the loop returns when the pc register is negative or the code form is not its own.
 #define SAVE() (ct->callMark = pc, ct->stackTop = sp)
 #define LOAD() (pc = ct->callMark, sp = ct->stackTop, lb = ct->localsBase, code = Code(ct))
-#define NEXT       \
-  do {             \
-    if (kSingle) { \
-      SAVE();      \
-      return;      \
-    }              \
-    goto next;     \
+// Each handler ends in a dispatch of its own (threaded code): the attention test, the fetch and
+// the table jump.
+#define NEXT                                                         \
+  do {                                                               \
+    if (kSingle) {                                                   \
+      SAVE();                                                        \
+      return;                                                        \
+    }                                                                \
+    if (__builtin_expect(needsAttention(ct, vm), 0)) goto attention; \
+    op = static_cast<int32_t>(code.u1(pc++));                        \
+    goto* table[op];                                                 \
   } while (0)
 #define CALL(call)                           \
   do {                                       \
@@ -339,8 +343,10 @@ static inline int needsAttention(const TarvosaThreadContext* ct, const TarvosaVM
 
 // Runs instructions of the current frame while its code has the reader's form; with kSingle,
 // executes only opcode (the instruction under a breakpoint) and returns.
+// Cross-jumping would merge the handlers' dispatches into one shared jump.
 template <class Code, bool kSingle>
-static void interpret(TarvosaThreadContext* ct, int32_t opcode) {
+__attribute__((optimize("no-crossjumping"))) static void interpret(TarvosaThreadContext* ct,
+                                                                   int32_t opcode) {
   // clang-format off
   static const void* const table[256] = {
       /* 0x00 */ &&op_nop, &&op_aconst_null, &&op_iconst, &&op_iconst,
