@@ -43,7 +43,7 @@ const FieldType kFieldTypes[] = {
 // The pool entries that gen/Access's method "run" names.
 struct AccessPool {
   uint16_t field[2][std::size(kFieldTypes)];  // instance, static
-  uint16_t missingField, staticUtil, instanceInst, derivedB, taskRun, faceHelper;
+  uint16_t missingField, staticUtil, instanceInst, derivedB, taskRun, faceHelper, taskHashCode;
 };
 
 // gen/Access: every field type as an instance and a static field ("s" + name), a static run()
@@ -71,6 +71,7 @@ std::vector<uint8_t> accessClass(AccessPool* pool) {
   pool->derivedB = w.memberRef(kMethodref, "cls/Derived", "b", "()V");
   pool->taskRun = w.memberRef(kInterfaceMethodref, "cls/Task", "run", "()V");
   pool->faceHelper = w.memberRef(kInterfaceMethodref, "gen/Face", "helper", "()V");
+  pool->taskHashCode = w.memberRef(kInterfaceMethodref, "cls/Task", "hashCode", "()I");
   return w.bytes();
 }
 
@@ -506,6 +507,21 @@ TEST_F(Members, InterfaceSelectionReadsTheImplementsTable) {
   }
   TarvosaObject greet = v.findMethod(v.linked("cls/Greeter"), "greet", "()Ljava/lang/String;");
   EXPECT_EQ(tarvosaInterpreter_findInterfaceMethod(greet, instance(v.linked("cls/Base"))), nullptr);
+}
+
+// An interface names a method of java/lang/Object that it does not declare: the reference
+// resolves to Object's method, which no implements table lists; it is selected through the
+// method table.
+TEST_F(Members, ObjectMethodsNamedThroughAnInterfaceAreSelectedVirtually) {
+  TarvosaObject method = NULL;
+  ASSERT_EQ(tarvosaCPool_resolveMemberRefChecked(ct, TARVOSA_MEMBER_KIND_INTERFACE_METHOD,
+                                                 ct->cpool, pool.taskHashCode, &method),
+            0)
+      << v.message();
+  ASSERT_EQ(tarvosaClass_memberClass(method), v.loaded("java/lang/Object"));
+  TarvosaObject receiver = instance(v.linked("cls/Twice"));
+  EXPECT_EQ(tarvosaInterpreter_findInterfaceMethod(method, receiver), nullptr);
+  EXPECT_EQ(tarvosaInterpreter_selectVirtualOrInterface(ct, receiver, method), method);
 }
 
 TEST_F(Members, InterfaceTableIndexesFrom2048OnAreFound) {
