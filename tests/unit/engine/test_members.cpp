@@ -43,6 +43,7 @@ const FieldType kFieldTypes[] = {
 // The pool entries that gen/Access's method "run" names.
 struct AccessPool {
   uint16_t field[2][std::size(kFieldTypes)];  // instance, static
+  uint16_t unloadedField;                     // a field of a class that nothing has loaded yet
   uint16_t missingField, staticUtil, instanceInst, derivedB, taskRun, faceHelper, taskHashCode;
 };
 
@@ -65,6 +66,7 @@ std::vector<uint8_t> accessClass(AccessPool* pool) {
     ClassWriter::Attribute body = w.code(8, 1, ret);
     w.method(flags, name, "()V").attributes.push_back(body);
   }
+  pool->unloadedField = w.memberRef(kFieldref, "cls/Uses", "field", "I");
   pool->missingField = w.memberRef(kFieldref, "gen/Access", "missing", "I");
   pool->staticUtil = w.memberRef(kMethodref, "gen/Access", "util", "()V");
   pool->instanceInst = w.memberRef(kMethodref, "gen/Access", "inst", "()V");
@@ -255,6 +257,22 @@ TEST_F(Members, StaticFieldsOfEveryTypeLiveInTheirRecords) {
   EXPECT_EQ(tarvosaClass_wordAt(sj, TARVOSA_FIELD_VALUE), 0x9ABCDEF0u);
   EXPECT_EQ(tarvosaClass_wordAt(sj, TARVOSA_FIELD_VALUE_HIGH), 0x12345678u);
   EXPECT_EQ(tarvosaClass_objectAt(sr, TARVOSA_FIELD_VALUE_HIGH), ref);
+}
+
+// The loop pops getfield's object before the call: while the entry resolves (loading a class,
+// so collecting in the stress build) the object must stay alive although nothing else holds it.
+// Every plain word of the object holds a marker that a load of any field gives back.
+TEST_F(Members, GetfieldKeepsItsPoppedObjectAliveWhileTheEntryResolves) {
+  constexpr TarvosaWord kMarker = 0x5A5A5A5A;
+  TarvosaObject object = tarvosaClass_allocInstance(ct, access);
+  ASSERT_NE(object, nullptr);
+  for (int32_t w = 3; w < tarvosaClass_instanceWords(access); w++)
+    if (!tarvosaGC_isRefField(ct->heap, object, w)) tarvosaGC_setField(object, w, kMarker);
+  tarvosaInterpreter_pushRef(ct, object);
+  ASSERT_FALSE(run(getfieldOfPopped, pool.unloadedField).thrown) << v.message();
+  ASSERT_EQ(ct->stackTop, operandBase + 1);
+  EXPECT_EQ(ct->stackBase[operandBase], kMarker);
+  EXPECT_EQ(tarvosaGC_checkObject(ct, object), nullptr);
 }
 
 // One row of the error table: operands (NULL pushes a null reference, OBJECT an instance of
