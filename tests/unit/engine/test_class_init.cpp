@@ -132,6 +132,7 @@ class ClassInit : public ClassesTest {
     setSlot(TARVOSA_SLOT_NO_CLASS_DEF_FOUND_ERROR, subFault);
     npe = define(ClassWriter("gen/Npe", "cls/Fault").bytes());
     setSlot(TARVOSA_SLOT_NULL_POINTER_EXCEPTION, npe);
+    setSlot(TARVOSA_SLOT_STACK_OVERFLOW_ERROR, npe);
     setSlot(TARVOSA_SLOT_INTERNAL_ERROR, fault);
     setSlot(TARVOSA_SLOT_ILLEGAL_MONITOR_STATE_EXCEPTION, fault);
     log = define(logClass());
@@ -209,7 +210,7 @@ struct FailureCase {
   const char* name;
   void (*arrange)(ClassInit* test, TarvosaObject cls, TarvosaObject super);
   int32_t state;  // of the class afterwards
-  enum { kClassFailed, kSuperFailed, kEarlier, kMonitorError } pending;
+  enum { kClassFailed, kSuperFailed, kEarlier, kMonitorError, kStackOverflow } pending;
 };
 
 // The exception pending before a request.
@@ -237,6 +238,9 @@ const FailureCase kFailures[] = {
        t->ct->dynamicPriority = 12;
      },
      TARVOSA_CLASS_STATE_LOADED, FailureCase::kMonitorError},
+    {"the native stack exhausted among the superclass's interfaces",
+     [](ClassInit* t, TarvosaObject, TarvosaObject) { t->ct->nativeStackLimit = UINTPTR_MAX; },
+     TARVOSA_CLASS_STATE_ERROR, FailureCase::kStackOverflow},
 };
 
 // Each case with pc -2 (answer 0, exception pending) and with a pc (thrown to the caller's
@@ -253,6 +257,7 @@ TEST_F(ClassInit, AFailedRequestLeavesTheClassInERRORorUntried) {
       TarvosaObject super = define(Shape{base, "java/lang/Object", {}, false, false, Init::kRank});
       TarvosaObject cls = define(Shape{name, base, {}, false, false, Init::kRank});
       int32_t priority = ct->dynamicPriority;
+      uintptr_t stackLimit = ct->nativeStackLimit;
       c.arrange(this, cls, super);
       int32_t result = -1;
       if (pc == TARVOSA_INIT_NO_THROW) {
@@ -265,6 +270,7 @@ TEST_F(ClassInit, AFailedRequestLeavesTheClassInERRORorUntried) {
         EXPECT_EQ(ct->callMark, pc) << "thrown with the pc register at pc";
       }
       ct->dynamicPriority = priority;
+      ct->nativeStackLimit = stackLimit;
       EXPECT_EQ(result, pc == TARVOSA_INIT_NO_THROW ? 0 : -1);
       EXPECT_EQ(tarvosaClass_state(cls), c.state);
       EXPECT_EQ(rankOf(cls), 0);
@@ -290,12 +296,16 @@ TEST_F(ClassInit, AFailedRequestLeavesTheClassInERRORorUntried) {
         case FailureCase::kMonitorError:
           EXPECT_EQ(tarvosaObject_class(pending), fault) << "the monitor's error";
           break;
+        case FailureCase::kStackOverflow:
+          EXPECT_EQ(tarvosaObject_class(pending), npe) << "StackOverflowError";
+          EXPECT_EQ(tarvosaClass_state(super), TARVOSA_CLASS_STATE_LOADED) << "back from state 5";
+          break;
       }
       EXPECT_FALSE(tarvosaMonitor_isOwner(ct, cls));
       n++;
     }
   }
-  EXPECT_EQ(n, 8);
+  EXPECT_EQ(n, 10);
 }
 
 // ---- Running static initializers ------------------------------------------------------------
