@@ -397,9 +397,9 @@ TEST_F(ClassInit, AFailingInitializerLeavesItsClassInERRORForEveryLaterRequest) 
 // With the real-time memory areas on, what a static initializer makes lives in immortal memory;
 // the thread's own area is back afterwards.
 TEST_F(ClassInit, StaticInitializersAllocateInImmortalMemory) {
-  v.vm->config.strictRTSJ = 1;
   TarvosaObject keeps =
       define(Shape{"gen/Keeps", "java/lang/Object", {}, false, false, Init::kKeep});
+  v.vm->config.strictRTSJ = 1;
   TarvosaObject before = ct->allocationArea;
   ASSERT_EQ(tarvosaInterpreter_initializeClass(ct, keeps, TARVOSA_INIT_NO_THROW), 1);
   EXPECT_EQ(ct->allocationArea, before);
