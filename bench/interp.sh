@@ -2,7 +2,8 @@
 # Interpreter benchmark: calls (recursive Fibonacci), double arithmetic over arrays (n-body
 # steps) and allocation (trees and char-array strings), each run through our interpreter and
 # beside it on the host JVM with its interpreter only (java -Xint), timed inside the process.
-# Usage: bench/interp.sh [runs] [--callgrind]   (a Release tree in build/bench)
+# Usage: bench/interp.sh [runs] [--callgrind]   (a Release tree in build/bench); --callgrind adds
+# the instruction count of each run through our interpreter.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,10 +25,13 @@ for p in "${programs[@]}"; do
 done
 
 if [ "${2:-}" = "--callgrind" ]; then
-  # Instructions of one run of each program through our interpreter (start-up included).
+  # Instructions of one run through our interpreter, less those of a run of size 0 (start-up).
+  count() {
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$build/bench/bench_interp" "$@" 1 \
+      2>&1 | sed -n 's/.*Collected : //p'
+  }
   for p in "${programs[@]}"; do
-    # shellcheck disable=SC2086
-    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$build/bench/bench_interp" $p 1 \
-      2>&1 | sed -n "s/.*Collected : /$p instructions: /p"
+    read -r name size <<<"$p"
+    echo "$name $size: $(($(count "$name" "$size") - $(count "$name" 0))) instructions"
   done
 fi

@@ -74,8 +74,16 @@ class ProgramVM : public ClassesVM {
     ct->callMark = -1;
   }
 
-  // Fills the slots of the well-known classes that the image holds; answers how many.
+  // Defines Class and String into their preallocated records, as start-up does before any
+  // string or class object is made, and fills the slots of the well-known classes that the
+  // image holds; answers how many of those it found, -1 when Class or String failed.
   int32_t setWellKnownClasses() {
+    for (auto [name, slot] : {std::pair<const char*, int>{"java/lang/Class", TARVOSA_SLOT_CLASS},
+                              {"java/lang/String", TARVOSA_SLOT_STRING}}) {
+      TarvosaObject record = tarvosaVM_slotObject(vm, slot);
+      if (tarvosaLoader_defineBootClass(ct, name, &record) != 0) return -1;
+      if (tarvosaLoader_linkClass(ct, record) != 0) return -1;
+    }
     int32_t found = 0;
     for (const auto& [slot, name] : kWellKnownClasses) {
       TarvosaObject cls = NULL;

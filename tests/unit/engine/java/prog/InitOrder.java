@@ -98,10 +98,12 @@ final class InitOrder {
         if (t.getCause() != null) Out.caught("cause", t.getCause());
       }
     }
+    // A linkage error either way: NoClassDefFoundError when the subclass loads, LinkageError
+    // when loading it already refuses the failed superclass.
     try {
       Out.line("badChild", BadChild.child);
-    } catch (Throwable t) {
-      Out.caught("badChild", t);
+    } catch (LinkageError e) {
+      Out.line("badChild fails");
     }
     for (int i = 0; i < 2; i++) {
       try {
