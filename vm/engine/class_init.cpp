@@ -315,14 +315,11 @@ static int32_t initialize(TarvosaThreadContext* ct, TarvosaObject cls, int32_t p
     int32_t savedPc = ct->callMark;
     tarvosaInterpreter_setPc(ct, pc == TARVOSA_INIT_NO_THROW ? -1 : pc);
     result = initializeSupers(ct, cls, pc);
-    if (result && tarvosaException_isPending(ct)) {
-      // An exception that is no failure of the supers: the class was not tried, another
-      // thread may.
-      if (initializer != NULL) settle(ct, cls, TARVOSA_CLASS_STATE_LOADED);
-      result = 0;
-    } else if (result && initializer != NULL) {
-      runInitializer(ct, initializer);
-    }
+    // An exception that is no failure of the supers: the class is not tried.
+    if (result && tarvosaException_isPending(ct)) result = 0;
+    if (result && initializer != NULL) runInitializer(ct, initializer);
+    // Not tried after all: back to state 4, and another thread may try.
+    if (!result && isInitializedByMe(ct, cls)) settle(ct, cls, TARVOSA_CLASS_STATE_LOADED);
     tarvosaInterpreter_setPc(ct, savedPc);
     if (result) result = conclude(ct, cls);
     tarvosaGC_popRoot(ct);

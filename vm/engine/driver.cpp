@@ -80,7 +80,7 @@ TarvosaObject tarvosaInterpreter_newAbstractMethodError(TarvosaThreadContext* ct
 }
 
 int32_t tarvosaInterpreter_hasExceptionHandlers(TarvosaThreadContext* ct, TarvosaObject method) {
-  int32_t cursor;
+  int32_t cursor = 0;
   return tarvosaClass_exceptionTableLength(ct, method, &cursor) > 0;
 }
 
@@ -198,8 +198,8 @@ static void enterBytecodeMethod(TarvosaThreadContext* ct, TarvosaObject method, 
       ct, tarvosaInterpreter_enterMethod(flags, ct, method, slots, fromInterpreter));
   if (longInvoke) ct->stackBase[ct->frameIndex + TARVOSA_FRAME_LINK] |= TARVOSA_FRAME_LONG_INVOKE;
   // The activation's loop returns once and restarts the method under a new catch frame.
-  if (tarvosaInterpreter_hasExceptionHandlers(ct, method) &&
-      (!fromInterpreter || !ct->inJavaCall)) {
+  if ((!fromInterpreter || !ct->inJavaCall) &&
+      tarvosaInterpreter_hasExceptionHandlers(ct, method)) {
     ct->inJavaCall = 1;
     tarvosaInterpreter_setPc(ct, -1);
   }

@@ -26,6 +26,7 @@ constexpr int32_t OP_ILOAD_0 = 0x1a;  // the _0 to _3 loads follow in groups of 
 constexpr int32_t OP_ISTORE = 0x36, OP_LSTORE = 0x37, OP_FSTORE = 0x38, OP_DSTORE = 0x39;
 constexpr int32_t OP_ASTORE = 0x3a;
 constexpr int32_t OP_ISTORE_0 = 0x3b;  // the _0 to _3 stores follow in groups of four
+constexpr int32_t OP_DUP = 0x59;
 constexpr int32_t OP_IINC = 0x84;
 constexpr int32_t OP_FCMPL = 0x95, OP_DCMPL = 0x97;
 constexpr int32_t OP_RET = 0xa9;
@@ -198,8 +199,13 @@ static inline void quickStore(TarvosaObject obj, int32_t opcode, int32_t operand
 
 // ---- Stack shapes -------------------------------------------------------------------------
 
-// The dup family: copies of the top n slots go below the top depth slots (dup: 1, 1; dup_x1:
-// 1, 2; dup_x2: 1, 3; dup2: 2, 2; dup2_x1: 2, 3; dup2_x2: 2, 4). Map entries go with their slots.
+// The dup family: copies of the top n slots go below the top depth slots. Map entries go with
+// their slots.
+struct DupShape {
+  int32_t n, depth;
+};
+// dup, dup_x1, dup_x2, dup2, dup2_x1, dup2_x2.
+static const DupShape dupShapes[] = {{1, 1}, {1, 2}, {1, 3}, {2, 2}, {2, 3}, {2, 4}};
 static inline void dupBelow(TarvosaHeap* heap, TarvosaWord* s, TarvosaWord* m, int32_t sp,
                             int32_t n, int32_t depth) {
   for (int32_t i = sp - 1; i >= sp - depth; i--) {
@@ -237,13 +243,17 @@ static inline int needsAttention(const TarvosaThreadContext* ct, const TarvosaVM
 // the loop returns when the pc register is negative or the code form is not its own.
 #define SAVE() (ct->callMark = pc, ct->stackTop = sp)
 #define LOAD() (pc = ct->callMark, sp = ct->stackTop, lb = ct->localsBase, code = Code(ct))
-#define NEXT       \
-  do {             \
-    if (kSingle) { \
-      SAVE();      \
-      return;      \
-    }              \
-    goto next;     \
+// Each handler ends in a dispatch of its own (threaded code): the attention test, the fetch and
+// the table jump.
+#define NEXT                                                         \
+  do {                                                               \
+    if (kSingle) {                                                   \
+      SAVE();                                                        \
+      return;                                                        \
+    }                                                                \
+    if (__builtin_expect(needsAttention(ct, vm), 0)) goto attention; \
+    op = static_cast<int32_t>(code.u1(pc++));                        \
+    goto* table[op];                                                 \
   } while (0)
 #define CALL(call)                           \
   do {                                       \
@@ -258,6 +268,10 @@ static inline int needsAttention(const TarvosaThreadContext* ct, const TarvosaVM
     SAVE();         \
     call;           \
   } while (0)
+// The u2 operand after the opcode, the pc register moved past it.
+#define OPERAND_U2(var)       \
+  int32_t var = u2(code, pc); \
+  pc += 2
 #define PUSH(v) (s[sp++] = static_cast<TarvosaWord>(v))
 #define POP() (static_cast<int32_t>(s[--sp]))
 #define PUSH_REF(w)       \
@@ -329,8 +343,10 @@ static inline int needsAttention(const TarvosaThreadContext* ct, const TarvosaVM
 
 // Runs instructions of the current frame while its code has the reader's form; with kSingle,
 // executes only opcode (the instruction under a breakpoint) and returns.
+// Cross-jumping would merge the handlers' dispatches into one shared jump.
 template <class Code, bool kSingle>
-static void interpret(TarvosaThreadContext* ct, int32_t opcode) {
+__attribute__((optimize("no-crossjumping"))) static void interpret(TarvosaThreadContext* ct,
+                                                                   int32_t opcode) {
   // clang-format off
   static const void* const table[256] = {
       /* 0x00 */ &&op_nop, &&op_aconst_null, &&op_iconst, &&op_iconst,
@@ -355,8 +371,8 @@ static void interpret(TarvosaThreadContext* ct, int32_t opcode) {
       /* 0x4c */ &&op_astore_n, &&op_astore_n, &&op_astore_n, &&op_arraystore,
       /* 0x50 */ &&op_arraystore, &&op_arraystore, &&op_arraystore, &&op_arraystore,
       /* 0x54 */ &&op_arraystore, &&op_arraystore, &&op_arraystore, &&op_pop,
-      /* 0x58 */ &&op_pop2, &&op_dup, &&op_dup_x1, &&op_dup_x2,
-      /* 0x5c */ &&op_dup2, &&op_dup2_x1, &&op_dup2_x2, &&op_swap,
+      /* 0x58 */ &&op_pop2, &&op_dup_family, &&op_dup_family, &&op_dup_family,
+      /* 0x5c */ &&op_dup_family, &&op_dup_family, &&op_dup_family, &&op_swap,
       /* 0x60 */ &&op_iadd, &&op_ladd, &&op_fadd, &&op_dadd,
       /* 0x64 */ &&op_isub, &&op_lsub, &&op_fsub, &&op_dsub,
       /* 0x68 */ &&op_imul, &&op_lmul, &&op_fmul, &&op_dmul,
@@ -466,8 +482,7 @@ op_ldc : {
   CALL(tarvosaInterpreter_pushConstant(ct, index));
 }
 op_ldc_w : {
-  int32_t index = u2(code, pc);
-  pc += 2;
+  OPERAND_U2(index);
   CALL(tarvosaInterpreter_pushConstant(ct, index));
 }
 
@@ -601,30 +616,12 @@ op_pop2:
   m[--sp] = 0;
   m[--sp] = 0;
   NEXT;
-op_dup:
-  dupBelow(heap, s, m, sp, 1, 1);
-  sp += 1;
+op_dup_family : {
+  const DupShape& shape = dupShapes[op - OP_DUP];
+  dupBelow(heap, s, m, sp, shape.n, shape.depth);
+  sp += shape.n;
   NEXT;
-op_dup_x1:
-  dupBelow(heap, s, m, sp, 1, 2);
-  sp += 1;
-  NEXT;
-op_dup_x2:
-  dupBelow(heap, s, m, sp, 1, 3);
-  sp += 1;
-  NEXT;
-op_dup2:
-  dupBelow(heap, s, m, sp, 2, 2);
-  sp += 2;
-  NEXT;
-op_dup2_x1:
-  dupBelow(heap, s, m, sp, 2, 3);
-  sp += 2;
-  NEXT;
-op_dup2_x2:
-  dupBelow(heap, s, m, sp, 2, 4);
-  sp += 2;
-  NEXT;
+}
 op_swap : {
   TarvosaWord v = s[sp - 1], r = m[sp - 1];
   s[sp - 1] = s[sp - 2];
@@ -881,39 +878,32 @@ op_lookupswitch : {
 op_return_:
   CALL(tarvosaInterpreter_returnFromMethod(ct, returnTypeIds[op - OP_IRETURN]));
 op_getstatic : {
-  int32_t index = u2(code, pc);
-  pc += 2;
+  OPERAND_U2(index);
   CALL(tarvosaInterpreter_getstatic(ct, index));
 }
 op_putstatic : {
-  int32_t index = u2(code, pc);
-  pc += 2;
+  OPERAND_U2(index);
   CALL(tarvosaInterpreter_putstatic(ct, index));
 }
 op_getfield : {
-  int32_t index = u2(code, pc);
-  pc += 2;
+  OPERAND_U2(index);
   TarvosaObject object = tarvosaGC_toBlock(POP_REF());
   CALL(tarvosaInterpreter_getfield(ct, index, object));
 }
 op_putfield : {
-  int32_t index = u2(code, pc);
-  pc += 2;
+  OPERAND_U2(index);
   CALL(tarvosaInterpreter_putfield(ct, index));
 }
 op_invokevirtual : {
-  int32_t index = u2(code, pc);
-  pc += 2;
+  OPERAND_U2(index);
   CALL(tarvosaInterpreter_invokevirtual(ct, index));
 }
 op_invokespecial : {
-  int32_t index = u2(code, pc);
-  pc += 2;
+  OPERAND_U2(index);
   CALL(tarvosaInterpreter_invokespecial(ct, index));
 }
 op_invokestatic : {
-  int32_t index = u2(code, pc);
-  pc += 2;
+  OPERAND_U2(index);
   CALL(tarvosaInterpreter_invokestatic(ct, index));
 }
 op_invokeinterface : {
@@ -929,8 +919,7 @@ op_invokedynamic : {
 
   // Objects.
 op_new_ : {
-  int32_t index = u2(code, pc);
-  pc += 2;
+  OPERAND_U2(index);
   CALL(tarvosaInterpreter_new(ct, index));
 }
 op_newarray : {
@@ -938,8 +927,7 @@ op_newarray : {
   CALL(tarvosaInterpreter_newarray(ct, type));
 }
 op_anewarray : {
-  int32_t index = u2(code, pc);
-  pc += 2;
+  OPERAND_U2(index);
   CALL(tarvosaInterpreter_anewarray(ct, index));
 }
 op_multianewarray : {
@@ -948,13 +936,11 @@ op_multianewarray : {
   CALL(tarvosaInterpreter_multianewarray(ct, index, dimensions));
 }
 op_checkcast : {
-  int32_t index = u2(code, pc);
-  pc += 2;
+  OPERAND_U2(index);
   CALL(tarvosaInterpreter_checkcast(ct, index));
 }
 op_instanceof : {
-  int32_t index = u2(code, pc);
-  pc += 2;
+  OPERAND_U2(index);
   CALL(tarvosaInterpreter_instanceof(ct, index));
 }
 op_monitor:
@@ -968,16 +954,14 @@ op_illegal:
 
   // The VM's own field opcodes.
 op_quick_load : {
-  int32_t operand = u2(code, pc);
-  pc += 2;
+  OPERAND_U2(operand);
   TarvosaObject object = tarvosaGC_toBlock(POP_REF());
   NULL_CHECK(object);
   PUSH(quickLoad(object, op, operand));
   NEXT;
 }
 op_quick_load2 : {
-  int32_t operand = u2(code, pc);
-  pc += 2;
+  OPERAND_U2(operand);
   TarvosaObject object = tarvosaGC_toBlock(POP_REF());
   NULL_CHECK(object);
   const TarvosaWord* pair = tarvosaGC_longFieldAddress(object, operand);
@@ -987,8 +971,7 @@ op_quick_load2 : {
   NEXT;
 }
 op_quick_aload : {
-  int32_t operand = u2(code, pc);
-  pc += 2;
+  OPERAND_U2(operand);
   TarvosaObject object = tarvosaGC_toBlock(POP_REF());
   NULL_CHECK(object);
   TarvosaWord ref = *tarvosaGC_fieldAddress(object, operand);
@@ -1028,8 +1011,7 @@ op_chknull:
   if (POP_REF() == 0) THROW(tarvosaException_throwNullPointerExceptionText(ct, "chknull bytecode"));
   NEXT;
 op_init_pop : {
-  int32_t index = u2(code, pc);
-  pc += 2;
+  OPERAND_U2(index);
   m[--sp] = 0;
   if (op != OP_INIT_POP) m[--sp] = 0;
   SAVE();
@@ -1037,8 +1019,7 @@ op_init_pop : {
   CALL(tarvosaInterpreter_ensureInitialized(ct, cls, pc));
 }
 op_quick_store : {
-  int32_t operand = u2(code, pc);
-  pc += 2;
+  OPERAND_U2(operand);
   TarvosaWord value = s[--sp];
   TarvosaObject object = tarvosaGC_toBlock(POP_REF());
   NULL_CHECK(object);
@@ -1046,8 +1027,7 @@ op_quick_store : {
   NEXT;
 }
 op_quick_store2 : {
-  int32_t operand = u2(code, pc);
-  pc += 2;
+  OPERAND_U2(operand);
   sp -= 2;
   TarvosaWord low = s[sp], high = s[sp + 1];
   TarvosaObject object = tarvosaGC_toBlock(POP_REF());
@@ -1056,8 +1036,7 @@ op_quick_store2 : {
   NEXT;
 }
 op_quick_astore : {
-  int32_t operand = u2(code, pc);
-  pc += 2;
+  OPERAND_U2(operand);
   TarvosaObject value = tarvosaGC_toBlock(POP_REF());
   TarvosaObject object = tarvosaGC_toBlock(POP_REF());
   NULL_CHECK(object);
@@ -1073,6 +1052,7 @@ op_quick_astore : {
 #undef NEXT
 #undef CALL
 #undef THROW
+#undef OPERAND_U2
 #undef PUSH
 #undef POP
 #undef PUSH_REF

@@ -47,7 +47,8 @@ std::vector<uint8_t> logClass() {
 }
 
 // What a class's static initializer does.
-enum class Init { kNone, kRank, kThrowNull, kThrowError };
+// kKeep stores a new Object into the static field kept.
+enum class Init { kNone, kRank, kThrowNull, kThrowError, kKeep };
 
 struct Shape {
   std::string name, super;
@@ -81,6 +82,14 @@ std::vector<uint8_t> shapedClass(const Shape& s) {
                   {kDup},
                   op(kInvokespecial, w.memberRef(10, "gen/Err", "<init>", "()V")),
                   {kAthrow}});
+      break;
+    case Init::kKeep:
+      w.field(kPublic | kStatic, "kept", "Ljava/lang/Object;");
+      code = cat({op(kNew, w.cls("java/lang/Object")),
+                  {kDup},
+                  op(kInvokespecial, w.memberRef(10, "java/lang/Object", "<init>", "()V")),
+                  op(kPutstatic, w.memberRef(9, s.name, "kept", "Ljava/lang/Object;")),
+                  {kReturn}});
       break;
   }
   if (!code.empty()) addMethod(w, kStatic, "<clinit>", "()V", 2, 0, code);
@@ -132,6 +141,7 @@ class ClassInit : public ClassesTest {
     setSlot(TARVOSA_SLOT_NO_CLASS_DEF_FOUND_ERROR, subFault);
     npe = define(ClassWriter("gen/Npe", "cls/Fault").bytes());
     setSlot(TARVOSA_SLOT_NULL_POINTER_EXCEPTION, npe);
+    setSlot(TARVOSA_SLOT_STACK_OVERFLOW_ERROR, npe);
     setSlot(TARVOSA_SLOT_INTERNAL_ERROR, fault);
     setSlot(TARVOSA_SLOT_ILLEGAL_MONITOR_STATE_EXCEPTION, fault);
     log = define(logClass());
@@ -209,7 +219,7 @@ struct FailureCase {
   const char* name;
   void (*arrange)(ClassInit* test, TarvosaObject cls, TarvosaObject super);
   int32_t state;  // of the class afterwards
-  enum { kClassFailed, kSuperFailed, kEarlier, kMonitorError } pending;
+  enum { kClassFailed, kSuperFailed, kEarlier, kMonitorError, kStackOverflow } pending;
 };
 
 // The exception pending before a request.
@@ -237,6 +247,9 @@ const FailureCase kFailures[] = {
        t->ct->dynamicPriority = 12;
      },
      TARVOSA_CLASS_STATE_LOADED, FailureCase::kMonitorError},
+    {"the native stack exhausted among the superclass's interfaces",
+     [](ClassInit* t, TarvosaObject, TarvosaObject) { t->ct->nativeStackLimit = UINTPTR_MAX; },
+     TARVOSA_CLASS_STATE_ERROR, FailureCase::kStackOverflow},
 };
 
 // Each case with pc -2 (answer 0, exception pending) and with a pc (thrown to the caller's
@@ -253,6 +266,7 @@ TEST_F(ClassInit, AFailedRequestLeavesTheClassInERRORorUntried) {
       TarvosaObject super = define(Shape{base, "java/lang/Object", {}, false, false, Init::kRank});
       TarvosaObject cls = define(Shape{name, base, {}, false, false, Init::kRank});
       int32_t priority = ct->dynamicPriority;
+      uintptr_t stackLimit = ct->nativeStackLimit;
       c.arrange(this, cls, super);
       int32_t result = -1;
       if (pc == TARVOSA_INIT_NO_THROW) {
@@ -265,6 +279,7 @@ TEST_F(ClassInit, AFailedRequestLeavesTheClassInERRORorUntried) {
         EXPECT_EQ(ct->callMark, pc) << "thrown with the pc register at pc";
       }
       ct->dynamicPriority = priority;
+      ct->nativeStackLimit = stackLimit;
       EXPECT_EQ(result, pc == TARVOSA_INIT_NO_THROW ? 0 : -1);
       EXPECT_EQ(tarvosaClass_state(cls), c.state);
       EXPECT_EQ(rankOf(cls), 0);
@@ -290,12 +305,16 @@ TEST_F(ClassInit, AFailedRequestLeavesTheClassInERRORorUntried) {
         case FailureCase::kMonitorError:
           EXPECT_EQ(tarvosaObject_class(pending), fault) << "the monitor's error";
           break;
+        case FailureCase::kStackOverflow:
+          EXPECT_EQ(tarvosaObject_class(pending), npe) << "StackOverflowError";
+          EXPECT_EQ(tarvosaClass_state(super), TARVOSA_CLASS_STATE_LOADED) << "back from state 5";
+          break;
       }
       EXPECT_FALSE(tarvosaMonitor_isOwner(ct, cls));
       n++;
     }
   }
-  EXPECT_EQ(n, 8);
+  EXPECT_EQ(n, 10);
 }
 
 // ---- Running static initializers ------------------------------------------------------------
@@ -373,6 +392,23 @@ TEST_F(ClassInit, AFailingInitializerLeavesItsClassInERRORForEveryLaterRequest) 
     }
   }
   EXPECT_EQ(rankOf(heir), 0);
+}
+
+// With the real-time memory areas on, what a static initializer makes lives in immortal memory;
+// the thread's own area is back afterwards.
+TEST_F(ClassInit, StaticInitializersAllocateInImmortalMemory) {
+  TarvosaObject keeps =
+      define(Shape{"gen/Keeps", "java/lang/Object", {}, false, false, Init::kKeep});
+  v.vm->config.strictRTSJ = 1;
+  TarvosaObject before = ct->allocationArea;
+  ASSERT_EQ(tarvosaInterpreter_initializeClass(ct, keeps, TARVOSA_INIT_NO_THROW), 1);
+  EXPECT_EQ(ct->allocationArea, before);
+  TarvosaObject field = v.findField(keeps, "kept", "Ljava/lang/Object;");
+  ASSERT_NE(field, nullptr);
+  TarvosaObject kept = tarvosaClass_objectAt(field, TARVOSA_FIELD_VALUE_HIGH);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(tarvosaGC_areaIndexOf(kept), static_cast<uint32_t>(TARVOSA_IMMORTAL_SCOPE_INDEX));
+  v.vm->config.strictRTSJ = 0;
 }
 
 }  // namespace

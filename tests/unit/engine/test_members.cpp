@@ -43,7 +43,8 @@ const FieldType kFieldTypes[] = {
 // The pool entries that gen/Access's method "run" names.
 struct AccessPool {
   uint16_t field[2][std::size(kFieldTypes)];  // instance, static
-  uint16_t missingField, staticUtil, instanceInst, derivedB, taskRun, faceHelper;
+  uint16_t unloadedField;                     // a field of a class that nothing has loaded yet
+  uint16_t missingField, staticUtil, instanceInst, derivedB, taskRun, faceHelper, taskHashCode;
 };
 
 // gen/Access: every field type as an instance and a static field ("s" + name), a static run()
@@ -65,12 +66,14 @@ std::vector<uint8_t> accessClass(AccessPool* pool) {
     ClassWriter::Attribute body = w.code(8, 1, ret);
     w.method(flags, name, "()V").attributes.push_back(body);
   }
+  pool->unloadedField = w.memberRef(kFieldref, "cls/Uses", "field", "I");
   pool->missingField = w.memberRef(kFieldref, "gen/Access", "missing", "I");
   pool->staticUtil = w.memberRef(kMethodref, "gen/Access", "util", "()V");
   pool->instanceInst = w.memberRef(kMethodref, "gen/Access", "inst", "()V");
   pool->derivedB = w.memberRef(kMethodref, "cls/Derived", "b", "()V");
   pool->taskRun = w.memberRef(kInterfaceMethodref, "cls/Task", "run", "()V");
   pool->faceHelper = w.memberRef(kInterfaceMethodref, "gen/Face", "helper", "()V");
+  pool->taskHashCode = w.memberRef(kInterfaceMethodref, "cls/Task", "hashCode", "()I");
   return w.bytes();
 }
 
@@ -254,6 +257,22 @@ TEST_F(Members, StaticFieldsOfEveryTypeLiveInTheirRecords) {
   EXPECT_EQ(tarvosaClass_wordAt(sj, TARVOSA_FIELD_VALUE), 0x9ABCDEF0u);
   EXPECT_EQ(tarvosaClass_wordAt(sj, TARVOSA_FIELD_VALUE_HIGH), 0x12345678u);
   EXPECT_EQ(tarvosaClass_objectAt(sr, TARVOSA_FIELD_VALUE_HIGH), ref);
+}
+
+// The loop pops getfield's object before the call: while the entry resolves (loading a class,
+// so collecting in the stress build) the object must stay alive although nothing else holds it.
+// Every plain word of the object holds a marker that a load of any field gives back.
+TEST_F(Members, GetfieldKeepsItsPoppedObjectAliveWhileTheEntryResolves) {
+  constexpr TarvosaWord kMarker = 0x5A5A5A5A;
+  TarvosaObject object = tarvosaClass_allocInstance(ct, access);
+  ASSERT_NE(object, nullptr);
+  for (int32_t w = 3; w < tarvosaClass_instanceWords(access); w++)
+    if (!tarvosaGC_isRefField(ct->heap, object, w)) tarvosaGC_setField(object, w, kMarker);
+  tarvosaInterpreter_pushRef(ct, object);
+  ASSERT_FALSE(run(getfieldOfPopped, pool.unloadedField).thrown) << v.message();
+  ASSERT_EQ(ct->stackTop, operandBase + 1);
+  EXPECT_EQ(ct->stackBase[operandBase], kMarker);
+  EXPECT_EQ(tarvosaGC_checkObject(ct, object), nullptr);
 }
 
 // One row of the error table: operands (NULL pushes a null reference, OBJECT an instance of
@@ -506,6 +525,21 @@ TEST_F(Members, InterfaceSelectionReadsTheImplementsTable) {
   }
   TarvosaObject greet = v.findMethod(v.linked("cls/Greeter"), "greet", "()Ljava/lang/String;");
   EXPECT_EQ(tarvosaInterpreter_findInterfaceMethod(greet, instance(v.linked("cls/Base"))), nullptr);
+}
+
+// An interface names a method of java/lang/Object that it does not declare: the reference
+// resolves to Object's method, which no implements table lists; it is selected through the
+// method table.
+TEST_F(Members, ObjectMethodsNamedThroughAnInterfaceAreSelectedVirtually) {
+  TarvosaObject method = NULL;
+  ASSERT_EQ(tarvosaCPool_resolveMemberRefChecked(ct, TARVOSA_MEMBER_KIND_INTERFACE_METHOD,
+                                                 ct->cpool, pool.taskHashCode, &method),
+            0)
+      << v.message();
+  ASSERT_EQ(tarvosaClass_memberClass(method), v.loaded("java/lang/Object"));
+  TarvosaObject receiver = instance(v.linked("cls/Twice"));
+  EXPECT_EQ(tarvosaInterpreter_findInterfaceMethod(method, receiver), nullptr);
+  EXPECT_EQ(tarvosaInterpreter_selectVirtualOrInterface(ct, receiver, method), method);
 }
 
 TEST_F(Members, InterfaceTableIndexesFrom2048OnAreFound) {

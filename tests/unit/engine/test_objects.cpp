@@ -139,14 +139,18 @@ class Objects : public ClassesTest {
     return v.keep(tarvosaClass_allocInstance(ct, v.linked("java/lang/String")));
   }
   TarvosaObject newObject(const char* name) {
-    tarvosaInterpreter_new(ct, pool.at(name));
+    tarvosaInterpreter_new(ct, entry(name));
     return v.keep(tarvosaInterpreter_popRef(ct));
   }
   TarvosaObject refArray(const char* component, int32_t length) {
     tarvosaInterpreter_pushInt(ct, length);
-    tarvosaInterpreter_anewarray(ct, pool.at(component));
+    tarvosaInterpreter_anewarray(ct, entry(component));
     return v.keep(tarvosaInterpreter_popRef(ct));
   }
+
+  // The pool index of a class entry. A lookup by C text keeps its key string here: a handler
+  // that throws jumps over the destructors of its caller's temporaries.
+  uint16_t entry(const char* name) { return pool.at(name); }
 
   std::map<std::string, uint16_t> pool;
   TarvosaObject holder = NULL, abstractClass = NULL, interfaceClass = NULL;
@@ -275,14 +279,14 @@ TEST_F(Objects, NegativeCountsThrowAndZeroCountsMakeEmptyArrays) {
        [&] {
          tarvosaInterpreter_pushInt(ct, 0);
          tarvosaInterpreter_pushInt(ct, -1);
-         tarvosaInterpreter_multianewarray(ct, pool.at("[[I"), 2);
+         tarvosaInterpreter_multianewarray(ct, entry("[[I"), 2);
        },
        "-1"},
       {"multianewarray, the first count",
        [&] {
          tarvosaInterpreter_pushInt(ct, INT32_MIN);
          tarvosaInterpreter_pushInt(ct, 4);
-         tarvosaInterpreter_multianewarray(ct, pool.at("[[I"), 2);
+         tarvosaInterpreter_multianewarray(ct, entry("[[I"), 2);
        },
        "-2147483648"},
   };
@@ -290,6 +294,25 @@ TEST_F(Objects, NegativeCountsThrowAndZeroCountsMakeEmptyArrays) {
     SCOPED_TRACE(c.what);
     expectThrown(run(c.f), TARVOSA_SLOT_NEGATIVE_ARRAY_SIZE_EXCEPTION, c.message);
   }
+}
+
+// Lengths past the heap or past the header's 28 bits: newarray throws OutOfMemoryError without
+// message, tryNewArray answers NULL and leaves nothing pending.
+TEST_F(Objects, ArraysBeyondMemoryThrowOutOfMemoryErrorOrAnswerNull) {
+  TarvosaObject longs = tarvosaVM_slotObject(v.vm, TARVOSA_SLOT_PRIMITIVE_ARRAY_CLASSES + 7);
+  for (int32_t length : {INT32_MAX, 0x10000000, 0x0FFFFFFF}) {
+    SCOPED_TRACE(length);
+    int32_t height = ct->stackTop;
+    expectThrown(run([&] { newArray(TYPE_ID_LONG, length); }), TARVOSA_SLOT_OUT_OF_MEMORY_ERROR,
+                 "<null>");
+    EXPECT_EQ(ct->stackTop, height);
+    EXPECT_EQ(tarvosaInterpreter_tryNewArray(ct, length, longs), nullptr);
+    EXPECT_FALSE(tarvosaException_isPending(ct));
+  }
+  TarvosaObject small = tarvosaInterpreter_tryNewArray(ct, 5, longs);
+  ASSERT_NE(small, nullptr);
+  EXPECT_EQ(tarvosaObject_class(small), longs);
+  EXPECT_EQ(tarvosaArray_length(small), 5);
 }
 
 // Each level is an array of the component class with the count of its dimension; a zero
@@ -307,12 +330,12 @@ TEST_F(Objects, MultianewarrayBuildsEveryLevel) {
     SCOPED_TRACE(c.cls + std::string(" ") + std::to_string(c.counts.size()));
     int32_t height = ct->stackTop;
     for (int32_t n : c.counts) tarvosaInterpreter_pushInt(ct, n);
-    tarvosaInterpreter_multianewarray(ct, pool.at(c.cls), static_cast<int32_t>(c.counts.size()));
+    tarvosaInterpreter_multianewarray(ct, entry(c.cls), static_cast<int32_t>(c.counts.size()));
     ASSERT_EQ(ct->stackTop, height + 1);
     EXPECT_NE(ct->refMap[height], 0u);
     TarvosaObject top = v.keep(tarvosaInterpreter_popRef(ct));
     TarvosaObject cls = NULL;
-    ASSERT_EQ(tarvosaCPool_getLinkedClass(ct, ct->cpool, pool.at(c.cls), &cls), 0);
+    ASSERT_EQ(tarvosaCPool_getLinkedClass(ct, ct->cpool, entry(c.cls), &cls), 0);
     std::function<void(TarvosaObject, TarvosaObject, size_t)> check = [&](TarvosaObject array,
                                                                           TarvosaObject arrayClass,
                                                                           size_t level) {
@@ -424,14 +447,14 @@ TEST_F(Objects, CheckcastAndInstanceofWithClassesInterfacesAndArrays) {
     SCOPED_TRACE(c.what);
     TarvosaObject object = objects.at(c.object);
     tarvosaInterpreter_pushRef(ct, object);
-    tarvosaInterpreter_instanceof(ct, pool.at(c.cls));
+    tarvosaInterpreter_instanceof(ct, entry(c.cls));
     EXPECT_EQ(ct->refMap[ct->stackTop - 1], 0u);
     EXPECT_EQ(tarvosaInterpreter_popInt(ct), c.is ? 1 : 0);
 
     int32_t height = ct->stackTop;
     TarvosaObject thrown = run([&] {
       tarvosaInterpreter_pushRef(ct, object);
-      tarvosaInterpreter_checkcast(ct, pool.at(c.cls));
+      tarvosaInterpreter_checkcast(ct, entry(c.cls));
     });
     if (c.is) {
       EXPECT_EQ(thrown, nullptr);
@@ -447,16 +470,16 @@ TEST_F(Objects, CheckcastAndInstanceofWithClassesInterfacesAndArrays) {
   for (const char* cls : {"gen/Missing", "cls/Base"}) {
     SCOPED_TRACE(cls);
     tarvosaInterpreter_pushRef(ct, NULL);
-    tarvosaInterpreter_instanceof(ct, pool.at(cls));
+    tarvosaInterpreter_instanceof(ct, entry(cls));
     EXPECT_EQ(tarvosaInterpreter_popInt(ct), 0);
     tarvosaInterpreter_pushRef(ct, NULL);
-    tarvosaInterpreter_checkcast(ct, pool.at(cls));
+    tarvosaInterpreter_checkcast(ct, entry(cls));
     EXPECT_EQ(tarvosaInterpreter_popRef(ct), nullptr);
   }
   EXPECT_FALSE(tarvosaException_isPending(ct));
   TarvosaObject thrown = run([&] {
     tarvosaInterpreter_pushRef(ct, objects.at("Plain"));
-    tarvosaInterpreter_instanceof(ct, pool.at("gen/Missing"));
+    tarvosaInterpreter_instanceof(ct, entry("gen/Missing"));
   });
   ASSERT_NE(thrown, nullptr);
   EXPECT_EQ(tarvosaObject_class(thrown), thrownClass(TARVOSA_SLOT_NO_CLASS_DEF_FOUND_ERROR));
@@ -493,7 +516,7 @@ TEST_F(Objects, NewMakesInstancesOfConcreteClassesOnly) {
   for (const char* name : {"gen/Shape", "gen/Shaped"}) {
     SCOPED_TRACE(name);
     int32_t height = ct->stackTop;
-    TarvosaObject thrown = run([&] { tarvosaInterpreter_new(ct, pool.at(name)); });
+    TarvosaObject thrown = run([&] { tarvosaInterpreter_new(ct, entry(name)); });
     ASSERT_NE(thrown, nullptr);
     EXPECT_EQ(tarvosaObject_class(thrown), instantiationError);
     EXPECT_EQ(messageOf(thrown), std::string(name) == "gen/Shape" ? "gen.Shape" : "gen.Shaped");

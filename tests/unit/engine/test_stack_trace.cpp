@@ -39,6 +39,20 @@ std::vector<uint8_t> boomClass() {
   return w.bytes();
 }
 
+// cls/Chained: a cls/Fault whose getCause answers its cause field; cls/Broken, a cls/Chained whose
+// getCause throws.
+std::vector<uint8_t> chainedClass(const char* name, const char* super, bool throws) {
+  ClassWriter w(name, super);
+  std::vector<uint8_t> code = {0x01, 0xBF};  // aconst_null, athrow
+  if (!throws) {
+    uint16_t cause = w.memberRef(9, "cls/Fault", "cause", "Ljava/lang/Object;");
+    code = {0x2A, 0xB4, static_cast<uint8_t>(cause >> 8), static_cast<uint8_t>(cause), 0xB0};
+  }
+  ClassWriter::Attribute body = w.code(1, 1, code);
+  w.method(kPublic, "getCause", "()Ljava/lang/Throwable;").attributes.push_back(body);
+  return w.bytes();
+}
+
 class StackTrace : public ClassesTest {
  public:
   void SetUp() override {
@@ -206,6 +220,44 @@ TEST_F(StackTrace, PrintingShowsEachFrameWithItsSourceLine) {
             "\tat gen/Trace.outer()V [sourceline:11]\n"
             "Caused by: cls/Fault\n");
   EXPECT_EQ(ct->stackTop, base);
+}
+
+// Causes come from Throwable.getCause as the throwable's class implements it; a getCause that
+// throws ends the chain, and the exception pending before printing stays pending.
+TEST_F(StackTrace, CausesComeFromGetCause) {
+  TarvosaObject chained = NULL, broken = NULL;
+  ASSERT_EQ(v.define(chainedClass("cls/Chained", "cls/Fault", false), &chained), 0) << v.message();
+  v.keep(chained);
+  ASSERT_EQ(v.define(chainedClass("cls/Broken", "cls/Chained", true), &broken), 0) << v.message();
+  v.keep(broken);
+  for (TarvosaObject cls : {chained, broken}) ASSERT_EQ(tarvosaLoader_linkClass(ct, cls), 0);
+  tarvosaClass_setState(v.linked("java/lang/Object"), TARVOSA_CLASS_STATE_INITIALIZED);
+  v.vm->slots[TARVOSA_SLOT_NULL_POINTER_EXCEPTION] = tarvosaGC_toWord(fault);
+  v.vm->slots[TARVOSA_SLOT_THROWABLE_GET_CAUSE] =
+      tarvosaGC_toWord(v.findMethod(chained, "getCause", "()Ljava/lang/Throwable;"));
+
+  TarvosaObject top = instance(chained), mid = instance(broken), loop = instance(chained);
+  tarvosaGC_setRefField(ct, top, TARVOSA_THROWABLE_DETAIL_MESSAGE, v.string("top"));
+  tarvosaGC_setRefField(ct, mid, TARVOSA_THROWABLE_DETAIL_MESSAGE, v.string("mid"));
+  TarvosaObject earlier = instance(fault);
+  tarvosaException_setPending(ct, earlier);
+
+  tarvosaGC_setRefField(ct, top, TARVOSA_THROWABLE_CAUSE, mid);
+  testing::internal::CaptureStderr();
+  tarvosaException_printStackTrace(ct, top);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "cls/Chained: top\nCaused by: cls/Broken: mid\n");
+  EXPECT_EQ(tarvosaException_getPending(ct), earlier);
+
+  tarvosaGC_setRefField(ct, top, TARVOSA_THROWABLE_CAUSE, loop);
+  tarvosaGC_setRefField(ct, loop, TARVOSA_THROWABLE_CAUSE, top);
+  testing::internal::CaptureStderr();
+  tarvosaException_printStackTrace(ct, top);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "cls/Chained: top\nCaused by: cls/Chained\n\t[CIRCULAR REFERENCE:cls/Chained: top]\n");
+  EXPECT_EQ(tarvosaException_getPending(ct), earlier);
+  EXPECT_EQ(ct->stackTop, base);
+  tarvosaException_setPending(ct, NULL);
 }
 
 }  // namespace

@@ -215,6 +215,33 @@ TEST_F(Unwind, AThrowHelperMakesItsExceptionWithTheTextAsMessage) {
   EXPECT_TRUE(tarvosaException_isPending(ct));
 }
 
+// The helpers of the real-time errors and of AssertionError throw their well-known classes.
+TEST_F(Unwind, EachHelperThrowsItsWellKnownClass) {
+  struct Case {
+    int slot;
+    Body body;
+  };
+  const Case cases[] = {
+      {TARVOSA_SLOT_ILLEGAL_ASSIGNMENT_ERROR,
+       [](Unwind*, TarvosaThreadContext* ct) { tarvosaException_throwIllegalAssignmentError(ct); }},
+      {TARVOSA_SLOT_MEMORY_ACCESS_ERROR,
+       [](Unwind*, TarvosaThreadContext* ct) { tarvosaException_throwMemoryAccessError(ct); }},
+      {TARVOSA_SLOT_ASSERTION_ERROR,
+       [](Unwind*, TarvosaThreadContext* ct) { tarvosaException_throwAssertionError(ct, NULL); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slot);
+    for (int slot : {TARVOSA_SLOT_ILLEGAL_ASSIGNMENT_ERROR, TARVOSA_SLOT_MEMORY_ACCESS_ERROR,
+                     TARVOSA_SLOT_ASSERTION_ERROR})
+      v.vm->slots[slot] = tarvosaGC_toWord(slot == c.slot ? subFault : fault);
+    Landing at = runUnder(ct, TARVOSA_NO_FRAME, 1, c.body, this);
+    ASSERT_EQ(at.caught, 1);
+    ASSERT_NE(at.pending, nullptr);
+    EXPECT_EQ(tarvosaObject_class(at.pending), subFault);
+    tarvosaException_setPending(ct, NULL);
+  }
+}
+
 // Unwinding through a synchronized frame exits its monitor exactly once: a monitor entered twice
 // stays held once. A frame whose monitor the thread does not hold replaces the exception by an
 // IllegalMonitorStateException caused by it.
