@@ -89,6 +89,8 @@ struct Program {
   Form form;
 };
 
+void PrintTo(const Program& program, std::ostream* os) { *os << program.name; }
+
 class Programs : public ::testing::TestWithParam<Program> {
  protected:
   // Deep recursion needs thousands of frames.
