@@ -155,7 +155,7 @@ TEST_P(Programs, PrintItsExpectedOutput) {
 }
 
 constexpr const char* kNames[] = {"Arith",    "Switches",   "Calls",      "Exceptions", "InitOrder",
-                                  "Monitors", "ArrayKinds", "TypeChecks", "Recursion"};
+                                  "Monitors", "ArrayKinds", "TypeChecks", "Recursion",  "Fields"};
 
 std::vector<Program> programs() {
   std::vector<Program> all;
