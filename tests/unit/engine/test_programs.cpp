@@ -59,6 +59,12 @@ void printClass(TarvosaThreadContext* ct, TarvosaObject) {
   printed += object == NULL ? "null" : classNameOf(ct, object);
 }
 void printNewline(TarvosaThreadContext*, TarvosaObject) { printed += "\n"; }
+// A failing native: its exception is pending when it returns.
+void raise(TarvosaThreadContext* ct, TarvosaObject) {
+  TarvosaObject message = tarvosaInterpreter_popRef(ct);
+  TarvosaObject cls = tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_ILLEGAL_ARGUMENT_EXCEPTION);
+  tarvosaException_setPending(ct, tarvosaException_newException(ct, cls, message));
+}
 void holdsLock(TarvosaThreadContext* ct, TarvosaObject) {
   TarvosaObject object = tarvosaInterpreter_popRef(ct);
   tarvosaInterpreter_pushInt(ct, tarvosaMonitor_isOwner(ct, object) ? 1 : 0);
@@ -74,6 +80,7 @@ const TestNativeBinding kOutNatives[] = {
     {"prog/Out", "printClass", "(Ljava/lang/Object;)V", printClass},
     {"prog/Out", "println", "()V", printNewline},
     {"prog/Out", "holds", "(Ljava/lang/Object;)Z", holdsLock},
+    {"prog/Out", "raise", "(Ljava/lang/String;)V", raise},
 };
 
 std::string expectedOutput(const std::string& name) {
