@@ -1,133 +1,553 @@
-// Waiting for its implementation: each routine stops with the not-yet-implemented report.
+// Object and array creation, array element access and type checks for the interpreter and the
+// rest of the VM, with the real-time rules: memory areas, store checks between areas, no-heap
+// loads, finalizer registration and the per-thread allocation handler.
+#include "tarvosa/alloc.h"
+#include "tarvosa/array.h"
+#include "tarvosa/cpool.h"
 #include "tarvosa/error.h"
+#include "tarvosa/exception.h"
 #include "tarvosa/interpreter.h"
+#include "tarvosa/invoke.h"
+#include "tarvosa/java_stack.h"
+#include "tarvosa/loader.h"
+#include "tarvosa/monitor.h"
+#include "tarvosa/print.h"
+#include "tarvosa/utf8.h"
+#include "tarvosa/vm.h"
+
+// Array element opcodes: the loads 0x2e-0x35 and the stores 0x4f-0x56.
+constexpr int32_t OPCODE_IALOAD = 0x2e;
+constexpr int32_t OPCODE_LALOAD = 0x2f;
+constexpr int32_t OPCODE_FALOAD = 0x30;
+constexpr int32_t OPCODE_DALOAD = 0x31;
+constexpr int32_t OPCODE_AALOAD = 0x32;
+constexpr int32_t OPCODE_BALOAD = 0x33;
+constexpr int32_t OPCODE_CALOAD = 0x34;
+constexpr int32_t OPCODE_SALOAD = 0x35;
+constexpr int32_t OPCODE_IASTORE = 0x4f;
+constexpr int32_t OPCODE_LASTORE = 0x50;
+constexpr int32_t OPCODE_FASTORE = 0x51;
+constexpr int32_t OPCODE_DASTORE = 0x52;
+constexpr int32_t OPCODE_AASTORE = 0x53;
+constexpr int32_t OPCODE_BASTORE = 0x54;
+constexpr int32_t OPCODE_CASTORE = 0x55;
+constexpr int32_t OPCODE_SASTORE = 0x56;
+
+// newarray's type codes are the type ids 4 (boolean) to 11 (long); the VM record keeps their
+// array classes in that order.
+constexpr int32_t NEWARRAY_FIRST_CODE = TYPE_ID_BOOLEAN;
+constexpr int32_t NEWARRAY_LAST_CODE = TYPE_ID_LONG;
+// A default ceiling priority goes into lock-word bits 25-31, above the area index byte.
+constexpr int CEILING_SHIFT = TARVOSA_LOCK_CEILING_SHIFT + 8;
+constexpr TarvosaWord AREA_INDEX_BYTE = 0xFF;
+
+// ---- Exceptions of this unit ------------------------------------------------------------------
+
+[[noreturn]] static void throwArrayIsNull(TarvosaThreadContext* ct) {
+  tarvosaException_throwNullPointerExceptionText(ct, "array is null");
+}
+
+static TarvosaObject newExceptionText(TarvosaThreadContext* ct, int slot, TarvosaObject message) {
+  tarvosaGC_pushRoot(ct, message);
+  TarvosaObject exception =
+      tarvosaException_newException(ct, tarvosaVM_slotObject(ct->vm, slot), message);
+  tarvosaGC_popRoot(ct);
+  return exception;
+}
+
+// new of an abstract class or an interface; the class is loaded only when it happens.
+[[noreturn]] static void throwInstantiationError(TarvosaThreadContext* ct, TarvosaObject cls) {
+  TarvosaObject errorClass = NULL;
+  tarvosaException_throwOnError(
+      ct, tarvosaLoader_loadBootClass(ct, "java/lang/InstantiationError", &errorClass));
+  tarvosaGC_pushRoot(ct, errorClass);
+  TarvosaObject message = tarvosaString_format(ct, "%C", cls);
+  tarvosaGC_popRoot(ct);
+  tarvosaException_throwNew(ct, errorClass, message);
+}
+
+// ---- Checks -----------------------------------------------------------------------------------
+
+void tarvosaInterpreter_checkArrayNotNull(TarvosaThreadContext* ct, TarvosaObject array) {
+  if (array == NULL) throwArrayIsNull(ct);
+}
+
+// The index compared unsigned: a negative one is out of range too.
+int32_t tarvosaInterpreter_checkArrayIndex(TarvosaThreadContext* ct, TarvosaObject array,
+                                           int32_t index) {
+  int32_t length = tarvosaArray_length(array);
+  if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(length)) {
+    tarvosaException_throwArrayIndexOutOfBoundsException(
+        ct, tarvosaString_format(ct, "%d not in 0..%d", index, length - 1));
+  }
+  return length;
+}
+
+int32_t tarvosaInterpreter_checkArraySize(TarvosaThreadContext* ct, int32_t count) {
+  if (count < 0) {
+    tarvosaException_throwNegativeArraySizeException(ct, tarvosaString_format(ct, "%d", count));
+  }
+  return count;
+}
+
+// The memory area of an object, NULL for the heap (or when the area table has no entry).
+static TarvosaObject areaOf(TarvosaThreadContext* ct, TarvosaObject object) {
+  return tarvosaGC_areaOf(ct->heap, object);
+}
+
+// A value may be stored into a holder when the holder's area may reference the value's area;
+// heap values and NULL go anywhere, and a static field (no holder) takes the immortal level.
+int32_t tarvosaInterpreter_checkAssignment(TarvosaThreadContext* ct, TarvosaObject holder,
+                                           TarvosaObject value) {
+  if (value == NULL) return 1;
+  TarvosaObject valueArea = areaOf(ct, value);
+  if (valueArea == NULL) return 1;
+  int32_t v = static_cast<int32_t>(tarvosaGC_getField(valueArea, TARVOSA_AREA_SCOPE_STACK_INDEX));
+  TarvosaObject holderArea = holder == NULL ? NULL : areaOf(ct, holder);
+  int32_t h =
+      holderArea == NULL
+          ? TARVOSA_IMMORTAL_SCOPE_INDEX
+          : static_cast<int32_t>(tarvosaGC_getField(holderArea, TARVOSA_AREA_MAX_ASSIGNABLE_INDEX));
+  return h >= v;
+}
+
+void tarvosaInterpreter_checkAssignmentOrThrow(TarvosaThreadContext* ct, TarvosaObject holder,
+                                               TarvosaObject value) {
+  if (!tarvosaInterpreter_checkAssignment(ct, holder, value)) {
+    tarvosaException_throwNew(
+        ct, tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_ILLEGAL_ASSIGNMENT_ERROR), NULL);
+  }
+}
+
+static TarvosaObject componentClass(TarvosaObject arrayClass) {
+  return tarvosaClass_objectAt(arrayClass, TARVOSA_CLASS_ELEMENT_OR_HOST);
+}
+
+int32_t tarvosaInterpreter_isStorableInArray(TarvosaThreadContext* ct, TarvosaObject array,
+                                             TarvosaObject value) {
+  if (value == NULL) return 1;
+  return tarvosaClass_isSubtypeOf(ct, tarvosaObject_class(value),
+                                  componentClass(tarvosaObject_class(array)));
+}
+
+// The throwable of a failed store, made but not thrown; the caller holds array and value.
+static TarvosaObject storeFailure(TarvosaThreadContext* ct, TarvosaObject array, int32_t index,
+                                  TarvosaObject value) {
+  if (array == NULL) {
+    return newExceptionText(ct, TARVOSA_SLOT_NULL_POINTER_EXCEPTION,
+                            tarvosaString_format(ct, "array is null"));
+  }
+  int32_t length = tarvosaArray_length(array);
+  if (index < 0 || index >= length) {
+    return newExceptionText(ct, TARVOSA_SLOT_ARRAY_INDEX_OUT_OF_BOUNDS_EXCEPTION,
+                            tarvosaString_format(ct, "index: %d len: %d", index, length));
+  }
+  if (!tarvosaInterpreter_checkAssignment(ct, array, value)) {
+    return newExceptionText(ct, TARVOSA_SLOT_ILLEGAL_ASSIGNMENT_ERROR,
+                            tarvosaString_format(ct, "array store"));
+  }
+  if (!tarvosaInterpreter_isStorableInArray(ct, array, value)) {
+    TarvosaObject message =
+        tarvosaString_format(ct, "array of class '%C' value of class '%C'",
+                             tarvosaObject_class(array), tarvosaObject_class(value));
+    return newExceptionText(ct, TARVOSA_SLOT_ARRAY_STORE_EXCEPTION, message);
+  }
+  return NULL;
+}
+
+TarvosaObject tarvosaInterpreter_checkedArrayStore(TarvosaThreadContext* ct, TarvosaObject array,
+                                                   int32_t index, TarvosaObject value) {
+  tarvosaGC_pushRoot(ct, array);
+  tarvosaGC_pushRoot(ct, value);
+  TarvosaObject failure = storeFailure(ct, array, index, value);
+  if (failure == NULL) tarvosaArray_setRef(ct, array, index, value);
+  tarvosaGC_popRoot(ct);
+  tarvosaGC_popRoot(ct);
+  return failure;
+}
+
+void tarvosaInterpreter_checkMemoryAccess(TarvosaThreadContext* ct, TarvosaObject reference) {
+  if (reference != NULL && tarvosaGC_areaIndexOf(reference) == 0) {
+    tarvosaException_throwNew(ct, tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_MEMORY_ACCESS_ERROR),
+                              NULL);
+  }
+}
+
+void tarvosaInterpreter_checkHeapAccess(TarvosaThreadContext* ct, TarvosaObject reference) {
+  if (ct->noHeap) tarvosaInterpreter_checkMemoryAccess(ct, reference);
+}
+
+// ---- Permanent roots --------------------------------------------------------------------------
+
+TarvosaObject tarvosaInterpreter_addPermanentRoot(TarvosaThreadContext* ct, TarvosaObject object) {
+  if (object == NULL || tarvosaGC_areaIndexOf(object) != 0) return object;
+  return tarvosaGC_addRoot(ct, object);
+}
+
+void tarvosaInterpreter_unlinkNode(TarvosaThreadContext* ct, TarvosaObject node,
+                                   TarvosaObject object) {
+  if (node != NULL && node != object) tarvosaGC_removeRoot(ct, node);
+}
+
+// ---- The allocation handler -------------------------------------------------------------------
+
+static void warnIfPending(TarvosaThreadContext* ct, const char* routine) {
+  if (tarvosaException_isPending(ct))
+    tarvosaPrint_stderr(ct, "*** internal error: %s called with pending exception.\n", routine);
+}
+
+// The handler method of the current thread, NULL when none (or the thread object is a stand-in
+// that lacks the word).
+static TarvosaObject allocHandlerOf(TarvosaThreadContext* ct) {
+  TarvosaObject thread = ct->javaThread;
+  if (thread == NULL || !tarvosaGC_hasFieldAt(thread, TARVOSA_THREAD_ALLOC_HANDLER)) return NULL;
+  return tarvosaClass_objectAt(thread, TARVOSA_THREAD_ALLOC_HANDLER);
+}
+
+// The handler runs with itself switched off, so that its own allocations are not handled; the
+// exception pending before stays pending, one the handler throws is dropped.
+TarvosaObject tarvosaInterpreter_runAllocationHandler(TarvosaThreadContext* ct,
+                                                      TarvosaObject object) {
+  TarvosaObject handler = allocHandlerOf(ct);
+  if (handler == NULL || object == NULL) return object;
+  TarvosaObject thread = ct->javaThread;
+  tarvosaGC_pushRoot(ct, handler);
+  TarvosaObject saved = tarvosaGC_pushRoot(ct, tarvosaException_getPending(ct));
+  tarvosaException_setPending(ct, NULL);
+  tarvosaInterpreter_pushRef(ct, object);
+  tarvosaGC_setRefField(ct, thread, TARVOSA_THREAD_ALLOC_HANDLER, NULL);
+  int32_t code = tarvosaInvoke_callMethodChecked(ct, handler);
+  tarvosaGC_setRefField(ct, thread, TARVOSA_THREAD_ALLOC_HANDLER, handler);
+  TarvosaObject result = NULL;
+  if (code != TARVOSA_ERROR_NONE) tarvosaError_clear(ct);
+  else result = tarvosaInterpreter_popRef(ct);
+  tarvosaException_setPending(ct, saved);
+  tarvosaGC_popRoot(ct);
+  tarvosaGC_popRoot(ct);
+  return result;
+}
+
+// 1 when the handler's answer may stand for a new instance of cls.
+static int fitsRequest(TarvosaThreadContext* ct, TarvosaObject result, TarvosaObject cls) {
+  return result == NULL || tarvosaClass_isSubtypeOf(ct, tarvosaObject_class(result), cls);
+}
+
+static TarvosaObject newMismatchError(TarvosaThreadContext* ct, TarvosaObject result,
+                                      TarvosaObject cls) {
+  TarvosaObject message = tarvosaString_format(
+      ct, "allocation handler answered an instance of %C for %C", tarvosaObject_class(result), cls);
+  return newExceptionText(ct, TARVOSA_SLOT_INTERNAL_ERROR, message);
+}
+
+// ---- Instances --------------------------------------------------------------------------------
+
+static TarvosaObject allocInstanceWords(TarvosaThreadContext* ct, TarvosaObject cls) {
+  int32_t words = tarvosaClass_instanceWords(cls);
+  TarvosaWord refs = tarvosaClass_wordAt(cls, TARVOSA_CLASS_REFS);
+  if (words > TARVOSA_CLASS_REFS_MASK_WORDS)
+    return tarvosaAlloc_allocObjectByRefMap(ct, tarvosaGC_toBlock(refs));
+  return tarvosaAlloc_allocObject(ct, refs, words);
+}
+
+// Class word, area index and the VM's default monitor ceiling of a new object or array.
+static void initHeader(TarvosaThreadContext* ct, TarvosaObject object, TarvosaObject cls) {
+  tarvosaGC_setObjectClassAndArea(ct, object, cls, ct->allocationArea);
+  int32_t ceiling = ct->vm->defaultCeilingPriority;
+  if (ceiling > 0) {
+    object[OBJECT_MONITOR] = (object[OBJECT_MONITOR] & AREA_INDEX_BYTE) |
+                             (static_cast<TarvosaWord>(ceiling) << CEILING_SHIFT);
+  }
+}
+
+// Finalizer.register(object) in Java; NULL with its exception pending when it threw. Before
+// start-up has found Finalizer there is nothing to register with.
+static TarvosaObject registerInHeap(TarvosaThreadContext* ct, TarvosaObject object) {
+  TarvosaObject registerMethod = tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_FINALIZER_REGISTER);
+  if (registerMethod == NULL) return object;
+  TarvosaObject saved = tarvosaGC_pushRoot(ct, tarvosaException_getPending(ct));
+  tarvosaException_setPending(ct, NULL);
+  tarvosaInterpreter_pushRef(ct, object);
+  tarvosaInvoke_callMethod(ct, registerMethod);
+  TarvosaObject failure = tarvosaException_getPending(ct);
+  if (failure == NULL) tarvosaException_setPending(ct, saved);
+  tarvosaGC_popRoot(ct);
+  return failure == NULL ? object : NULL;
+}
+
+// Objects in immortal memory are never finalized. Scoped areas keep a list of finalization
+// nodes whose head has no word in the area layout yet.
+static TarvosaObject registerFinalizable(TarvosaThreadContext* ct, TarvosaObject object) {
+  TarvosaObject area = ct->allocationArea;
+  if (area == NULL) return registerInHeap(ct, object);
+  if (tarvosaAlloc_isScopedArea(area))
+    tarvosaError_fatal(TARVOSA_FATAL_NYI, "finalizable object in scoped memory");
+  return object;
+}
 
 TarvosaObject tarvosaInterpreter_allocJavaObject(TarvosaThreadContext* ct, TarvosaObject cls) {
-  TARVOSA_UNUSED(ct);
-  TARVOSA_UNUSED(cls);
-  tarvosaError_fatalNotImplemented("tarvosaInterpreter_allocJavaObject");
+  warnIfPending(ct, "tarvosaInterpreter_allocJavaObject");
+  tarvosaGC_pushRoot(ct, cls);
+  TarvosaObject object = allocInstanceWords(ct, cls);
+  if (object != NULL) {
+    initHeader(ct, object, cls);
+    tarvosaGC_pushRoot(ct, object);
+    if (tarvosaClass_flags(cls) & ACC_HAS_FINALIZER) object = registerFinalizable(ct, object);
+    tarvosaGC_popRoot(ct);
+  }
+  TarvosaObject result = tarvosaInterpreter_runAllocationHandler(ct, object);
+  if (!fitsRequest(ct, result, cls)) {
+    tarvosaException_setPending(ct, newMismatchError(ct, result, cls));
+    result = NULL;
+  }
+  tarvosaGC_popRoot(ct);
+  return result;
 }
+
+// ---- Arrays -----------------------------------------------------------------------------------
+
+static TarvosaObject allocByTypeId(TarvosaThreadContext* ct, int32_t typeId, int32_t length) {
+  switch (typeId) {
+    case TYPE_ID_REFERENCE:
+      return tarvosaAlloc_allocRefArray(ct, length);
+    case TYPE_ID_BOOLEAN:
+    case TYPE_ID_BYTE:
+      return tarvosaAlloc_allocByteArray(ct, length);
+    case TYPE_ID_CHAR:
+    case TYPE_ID_SHORT:
+      return tarvosaAlloc_allocCharArray(ct, length);
+    case TYPE_ID_FLOAT:
+    case TYPE_ID_INT:
+      return tarvosaAlloc_allocIntArray(ct, length);
+    case TYPE_ID_DOUBLE:
+    case TYPE_ID_LONG:
+      return tarvosaAlloc_allocLongArray(ct, length);
+    default:
+      tarvosaError_fatalUnhandledCase();
+  }
+}
+
+// The length is the caller's to check (never negative here).
 TarvosaObject tarvosaInterpreter_allocSimpleArray(TarvosaThreadContext* ct, int32_t length,
                                                   TarvosaObject arrayClass,
                                                   int32_t throwOnFailure) {
-  TARVOSA_UNUSED(ct);
-  TARVOSA_UNUSED(length);
-  TARVOSA_UNUSED(arrayClass);
-  TARVOSA_UNUSED(throwOnFailure);
-  tarvosaError_fatalNotImplemented("tarvosaInterpreter_allocSimpleArray");
+  warnIfPending(ct, "tarvosaInterpreter_allocSimpleArray");
+  TARVOSA_ASSERT(length >= 0);
+  tarvosaGC_pushRoot(ct, arrayClass);
+  TarvosaObject array = allocByTypeId(ct, tarvosaClass_typeId(componentClass(arrayClass)), length);
+  if (array != NULL) initHeader(ct, array, arrayClass);
+  TarvosaObject result = tarvosaInterpreter_runAllocationHandler(ct, array);
+  tarvosaGC_popRoot(ct);
+  if (!fitsRequest(ct, result, arrayClass)) {
+    if (throwOnFailure) tarvosaException_throw(ct, newMismatchError(ct, result, arrayClass));
+    return NULL;
+  }
+  if (result == NULL && throwOnFailure) tarvosaException_throwOutOfMemoryError(ct);
+  return result;
 }
+
 TarvosaObject tarvosaInterpreter_newArray(TarvosaThreadContext* ct, int32_t length,
                                           TarvosaObject arrayClass) {
-  TARVOSA_UNUSED(ct);
-  TARVOSA_UNUSED(length);
-  TARVOSA_UNUSED(arrayClass);
-  tarvosaError_fatalNotImplemented("tarvosaInterpreter_newArray");
+  return tarvosaInterpreter_allocSimpleArray(ct, length, arrayClass, 1);
 }
+
 TarvosaObject tarvosaInterpreter_tryNewArray(TarvosaThreadContext* ct, int32_t length,
                                              TarvosaObject arrayClass) {
-  TARVOSA_UNUSED(ct);
-  TARVOSA_UNUSED(length);
-  TARVOSA_UNUSED(arrayClass);
-  tarvosaError_fatalNotImplemented("tarvosaInterpreter_tryNewArray");
+  return tarvosaInterpreter_allocSimpleArray(ct, length, arrayClass, 0);
 }
+
+// Every level stays on the Java stack while its sub-arrays are made.
 TarvosaObject tarvosaInterpreter_allocMultiArray(TarvosaThreadContext* ct, TarvosaWord* counts,
                                                  int32_t depth, int32_t dimensions,
                                                  TarvosaObject arrayClass) {
-  TARVOSA_UNUSED(ct);
-  TARVOSA_UNUSED(counts);
-  TARVOSA_UNUSED(depth);
-  TARVOSA_UNUSED(dimensions);
-  TARVOSA_UNUSED(arrayClass);
-  tarvosaError_fatalNotImplemented("tarvosaInterpreter_allocMultiArray");
+  int32_t n = static_cast<int32_t>(counts[depth]);
+  TarvosaObject array = tarvosaInterpreter_allocSimpleArray(ct, n, arrayClass, 1);
+  tarvosaGC_pushRoot(ct, array);
+  if (dimensions > 1) {
+    TarvosaObject component = componentClass(arrayClass);
+    for (int32_t i = 0; i < n; i++) {
+      tarvosaScheduler_poll(ct);
+      TarvosaObject sub =
+          tarvosaInterpreter_allocMultiArray(ct, counts, depth + 1, dimensions - 1, component);
+      tarvosaArray_setRef(ct, array, i, sub);
+    }
+  }
+  tarvosaGC_popRoot(ct);
+  return array;
 }
-TarvosaObject tarvosaInterpreter_runAllocationHandler(TarvosaThreadContext* ct,
-                                                      TarvosaObject object) {
-  TARVOSA_UNUSED(ct);
-  TARVOSA_UNUSED(object);
-  tarvosaError_fatalNotImplemented("tarvosaInterpreter_runAllocationHandler");
+
+// ---- Creation instructions --------------------------------------------------------------------
+
+// 0 when the class is not ready and the handler must end (initialisation failed or was left
+// to be repeated).
+static int32_t ensureInitialized(TarvosaThreadContext* ct, TarvosaObject cls) {
+  if (tarvosaClass_state(cls) == TARVOSA_CLASS_STATE_INITIALIZED) return 1;
+  if (tarvosaClass_flags(cls) & ACC_CLASS_NO_NEED_TO_INIT) return 1;
+  return tarvosaInterpreter_initializeClass(ct, cls, ct->callMark);
 }
+
+// A failed allocation: the exception it left pending, else OutOfMemoryError.
+[[noreturn]] static void throwAllocationFailure(TarvosaThreadContext* ct) {
+  if (tarvosaException_isPending(ct)) tarvosaException_throwPending(ct);
+  tarvosaException_throwOutOfMemoryError(ct);
+}
+
 void tarvosaInterpreter_new(TarvosaThreadContext* ct, int32_t index) {
-  TARVOSA_UNUSED(ct);
-  TARVOSA_UNUSED(index);
-  tarvosaError_fatalNotImplemented("tarvosaInterpreter_new");
+  TarvosaObject cls = tarvosaCPool_getLinkedClassOrThrow(ct, ct->cpool, index);
+  if (tarvosaClass_flags(cls) & (ACC_ABSTRACT | ACC_INTERFACE)) throwInstantiationError(ct, cls);
+  if (!ensureInitialized(ct, cls)) return;
+  TarvosaObject object = tarvosaInterpreter_allocJavaObject(ct, cls);
+  if (object == NULL) throwAllocationFailure(ct);
+  tarvosaInterpreter_pushRef(ct, object);
 }
+
 void tarvosaInterpreter_newarray(TarvosaThreadContext* ct, int32_t typeCode) {
-  TARVOSA_UNUSED(ct);
-  TARVOSA_UNUSED(typeCode);
-  tarvosaError_fatalNotImplemented("tarvosaInterpreter_newarray");
+  if (typeCode < NEWARRAY_FIRST_CODE || typeCode > NEWARRAY_LAST_CODE)
+    tarvosaError_fatalUnhandledCase();
+  int32_t count = tarvosaInterpreter_checkArraySize(ct, tarvosaInterpreter_popInt(ct));
+  TarvosaObject arrayClass = tarvosaVM_slotObject(
+      ct->vm, TARVOSA_SLOT_PRIMITIVE_ARRAY_CLASSES + typeCode - NEWARRAY_FIRST_CODE);
+  tarvosaInterpreter_pushRef(ct, tarvosaInterpreter_newArray(ct, count, arrayClass));
 }
+
 void tarvosaInterpreter_anewarray(TarvosaThreadContext* ct, int32_t index) {
-  TARVOSA_UNUSED(ct);
-  TARVOSA_UNUSED(index);
-  tarvosaError_fatalNotImplemented("tarvosaInterpreter_anewarray");
+  TarvosaObject component = tarvosaCPool_getLinkedClassOrThrow(ct, ct->cpool, index);
+  TarvosaObject arrayClass = tarvosaLoader_getArrayClass(ct, component);
+  if (arrayClass == NULL) tarvosaException_throwOutOfMemoryError(ct);
+  int32_t count = tarvosaInterpreter_checkArraySize(ct, tarvosaInterpreter_popInt(ct));
+  tarvosaInterpreter_pushRef(ct, tarvosaInterpreter_newArray(ct, count, arrayClass));
 }
+
+// Every count is checked before anything is allocated.
 void tarvosaInterpreter_multianewarray(TarvosaThreadContext* ct, int32_t index,
                                        int32_t dimensions) {
-  TARVOSA_UNUSED(ct);
-  TARVOSA_UNUSED(index);
-  TARVOSA_UNUSED(dimensions);
-  tarvosaError_fatalNotImplemented("tarvosaInterpreter_multianewarray");
+  TarvosaObject arrayClass = tarvosaCPool_getLinkedClassOrThrow(ct, ct->cpool, index);
+  if (!ensureInitialized(ct, arrayClass)) return;
+  int32_t first = ct->stackTop - dimensions;
+  for (int32_t i = ct->stackTop - 1; i >= first; i--) {
+    tarvosaScheduler_poll(ct);
+    tarvosaInterpreter_checkArraySize(ct, static_cast<int32_t>(ct->stackBase[i]));
+  }
+  tarvosaGC_pushRoot(ct, arrayClass);
+  TarvosaObject array =
+      tarvosaInterpreter_allocMultiArray(ct, ct->stackBase, first, dimensions, arrayClass);
+  tarvosaGC_popRoot(ct);
+  ct->stackTop = first;
+  tarvosaInterpreter_pushRef(ct, array);
 }
+
 void tarvosaInterpreter_arraylength(TarvosaThreadContext* ct) {
-  TARVOSA_UNUSED(ct);
-  tarvosaError_fatalNotImplemented("tarvosaInterpreter_arraylength");
+  TarvosaObject array = tarvosaInterpreter_popRef(ct);
+  tarvosaInterpreter_checkArrayNotNull(ct, array);
+  tarvosaInterpreter_pushInt(ct, tarvosaArray_length(array));
 }
+
+// ---- Element access ---------------------------------------------------------------------------
+
+// Pops index and array and checks them; answers the array.
+static TarvosaObject popElement(TarvosaThreadContext* ct, int32_t* index) {
+  *index = tarvosaInterpreter_popInt(ct);
+  TarvosaObject array = tarvosaInterpreter_popRef(ct);
+  tarvosaInterpreter_checkArrayNotNull(ct, array);
+  tarvosaInterpreter_checkArrayIndex(ct, array, *index);
+  return array;
+}
+
+static void aaload(TarvosaThreadContext* ct, TarvosaObject array, int32_t index) {
+  TarvosaObject element = tarvosaArray_getRef(array, index);
+  tarvosaInterpreter_checkHeapAccess(ct, element);
+  tarvosaInterpreter_pushRef(ct, element);
+}
+
 void tarvosaInterpreter_arrayLoad(TarvosaThreadContext* ct, int32_t opcode) {
-  TARVOSA_UNUSED(ct);
-  TARVOSA_UNUSED(opcode);
-  tarvosaError_fatalNotImplemented("tarvosaInterpreter_arrayLoad");
+  int32_t index = 0;
+  TarvosaObject array = popElement(ct, &index);
+  switch (opcode) {
+    case OPCODE_IALOAD:
+    case OPCODE_FALOAD:
+      tarvosaInterpreter_pushInt(ct, tarvosaArray_getInt(array, index));
+      return;
+    case OPCODE_LALOAD:
+    case OPCODE_DALOAD:
+      tarvosaInterpreter_pushLong(ct, static_cast<int64_t>(tarvosaArray_getLong(array, index)));
+      return;
+    case OPCODE_AALOAD:
+      aaload(ct, array, index);
+      return;
+    case OPCODE_BALOAD:
+      tarvosaInterpreter_pushInt(ct, static_cast<int8_t>(tarvosaArray_getByte(array, index)));
+      return;
+    case OPCODE_CALOAD:
+      tarvosaInterpreter_pushInt(ct, static_cast<int32_t>(tarvosaArray_getChar(array, index)));
+      return;
+    case OPCODE_SALOAD:
+      tarvosaInterpreter_pushInt(ct, static_cast<int16_t>(tarvosaArray_getChar(array, index)));
+      return;
+    default:
+      tarvosaError_fatalUnhandledCase();
+  }
 }
+
+// aastore: checkedArrayStore holds array and value as roots while it makes its throwable.
+static void aastore(TarvosaThreadContext* ct) {
+  TarvosaObject value = tarvosaInterpreter_popRef(ct);
+  int32_t index = 0;
+  TarvosaObject array = popElement(ct, &index);
+  TarvosaObject failure = tarvosaInterpreter_checkedArrayStore(ct, array, index, value);
+  if (failure != NULL) tarvosaException_throw(ct, failure);
+}
+
+static void storeWide(TarvosaThreadContext* ct) {
+  uint64_t bits = static_cast<uint64_t>(tarvosaInterpreter_popLong(ct));
+  int32_t index = 0;
+  TarvosaObject array = popElement(ct, &index);
+  tarvosaArray_setLong(array, index, static_cast<TarvosaWord>(bits),
+                       static_cast<TarvosaWord>(bits >> 32));
+}
+
 void tarvosaInterpreter_arrayStore(TarvosaThreadContext* ct, int32_t opcode) {
-  TARVOSA_UNUSED(ct);
-  TARVOSA_UNUSED(opcode);
-  tarvosaError_fatalNotImplemented("tarvosaInterpreter_arrayStore");
+  if (opcode == OPCODE_AASTORE) return aastore(ct);
+  if (opcode == OPCODE_LASTORE || opcode == OPCODE_DASTORE) return storeWide(ct);
+  int32_t value = tarvosaInterpreter_popInt(ct);
+  int32_t index = 0;
+  TarvosaObject array = popElement(ct, &index);
+  switch (opcode) {
+    case OPCODE_IASTORE:
+    case OPCODE_FASTORE:
+      tarvosaArray_setInt(array, index, value);
+      return;
+    case OPCODE_BASTORE:
+      tarvosaArray_setByte(array, index, static_cast<uint32_t>(value));
+      return;
+    case OPCODE_CASTORE:
+    case OPCODE_SASTORE:
+      tarvosaArray_setChar(array, index, static_cast<uint32_t>(value));
+      return;
+    default:
+      tarvosaError_fatalUnhandledCase();
+  }
 }
+
+// ---- Type checks ------------------------------------------------------------------------------
+
+// The object stays on the stack while the class resolves: resolution may collect.
 void tarvosaInterpreter_checkcast(TarvosaThreadContext* ct, int32_t index) {
-  TARVOSA_UNUSED(ct);
-  TARVOSA_UNUSED(index);
-  tarvosaError_fatalNotImplemented("tarvosaInterpreter_checkcast");
+  if (ct->stackBase[ct->stackTop - 1] == 0) return;
+  TarvosaObject cls = tarvosaCPool_getLinkedClassOrThrow(ct, ct->cpool, index);
+  TarvosaObject objectClass =
+      tarvosaObject_class(tarvosaGC_toBlock(ct->stackBase[ct->stackTop - 1]));
+  if (!tarvosaClass_isSubtypeOf(ct, objectClass, cls)) {
+    tarvosaException_throwClassCastException(ct, tarvosaString_format(ct, "%C", objectClass));
+  }
 }
+
+// null answers 0 without resolving the class.
 void tarvosaInterpreter_instanceof(TarvosaThreadContext* ct, int32_t index) {
-  TARVOSA_UNUSED(ct);
-  TARVOSA_UNUSED(index);
-  tarvosaError_fatalNotImplemented("tarvosaInterpreter_instanceof");
-}
-int32_t tarvosaInterpreter_checkAssignment(TarvosaThreadContext* ct, TarvosaObject holder,
-                                           TarvosaObject value) {
-  TARVOSA_UNUSED(ct);
-  TARVOSA_UNUSED(holder);
-  TARVOSA_UNUSED(value);
-  tarvosaError_fatalNotImplemented("tarvosaInterpreter_checkAssignment");
-}
-void tarvosaInterpreter_checkAssignmentOrThrow(TarvosaThreadContext* ct, TarvosaObject holder,
-                                               TarvosaObject value) {
-  TARVOSA_UNUSED(ct);
-  TARVOSA_UNUSED(holder);
-  TARVOSA_UNUSED(value);
-  tarvosaError_fatalNotImplemented("tarvosaInterpreter_checkAssignmentOrThrow");
-}
-int32_t tarvosaInterpreter_isStorableInArray(TarvosaThreadContext* ct, TarvosaObject array,
-                                             TarvosaObject value) {
-  TARVOSA_UNUSED(ct);
-  TARVOSA_UNUSED(array);
-  TARVOSA_UNUSED(value);
-  tarvosaError_fatalNotImplemented("tarvosaInterpreter_isStorableInArray");
-}
-TarvosaObject tarvosaInterpreter_checkedArrayStore(TarvosaThreadContext* ct, TarvosaObject array,
-                                                   int32_t index, TarvosaObject value) {
-  TARVOSA_UNUSED(ct);
-  TARVOSA_UNUSED(array);
-  TARVOSA_UNUSED(index);
-  TARVOSA_UNUSED(value);
-  tarvosaError_fatalNotImplemented("tarvosaInterpreter_checkedArrayStore");
-}
-void tarvosaInterpreter_checkHeapAccess(TarvosaThreadContext* ct, TarvosaObject reference) {
-  TARVOSA_UNUSED(ct);
-  TARVOSA_UNUSED(reference);
-  tarvosaError_fatalNotImplemented("tarvosaInterpreter_checkHeapAccess");
-}
-void tarvosaInterpreter_checkMemoryAccess(TarvosaThreadContext* ct, TarvosaObject reference) {
-  TARVOSA_UNUSED(ct);
-  TARVOSA_UNUSED(reference);
-  tarvosaError_fatalNotImplemented("tarvosaInterpreter_checkMemoryAccess");
+  int32_t answer = 0;
+  if (ct->stackBase[ct->stackTop - 1] != 0) {
+    TarvosaObject cls = tarvosaCPool_getLinkedClassOrThrow(ct, ct->cpool, index);
+    TarvosaObject object = tarvosaGC_toBlock(ct->stackBase[ct->stackTop - 1]);
+    answer = tarvosaClass_isSubtypeOf(ct, tarvosaObject_class(object), cls);
+  }
+  tarvosaInterpreter_popRef(ct);
+  tarvosaInterpreter_pushInt(ct, answer);
 }

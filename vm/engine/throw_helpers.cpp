@@ -2,6 +2,7 @@
 // with tarvosaException_newException and throwing it. None returns except the conditional ones
 // (throwOnError, rethrowPending) when there is nothing to throw.
 #include "tarvosa/exception.h"
+#include "tarvosa/interpreter.h"
 #include "tarvosa/java_stack.h"
 #include "tarvosa/jstring.h"
 #include "tarvosa/vm.h"
@@ -104,4 +105,18 @@ void tarvosaException_throwArrayStoreException(TarvosaThreadContext* ct) {
 }
 void tarvosaException_throwInterruptedException(TarvosaThreadContext* ct) {
   throwBySlot(ct, TARVOSA_SLOT_INTERRUPTED_EXCEPTION, NULL);
+}
+void tarvosaException_throwIllegalAssignmentError(TarvosaThreadContext* ct) {
+  throwBySlot(ct, TARVOSA_SLOT_ILLEGAL_ASSIGNMENT_ERROR, NULL);
+}
+void tarvosaException_throwMemoryAccessError(TarvosaThreadContext* ct) {
+  throwBySlot(ct, TARVOSA_SLOT_MEMORY_ACCESS_ERROR, NULL);
+}
+void tarvosaException_throwAssertionError(TarvosaThreadContext* ct, TarvosaObject message) {
+  throwBySlot(ct, TARVOSA_SLOT_ASSERTION_ERROR, message);
+}
+
+void tarvosaException_throwAsyncIfPending(TarvosaThreadContext* ct) {
+  TarvosaObject exception = tarvosaInterpreter_asyncExceptionToThrow(ct);
+  if (exception != NULL) tarvosaException_throw(ct, exception);
 }

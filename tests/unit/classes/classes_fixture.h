@@ -15,6 +15,7 @@
 #include "tarvosa/class_reader.h"
 #include "tarvosa/cpool.h"
 #include "tarvosa/exception.h"
+#include "tarvosa/java_stack.h"
 #include "tarvosa/jstring.h"
 #include "tarvosa/loader.h"
 #include "tarvosa/rider.h"
@@ -23,11 +24,12 @@
 
 extern const TarvosaRomImage tarvosaImage_classes;
 
-inline TestHeapOptions classesHeapOptions(uint32_t bytes) {
+// The reference map covers the Java stack and the slack past its capacity.
+inline TestHeapOptions classesHeapOptions(uint32_t bytes, int32_t stackSlots) {
   TestHeapOptions o;
   o.capacityBytes = bytes;
   o.initialBytes = bytes;
-  o.mapSlots = 4096;
+  o.mapSlots = stackSlots + TARVOSA_JAVA_STACK_SLACK_SLOTS;
   return o;
 }
 
@@ -47,12 +49,13 @@ class ClassesVM {
   static constexpr int32_t kStackSlots = 4096;
 
   explicit ClassesVM(const TarvosaRomImage& image = tarvosaImage_classes,
-                     uint32_t heapBytes = kHeapBytes)
-      : t(classesHeapOptions(heapBytes)) {
+                     uint32_t heapBytes = kHeapBytes, int32_t stackSlots = kStackSlots)
+      : t(classesHeapOptions(heapBytes, stackSlots)) {
     ct = t.ct;
     vm = t.vm;
-    ct->stackBase = reinterpret_cast<TarvosaWord*>(t.zeroed(kStackSlots * sizeof(TarvosaWord)));
-    ct->stackCapacity = kStackSlots;
+    int32_t slots = stackSlots + TARVOSA_JAVA_STACK_SLACK_SLOTS;
+    ct->stackBase = reinterpret_cast<TarvosaWord*>(t.zeroed(slots * sizeof(TarvosaWord)));
+    ct->stackCapacity = stackSlots;
     ct->frameIndex = TARVOSA_NO_FRAME;
     threads.assign(1, ct);  // monitors find their owner in the thread table
     vm->threads = threads.data();

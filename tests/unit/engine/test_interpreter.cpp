@@ -75,6 +75,8 @@ class Interpreter : public ClassesTest {
         ct, (1u << 3) | (1u << 6) | (1u << TARVOSA_THREAD_ALLOC_HANDLER), kThreadWords);
     ASSERT_NE(ct->javaThread, nullptr);
     ct->callMark = -1;
+    // Object's initializer would call a native that these tests do not bind.
+    tarvosaClass_setState(v.linked("java/lang/Object"), TARVOSA_CLASS_STATE_INITIALIZED);
     for (const FaultClass& f : kFaults) {
       TarvosaObject cls = NULL;
       ASSERT_EQ(v.define(ClassWriter(f.name, "cls/Fault").bytes(), &cls), 0) << v.message();
@@ -946,7 +948,8 @@ TEST_F(Calls, AnExceptionFromJavaCalledByANativeReachesTheBytecodeHandlerEitherW
     TarvosaObject exception = instance(v.linked("cls/Fault"));
     callScript = CallScript{
         method(cls, "thrower", "(Lcls/Fault;)V"), exception, viaCallMethod, false, NULL, 0};
-    EXPECT_EQ(callInt(method(cls, "run", "(I)I"), {3}), viaCallMethod ? 6 : 77);
+    // A native that leaves the exception pending hands it on when it returns.
+    EXPECT_EQ(callInt(method(cls, "run", "(I)I"), {3}), 77);
     EXPECT_EQ(callScript.returnedFromCall, viaCallMethod)
         << "without a catch frame the exception goes on past the native";
     if (viaCallMethod) EXPECT_EQ(callScript.pendingAfterCall, exception);

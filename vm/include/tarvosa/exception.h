@@ -13,7 +13,9 @@ constexpr int TARVOSA_THREAD_DETAIL_ERROR_MSG = 6;
 // Word of java.lang.Thread: the method that each object the interpreter makes is passed to.
 constexpr int TARVOSA_THREAD_ALLOC_HANDLER = 16;
 // Words of java.lang.Throwable read and written by VM code.
+constexpr int TARVOSA_THROWABLE_BACKTRACE = 3;  // Object[] of the recorded frames' methods
 constexpr int TARVOSA_THROWABLE_DETAIL_MESSAGE = 4;
+constexpr int TARVOSA_THROWABLE_PC_TRACE = 5;  // int[]: each frame's bytecode index, -1 if none
 constexpr int TARVOSA_THROWABLE_CAUSE = 6;
 
 // The pending exception of the thread, NULL when none (or when the thread has no Java object).
@@ -98,13 +100,36 @@ TARVOSA_THROW_HELPER(throwIllegalArgumentException)
 [[noreturn]] void tarvosaException_throwArithmeticException(TarvosaThreadContext* ct);
 [[noreturn]] void tarvosaException_throwArrayStoreException(TarvosaThreadContext* ct);
 [[noreturn]] void tarvosaException_throwInterruptedException(TarvosaThreadContext* ct);
+[[noreturn]] void tarvosaException_throwIllegalAssignmentError(TarvosaThreadContext* ct);
+[[noreturn]] void tarvosaException_throwMemoryAccessError(TarvosaThreadContext* ct);
+[[noreturn]] void tarvosaException_throwAssertionError(TarvosaThreadContext* ct,
+                                                       TarvosaObject message);
+// Throws the asynchronous exception that the interpreter reports; returns when there is none.
+void tarvosaException_throwAsyncIfPending(TarvosaThreadContext* ct);
 
-// A new instance of cls with message as its detail message. A NULL class makes an InternalError
+// A new instance of cls with message as its detail message and the current thread's stack
+// trace. A NULL class makes an InternalError
 // that says so. When memory is short the answer is the VM's preallocated OutOfMemoryError,
 // shared by all threads and therefore left unchanged; NULL before that exists.
 TarvosaObject tarvosaException_newException(TarvosaThreadContext* ct, TarvosaObject cls,
                                             TarvosaObject message);
 
-// Prints the throwable and its chain of causes to stderr: "%C: %J" per throwable, "Caused by: "
-// before each cause, a "[CIRCULAR REFERENCE:...]" line where the chain loops.
+// ---- Stack traces (stack_trace.cpp) ---------------------------------------------------------
+
+// Records the frames of targetCt (the current thread, or one that is not running) into the
+// throwable's backtrace and pcTrace, leaving out the frames that construct it. When memory is
+// short the arrays it holds are reused: a deeper stack is cut, a shallower one leaves nulls.
+void tarvosaException_fillInStackTrace(TarvosaThreadContext* ct, TarvosaThreadContext* targetCt,
+                                       TarvosaObject throwable);
+// 0 for a frame of targetCt that constructs the throwable (a "<init>" or "fillInStackTrace" of
+// its class or a superclass), 1 for any other frame, one without a method included.
+int32_t tarvosaException_isConstructionFrame(TarvosaThreadContext* targetCt, int32_t frameIndex,
+                                             TarvosaObject throwable);
+// Prints the recorded frames to stderr, "\tat %Q [sourceline:%ld]" each (-1: no line known).
+void tarvosaException_printBacktrace(TarvosaObject throwable, TarvosaThreadContext* ct);
+// Throwable.getCause of the throwable; NULL when the call fails. The pending exception is kept.
+TarvosaObject tarvosaException_getCause(TarvosaThreadContext* ct, TarvosaObject throwable);
+// Prints the throwable and its chain of causes to stderr: "%C: %J" per throwable with its
+// backtrace, "Caused by: " before each cause, a "[CIRCULAR REFERENCE:...]" line where the chain
+// loops.
 void tarvosaException_printStackTrace(TarvosaThreadContext* ct, TarvosaObject throwable);

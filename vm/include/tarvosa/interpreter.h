@@ -61,7 +61,7 @@ TarvosaObject tarvosaInterpreter_pendingAsyncException(TarvosaThreadContext* ct)
 TarvosaObject tarvosaInterpreter_asyncExceptionToThrow(TarvosaThreadContext* ct);
 void tarvosaInterpreter_checkAsyncInterrupt(TarvosaThreadContext* ct);
 TarvosaObject tarvosaInterpreter_currentClass(TarvosaThreadContext* ct);
-// 1 when the method has a non-empty exception table (in the image or in the heap).
+// 1 when the method has a non-empty exception table (heap or image code).
 int32_t tarvosaInterpreter_hasExceptionHandlers(TarvosaThreadContext* ct, TarvosaObject method);
 
 // ---- The loops (loop.cpp) -------------------------------------------------------------------
@@ -104,7 +104,9 @@ int32_t tarvosaInterpreter_argumentSlotsWithReceiver(TarvosaObject method);
 // ---- Objects, arrays and type checks (objects.cpp) ------------------------------------------
 
 // A new instance in the thread's memory area, registered for finalization and passed to the
-// allocation handler; NULL with the exception pending on failure.
+// allocation handler. NULL on failure: with an exception pending when finalizer registration
+// threw or the handler answered an object of another class, else (memory, a handler that threw)
+// with none, and the caller throws OutOfMemoryError.
 TarvosaObject tarvosaInterpreter_allocJavaObject(TarvosaThreadContext* ct, TarvosaObject cls);
 TarvosaObject tarvosaInterpreter_allocSimpleArray(TarvosaThreadContext* ct, int32_t length,
                                                   TarvosaObject arrayClass, int32_t throwOnFailure);
@@ -140,6 +142,17 @@ TarvosaObject tarvosaInterpreter_checkedArrayStore(TarvosaThreadContext* ct, Tar
 // A no-heap thread may not load a reference to a heap object: MemoryAccessError.
 void tarvosaInterpreter_checkHeapAccess(TarvosaThreadContext* ct, TarvosaObject reference);
 void tarvosaInterpreter_checkMemoryAccess(TarvosaThreadContext* ct, TarvosaObject reference);
+// The single checks of the array instructions, each throwing its exception: a null array, an
+// index outside the array (answers the length), a negative count (answers the count).
+void tarvosaInterpreter_checkArrayNotNull(TarvosaThreadContext* ct, TarvosaObject array);
+int32_t tarvosaInterpreter_checkArrayIndex(TarvosaThreadContext* ct, TarvosaObject array,
+                                           int32_t index);
+int32_t tarvosaInterpreter_checkArraySize(TarvosaThreadContext* ct, int32_t count);
+// Keeps an object alive across VM code: the root node, or the object itself when it is NULL or
+// lies outside the heap; unlinkNode takes the pair back.
+TarvosaObject tarvosaInterpreter_addPermanentRoot(TarvosaThreadContext* ct, TarvosaObject object);
+void tarvosaInterpreter_unlinkNode(TarvosaThreadContext* ct, TarvosaObject node,
+                                   TarvosaObject object);
 
 // ---- Class initialisation (class_init.cpp) --------------------------------------------------
 
@@ -149,3 +162,22 @@ constexpr int32_t TARVOSA_INIT_NO_THROW = -2;
 int32_t tarvosaInterpreter_initializeClass(TarvosaThreadContext* ct, TarvosaObject cls, int32_t pc);
 int32_t tarvosaInterpreter_ensureInitialized(TarvosaThreadContext* ct, TarvosaObject cls,
                                              int32_t pc);
+// The procedure's routines. The static initializer is the first method of the class's own list
+// that carries ACC_CLASS_INITIALIZER, NULL when none.
+TarvosaObject tarvosaInterpreter_findStaticInitializer(TarvosaThreadContext* ct, TarvosaObject cls);
+// With the class monitor held: waits while another thread initialises the class.
+void tarvosaInterpreter_waitForInitializer(TarvosaThreadContext* ct, TarvosaObject cls);
+// ERROR with "Could not initialize class %C", and every waiter woken.
+void tarvosaInterpreter_markInitializationError(TarvosaThreadContext* ct, TarvosaObject cls);
+// Initialises the superinterfaces that must be, deepest first, in declaration order; 0 with the
+// failure pending (the class then marked).
+int32_t tarvosaInterpreter_initializeSuperInterfaces(TarvosaThreadContext* ct, TarvosaObject cls,
+                                                     int32_t pc);
+// Makes a NoClassDefFoundError for the class pending: "Could not initialize class %C" for a class
+// in ERROR, else the class name.
+void tarvosaInterpreter_noClassDefFound(TarvosaThreadContext* ct, TarvosaObject cls);
+// The memory area of static initializers, and the way back.
+void tarvosaInterpreter_enterInitializerArea(TarvosaThreadContext* ct, int32_t* depth,
+                                             TarvosaObject* area);
+void tarvosaInterpreter_leaveInitializerArea(TarvosaThreadContext* ct, TarvosaObject area,
+                                             int32_t depth);

@@ -304,6 +304,10 @@ inline void tarvosaGC_setAreaIndex(TarvosaObject obj, TarvosaObject area) {
   TarvosaWord index = area == NULL ? 0 : tarvosaGC_getField(area, TARVOSA_AREA_INDEX) & 0xFF;
   obj[OBJECT_MONITOR] = (obj[OBJECT_MONITOR] & ~TarvosaWord{0xFF}) | index;
 }
+// Scoped areas take the indexes above the heap's 0 and the immortal area's 1.
+inline int tarvosaAlloc_isScopedArea(TarvosaObject area) {
+  return static_cast<int32_t>(tarvosaGC_getField(area, TARVOSA_AREA_INDEX)) > 1;
+}
 // Allocate in the heap for a while: take the current area out and put it back afterwards.
 inline TarvosaObject tarvosaAlloc_saveAndClearArea(TarvosaThreadContext* ct) {
   TarvosaObject area = ct->allocationArea;

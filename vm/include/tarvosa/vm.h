@@ -17,12 +17,17 @@ constexpr int TARVOSA_SLOT_THROWABLE = 28;
 constexpr int TARVOSA_SLOT_THREAD = 30;
 constexpr int TARVOSA_SLOT_SERIALIZABLE = 33;
 constexpr int TARVOSA_SLOT_CLONEABLE = 34;
+constexpr int TARVOSA_SLOT_ILLEGAL_ASSIGNMENT_ERROR = 71;  // javax/realtime
+constexpr int TARVOSA_SLOT_MEMORY_ACCESS_ERROR = 72;       // javax/realtime
 constexpr int TARVOSA_SLOT_ASYNC_INTERRUPTED = 73;  // -1 before the lookup, NULL when absent
 constexpr int TARVOSA_SLOT_PRIMITIVE_CLASSES =
     74;  // boolean char float double byte short int long void
 constexpr int TARVOSA_SLOT_MAGIC_ACCESSOR = 13;
 constexpr int TARVOSA_SLOT_STRING_INTERN = 92;
+constexpr int TARVOSA_SLOT_FINALIZER_REGISTER = 104;  // Finalizer.register(Object)
 constexpr int TARVOSA_SLOT_THROWABLE_CAUSE = 109;
+constexpr int TARVOSA_SLOT_THROWABLE_GET_CAUSE = 162;  // getCause "()Ljava/lang/Throwable;"
+constexpr int TARVOSA_SLOT_ASSERTION_ERROR = 31;
 constexpr int TARVOSA_SLOT_CLASS_ARRAY = 131;
 constexpr int TARVOSA_SLOT_RUNTIME_EXCEPTION = 201;
 constexpr int TARVOSA_SLOT_PRIMITIVE_ARRAY_CLASSES = 225;  // [Z [C [F [D [B [S [I [J

@@ -1,0 +1,36 @@
+# tarvosa_add_java_classes(<target> DIRECTORY <dir> SOURCES <.java>... [RT_CLASSES <.class>...])
+# Compiles the sources with javac --release 8 into dir, adds the named class files of rt.jar
+# beside them and makes <target>; <target>_STAMP (set in the caller's scope) is the file that
+# images built from dir depend on.
+find_program(TARVOSA_JAVAC javac REQUIRED)
+find_program(TARVOSA_JAR jar REQUIRED)
+
+# The rt.jar classes that every image of the VM's test programs needs: Object, String and Class
+# with the interfaces they implement.
+set(TARVOSA_RT_CORE_CLASSES
+    java/lang/Object.class java/lang/Cloneable.class java/io/Serializable.class
+    java/lang/Comparable.class java/lang/CharSequence.class java/lang/String.class
+    java/lang/Class.class java/lang/reflect/GenericDeclaration.class
+    java/lang/reflect/AnnotatedElement.class java/lang/reflect/Type.class)
+
+function(tarvosa_add_java_classes target)
+  cmake_parse_arguments(JAVA "" "DIRECTORY" "SOURCES;RT_CLASSES" ${ARGN})
+  set(stamp "${JAVA_DIRECTORY}.stamp")
+  set(extract)
+  if(JAVA_RT_CLASSES)
+    set(extract COMMAND "${CMAKE_COMMAND}" -E chdir "${JAVA_DIRECTORY}" "${TARVOSA_JAR}" xf
+                "${TARVOSA_RT_JAR}" ${JAVA_RT_CLASSES})
+  endif()
+  add_custom_command(
+    OUTPUT "${stamp}"
+    COMMAND "${CMAKE_COMMAND}" -E rm -rf "${JAVA_DIRECTORY}"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${JAVA_DIRECTORY}"
+    COMMAND "${TARVOSA_JAVAC}" --release 8 -g -nowarn -d "${JAVA_DIRECTORY}" ${JAVA_SOURCES}
+    ${extract}
+    COMMAND "${CMAKE_COMMAND}" -E touch "${stamp}"
+    DEPENDS ${JAVA_SOURCES}
+    COMMENT "Compiling the Java classes of ${target}"
+    VERBATIM)
+  add_custom_target(${target} DEPENDS "${stamp}")
+  set(${target}_STAMP "${stamp}" PARENT_SCOPE)
+endfunction()
