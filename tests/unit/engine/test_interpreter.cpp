@@ -882,6 +882,27 @@ TEST_F(Calls, AMethodWithHandlersCalledFromBytecodeRunsUnderANewCatchFrame) {
   }
 }
 
+TEST_F(Calls, ASynchronizedMethodThatGaveUpItsMonitorThrowsAtItsReturn) {
+  ClassWriter w("gen/Locked");
+  uint16_t self = w.cls("gen/Locked");
+  // held: ldc gen/Locked; monitorexit; return (the method's own monitor is given up)
+  w.method(kPublicStatic | kSynchronized, "held", "()V")
+      .attributes.push_back(w.code(2, 0, {0x12, static_cast<uint8_t>(self), 0xc3, 0xb1}));
+  // kept: return
+  w.method(kPublicStatic | kSynchronized, "kept", "()V").attributes.push_back(w.code(1, 0, {0xb1}));
+  TarvosaObject cls = defineWriter(w);
+  call(method(cls, "kept", "()V"), {}, 0);
+  EXPECT_EQ(thrown, nullptr);
+  EXPECT_FALSE(tarvosaMonitor_isOwner(ct, cls));
+  call(method(cls, "held", "()V"), {}, 0);
+  ASSERT_NE(thrown, nullptr);
+  EXPECT_EQ(tarvosaObject_class(thrown), faultClass(TARVOSA_SLOT_ILLEGAL_MONITOR_STATE_EXCEPTION));
+  // Not replaced by unwinding, which finds no monitor left to give back.
+  EXPECT_EQ(detailOf(thrown).rfind("tried to exit monitor we do not own (", 0), 0u)
+      << detailOf(thrown);
+  EXPECT_FALSE(tarvosaMonitor_isOwner(ct, cls));
+}
+
 TEST_F(Calls, ANativeCalledFromBytecodeRunsFromTheDriverAndTheCallerContinues) {
   TarvosaObject twice = native(0, true);
   ClassWriter w("gen/UsesNative");
