@@ -735,6 +735,35 @@ TEST_F(Interpreter, ImageCodeRunsInPlaceThroughCodeBase) {
   tarvosaInterpreter_truncateStack(ct, base);
 }
 
+TEST_F(Interpreter, ATryBlockOfImageCodeGetsItsCatchFrame) {
+  TarvosaObject image = v.loaded("cls/Constants");
+  TarvosaObject guarded = method(image, "guarded", "([I)I");
+  ASSERT_NE(tarvosaClass_methodBytecode(ct, guarded), nullptr);
+  // The image's catch type, which the test image lacks, defined here as a Fault.
+  TarvosaObject arithmetic = NULL;
+  ASSERT_EQ(
+      v.define(ClassWriter("java/lang/ArithmeticException", "cls/Fault").bytes(), &arithmetic), 0)
+      << v.message();
+  v.keep(arithmetic);
+  ASSERT_EQ(tarvosaLoader_linkClass(ct, arithmetic), 0);
+  v.vm->slots[TARVOSA_SLOT_ARITHMETIC_EXCEPTION] = tarvosaGC_toWord(arithmetic);
+  TarvosaObject intArray = tarvosaVM_slotObject(v.vm, TARVOSA_SLOT_PRIMITIVE_ARRAY_CLASSES + 6);
+  for (int32_t divisor : {3, 0}) {
+    TarvosaObject values = v.keep(tarvosaInterpreter_newArray(ct, 2, intArray));
+    ASSERT_NE(values, nullptr);
+    tarvosaArray_setInt(values, 0, 6);
+    tarvosaArray_setInt(values, 1, divisor);
+    int32_t base = ct->stackTop;
+    tarvosaInterpreter_pushRef(ct, instance(image));
+    tarvosaInterpreter_pushRef(ct, values);
+    tarvosaInvoke_callMethod(ct, guarded);
+    ASSERT_EQ(tarvosaException_getPending(ct), nullptr);
+    ASSERT_EQ(ct->stackTop, base + 1);
+    EXPECT_EQ(static_cast<int32_t>(ct->stackBase[base]), divisor == 0 ? -1 : 2);
+    tarvosaInterpreter_truncateStack(ct, base);
+  }
+}
+
 // ---- Natives ------------------------------------------------------------------------------
 
 // The natives' view of the test: what the adapters saw and what they are to do.
