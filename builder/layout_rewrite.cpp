@@ -45,8 +45,8 @@ void rewrite(ImageClass& c, const LayoutRewrite& r, Findings& findings) {
   if (std::any_of(fields.begin(), fields.end(), named(r.name))) return;
   auto anchor = std::find_if(fields.begin(), fields.end(), named(r.after));
   if (anchor == fields.end()) {
-    findings.add(c.name, std::string("layout rewrite: no instance field ") + r.after +
-                             " to put " + r.name + " after");
+    findings.add(c.name, std::string("layout rewrite: no instance field ") + r.after + " to put " +
+                             r.name + " after");
     return;
   }
   Member f;
