@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "classes/classes_fixture.h"
+#include "tarvosa/field_layout.h"
 
 namespace {
 
@@ -75,6 +76,13 @@ constexpr Member NAMED_METHODS[] = {
     {"java/lang/Thread", "exitVM", "()V"},
     {"java/lang/Thread", "dispatchUncaughtException", "(Ljava/lang/Throwable;)V"},
     {"java/lang/Thread", "sleep", "(JI)V"},
+    {"java/lang/String", "intern", "()Ljava/lang/String;"},
+    {"java/lang/String", "length", "()I"},
+    {"java/lang/String", "allocString", "(I)V"},
+    {"java/lang/String", "<init>", "([CZ)V"},
+    {"java/lang/String", "getChars", "([CI)V"},
+    {"java/lang/String", "indexOf", "([CIILjava/lang/String;I)I"},
+    {"java/lang/String", "lastIndexOf", "([CII[CIII)I"},
     {"com/orvel/tarvosa/lang/WeakGlobalRef", "create",
      "(Ljava/lang/Object;)Lcom/orvel/tarvosa/lang/WeakGlobalRef;"},
 };
@@ -192,6 +200,10 @@ TEST_F(ClasslibImage, InstanceSizesAndReferenceMapsMatchTheVMsRecords) {
   ASSERT_NE(area, nullptr);
   EXPECT_EQ(tarvosaClass_instanceWords(area), 25);
   EXPECT_EQ(tarvosaClass_wordAt(area, TARVOSA_CLASS_REFS), 0xEE9822u);
+  // A String is a char[] with String's class word: the class declares no instance field.
+  TarvosaObject string = linked("java/lang/String");
+  ASSERT_NE(string, nullptr);
+  EXPECT_EQ(tarvosaClass_instanceWords(string), TARVOSA_OBJECT_HEADER_WORDS);
 }
 
 TEST_F(ClasslibImage, NativesSitAtTheMemberPositionsTheBindingTableNames) {
