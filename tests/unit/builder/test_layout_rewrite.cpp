@@ -42,8 +42,8 @@ TEST(LayoutRewrite, FieldFollowsItsAnchorAndSurvivesTheImageWriter) {
 
   builder::Findings tables;
   builder::computeMethodTables(image, tables);
-  builder::RomClass rom =
-      builder::decodeRomClass(builder::writeRomClass(image, base, {}), "fixture/Base");
+  std::vector<uint8_t> blob = builder::writeRomClass(image, base, {});  // rom points into it
+  builder::RomClass rom = builder::decodeRomClass(blob, "fixture/Base");
   std::vector<std::pair<std::string_view, std::string_view>> written;
   for (const builder::RomMember& f : rom.fields) written.push_back(rom.nameAndType(f.nameAndType));
   EXPECT_NE(std::find(written.begin(), written.end(),
