@@ -92,6 +92,8 @@ constexpr Member NAMED_METHODS[] = {
     {"java/lang/ref/Reference", "get", "()Ljava/lang/Object;"},
     {"java/lang/ref/Reference", "pending", "(Z)Ljava/lang/ref/Reference;"},
     {"java/lang/ref/Reference", "activate", "()V"},
+    {"sun/misc/TarvosaRomUrlClassLoader", "loadClassFromROM0",
+     "(Ljava/lang/String;Ljava/security/ProtectionDomain;)Ljava/lang/Class;"},
     {"java/lang/String", "intern", "()Ljava/lang/String;"},
     {"java/lang/String", "length", "()I"},
     {"java/lang/String", "allocString", "(I)V"},

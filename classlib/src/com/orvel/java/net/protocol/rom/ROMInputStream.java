@@ -19,6 +19,11 @@ public class ROMInputStream extends InputStream {
 
     private static native int nativeAvailable(int resource, int position);
 
+    /* Whether the image holds a resource of that name. */
+    public static boolean exists(String name) {
+        return nativeInit(name) >= 0;
+    }
+
     // The resource's index in the image's table, -1 once closed.
     private int resource;
     private int position;
