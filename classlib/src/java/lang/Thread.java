@@ -91,12 +91,16 @@ public class Thread implements Runnable {
      * thread with true). They run before the class library is initialised. */
     private Thread(boolean main) {
         Thread parent = main ? null : currentThread();
-        ThreadGroup g = main || parent == null ? mainGroup() : parent.getThreadGroup();
+        ThreadGroup g = parent != null ? parent.getThreadGroup() : null;
+        if (g == null) {
+            g = mainGroup();
+        }
         this.group = g;
         this.name = main ? "main" : "Thread-" + nextThreadNum();
         this.priority = NORM_PRIORITY;
         this.tid = nextThreadID();
         this.flags = FLAG_STARTED;
+        g.addUnstarted();
         g.add(this);
     }
 
