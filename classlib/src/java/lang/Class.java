@@ -752,13 +752,16 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
                 : baseName.substring(0, index).replace('.', '/') + "/" + name;
     }
 
-    private static final ProtectionDomain allPermDomain = new ProtectionDomain(null,
-            allPermissions());
+    /* The domain of classes defined without one: all permissions. Made on first use, so that
+     * Class's own initialisation stays light. */
+    private static final class AllPermDomain {
+        static final ProtectionDomain DOMAIN = new ProtectionDomain(null, allPermissions());
 
-    private static java.security.Permissions allPermissions() {
-        java.security.Permissions perms = new java.security.Permissions();
-        perms.add(SecurityConstants.ALL_PERMISSION);
-        return perms;
+        private static java.security.Permissions allPermissions() {
+            java.security.Permissions perms = new java.security.Permissions();
+            perms.add(SecurityConstants.ALL_PERMISSION);
+            return perms;
+        }
     }
 
     public ProtectionDomain getProtectionDomain() {
@@ -767,7 +770,7 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
             sm.checkPermission(SecurityConstants.GET_PD_PERMISSION);
         }
         ProtectionDomain pd = getProtectionDomain0();
-        return pd != null ? pd : allPermDomain;
+        return pd != null ? pd : AllPermDomain.DOMAIN;
     }
 
     /* Primitive classes by name, for the boxing classes' TYPE fields. */
