@@ -216,6 +216,8 @@ constexpr Position NATIVE_POSITIONS[] = {
      "(Ljava/lang/Thread;Ljava/lang/reflect/Method;)V"},
     {"com/orvel/tarvosa/lang/AllocationHandler", 8, "getObjectSize0", "(Ljava/lang/Object;)J"},
     {"com/orvel/tarvosa/lang/AllocationHandler", 10, "partialGC0", "(D)Z"},
+    {"com/orvel/tarvosa/lang/PriorityMap", 13, "nativeGetDomainSize", "()I"},
+    {"com/orvel/tarvosa/lang/PriorityMap", 14, "nativeGetPriMap", "([I[Ljava/lang/String;[I)V"},
     {"com/orvel/tarvosa/lang/ThreadPool", 12, "nativeGetThreadPool", "([Ljava/lang/Object;)I"},
     {"com/orvel/tarvosa/lang/ThreadPool", 13, "nativeGetMaxNumThreads", "()I"},
     {"com/orvel/java/net/protocol/rom/ROMInputStream", 0, "nativeInit", "(Ljava/lang/String;)I"},
