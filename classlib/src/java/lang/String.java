@@ -732,20 +732,24 @@ public final class String implements java.io.Serializable, Comparable<String>, C
         return Double.toString(d);
     }
 
-    /* Strings interned by Java code that the VM's table does not hold, kept while they live. */
-    private static final WeakHashMap<String, WeakReference<String>> INTERNED = new WeakHashMap<>();
+    /* Strings interned by Java code that the VM's table does not hold, kept while they live.
+     * A holder class, so that String's own initialisation needs no weak map. */
+    private static final class Interned {
+        static final WeakHashMap<String, WeakReference<String>> MAP = new WeakHashMap<>();
+    }
 
     public String intern() {
         String s = findInternedSystemString();
         if (s != null) {
             return s;
         }
-        synchronized (INTERNED) {
-            WeakReference<String> ref = INTERNED.get(this);
+        WeakHashMap<String, WeakReference<String>> map = Interned.MAP;
+        synchronized (map) {
+            WeakReference<String> ref = map.get(this);
             s = ref != null ? ref.get() : null;
             if (s == null) {
                 s = this;
-                INTERNED.put(s, new WeakReference<>(s));
+                map.put(s, new WeakReference<>(s));
             }
             return s;
         }
