@@ -131,12 +131,12 @@ public final class System {
         return nativeNanoTime();
     }
 
-    /* The class library's start: properties, standard streams, shared secrets. */
+    /* The class library's start: properties, standard streams, shared secrets. The VM's
+     * properties name the Java version and runtime, so sun.misc.Version does not set them. */
     private static void init() {
         props = initProperties(new Properties());
         sun.misc.VM.saveAndRemoveProperties(props);
         lineSeparator = props.getProperty("line.separator");
-        sun.misc.Version.init();
         setStatic(STATIC_IN, new BufferedInputStream(new FileInputStream(FileDescriptor.in)));
         setStatic(STATIC_OUT, newPrintStream(new FileOutputStream(FileDescriptor.out),
                 props.getProperty("sun.stdout.encoding")));
