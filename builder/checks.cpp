@@ -71,6 +71,8 @@ struct SizeCheck {
 constexpr SizeCheck SIZE_CHECKS[] = {
     {"java/lang/Class", 28, -1},
     {"javax/realtime/MemoryArea", 25, 0xEE9822},
+    // A string is a char[] with String's class word: the class may declare no instance field.
+    {"java/lang/String", 3, -1},
 };
 
 // The reference map of an instance: bit 1 (the class word) and every reference field's word.
