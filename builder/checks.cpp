@@ -47,6 +47,20 @@ constexpr FieldCheck FIELD_CHECKS[] = {
     {"java/lang/ref/Reference", "next", "Ljava/lang/ref/Reference;", 5},
     {"java/lang/ref/Reference", "discovered", "Ljava/lang/ref/Reference;", 6},
     {"java/lang/ref/ReferenceQueue", "head", "Ljava/lang/ref/Reference;", 3},
+    {"javax/realtime/MemoryArea", "scopeStackIndex", "I", 3},
+    {"javax/realtime/MemoryArea", "maxAssignableScopeStackIndex", "I", 4},
+    {"javax/realtime/MemoryArea", "firstBlock", "Ljava/lang/Object;", 5},
+    {"javax/realtime/MemoryArea", "numBlocks", "I", 6},
+    {"javax/realtime/MemoryArea", "allocatedBlocks", "I", 7},
+    {"javax/realtime/MemoryArea", "nextMemoryArea", "I", 8},
+    {"javax/realtime/MemoryArea", "prevMemoryArea", "I", 9},
+    {"javax/realtime/MemoryArea", "index", "I", 10},
+    {"javax/realtime/MemoryArea", "sizeInBytes", "J", 13},
+    {"javax/realtime/MemoryArea", "isStacked", "I", 24},
+    {"javax/realtime/StackedMemory", "allocatedBlocksInBackingMemory", "I", 32},
+    {"javax/realtime/StackedMemory", "guestOffset", "I", 33},
+    {"javax/realtime/StackedMemory", "containerOffset", "I", 34},
+    {"javax/realtime/StackedMemory", "backingMemorySize", "I", 35},
 };
 
 struct SizeCheck {
@@ -57,6 +71,8 @@ struct SizeCheck {
 constexpr SizeCheck SIZE_CHECKS[] = {
     {"java/lang/Class", 28, -1},
     {"javax/realtime/MemoryArea", 25, 0xEE9822},
+    // A string is a char[] with String's class word: the class may declare no instance field.
+    {"java/lang/String", 3, -1},
 };
 
 // The reference map of an instance: bit 1 (the class word) and every reference field's word.

@@ -37,6 +37,7 @@ void ClassPath::addEntry(const std::string& path, bool boot) {
   std::error_code ec;
   fs::file_status st = fs::status(path, ec);
   if (ec || !fs::exists(st)) throw BuildError(path + ": class path entry does not exist");
+  entries_++;
   if (fs::is_directory(st)) addDirectory(path, boot);
   else addJar(path, boot);
 }
@@ -48,7 +49,7 @@ void ClassPath::addDirectory(const std::string& dir, bool boot) {
   std::sort(files.begin(), files.end());
   for (const fs::path& p : files) {
     std::string relative = fs::relative(p, dir).generic_string();
-    addFile(relative, {keep(readWholeFile(p.string())), p.string(), boot});
+    addFile(relative, {keep(readWholeFile(p.string())), p.string(), boot, entries_});
   }
 }
 
@@ -60,7 +61,7 @@ void ClassPath::addJar(const std::string& path, bool boot) {
     std::vector<uint8_t> scratch;
     std::span<const uint8_t> bytes = jar.read(e, &scratch);
     if (!scratch.empty()) bytes = keep(std::move(scratch));
-    addFile(e.name, {bytes, path + "!" + e.name, boot});
+    addFile(e.name, {bytes, path + "!" + e.name, boot, entries_});
   }
 }
 
@@ -75,10 +76,23 @@ void ClassPath::addFile(const std::string& relative, SourceFile file) {
   bool isClass = relative.size() > CLASS_SUFFIX.size() && relative.ends_with(CLASS_SUFFIX);
   std::map<std::string, SourceFile>& table = isClass ? classes_ : resources_;
   std::string name = isClass ? relative.substr(0, relative.size() - CLASS_SUFFIX.size()) : relative;
+  if (isClass && replacedOuter(name, file)) {
+    if (log_ != nullptr)
+      *log_ << "nested class " << name << " in " << file.origin
+            << " ignored: its outer class was replaced\n";
+    return;
+  }
   auto [it, added] = table.emplace(name, file);
   if (!added && log_ != nullptr)
     *log_ << "duplicate " << (isClass ? "class " : "resource ") << name << " in " << file.origin
           << " ignored: first found in " << it->second.origin << "\n";
+}
+
+bool ClassPath::replacedOuter(const std::string& name, const SourceFile& file) const {
+  size_t dollar = name.find('$', name.rfind('/') + 1);
+  if (dollar == std::string::npos || dollar == 0) return false;
+  auto outer = classes_.find(name.substr(0, dollar));
+  return outer != classes_.end() && outer->second.entry < file.entry;
 }
 
 std::span<const uint8_t> ClassPath::keep(std::vector<uint8_t> bytes) {

@@ -1,5 +1,7 @@
 // The class path of the builder: directories and jars in order, the first occurrence of a class
-// or resource name winning, plus chosen files of the runtime's lib/ directory.
+// or resource name winning, plus chosen files of the runtime's lib/ directory. A class that an
+// earlier entry replaces takes its nested classes with it: later entries' A$X are ignored when
+// A came from an earlier entry.
 #pragma once
 
 #include <deque>
@@ -18,6 +20,7 @@ struct SourceFile {
   std::span<const uint8_t> bytes;
   std::string origin;  // "dir/a/B.class" or "x.jar!a/B.class"
   bool boot = true;    // the boot loader may define it
+  int entry = 0;       // position of its class path entry
 };
 
 class ClassPath {
@@ -40,9 +43,11 @@ class ClassPath {
   void addDirectory(const std::string& dir, bool boot);
   void addJar(const std::string& path, bool boot);
   void addFile(const std::string& relative, SourceFile file);
+  bool replacedOuter(const std::string& name, const SourceFile& file) const;
   std::span<const uint8_t> keep(std::vector<uint8_t> bytes);
 
   std::ostream* log_;
+  int entries_ = 0;
   std::vector<std::unique_ptr<ZipArchive>> jars_;
   std::deque<std::vector<uint8_t>> owned_;
   std::map<std::string, SourceFile> classes_;

@@ -11,6 +11,7 @@
 #include "image.h"
 #include "image_layout.h"
 #include "jni_headers.h"
+#include "layout_rewrite.h"
 #include "output.h"
 #include "rom_reader.h"
 #include "settings.h"
@@ -29,7 +30,7 @@ struct Options {
   std::vector<std::string> jniHeaders;
   std::string output;
   std::string dump;
-  bool summary = false, verbose = false, strict = false, help = false;
+  bool summary = false, verbose = false, strict = false, rewriteLayouts = false, help = false;
   Settings settings;
 };
 
@@ -48,6 +49,7 @@ void usage(std::ostream& out, const Settings& settings) {
          "findings\n"
       << "  --verbose             report every finding and every ignored duplicate\n"
       << "  --strict              findings of the checks fail the build\n"
+      << "  --rewrite-layouts     give rt.jar's Throwable and MemberName the fields the VM reads\n"
       << "  --help                this text\n\n";
   settings.printHelp(out);
 }
@@ -72,6 +74,7 @@ Options parseOptions(int argc, char** argv) {
     else if (arg == "--summary") o.summary = true;
     else if (arg == "--verbose") o.verbose = true;
     else if (arg == "--strict") o.strict = true;
+    else if (arg == "--rewrite-layouts") o.rewriteLayouts = true;
     else if (arg == "--classpath") o.classPath.emplace_back(next(), true);
     else if (arg == "--app-classpath") o.classPath.emplace_back(next(), false);
     else if (arg == "--lib-dir") o.libDir = next();
@@ -143,6 +146,7 @@ int run(int argc, char** argv) {
   Image image = loadImage(classPath);
   if (image.classes.empty()) throw BuildError("--classpath: no classes found on the class path");
   Findings findings;
+  if (o.rewriteLayouts) rewriteLayouts(image, layoutRewrites(), findings);
   computeMethodTables(image, findings);
   checkImage(image, findings);
   WriterOptions writer;

@@ -11,11 +11,6 @@
 #include "tarvosa/native_invoke.h"
 #include "tarvosa/vm.h"
 
-// Argument slots of a call, the receiver included.
-static int32_t callSlots(TarvosaThreadContext* ct, TarvosaObject method, uint32_t flags) {
-  return tarvosaClass_methodArgSlots(ct, method) + ((flags & ACC_STATIC) ? 0 : 1);
-}
-
 static TarvosaObject slotObject(TarvosaThreadContext* ct, int32_t slot) {
   return tarvosaGC_toBlock(ct->stackBase[slot]);
 }
@@ -174,7 +169,8 @@ TarvosaObject tarvosaInterpreter_invokeNative(TarvosaThreadContext* ct, int32_t 
   ct->nativeMethod = NULL;
   uint32_t flags = tarvosaClass_memberFlags(method);
   if (!(flags & ACC_SYNCHRONIZED)) return callNative(ct, method, fromInterpreter);
-  TarvosaObject monitor = monitorObjectOf(ct, method, flags, callSlots(ct, method, flags));
+  TarvosaObject monitor =
+      monitorObjectOf(ct, method, flags, tarvosaInterpreter_argumentSlotsWithReceiver(method));
   return callSynchronizedNative(ct, method, monitor, fromInterpreter);
 }
 
@@ -216,7 +212,7 @@ void tarvosaInterpreter_invoke(TarvosaThreadContext* ct, TarvosaObject method,
     TarvosaObject e = tarvosaInterpreter_pendingAsyncException(ct);
     tarvosaInterpreter_throwIfSet(ct, tarvosaException_setPending(ct, e));
   }
-  int32_t slots = callSlots(ct, method, flags);
+  int32_t slots = tarvosaInterpreter_argumentSlotsWithReceiver(method);
   int32_t pc = ct->callMark;
   if (flags & ACC_ABSTRACT) {
     TarvosaObject receiver = slotObject(ct, ct->stackTop - slots);

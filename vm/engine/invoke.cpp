@@ -7,11 +7,6 @@
 #include "tarvosa/exception.h"
 #include "tarvosa/interpreter.h"
 
-static int32_t argumentSlots(TarvosaThreadContext* ct, TarvosaObject method) {
-  return tarvosaClass_methodArgSlots(ct, method) +
-         ((tarvosaClass_memberFlags(method) & ACC_STATIC) ? 0 : 1);
-}
-
 void tarvosaInvoke_invokeMethod(TarvosaThreadContext* ct, TarvosaObject method) {
   int32_t inJavaCall = ct->inJavaCall;
   ct->inJavaCall = 0;
@@ -20,7 +15,7 @@ void tarvosaInvoke_invokeMethod(TarvosaThreadContext* ct, TarvosaObject method) 
 }
 
 void tarvosaInvoke_callMethod(TarvosaThreadContext* ct, TarvosaObject method) {
-  int32_t base = ct->stackTop - argumentSlots(ct, method);
+  int32_t base = ct->stackTop - tarvosaInterpreter_argumentSlotsWithReceiver(method);
   int32_t pc = ct->callMark;
   int32_t inJavaCall = ct->inJavaCall;
   TarvosaCatchFrame cf;

@@ -85,14 +85,15 @@ void tarvosaInterpreter_pushFrame(TarvosaThreadContext* ct, TarvosaObject method
                                   TarvosaObject monitorObject, int32_t fromInterpreter) {
   uint32_t flags = tarvosaClass_memberFlags(method);
   uint32_t link = static_cast<uint32_t>(ct->frameIndex) | TARVOSA_FRAME_INTERPRETED;
-  TARVOSA_ASSERT(!fromInterpreter || ct->frameIndex != TARVOSA_NO_FRAME);
-  if (!fromInterpreter) link |= TARVOSA_FRAME_NATIVE_CALLER;
-  // Unwinding resumes the caller at its saved pc, also when VM code inside one of its
-  // instructions made the call. A pc of -1 (a native call in progress) keeps the saved pc that
-  // the native call stored.
-  if (ct->callMark >= 0 && ct->frameIndex != TARVOSA_NO_FRAME &&
-      tarvosaFrame_isInterpreted(ct, ct->frameIndex))
-    ct->stackBase[ct->frameIndex + TARVOSA_FRAME_SAVED_PC] = static_cast<TarvosaWord>(ct->callMark);
+  if (fromInterpreter) {
+    TARVOSA_ASSERT(ct->frameIndex != TARVOSA_NO_FRAME);
+    // A pc of -1 (a native call in progress) keeps the saved pc that the call stored.
+    if (ct->callMark >= 0)
+      ct->stackBase[ct->frameIndex + TARVOSA_FRAME_SAVED_PC] =
+          static_cast<TarvosaWord>(ct->callMark);
+  } else {
+    link |= TARVOSA_FRAME_NATIVE_CALLER;
+  }
   int32_t h = ct->stackTop;
   int32_t size = tarvosaFrame_headerSlots(flags);
   TARVOSA_ASSERT(h + size <= ct->stackCapacity + TARVOSA_JAVA_STACK_SLACK_SLOTS);

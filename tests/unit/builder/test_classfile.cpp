@@ -274,6 +274,29 @@ TEST(ClassPath, FirstOfTwoClassesWinsAndVerboseSaysSo) {
       << log.str();
 }
 
+// A replaced class takes its nested classes along; the same nested classes stay when their outer
+// class comes from their own entry.
+TEST(ClassPath, NestedClassesOfAReplacedClassAreIgnored) {
+  ScratchDir replacement("replacement"), library("library");
+  writeFile(replacement.file("fixture/Both.class"), fixtureBytes("fixture/Both"));
+  for (const char* name : {"fixture/Both", "fixture/Both$1", "fixture/Shape"})
+    writeFile(library.file(std::string(name) + ".class"), fixtureBytes(name));
+  std::ostringstream log;
+  builder::ClassPath replaced(&log);
+  replaced.addPath(replacement.path() + ":" + library.path(), true);
+  EXPECT_EQ(replaced.classes().count("fixture/Both$1"), 0u);
+  EXPECT_EQ(replaced.classes().count("fixture/Shape"), 1u);
+  EXPECT_EQ(replaced.classes().at("fixture/Both").origin, replacement.file("fixture/Both.class"));
+  EXPECT_NE(
+      log.str().find("nested class fixture/Both$1 in " + library.file("fixture/Both$1.class") +
+                     " ignored: its outer class was replaced"),
+      std::string::npos)
+      << log.str();
+  builder::ClassPath alone(nullptr);
+  alone.addPath(library.path(), true);
+  EXPECT_EQ(alone.classes().count("fixture/Both$1"), 1u);
+}
+
 TEST(ClassPath, ClassFileUnderAnotherNameIsRefused) {
   ScratchDir dir("misplaced");
   writeFile(dir.file("fixture/Other.class"), fixtureBytes("fixture/Shape"));

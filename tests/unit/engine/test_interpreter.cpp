@@ -75,6 +75,8 @@ class Interpreter : public ClassesTest {
         ct, (1u << 3) | (1u << 6) | (1u << TARVOSA_THREAD_ALLOC_HANDLER), kThreadWords);
     ASSERT_NE(ct->javaThread, nullptr);
     ct->callMark = -1;
+    // Object's initializer would call a native that these tests do not bind.
+    tarvosaClass_setState(v.linked("java/lang/Object"), TARVOSA_CLASS_STATE_INITIALIZED);
     for (const FaultClass& f : kFaults) {
       TarvosaObject cls = NULL;
       ASSERT_EQ(v.define(ClassWriter(f.name, "cls/Fault").bytes(), &cls), 0) << v.message();
@@ -733,6 +735,35 @@ TEST_F(Interpreter, ImageCodeRunsInPlaceThroughCodeBase) {
   tarvosaInterpreter_truncateStack(ct, base);
 }
 
+TEST_F(Interpreter, ATryBlockOfImageCodeGetsItsCatchFrame) {
+  TarvosaObject image = v.loaded("cls/Constants");
+  TarvosaObject guarded = method(image, "guarded", "([I)I");
+  ASSERT_NE(tarvosaClass_methodBytecode(ct, guarded), nullptr);
+  // The image's catch type, which the test image lacks, defined here as a Fault.
+  TarvosaObject arithmetic = NULL;
+  ASSERT_EQ(
+      v.define(ClassWriter("java/lang/ArithmeticException", "cls/Fault").bytes(), &arithmetic), 0)
+      << v.message();
+  v.keep(arithmetic);
+  ASSERT_EQ(tarvosaLoader_linkClass(ct, arithmetic), 0);
+  v.vm->slots[TARVOSA_SLOT_ARITHMETIC_EXCEPTION] = tarvosaGC_toWord(arithmetic);
+  TarvosaObject intArray = tarvosaVM_slotObject(v.vm, TARVOSA_SLOT_PRIMITIVE_ARRAY_CLASSES + 6);
+  for (int32_t divisor : {3, 0}) {
+    TarvosaObject values = v.keep(tarvosaInterpreter_newArray(ct, 2, intArray));
+    ASSERT_NE(values, nullptr);
+    tarvosaArray_setInt(values, 0, 6);
+    tarvosaArray_setInt(values, 1, divisor);
+    int32_t base = ct->stackTop;
+    tarvosaInterpreter_pushRef(ct, instance(image));
+    tarvosaInterpreter_pushRef(ct, values);
+    tarvosaInvoke_callMethod(ct, guarded);
+    ASSERT_EQ(tarvosaException_getPending(ct), nullptr);
+    ASSERT_EQ(ct->stackTop, base + 1);
+    EXPECT_EQ(static_cast<int32_t>(ct->stackBase[base]), divisor == 0 ? -1 : 2);
+    tarvosaInterpreter_truncateStack(ct, base);
+  }
+}
+
 // ---- Natives ------------------------------------------------------------------------------
 
 // The natives' view of the test: what the adapters saw and what they are to do.
@@ -880,6 +911,27 @@ TEST_F(Calls, AMethodWithHandlersCalledFromBytecodeRunsUnderANewCatchFrame) {
   }
 }
 
+TEST_F(Calls, ASynchronizedMethodThatGaveUpItsMonitorThrowsAtItsReturn) {
+  ClassWriter w("gen/Locked");
+  uint16_t self = w.cls("gen/Locked");
+  // held: ldc gen/Locked; monitorexit; return (the method's own monitor is given up)
+  w.method(kPublicStatic | kSynchronized, "held", "()V")
+      .attributes.push_back(w.code(2, 0, {0x12, static_cast<uint8_t>(self), 0xc3, 0xb1}));
+  // kept: return
+  w.method(kPublicStatic | kSynchronized, "kept", "()V").attributes.push_back(w.code(1, 0, {0xb1}));
+  TarvosaObject cls = defineWriter(w);
+  call(method(cls, "kept", "()V"), {}, 0);
+  EXPECT_EQ(thrown, nullptr);
+  EXPECT_FALSE(tarvosaMonitor_isOwner(ct, cls));
+  call(method(cls, "held", "()V"), {}, 0);
+  ASSERT_NE(thrown, nullptr);
+  EXPECT_EQ(tarvosaObject_class(thrown), faultClass(TARVOSA_SLOT_ILLEGAL_MONITOR_STATE_EXCEPTION));
+  // Not replaced by unwinding, which finds no monitor left to give back.
+  EXPECT_EQ(detailOf(thrown).rfind("tried to exit monitor we do not own (", 0), 0u)
+      << detailOf(thrown);
+  EXPECT_FALSE(tarvosaMonitor_isOwner(ct, cls));
+}
+
 TEST_F(Calls, ANativeCalledFromBytecodeRunsFromTheDriverAndTheCallerContinues) {
   TarvosaObject twice = native(0, true);
   ClassWriter w("gen/UsesNative");
@@ -946,7 +998,8 @@ TEST_F(Calls, AnExceptionFromJavaCalledByANativeReachesTheBytecodeHandlerEitherW
     TarvosaObject exception = instance(v.linked("cls/Fault"));
     callScript = CallScript{
         method(cls, "thrower", "(Lcls/Fault;)V"), exception, viaCallMethod, false, NULL, 0};
-    EXPECT_EQ(callInt(method(cls, "run", "(I)I"), {3}), viaCallMethod ? 6 : 77);
+    // A native that leaves the exception pending hands it on when it returns.
+    EXPECT_EQ(callInt(method(cls, "run", "(I)I"), {3}), 77);
     EXPECT_EQ(callScript.returnedFromCall, viaCallMethod)
         << "without a catch frame the exception goes on past the native";
     if (viaCallMethod) EXPECT_EQ(callScript.pendingAfterCall, exception);

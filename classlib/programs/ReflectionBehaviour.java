@@ -1,0 +1,75 @@
+/*
+ * Classes and reflection over the VM's member records: names, modifiers, members, construction,
+ * enums, annotations, generic signatures and class values.
+ */
+import java.lang.annotation.Retention;
+import java.lang.annotation.RetentionPolicy;
+import java.lang.reflect.Field;
+import java.lang.reflect.Method;
+import java.util.Arrays;
+import java.util.List;
+
+public class ReflectionBehaviour {
+    @Retention(RetentionPolicy.RUNTIME)
+    @interface Tag {
+        String value();
+    }
+
+    enum Colour { RED, GREEN }
+
+    @Tag("sample")
+    public static class Sample implements Comparable<Sample> {
+        public int count = 7;
+        private List<String> names;
+
+        public Sample() {
+        }
+
+        public int twice(int x) {
+            return 2 * x;
+        }
+
+        public int compareTo(Sample o) {
+            return 0;
+        }
+    }
+
+    static final ClassValue<String> UPPER = new ClassValue<String>() {
+        protected String computeValue(Class<?> type) {
+            return type.getSimpleName().toUpperCase();
+        }
+    };
+
+    public static void main(String[] args) throws Exception {
+        Class<?> c = Sample.class;
+        System.out.println(c.getName() + " " + c.getSimpleName() + " " + c.getCanonicalName());
+        System.out.println(c.isMemberClass() + " " + c.getDeclaringClass().getSimpleName() + " "
+                + java.lang.reflect.Modifier.toString(c.getModifiers()));
+        System.out.println(int.class + " " + int[].class.getName() + " " + String[][].class
+                .getSimpleName() + " " + int[].class.getComponentType());
+        Object o = c.newInstance();
+        Field count = c.getField("count");
+        Method twice = c.getMethod("twice", int.class);
+        System.out.println(count.getInt(o) + " " + twice.invoke(o, 21));
+        Field names = c.getDeclaredField("names");
+        System.out.println(names.getGenericType() + " " + Arrays.toString(c.getGenericInterfaces()));
+        System.out.println(c.getAnnotation(Tag.class).value() + " "
+                + Arrays.toString(Colour.class.getEnumConstants()) + " "
+                + Colour.valueOf("GREEN").ordinal());
+        System.out.println(Class.forName("java.util.ArrayList").getSuperclass().getName() + " "
+                + Runnable.class.isInterface() + " " + Number.class.isAssignableFrom(Integer.class)
+                + " " + c.isInstance("no"));
+        System.out.println(UPPER.get(c) + " " + UPPER.get(String.class));
+        Runnable anonymous = new Runnable() {
+            public void run() {
+            }
+        };
+        System.out.println("[" + anonymous.getClass().getSimpleName() + "] "
+                + anonymous.getClass().isAnonymousClass());
+        try {
+            Class.forName("no.such.Type");
+        } catch (ClassNotFoundException e) {
+            System.out.println("not found " + e.getMessage());
+        }
+    }
+}

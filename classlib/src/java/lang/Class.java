@@ -1,0 +1,1255 @@
+/*
+ * Classes of this VM. An instance is the VM's class record: its 25 fields are the record's words
+ * 3-27, in this order, and the VM alone writes them (the reference fields are the record's
+ * reference words). What the class library caches for a class lives in one Cache object in the
+ * word `cache`. Reflection walks the VM's member records ("features") one by one and builds
+ * Field, Method and Constructor objects from them.
+ */
+package java.lang;
+
+import java.io.InputStream;
+import java.lang.annotation.Annotation;
+import java.lang.ref.SoftReference;
+import java.lang.reflect.AnnotatedElement;
+import java.lang.reflect.AnnotatedType;
+import java.lang.reflect.Array;
+import java.lang.reflect.Constructor;
+import java.lang.reflect.Executable;
+import java.lang.reflect.Field;
+import java.lang.reflect.GenericDeclaration;
+import java.lang.reflect.InvocationTargetException;
+import java.lang.reflect.Member;
+import java.lang.reflect.Method;
+import java.lang.reflect.Modifier;
+import java.lang.reflect.Type;
+import java.lang.reflect.TypeVariable;
+import java.net.URL;
+import java.security.AccessController;
+import java.security.PrivilegedAction;
+import java.security.ProtectionDomain;
+import java.util.ArrayList;
+import java.util.Collections;
+import java.util.HashMap;
+import java.util.LinkedHashMap;
+import java.util.List;
+import java.util.Map;
+import java.util.Objects;
+import sun.misc.Unsafe;
+import sun.reflect.CallerSensitive;
+import sun.reflect.ConstantPool;
+import sun.reflect.Reflection;
+import sun.reflect.ReflectionFactory;
+import sun.reflect.annotation.AnnotationParser;
+import sun.reflect.annotation.AnnotationSupport;
+import sun.reflect.annotation.AnnotationType;
+import sun.reflect.annotation.TypeAnnotationParser;
+import sun.reflect.generics.factory.CoreReflectionFactory;
+import sun.reflect.generics.factory.GenericsFactory;
+import sun.reflect.generics.repository.ClassRepository;
+import sun.reflect.generics.scope.ClassScope;
+import sun.security.util.SecurityConstants;
+
+public final class Class<T> implements java.io.Serializable, GenericDeclaration, Type,
+        AnnotatedElement {
+
+    /* The VM's class record, words 3-27. */
+    private Object mt;
+    private Object ancestors;
+    private int state_and_access;
+    private Object impls_or_link_next;
+    private Object cpool_data;
+    private int this_class;
+    private int super_and_shortModelIndex;
+    private ClassLoader loader;
+    private int interfaces;
+    private Object fields;
+    private Object methods;
+    private int refs;
+    private Class<?> elementOrHostClass;
+    private int layout;
+    private Object slot_17;
+    private int slot_18;
+    private Class<?> arrayOfClass;
+    private int sourceFileIndex;
+    private int[] innerClasses_;
+    private Object detailErrorMsgOrPendingException;
+    private volatile Object cache;
+    private Object extra;
+    private ProtectionDomain protectionDomain;
+    private int unused2;
+    private int genericTypeSignatureIndex;
+
+    private static final long serialVersionUID = 3206093459760846163L;
+
+    // Class flags of state_and_access the Java side reads.
+    private static final int ACC_ANNOTATION = 0x2000;
+    private static final int ACC_ENUM = 0x4000;
+    private static final int ACC_SYNTHETIC = 0x1000;
+    private static final int ACC_INTERFACE = 0x200;
+    private static final int ACC_TARVOSA_ARRAY = 0x20000;
+    // The type id of reference classes; every other id is a primitive type.
+    private static final int TYPE_ID_REFERENCE = 2;
+
+    private static final int PUBLIC = Member.PUBLIC;
+    private static final int DECLARED = Member.DECLARED;
+
+    private static final Class<?>[] NO_CLASSES = new Class<?>[0];
+
+    /* Only the VM makes classes. */
+    private Class() {
+    }
+
+    /* What the class library keeps for a class, made on first use. */
+    private static final class Cache<T> {
+        volatile String name;
+        volatile SoftReference<Field[]> declaredFields;
+        volatile SoftReference<Method[]> declaredMethods;
+        volatile SoftReference<Constructor<T>[]> declaredConstructors;
+        volatile SoftReference<Field[]> publicFields;
+        volatile SoftReference<Method[]> publicMethods;
+        volatile ClassRepository genericInfo;
+        volatile T[] enumConstants;
+        volatile Map<String, T> enumConstantDirectory;
+        volatile Map<Class<? extends Annotation>, Annotation> annotations;
+        volatile Map<Class<? extends Annotation>, Annotation> declaredAnnotations;
+        volatile AnnotationType annotationType;
+        volatile Constructor<T> cachedConstructor;
+        volatile Class<?> newInstanceCallerCache;
+        volatile Object[] signers;
+        ClassValueMap classValueMap;
+    }
+
+    /* The values of the ClassValues of one class. */
+    static final class ClassValueMap extends java.util.WeakHashMap<ClassValue<?>, Object> {
+    }
+
+    private static final Unsafe UNSAFE = Unsafe.getUnsafe();
+    private static long cacheOffset = -1;
+
+    @SuppressWarnings("unchecked")
+    private Cache<T> cache() {
+        Object c = cache;
+        if (c != null) {
+            return (Cache<T>) c;
+        }
+        if (cacheOffset < 0) {
+            cacheOffset = fieldOffset(Class.class, "cache");
+        }
+        UNSAFE.compareAndSwapObject(this, cacheOffset, null, new Cache<T>());
+        return (Cache<T>) cache;
+    }
+
+    private static long fieldOffset(Class<?> c, String name) {
+        for (Object f = c.getNextField(null); f != null; f = c.getNextField(f)) {
+            if (c.getFeatureName(f).equals(name)) {
+                return UNSAFE.objectFieldOffset(c.createField(f));
+            }
+        }
+        throw new InternalError(c.getName() + "." + name);
+    }
+
+    /* The VM's natives of the class record. */
+    private native int getModifiers0();
+    private native boolean compatibleClass(Class<?> c);
+    private native String getName0();
+    private native String getName1();
+    private native String getGenericSignature0();
+    public native Class<? super T> getSuperclass();
+    private native int numInterfaces();
+    private native Class<?> getInterface(int i);
+    private native int getInnerClassInfoEntryCount();
+    private native Class<?> getInnerClassInfoInnerClass(int i);
+    private native Class<?> getInnerClassInfoOuterClass(int i);
+    private native Object[] getEnclosingMethod0();
+    private native Class<?> getDeclaringClass0();
+    private native Object getNextRoutine(Object feature);
+    private native Object getNextField(Object feature);
+    private native String getFeatureName(Object feature);
+    private native String getFeatureDescriptor(Object feature);
+    private native String getGenericFeatureDescriptor(Object feature, boolean isMethod);
+    private native Class<?>[] getFeatureExceptionTypes(Object method);
+    private native int getFeatureAccessFlags(Object feature, boolean isMethod);
+    private native int getFieldSlot(Object field);
+    private native int getMethodSlot(Object method);
+    private native byte[] getMethodAnnotations(Object method);
+    private native byte[] getMethodParameterAnnotations(Object method);
+    private native byte[] getMethodAnnotationDefault(Object method);
+    private native byte[] getFieldAnnotations(Object field);
+    private native int getTypeId();
+    private native boolean inError();
+    private static native void nativeThrowException(Exception e);
+    native byte[] getRawAnnotations();
+    native byte[] getRawTypeAnnotations();
+    private static native Class<?> getPrimitiveClass(char c);
+    private static native void verify(Class<?> c);
+    private static native Class<?> forName0(String name, boolean initialize, ClassLoader loader,
+            boolean dotted) throws ClassNotFoundException;
+    public native boolean isAssignableFrom(Class<?> cls);
+    private static native boolean desiredAssertionStatus0(Class<?> c);
+    private native Object getCpoolData();
+
+    /* Reflection objects for the VM (JNI's ToReflected*, constant-pool reflection). */
+    private Field createField(Object feature) {
+        String sig = getGenericFeatureDescriptor(feature, false);
+        return reflectionFactory().newField(this, getFeatureName(feature),
+                typeOf(getFeatureDescriptor(feature), new int[1]),
+                getFeatureAccessFlags(feature, false), getFieldSlot(feature), sig,
+                getFieldAnnotations(feature));
+    }
+
+    private Method createMethod(Object feature) {
+        String descriptor = getFeatureDescriptor(feature);
+        List<Class<?>> types = new ArrayList<>();
+        Class<?> result = parseMethodDescriptor(descriptor, types);
+        return reflectionFactory().newMethod(this, getFeatureName(feature),
+                types.toArray(NO_CLASSES), result, exceptionTypes(feature),
+                getFeatureAccessFlags(feature, true), getMethodSlot(feature),
+                getGenericFeatureDescriptor(feature, true), getMethodAnnotations(feature),
+                getMethodParameterAnnotations(feature), getMethodAnnotationDefault(feature));
+    }
+
+    @SuppressWarnings("unchecked")
+    private Constructor<T> createConstructor(Object feature) {
+        List<Class<?>> types = new ArrayList<>();
+        parseMethodDescriptor(getFeatureDescriptor(feature), types);
+        return (Constructor<T>) reflectionFactory().newConstructor(this,
+                types.toArray(NO_CLASSES), exceptionTypes(feature),
+                getFeatureAccessFlags(feature, true), getMethodSlot(feature),
+                getGenericFeatureDescriptor(feature, true), getMethodAnnotations(feature),
+                getMethodParameterAnnotations(feature));
+    }
+
+    /* The protection domain given at definition, for the VM's access-control walk. */
+    private ProtectionDomain getProtectionDomain0() {
+        return protectionDomain;
+    }
+
+    private Class<?>[] exceptionTypes(Object feature) {
+        Class<?>[] types = getFeatureExceptionTypes(feature);
+        return types != null ? types : NO_CLASSES;
+    }
+
+    private static ReflectionFactory reflectionFactory() {
+        return AccessController.doPrivileged(new ReflectionFactory.GetReflectionFactoryAction());
+    }
+
+    /* Parameter types into types; the result is the return type. */
+    private Class<?> parseMethodDescriptor(String descriptor, List<Class<?>> types) {
+        int[] at = {1};
+        while (descriptor.charAt(at[0]) != ')') {
+            types.add(typeOf(descriptor, at));
+        }
+        at[0]++;
+        return typeOf(descriptor, at);
+    }
+
+    /* The class of the field descriptor at at[0], resolved with this class's loader. */
+    private Class<?> typeOf(String descriptor, int[] at) {
+        int start = at[0];
+        int end = start;
+        while (descriptor.charAt(end) == '[') {
+            end++;
+        }
+        if (descriptor.charAt(end) == 'L') {
+            end = descriptor.indexOf(';', end);
+        }
+        at[0] = end + 1;
+        if (end == start) {
+            return getPrimitiveClass(descriptor.charAt(start));
+        }
+        String name = descriptor.charAt(start) == 'L'
+                ? descriptor.substring(start + 1, end)
+                : descriptor.substring(start, end + 1);
+        try {
+            return forName0(name, false, loader, false);
+        } catch (ClassNotFoundException e) {
+            NoClassDefFoundError error = new NoClassDefFoundError(name);
+            error.initCause(e);
+            throw error;
+        }
+    }
+
+    public String toString() {
+        return (isInterface() ? "interface " : (isPrimitive() ? "" : "class ")) + getName();
+    }
+
+    public String toGenericString() {
+        if (isPrimitive()) {
+            return toString();
+        }
+        StringBuilder sb = new StringBuilder();
+        int modifiers = getModifiers() & Modifier.classModifiers();
+        if (modifiers != 0) {
+            sb.append(Modifier.toString(modifiers)).append(' ');
+        }
+        if (isAnnotation()) {
+            sb.append('@');
+        }
+        if (isInterface()) {
+            sb.append("interface");
+        } else {
+            sb.append(isEnum() ? "enum" : "class");
+        }
+        sb.append(' ').append(getName());
+        TypeVariable<?>[] typeparms = getTypeParameters();
+        if (typeparms.length > 0) {
+            sb.append('<');
+            for (int i = 0; i < typeparms.length; i++) {
+                sb.append(i == 0 ? "" : ",").append(typeparms[i].getTypeName());
+            }
+            sb.append('>');
+        }
+        return sb.toString();
+    }
+
+    @CallerSensitive
+    public static Class<?> forName(String className) throws ClassNotFoundException {
+        Class<?> caller = Reflection.getCallerClass();
+        return forName0(className, true, ClassLoader.getClassLoader(caller), true);
+    }
+
+    @CallerSensitive
+    public static Class<?> forName(String name, boolean initialize, ClassLoader loader)
+            throws ClassNotFoundException {
+        if (loader == null) {
+            SecurityManager sm = System.getSecurityManager();
+            if (sm != null) {
+                ClassLoader ccl = ClassLoader.getClassLoader(Reflection.getCallerClass());
+                if (ccl != null) {
+                    sm.checkPermission(SecurityConstants.GET_CLASSLOADER_PERMISSION);
+                }
+            }
+        }
+        return forName0(name, initialize, loader, true);
+    }
+
+    @CallerSensitive
+    public T newInstance() throws InstantiationException, IllegalAccessException {
+        if (System.getSecurityManager() != null) {
+            checkMemberAccess(Member.PUBLIC, Reflection.getCallerClass(), false);
+        }
+        Cache<T> c = cache();
+        Constructor<T> constructor = c.cachedConstructor;
+        if (constructor == null) {
+            if (this == Class.class || isInterface() || isArray() || isPrimitive()
+                    || Modifier.isAbstract(getModifiers())) {
+                throw new InstantiationException(getName());
+            }
+            try {
+                constructor = getConstructor0(NO_CLASSES, DECLARED);
+            } catch (NoSuchMethodException e) {
+                throw (InstantiationException) new InstantiationException(getName()).initCause(e);
+            }
+            final Constructor<T> accessible = constructor;
+            AccessController.doPrivileged(new PrivilegedAction<Void>() {
+                public Void run() {
+                    accessible.setAccessible(true);
+                    return null;
+                }
+            });
+            c.cachedConstructor = constructor;
+        }
+        int modifiers = constructor.getModifiers();
+        if (!Reflection.quickCheckMemberAccess(this, modifiers)) {
+            Class<?> caller = Reflection.getCallerClass();
+            if (c.newInstanceCallerCache != caller) {
+                Reflection.ensureMemberAccess(caller, this, null, modifiers);
+                c.newInstanceCallerCache = caller;
+            }
+        }
+        try {
+            return constructor.newInstance((Object[]) null);
+        } catch (InvocationTargetException e) {
+            UNSAFE.throwException(e.getTargetException());
+            return null;
+        }
+    }
+
+    public boolean isInstance(Object obj) {
+        return obj != null && isAssignableFrom(obj.getClass());
+    }
+
+    public boolean isInterface() {
+        return (state_and_access & ACC_INTERFACE) != 0;
+    }
+
+    public boolean isArray() {
+        return (state_and_access & ACC_TARVOSA_ARRAY) != 0;
+    }
+
+    public boolean isPrimitive() {
+        return getTypeId() != TYPE_ID_REFERENCE;
+    }
+
+    public boolean isAnnotation() {
+        return (state_and_access & ACC_ANNOTATION) != 0;
+    }
+
+    public boolean isSynthetic() {
+        return (state_and_access & ACC_SYNTHETIC) != 0;
+    }
+
+    public String getName() {
+        Cache<T> c = cache();
+        String name = c.name;
+        if (name == null) {
+            c.name = name = getName0();
+        }
+        return name;
+    }
+
+    @CallerSensitive
+    public ClassLoader getClassLoader() {
+        ClassLoader cl = loader;
+        if (cl == null) {
+            return null;
+        }
+        SecurityManager sm = System.getSecurityManager();
+        if (sm != null) {
+            ClassLoader.checkClassLoaderPermission(cl, Reflection.getCallerClass());
+        }
+        return cl;
+    }
+
+    ClassLoader getClassLoader0() {
+        return loader;
+    }
+
+    @SuppressWarnings("unchecked")
+    public TypeVariable<Class<T>>[] getTypeParameters() {
+        ClassRepository info = getGenericInfo();
+        return info != null ? (TypeVariable<Class<T>>[]) info.getTypeParameters()
+                : (TypeVariable<Class<T>>[]) new TypeVariable<?>[0];
+    }
+
+    public Type getGenericSuperclass() {
+        ClassRepository info = getGenericInfo();
+        if (info == null) {
+            return getSuperclass();
+        }
+        return isInterface() ? null : info.getSuperclass();
+    }
+
+    public Package getPackage() {
+        return Package.getPackage(this);
+    }
+
+    public Class<?>[] getInterfaces() {
+        int n = numInterfaces();
+        Class<?>[] result = new Class<?>[n];
+        for (int i = 0; i < n; i++) {
+            result[i] = getInterface(i);
+        }
+        return result;
+    }
+
+    public Type[] getGenericInterfaces() {
+        ClassRepository info = getGenericInfo();
+        return info == null ? getInterfaces() : info.getSuperInterfaces();
+    }
+
+    public Class<?> getComponentType() {
+        return isArray() ? elementOrHostClass : null;
+    }
+
+    public int getModifiers() {
+        return getModifiers0();
+    }
+
+    public Object[] getSigners() {
+        Object[] signers = cache().signers;
+        return signers == null ? null : signers.clone();
+    }
+
+    void setSigners(Object[] signers) {
+        cache().signers = signers;
+    }
+
+    @CallerSensitive
+    public Method getEnclosingMethod() throws SecurityException {
+        Object[] info = enclosingMethodInfo();
+        if (info == null || "<init>".equals(info[1])) {
+            return null;
+        }
+        Class<?> enclosing = (Class<?>) info[0];
+        enclosing.checkMemberAccess(Member.DECLARED, Reflection.getCallerClass(), true);
+        List<Class<?>> types = new ArrayList<>();
+        Class<?> result = enclosing.parseMethodDescriptor((String) info[2], types);
+        for (Method m : enclosing.privateGetDeclaredMethods(false)) {
+            if (m.getName().equals(info[1]) && m.getReturnType() == result
+                    && java.util.Arrays.equals(m.getParameterTypes(), types.toArray())) {
+                return reflectionFactory().copyMethod(m);
+            }
+        }
+        throw new InternalError("Enclosing method not found");
+    }
+
+    @CallerSensitive
+    public Constructor<?> getEnclosingConstructor() throws SecurityException {
+        Object[] info = enclosingMethodInfo();
+        if (info == null || !"<init>".equals(info[1])) {
+            return null;
+        }
+        Class<?> enclosing = (Class<?>) info[0];
+        enclosing.checkMemberAccess(Member.DECLARED, Reflection.getCallerClass(), true);
+        List<Class<?>> types = new ArrayList<>();
+        enclosing.parseMethodDescriptor((String) info[2], types);
+        for (Constructor<?> c : enclosing.privateGetDeclaredConstructors(false)) {
+            if (java.util.Arrays.equals(c.getParameterTypes(), types.toArray())) {
+                return reflectionFactory().copyConstructor(c);
+            }
+        }
+        throw new InternalError("Enclosing constructor not found");
+    }
+
+    /* Class, name and descriptor of the enclosing method; null when there is none. */
+    private Object[] enclosingMethodInfo() {
+        Object[] info = getEnclosingMethod0();
+        return info == null || info[1] == null ? null : info;
+    }
+
+    @CallerSensitive
+    public Class<?> getDeclaringClass() throws SecurityException {
+        Class<?> candidate = getDeclaringClass0();
+        if (candidate != null) {
+            candidate.checkPackageAccess(ClassLoader.getClassLoader(Reflection.getCallerClass()),
+                    true);
+        }
+        return candidate;
+    }
+
+    @CallerSensitive
+    public Class<?> getEnclosingClass() throws SecurityException {
+        Object[] info = getEnclosingMethod0();
+        Class<?> enclosing = info != null ? (Class<?>) info[0] : getDeclaringClass0();
+        if (enclosing != null) {
+            enclosing.checkPackageAccess(ClassLoader.getClassLoader(Reflection.getCallerClass()),
+                    true);
+        }
+        return enclosing;
+    }
+
+    public String getSimpleName() {
+        if (isArray()) {
+            return getComponentType().getSimpleName() + "[]";
+        }
+        String simple = getSimpleBinaryName();
+        if (simple == null) {
+            String name = getName();
+            return name.substring(name.lastIndexOf('.') + 1);
+        }
+        int i = 0;
+        while (i < simple.length() && (simple.charAt(i) == '$'
+                || Character.isDigit(simple.charAt(i)))) {
+            i++;
+        }
+        return simple.substring(i);
+    }
+
+    public String getTypeName() {
+        if (isArray()) {
+            int dimensions = 0;
+            Class<?> c = this;
+            while (c.isArray()) {
+                dimensions++;
+                c = c.getComponentType();
+            }
+            StringBuilder sb = new StringBuilder(c.getName());
+            for (int i = 0; i < dimensions; i++) {
+                sb.append("[]");
+            }
+            return sb.toString();
+        }
+        return getName();
+    }
+
+    public String getCanonicalName() {
+        if (isArray()) {
+            String canonical = getComponentType().getCanonicalName();
+            return canonical == null ? null : canonical + "[]";
+        }
+        if (isLocalOrAnonymousClass()) {
+            return null;
+        }
+        Class<?> enclosing = getDeclaringClass0();
+        if (enclosing == null) {
+            return getName();
+        }
+        String canonical = enclosing.getCanonicalName();
+        return canonical == null ? null : canonical + "." + getSimpleName();
+    }
+
+    public boolean isAnonymousClass() {
+        return "".equals(getSimpleName());
+    }
+
+    public boolean isLocalClass() {
+        return isLocalOrAnonymousClass() && !isAnonymousClass();
+    }
+
+    public boolean isMemberClass() {
+        return getSimpleBinaryName() != null && !isLocalOrAnonymousClass();
+    }
+
+    /* The name after the enclosing class's name, null for a top-level class. */
+    private String getSimpleBinaryName() {
+        Class<?> enclosing = getEnclosingClassUnchecked();
+        if (enclosing == null) {
+            return null;
+        }
+        return getName().substring(enclosing.getName().length());
+    }
+
+    private Class<?> getEnclosingClassUnchecked() {
+        Object[] info = getEnclosingMethod0();
+        return info != null ? (Class<?>) info[0] : getDeclaringClass0();
+    }
+
+    private boolean isLocalOrAnonymousClass() {
+        return getEnclosingMethod0() != null;
+    }
+
+    @CallerSensitive
+    public Class<?>[] getClasses() {
+        checkMemberAccess(Member.PUBLIC, Reflection.getCallerClass(), false);
+        List<Class<?>> list = new ArrayList<>();
+        for (Class<?> c = this; c != null; c = c.getSuperclass()) {
+            for (Class<?> member : c.declaredClasses()) {
+                if (Modifier.isPublic(member.getModifiers())) {
+                    list.add(member);
+                }
+            }
+        }
+        return list.toArray(NO_CLASSES);
+    }
+
+    @CallerSensitive
+    public Field[] getFields() throws SecurityException {
+        checkMemberAccess(Member.PUBLIC, Reflection.getCallerClass(), true);
+        return copyFields(privateGetPublicFields());
+    }
+
+    @CallerSensitive
+    public Method[] getMethods() throws SecurityException {
+        checkMemberAccess(Member.PUBLIC, Reflection.getCallerClass(), true);
+        return copyMethods(privateGetPublicMethods());
+    }
+
+    @CallerSensitive
+    public Constructor<?>[] getConstructors() throws SecurityException {
+        checkMemberAccess(Member.PUBLIC, Reflection.getCallerClass(), true);
+        return copyConstructors(privateGetDeclaredConstructors(true));
+    }
+
+    @CallerSensitive
+    public Field getField(String name) throws NoSuchFieldException, SecurityException {
+        checkMemberAccess(Member.PUBLIC, Reflection.getCallerClass(), true);
+        return searchFields(privateGetPublicFields(), name);
+    }
+
+    @CallerSensitive
+    public Method getMethod(String name, Class<?>... parameterTypes)
+            throws NoSuchMethodException, SecurityException {
+        checkMemberAccess(Member.PUBLIC, Reflection.getCallerClass(), true);
+        return methodOrThrow(searchMethods(privateGetPublicMethods(), name, parameterTypes),
+                name, parameterTypes);
+    }
+
+    @CallerSensitive
+    public Constructor<T> getConstructor(Class<?>... parameterTypes)
+            throws NoSuchMethodException, SecurityException {
+        checkMemberAccess(Member.PUBLIC, Reflection.getCallerClass(), true);
+        return getConstructor0(parameterTypes, Member.PUBLIC);
+    }
+
+    @CallerSensitive
+    public Class<?>[] getDeclaredClasses() throws SecurityException {
+        checkMemberAccess(Member.DECLARED, Reflection.getCallerClass(), false);
+        return declaredClasses();
+    }
+
+    private Class<?>[] declaredClasses() {
+        List<Class<?>> list = new ArrayList<>();
+        int n = getInnerClassInfoEntryCount();
+        for (int i = 0; i < n; i++) {
+            if (getInnerClassInfoOuterClass(i) == this) {
+                Class<?> inner = getInnerClassInfoInnerClass(i);
+                if (inner != null) {
+                    list.add(inner);
+                }
+            }
+        }
+        return list.toArray(NO_CLASSES);
+    }
+
+    @CallerSensitive
+    public Field[] getDeclaredFields() throws SecurityException {
+        checkMemberAccess(Member.DECLARED, Reflection.getCallerClass(), true);
+        return copyFields(privateGetDeclaredFields(false));
+    }
+
+    @CallerSensitive
+    public Method[] getDeclaredMethods() throws SecurityException {
+        checkMemberAccess(Member.DECLARED, Reflection.getCallerClass(), true);
+        return copyMethods(privateGetDeclaredMethods(false));
+    }
+
+    @CallerSensitive
+    public Constructor<?>[] getDeclaredConstructors() throws SecurityException {
+        checkMemberAccess(Member.DECLARED, Reflection.getCallerClass(), true);
+        return copyConstructors(privateGetDeclaredConstructors(false));
+    }
+
+    @CallerSensitive
+    public Field getDeclaredField(String name) throws NoSuchFieldException, SecurityException {
+        checkMemberAccess(Member.DECLARED, Reflection.getCallerClass(), true);
+        return searchFields(privateGetDeclaredFields(false), name);
+    }
+
+    @CallerSensitive
+    public Method getDeclaredMethod(String name, Class<?>... parameterTypes)
+            throws NoSuchMethodException, SecurityException {
+        checkMemberAccess(Member.DECLARED, Reflection.getCallerClass(), true);
+        return methodOrThrow(searchMethods(privateGetDeclaredMethods(false), name,
+                parameterTypes), name, parameterTypes);
+    }
+
+    @CallerSensitive
+    public Constructor<T> getDeclaredConstructor(Class<?>... parameterTypes)
+            throws NoSuchMethodException, SecurityException {
+        checkMemberAccess(Member.DECLARED, Reflection.getCallerClass(), true);
+        return getConstructor0(parameterTypes, Member.DECLARED);
+    }
+
+    public InputStream getResourceAsStream(String name) {
+        name = resolveName(name);
+        ClassLoader cl = loader;
+        return cl == null ? ClassLoader.getSystemResourceAsStream(name)
+                : cl.getResourceAsStream(name);
+    }
+
+    public URL getResource(String name) {
+        name = resolveName(name);
+        ClassLoader cl = loader;
+        return cl == null ? ClassLoader.getSystemResource(name) : cl.getResource(name);
+    }
+
+    /* A relative name is taken in this class's package; a leading '/' is dropped. */
+    private String resolveName(String name) {
+        if (name == null) {
+            return name;
+        }
+        if (name.startsWith("/")) {
+            return name.substring(1);
+        }
+        Class<?> c = this;
+        while (c.isArray()) {
+            c = c.getComponentType();
+        }
+        String baseName = c.getName();
+        int index = baseName.lastIndexOf('.');
+        return index == -1 ? name
+                : baseName.substring(0, index).replace('.', '/') + "/" + name;
+    }
+
+    /* The domain of classes defined without one: all permissions. Made on first use, so that
+     * Class's own initialisation stays light. */
+    private static final class AllPermDomain {
+        static final ProtectionDomain DOMAIN = new ProtectionDomain(null, allPermissions());
+
+        private static java.security.Permissions allPermissions() {
+            java.security.Permissions perms = new java.security.Permissions();
+            perms.add(SecurityConstants.ALL_PERMISSION);
+            return perms;
+        }
+    }
+
+    public ProtectionDomain getProtectionDomain() {
+        SecurityManager sm = System.getSecurityManager();
+        if (sm != null) {
+            sm.checkPermission(SecurityConstants.GET_PD_PERMISSION);
+        }
+        ProtectionDomain pd = getProtectionDomain0();
+        return pd != null ? pd : AllPermDomain.DOMAIN;
+    }
+
+    /* Primitive classes by name, for the boxing classes' TYPE fields. */
+    static Class<?> getPrimitiveClass(String name) {
+        switch (name) {
+            case "boolean": return getPrimitiveClass('Z');
+            case "char": return getPrimitiveClass('C');
+            case "float": return getPrimitiveClass('F');
+            case "double": return getPrimitiveClass('D');
+            case "byte": return getPrimitiveClass('B');
+            case "short": return getPrimitiveClass('S');
+            case "int": return getPrimitiveClass('I');
+            case "long": return getPrimitiveClass('J');
+            case "void": return getPrimitiveClass('V');
+            default: return null;
+        }
+    }
+
+    public boolean desiredAssertionStatus() {
+        ClassLoader cl = loader;
+        if (cl == null) {
+            return desiredAssertionStatus0(this);
+        }
+        synchronized (cl.assertionLock) {
+            if (cl.classAssertionStatus != null) {
+                return cl.desiredAssertionStatus(getName());
+            }
+        }
+        return desiredAssertionStatus0(this);
+    }
+
+    public boolean isEnum() {
+        return (getModifiers() & ACC_ENUM) != 0 && getSuperclass() == Enum.class;
+    }
+
+    public T[] getEnumConstants() {
+        T[] values = getEnumConstantsShared();
+        return values != null ? values.clone() : null;
+    }
+
+    @SuppressWarnings("unchecked")
+    T[] getEnumConstantsShared() {
+        Cache<T> c = cache();
+        if (c.enumConstants == null) {
+            if (!isEnum()) {
+                return null;
+            }
+            try {
+                final Method values = getMethod("values");
+                AccessController.doPrivileged(new PrivilegedAction<Void>() {
+                    public Void run() {
+                        values.setAccessible(true);
+                        return null;
+                    }
+                });
+                c.enumConstants = (T[]) values.invoke(null);
+            } catch (InvocationTargetException | NoSuchMethodException
+                    | IllegalAccessException ex) {
+                return null;
+            }
+        }
+        return c.enumConstants;
+    }
+
+    Map<String, T> enumConstantDirectory() {
+        Cache<T> c = cache();
+        if (c.enumConstantDirectory == null) {
+            T[] universe = getEnumConstantsShared();
+            if (universe == null) {
+                throw new IllegalArgumentException(getName() + " is not an enum type");
+            }
+            Map<String, T> m = new HashMap<>(2 * universe.length);
+            for (T constant : universe) {
+                m.put(((Enum<?>) constant).name(), constant);
+            }
+            c.enumConstantDirectory = m;
+        }
+        return c.enumConstantDirectory;
+    }
+
+    @SuppressWarnings("unchecked")
+    public T cast(Object obj) {
+        if (obj != null && !isInstance(obj)) {
+            throw new ClassCastException("Cannot cast " + obj.getClass().getName() + " to "
+                    + getName());
+        }
+        return (T) obj;
+    }
+
+    @SuppressWarnings("unchecked")
+    public <U> Class<? extends U> asSubclass(Class<U> clazz) {
+        if (clazz.isAssignableFrom(this)) {
+            return (Class<? extends U>) this;
+        }
+        throw new ClassCastException(toString());
+    }
+
+    @SuppressWarnings("unchecked")
+    public <A extends Annotation> A getAnnotation(Class<A> annotationClass) {
+        Objects.requireNonNull(annotationClass);
+        return (A) annotations().get(annotationClass);
+    }
+
+    @Override
+    public boolean isAnnotationPresent(Class<? extends Annotation> annotationClass) {
+        return GenericDeclaration.super.isAnnotationPresent(annotationClass);
+    }
+
+    @Override
+    public <A extends Annotation> A[] getAnnotationsByType(Class<A> annotationClass) {
+        Objects.requireNonNull(annotationClass);
+        return AnnotationSupport.getAssociatedAnnotations(declaredAnnotations(), this,
+                annotationClass);
+    }
+
+    public Annotation[] getAnnotations() {
+        return AnnotationParser.toArray(annotations());
+    }
+
+    @Override
+    @SuppressWarnings("unchecked")
+    public <A extends Annotation> A getDeclaredAnnotation(Class<A> annotationClass) {
+        Objects.requireNonNull(annotationClass);
+        return (A) declaredAnnotations().get(annotationClass);
+    }
+
+    @Override
+    public <A extends Annotation> A[] getDeclaredAnnotationsByType(Class<A> annotationClass) {
+        Objects.requireNonNull(annotationClass);
+        return AnnotationSupport.getDirectlyAndIndirectlyPresent(declaredAnnotations(),
+                annotationClass);
+    }
+
+    public Annotation[] getDeclaredAnnotations() {
+        return AnnotationParser.toArray(declaredAnnotations());
+    }
+
+    Map<Class<? extends Annotation>, Annotation> getDeclaredAnnotationMap() {
+        return declaredAnnotations();
+    }
+
+    private Map<Class<? extends Annotation>, Annotation> declaredAnnotations() {
+        Cache<T> c = cache();
+        if (c.declaredAnnotations == null) {
+            c.declaredAnnotations = AnnotationParser.parseAnnotations(getRawAnnotations(),
+                    getConstantPool(), this);
+        }
+        return c.declaredAnnotations;
+    }
+
+    /* Declared annotations, and the inherited ones of the super classes. */
+    private Map<Class<? extends Annotation>, Annotation> annotations() {
+        Cache<T> c = cache();
+        if (c.annotations == null) {
+            Class<? super T> superClass = getSuperclass();
+            if (superClass == null) {
+                c.annotations = declaredAnnotations();
+            } else {
+                Map<Class<? extends Annotation>, Annotation> all = new LinkedHashMap<>();
+                for (Map.Entry<Class<? extends Annotation>, Annotation> e
+                        : superClass.annotations().entrySet()) {
+                    if (AnnotationType.getInstance(e.getKey()).isInherited()) {
+                        all.put(e.getKey(), e.getValue());
+                    }
+                }
+                all.putAll(declaredAnnotations());
+                c.annotations = all;
+            }
+        }
+        return c.annotations;
+    }
+
+    boolean casAnnotationType(AnnotationType oldType, AnnotationType newType) {
+        Cache<T> c = cache();
+        synchronized (c) {
+            if (c.annotationType != oldType) {
+                return false;
+            }
+            c.annotationType = newType;
+            return true;
+        }
+    }
+
+    AnnotationType getAnnotationType() {
+        return cache().annotationType;
+    }
+
+    public AnnotatedType getAnnotatedSuperclass() {
+        if (this == Object.class || isInterface() || isArray() || isPrimitive()
+                || this == Void.TYPE) {
+            return null;
+        }
+        return TypeAnnotationParser.buildAnnotatedSuperclass(getRawTypeAnnotations(),
+                getConstantPool(), this);
+    }
+
+    public AnnotatedType[] getAnnotatedInterfaces() {
+        return TypeAnnotationParser.buildAnnotatedInterfaces(getRawTypeAnnotations(),
+                getConstantPool(), this);
+    }
+
+    static byte[] getExecutableTypeAnnotationBytes(Executable ex) {
+        return reflectionFactory().getExecutableTypeAnnotationBytes(ex);
+    }
+
+    private static long constantPoolOffset = -1;
+
+    /* The reflective view of this class's constant pool. */
+    ConstantPool getConstantPool() {
+        if (constantPoolOffset < 0) {
+            constantPoolOffset = fieldOffset(ConstantPool.class, "constantPoolOop");
+        }
+        ConstantPool cp = new ConstantPool();
+        UNSAFE.putObject(cp, constantPoolOffset, getCpoolData());
+        return cp;
+    }
+
+    /* The values of ClassValues for this class, made on first use. */
+    ClassValueMap classValueMap() {
+        Cache<T> c = cache();
+        synchronized (c) {
+            if (c.classValueMap == null) {
+                c.classValueMap = new ClassValueMap();
+            }
+            return c.classValueMap;
+        }
+    }
+
+    private ClassRepository getGenericInfo() {
+        Cache<T> c = cache();
+        ClassRepository info = c.genericInfo;
+        if (info == null) {
+            String signature = getGenericSignature0();
+            info = signature == null ? ClassRepository.NONE
+                    : ClassRepository.make(signature, getFactory());
+            c.genericInfo = info;
+        }
+        return info != ClassRepository.NONE ? info : null;
+    }
+
+    private GenericsFactory getFactory() {
+        return CoreReflectionFactory.make(this, ClassScope.make(this));
+    }
+
+    /* Reflection data: the declared members, built from the features and kept softly. */
+    private Field[] privateGetDeclaredFields(boolean publicOnly) {
+        Cache<T> c = cache();
+        Field[] all = c.declaredFields != null ? c.declaredFields.get() : null;
+        if (all == null) {
+            List<Field> list = new ArrayList<>();
+            for (Object f = getNextField(null); f != null; f = getNextField(f)) {
+                list.add(createField(f));
+            }
+            all = Reflection.filterFields(this, list.toArray(new Field[0]));
+            c.declaredFields = new SoftReference<>(all);
+        }
+        return publicOnly ? publicOnly(all) : all;
+    }
+
+    private Method[] privateGetDeclaredMethods(boolean publicOnly) {
+        Cache<T> c = cache();
+        Method[] all = c.declaredMethods != null ? c.declaredMethods.get() : null;
+        if (all == null) {
+            List<Method> list = new ArrayList<>();
+            for (Object m = getNextRoutine(null); m != null; m = getNextRoutine(m)) {
+                if (!getFeatureName(m).startsWith("<")) {
+                    list.add(createMethod(m));
+                }
+            }
+            all = Reflection.filterMethods(this, list.toArray(new Method[0]));
+            c.declaredMethods = new SoftReference<>(all);
+        }
+        return publicOnly ? publicOnly(all) : all;
+    }
+
+    @SuppressWarnings("unchecked")
+    private Constructor<T>[] privateGetDeclaredConstructors(boolean publicOnly) {
+        Cache<T> c = cache();
+        Constructor<T>[] all = c.declaredConstructors != null ? c.declaredConstructors.get()
+                : null;
+        if (all == null) {
+            List<Constructor<T>> list = new ArrayList<>();
+            if (!isInterface() && !isArray() && !isPrimitive()) {
+                for (Object m = getNextRoutine(null); m != null; m = getNextRoutine(m)) {
+                    if (getFeatureName(m).equals("<init>")) {
+                        list.add(createConstructor(m));
+                    }
+                }
+            }
+            all = list.toArray((Constructor<T>[]) new Constructor<?>[0]);
+            c.declaredConstructors = new SoftReference<>(all);
+        }
+        return publicOnly ? publicOnly(all) : all;
+    }
+
+    @SuppressWarnings("unchecked")
+    private static <M extends Member> M[] publicOnly(M[] members) {
+        List<M> list = new ArrayList<>();
+        for (M m : members) {
+            if (Modifier.isPublic(m.getModifiers())) {
+                list.add(m);
+            }
+        }
+        return list.toArray((M[]) Array.newInstance(members.getClass().getComponentType(), 0));
+    }
+
+    /* Public fields: own, then the super interfaces', then the super class's. */
+    private Field[] privateGetPublicFields() {
+        Cache<T> c = cache();
+        Field[] fields = c.publicFields != null ? c.publicFields.get() : null;
+        if (fields == null) {
+            List<Field> list = new ArrayList<>();
+            Collections.addAll(list, privateGetDeclaredFields(true));
+            for (Class<?> i : getInterfaces()) {
+                Collections.addAll(list, i.privateGetPublicFields());
+            }
+            if (!isInterface() && getSuperclass() != null) {
+                Collections.addAll(list, getSuperclass().privateGetPublicFields());
+            }
+            fields = list.toArray(new Field[0]);
+            c.publicFields = new SoftReference<>(fields);
+        }
+        return fields;
+    }
+
+    /* Public methods, the most specific of each signature: own ones, then the super class's and
+     * the super interfaces' that none of these overrides. */
+    private Method[] privateGetPublicMethods() {
+        Cache<T> c = cache();
+        Method[] methods = c.publicMethods != null ? c.publicMethods.get() : null;
+        if (methods == null) {
+            List<Method> list = new ArrayList<>();
+            Collections.addAll(list, privateGetDeclaredMethods(true));
+            if (!isInterface() && getSuperclass() != null) {
+                addInherited(list, getSuperclass().privateGetPublicMethods());
+            }
+            for (Class<?> i : getInterfaces()) {
+                for (Method m : i.privateGetPublicMethods()) {
+                    if (!Modifier.isStatic(m.getModifiers())) {
+                        addInherited(list, new Method[] {m});
+                    }
+                }
+            }
+            methods = list.toArray(new Method[0]);
+            c.publicMethods = new SoftReference<>(methods);
+        }
+        return methods;
+    }
+
+    private static void addInherited(List<Method> list, Method[] inherited) {
+        next:
+        for (Method m : inherited) {
+            for (int i = 0; i < list.size(); i++) {
+                Method have = list.get(i);
+                if (have.getName().equals(m.getName()) && have.getReturnType() == m.getReturnType()
+                        && java.util.Arrays.equals(have.getParameterTypes(),
+                                m.getParameterTypes())) {
+                    if (have.getDeclaringClass().isInterface()
+                            && !m.getDeclaringClass().isInterface()) {
+                        list.set(i, m);
+                    }
+                    continue next;
+                }
+            }
+            list.add(m);
+        }
+    }
+
+    private static Field searchFields(Field[] fields, String name) throws NoSuchFieldException {
+        Objects.requireNonNull(name);
+        for (Field f : fields) {
+            if (f.getName().equals(name)) {
+                return reflectionFactory().copyField(f);
+            }
+        }
+        throw new NoSuchFieldException(name);
+    }
+
+    private Method methodOrThrow(Method m, String name, Class<?>[] parameterTypes)
+            throws NoSuchMethodException {
+        if (m == null) {
+            throw new NoSuchMethodException(methodToString(name, parameterTypes));
+        }
+        return m;
+    }
+
+    /* The first method of the name and parameter types with the most specific return type. */
+    private static Method searchMethods(Method[] methods, String name, Class<?>[] parameterTypes) {
+        Objects.requireNonNull(name);
+        Class<?>[] types = parameterTypes != null ? parameterTypes : NO_CLASSES;
+        Method found = null;
+        for (Method m : methods) {
+            if (m.getName().equals(name)
+                    && java.util.Arrays.equals(m.getParameterTypes(), types)
+                    && (found == null
+                            || found.getReturnType().isAssignableFrom(m.getReturnType()))) {
+                found = m;
+            }
+        }
+        return found == null ? null : reflectionFactory().copyMethod(found);
+    }
+
+    private Constructor<T> getConstructor0(Class<?>[] parameterTypes, int which)
+            throws NoSuchMethodException {
+        Class<?>[] types = parameterTypes != null ? parameterTypes : NO_CLASSES;
+        for (Constructor<T> c : privateGetDeclaredConstructors(which == Member.PUBLIC)) {
+            if (java.util.Arrays.equals(c.getParameterTypes(), types)) {
+                return reflectionFactory().copyConstructor(c);
+            }
+        }
+        throw new NoSuchMethodException(methodToString("<init>", types));
+    }
+
+    private String methodToString(String name, Class<?>[] types) {
+        StringBuilder sb = new StringBuilder(getName()).append('.').append(name).append('(');
+        if (types != null) {
+            for (int i = 0; i < types.length; i++) {
+                sb.append(i == 0 ? "" : ",").append(types[i] == null ? "null"
+                        : types[i].getName());
+            }
+        }
+        return sb.append(')').toString();
+    }
+
+    private static Field[] copyFields(Field[] fields) {
+        Field[] copy = new Field[fields.length];
+        for (int i = 0; i < fields.length; i++) {
+            copy[i] = reflectionFactory().copyField(fields[i]);
+        }
+        return copy;
+    }
+
+    private static Method[] copyMethods(Method[] methods) {
+        Method[] copy = new Method[methods.length];
+        for (int i = 0; i < methods.length; i++) {
+            copy[i] = reflectionFactory().copyMethod(methods[i]);
+        }
+        return copy;
+    }
+
+    private static <U> Constructor<U>[] copyConstructors(Constructor<U>[] constructors) {
+        Constructor<U>[] copy = constructors.clone();
+        for (int i = 0; i < copy.length; i++) {
+            copy[i] = reflectionFactory().copyConstructor(copy[i]);
+        }
+        return copy;
+    }
+
+    /* The security manager's check of member access, as the API documentation states it. */
+    private void checkMemberAccess(int which, Class<?> caller, boolean checkProxyInterfaces) {
+        SecurityManager s = System.getSecurityManager();
+        if (s != null) {
+            ClassLoader ccl = ClassLoader.getClassLoader(caller);
+            if (which != Member.PUBLIC && ccl != loader) {
+                s.checkPermission(SecurityConstants.CHECK_MEMBER_ACCESS_PERMISSION);
+            }
+            checkPackageAccess(ccl, checkProxyInterfaces);
+        }
+    }
+
+    private void checkPackageAccess(ClassLoader ccl, boolean checkProxyInterfaces) {
+        SecurityManager s = System.getSecurityManager();
+        if (s == null) {
+            return;
+        }
+        ClassLoader cl = loader;
+        if (sun.reflect.misc.ReflectUtil.needsPackageAccessCheck(ccl, cl)) {
+            String name = getName();
+            int i = name.lastIndexOf('.');
+            if (i != -1) {
+                String pkg = name.substring(0, i);
+                if (!java.lang.reflect.Proxy.isProxyClass(this)
+                        || sun.reflect.misc.ReflectUtil.isNonPublicProxyClass(this)) {
+                    s.checkPackageAccess(pkg);
+                }
+            }
+        }
+        if (checkProxyInterfaces && java.lang.reflect.Proxy.isProxyClass(this)) {
+            sun.reflect.misc.ReflectUtil.checkProxyPackageAccess(ccl, getInterfaces());
+        }
+    }
+}
