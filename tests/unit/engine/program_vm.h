@@ -94,6 +94,12 @@ class ProgramVM : public ClassesVM {
       found++;
     }
     tarvosaError_clear(ct);
+    // The error that a failed allocation throws when not even its exception can be made.
+    TarvosaObject oom = tarvosaVM_slotObject(vm, TARVOSA_SLOT_OUT_OF_MEMORY_ERROR);
+    if (oom != NULL) {
+      vm->slots[TARVOSA_SLOT_PREALLOCATED_OOM] =
+          tarvosaGC_toWord(keep(tarvosaException_newException(ct, oom, NULL)));
+    }
     return found;
   }
 
