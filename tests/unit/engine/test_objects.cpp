@@ -659,18 +659,11 @@ TEST_F(ObjectAreas, PermanentRootsKeepHeapObjectsOnly) {
 // ---- Paths that call Java: finalizer registration and the allocation handler ----------------
 
 constexpr uint16_t kPublicStatic = 0x0009;
-constexpr int32_t kThreadWords = TARVOSA_THREAD_ALLOC_HANDLER + 1;
 
-// The thread object gets the allocation handler's word; test methods are static methods "run"
-// of classes of their own.
+// Test methods are static methods "run" of classes of their own; the stand-in thread has the
+// allocation handler's word.
 class ObjectsJava : public Objects {
  public:
-  void SetUp() override {
-    Objects::SetUp();
-    ct->javaThread = tarvosaAlloc_allocRootObject(
-        ct, (1u << 3) | (1u << 6) | (1u << TARVOSA_THREAD_ALLOC_HANDLER), kThreadWords);
-    ASSERT_NE(ct->javaThread, nullptr);
-  }
   void TearDown() override { v.vm->slots[TARVOSA_SLOT_FINALIZER_REGISTER] = 0; }
 
   // code gets the pool indexes of the named classes.
