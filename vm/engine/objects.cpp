@@ -113,10 +113,8 @@ int32_t tarvosaInterpreter_checkAssignment(TarvosaThreadContext* ct, TarvosaObje
 
 void tarvosaInterpreter_checkAssignmentOrThrow(TarvosaThreadContext* ct, TarvosaObject holder,
                                                TarvosaObject value) {
-  if (!tarvosaInterpreter_checkAssignment(ct, holder, value)) {
-    tarvosaException_throwNew(
-        ct, tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_ILLEGAL_ASSIGNMENT_ERROR), NULL);
-  }
+  if (!tarvosaInterpreter_checkAssignment(ct, holder, value))
+    tarvosaException_throwIllegalAssignmentError(ct);
 }
 
 static TarvosaObject componentClass(TarvosaObject arrayClass) {
@@ -167,10 +165,8 @@ TarvosaObject tarvosaInterpreter_checkedArrayStore(TarvosaThreadContext* ct, Tar
 }
 
 void tarvosaInterpreter_checkMemoryAccess(TarvosaThreadContext* ct, TarvosaObject reference) {
-  if (reference != NULL && tarvosaGC_areaIndexOf(reference) == 0) {
-    tarvosaException_throwNew(ct, tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_MEMORY_ACCESS_ERROR),
-                              NULL);
-  }
+  if (reference != NULL && tarvosaGC_areaIndexOf(reference) == 0)
+    tarvosaException_throwMemoryAccessError(ct);
 }
 
 void tarvosaInterpreter_checkHeapAccess(TarvosaThreadContext* ct, TarvosaObject reference) {

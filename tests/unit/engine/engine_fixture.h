@@ -6,12 +6,16 @@
 
 #include "heap/gc_fixture.h"
 #include "tarvosa/catch_frame.h"
+#include "tarvosa/exception.h"
 #include "tarvosa/java_stack.h"
 
-// Binds a rooted stand-in java.lang.Thread with words 3 (pending exception) and 6 (error text),
-// so that the thread can have a pending exception; answers 1 when it was made.
+// Binds a rooted stand-in java.lang.Thread with words 3 (pending exception), 6 (error text) and
+// 16 (allocation handler, none), so that the thread can have a pending exception; answers 1 when
+// it was made.
 inline bool bindStandInJavaThread(TarvosaThreadContext* ct) {
-  ct->javaThread = tarvosaAlloc_allocRootObject(ct, (1u << 3) | (1u << 6), 8);
+  ct->javaThread =
+      tarvosaAlloc_allocRootObject(ct, (1u << 3) | (1u << 6) | (1u << TARVOSA_THREAD_ALLOC_HANDLER),
+                                   TARVOSA_THREAD_ALLOC_HANDLER + 1);
   ct->callMark = -1;
   return ct->javaThread != nullptr;
 }

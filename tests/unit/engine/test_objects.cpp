@@ -10,6 +10,7 @@
 #include "engine/engine_fixture.h"
 #include "tarvosa/catch_frame.h"
 #include "tarvosa/interpreter.h"
+#include "tarvosa/invoke.h"
 #include "tarvosa/java_stack.h"
 #include "tarvosa/monitor.h"
 #include "tarvosa/vm.h"
@@ -653,6 +654,135 @@ TEST_F(ObjectAreas, PermanentRootsKeepHeapObjectsOnly) {
   tarvosaGC_collect(ct);
   EXPECT_EQ(tarvosaObject_class(object), v.loaded("cls/Plain"));
   tarvosaInterpreter_unlinkNode(ct, node, object);
+}
+
+// ---- Paths that call Java: finalizer registration and the allocation handler ----------------
+
+constexpr uint16_t kPublicStatic = 0x0009;
+
+// Test methods are static methods "run" of classes of their own; the stand-in thread has the
+// allocation handler's word.
+class ObjectsJava : public Objects {
+ public:
+  void TearDown() override { v.vm->slots[TARVOSA_SLOT_FINALIZER_REGISTER] = 0; }
+
+  // code gets the pool indexes of the named classes.
+  TarvosaObject staticMethod(const char* descriptor,
+                             const std::function<std::vector<uint8_t>(std::vector<uint16_t>)>& code,
+                             const std::vector<std::string>& classes = {}) {
+    ClassWriter w("gen/J" + std::to_string(methods++));
+    std::vector<uint16_t> indexes;
+    for (const std::string& c : classes) indexes.push_back(w.cls(c));
+    w.method(kPublicStatic, "run", descriptor).attributes.push_back(w.code(8, 1, code(indexes)));
+    TarvosaObject cls = defineClass(w);
+    EXPECT_NE(cls, nullptr);
+    tarvosaClass_setState(cls, TARVOSA_CLASS_STATE_INITIALIZED);
+    TarvosaObject m = v.findMethod(cls, "run", descriptor);
+    EXPECT_NE(m, nullptr);
+    return m;
+  }
+  TarvosaObject handlerMethod(
+      const std::function<std::vector<uint8_t>(std::vector<uint16_t>)>& code,
+      const std::vector<std::string>& classes = {}) {
+    TarvosaObject m = staticMethod("(Ljava/lang/Object;)Ljava/lang/Object;", code, classes);
+    tarvosaGC_setRefField(ct, ct->javaThread, TARVOSA_THREAD_ALLOC_HANDLER, m);
+    return m;
+  }
+  TarvosaObject handlerWord() {
+    return tarvosaClass_objectAt(ct->javaThread, TARVOSA_THREAD_ALLOC_HANDLER);
+  }
+  static uint8_t hi(uint16_t x) { return static_cast<uint8_t>(x >> 8); }
+  static uint8_t lo(uint16_t x) { return static_cast<uint8_t>(x); }
+
+  int32_t methods = 0;
+};
+
+// register throws a NullPointerException exactly when it gets an instance of cls/Base: new of
+// a class with a finalizer passes the new object to it before it completes, and its exception
+// becomes new's; a class without a finalizer is not registered.
+TEST_F(ObjectsJava, FinalizableObjectsAreRegisteredBeforeNewCompletes) {
+  TarvosaObject refuseBase =
+      staticMethod("(Ljava/lang/Object;)V",
+                   [](std::vector<uint16_t> c) {
+                     return std::vector<uint8_t>{0x2a, 0xc1, hi(c[0]), lo(c[0]), 0x99,
+                                                 0x00, 0x05, 0x01,     0xbf,     0xb1};
+                   },
+                   {"cls/Base"});
+  v.vm->slots[TARVOSA_SLOT_FINALIZER_REGISTER] = tarvosaGC_toWord(refuseBase);
+  for (const char* name : {"cls/Base", "cls/Plain"}) {
+    SCOPED_TRACE(name);
+    TarvosaObject thrown = run([&] { tarvosaInterpreter_new(ct, entry(name)); });
+    ASSERT_NE(thrown, nullptr);
+    EXPECT_EQ(tarvosaObject_class(thrown), thrownClass(TARVOSA_SLOT_NULL_POINTER_EXCEPTION));
+    EXPECT_EQ(tarvosaInterpreter_allocJavaObject(ct, v.loaded(name)), nullptr);
+    EXPECT_EQ(tarvosaObject_class(tarvosaException_getPending(ct)),
+              thrownClass(TARVOSA_SLOT_NULL_POINTER_EXCEPTION));
+    tarvosaException_setPending(ct, NULL);
+  }
+  EXPECT_EQ(tarvosaObject_class(newObject("cls/Wide")), v.loaded("cls/Wide"));
+
+  TarvosaObject accept = staticMethod(
+      "(Ljava/lang/Object;)V", [](std::vector<uint16_t>) { return std::vector<uint8_t>{0xb1}; });
+  v.vm->slots[TARVOSA_SLOT_FINALIZER_REGISTER] = tarvosaGC_toWord(accept);
+  EXPECT_EQ(tarvosaObject_class(newObject("cls/Base")), v.loaded("cls/Base"));
+  // An exception pending before the allocation is pending after it.
+  TarvosaObject earlier = v.keep(newObject("cls/Wide"));
+  tarvosaException_setPending(ct, earlier);
+  TarvosaObject base = tarvosaInterpreter_allocJavaObject(ct, v.loaded("cls/Base"));
+  EXPECT_NE(base, nullptr);
+  EXPECT_EQ(tarvosaException_getPending(ct), earlier);
+  tarvosaException_setPending(ct, NULL);
+}
+
+// The handler's answer is what new pushes; it runs switched off (an allocation of its own is not
+// handled again) and is switched on again afterwards.
+TEST_F(ObjectsJava, TheAllocationHandlerSeesAndMayReplaceEachNewObject) {
+  TarvosaObject identity = handlerMethod([](std::vector<uint16_t>) {
+    return std::vector<uint8_t>{0x2a, 0xb0};
+  });
+  TarvosaObject wide = newObject("cls/Wide");
+  EXPECT_EQ(tarvosaObject_class(wide), v.loaded("cls/Wide"));
+  EXPECT_EQ(tarvosaArray_length(newArray(TYPE_ID_SHORT, 4)), 4);
+  EXPECT_EQ(handlerWord(), identity);
+
+  TarvosaObject another = handlerMethod(
+      [](std::vector<uint16_t> c) {
+        return std::vector<uint8_t>{0xbb, hi(c[0]), lo(c[0]), 0xb0};
+      },
+      {"cls/Wide"});
+  EXPECT_EQ(tarvosaObject_class(newObject("cls/Wide")), v.loaded("cls/Wide"));
+  EXPECT_EQ(handlerWord(), another);
+}
+
+// An answer of another class never reaches the program: new and newarray throw InternalError,
+// tryNewArray answers NULL. A handler that throws makes the allocation fail with
+// OutOfMemoryError, and an exception pending before stays pending.
+TEST_F(ObjectsJava, AllocationHandlerFailuresAreClearErrors) {
+  handlerMethod([](std::vector<uint16_t>) {
+    return std::vector<uint8_t>{0x04, 0xbc, TYPE_ID_INT, 0xb0};  // new int[1]
+  });
+  expectThrown(run([&] { newObject("cls/Wide"); }), TARVOSA_SLOT_INTERNAL_ERROR,
+               "allocation handler answered an instance of [I for cls.Wide");
+  expectThrown(run([&] { refArray("cls/Plain", 2); }), TARVOSA_SLOT_INTERNAL_ERROR,
+               "allocation handler answered an instance of [I for [Lcls.Plain;");
+  TarvosaObject ints = newArray(TYPE_ID_INT, 7);
+  EXPECT_EQ(tarvosaArray_length(ints), 1) << "an int[] stands for an int[]";
+  TarvosaObject plains = tarvosaLoader_getArrayClass(ct, v.linked("cls/Plain"));
+  ASSERT_NE(plains, nullptr);
+  EXPECT_EQ(tarvosaInterpreter_tryNewArray(ct, 3, plains), nullptr);
+  EXPECT_FALSE(tarvosaException_isPending(ct));
+
+  TarvosaObject throwing = handlerMethod([](std::vector<uint16_t>) {
+    return std::vector<uint8_t>{0x01, 0xbf};
+  });
+  expectThrown(run([&] { newObject("cls/Wide"); }), TARVOSA_SLOT_OUT_OF_MEMORY_ERROR, "<null>");
+  expectThrown(run([&] { newArray(TYPE_ID_BYTE, 3); }), TARVOSA_SLOT_OUT_OF_MEMORY_ERROR, "<null>");
+  EXPECT_EQ(handlerWord(), throwing);
+  TarvosaObject earlier = v.keep(tarvosaClass_allocInstance(ct, v.loaded("cls/Wide")));
+  tarvosaException_setPending(ct, earlier);
+  EXPECT_EQ(tarvosaInterpreter_allocJavaObject(ct, v.loaded("cls/Wide")), nullptr);
+  EXPECT_EQ(tarvosaException_getPending(ct), earlier);
+  tarvosaException_setPending(ct, NULL);
 }
 
 }  // namespace
