@@ -5,6 +5,8 @@
 
 #include <string.h>
 
+#include <filesystem>
+
 #include "classes/classes_fixture.h"
 #include "tarvosa/interpreter.h"
 #include "tarvosa/invoke.h"
@@ -92,13 +94,60 @@ class ProgramVM : public ClassesVM {
       found++;
     }
     tarvosaError_clear(ct);
+    // The error that a failed allocation throws when not even its exception can be made.
+    TarvosaObject oom = tarvosaVM_slotObject(vm, TARVOSA_SLOT_OUT_OF_MEMORY_ERROR);
+    if (oom != NULL) {
+      vm->slots[TARVOSA_SLOT_PREALLOCATED_OOM] =
+          tarvosaGC_toWord(keep(tarvosaException_newException(ct, oom, NULL)));
+    }
     return found;
+  }
+
+  // Defines the class files of TEST_CLASSES/<package> with a stand-in class loader that knows
+  // the image's other classes, superclasses first; the program's classes come from it from then
+  // on. With treeCode every array made meanwhile, the code arrays among them, is a block tree.
+  // Answers 0, or the VM error of a class that could not be defined.
+  int32_t defineFromClassFiles(const std::string& package, bool treeCode) {
+    std::vector<std::string> seed, files;
+    for (int32_t i = 0; i < vm->config.classCount; i++) {
+      std::string name = vm->config.classNames[i];
+      if (name.rfind(package + "/", 0) != 0) seed.push_back(name);
+    }
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(TEST_CLASSES) + "/" + package)) {
+      files.push_back(package + "/" + entry.path().stem().string());
+    }
+    programLoader = keep(newLoader(seed));
+    heap()->forceTreeArrays = treeCode;
+    int32_t code = 0;
+    // A class whose superclass is not defined yet waits for the next pass.
+    while (!files.empty() && code == 0) {
+      std::vector<std::string> waiting;
+      for (const std::string& name : files) {
+        TarvosaObject cls = NULL;
+        code = define(testClassBytes(name), &cls, programLoader);
+        if (code == 0) keep(cls);
+        else waiting.push_back(name);
+      }
+      code = waiting.size() < files.size() ? 0 : code;
+      files.swap(waiting);
+    }
+    heap()->forceTreeArrays = 0;
+    return code;
+  }
+
+  // The program's class: from the image, or from the stand-in loader once it defined them.
+  TarvosaObject programClass(const std::string& name) {
+    TarvosaObject cls = NULL;
+    int32_t code = load(name, &cls, programLoader);
+    EXPECT_EQ(code, 0) << name << ": " << message();
+    return cls;
   }
 
   // Stores the adapters of the table's entries for the class in its native method records;
   // answers how many were bound, -1 when one names no native method of the class.
   int32_t bind(const char* className, const TestNativeBinding* table, size_t count) {
-    TarvosaObject cls = loaded(className);
+    TarvosaObject cls = programClass(className);
     if (cls == NULL) return -1;
     int32_t bound = 0;
     for (size_t i = 0; i < count; i++) {
@@ -117,7 +166,7 @@ class ProgramVM : public ClassesVM {
   // or NULL with the result in their place.
   TarvosaObject callStatic(const std::string& className, const char* name, const char* signature,
                            int32_t argumentSlots) {
-    TarvosaObject cls = loaded(className);
+    TarvosaObject cls = programClass(className);
     TarvosaObject method = cls == NULL ? NULL : findMethod(cls, name, signature);
     EXPECT_NE(method, nullptr) << className << "." << name << signature;
     if (method == NULL) return NULL;
@@ -128,4 +177,9 @@ class ProgramVM : public ClassesVM {
     tarvosaException_setPending(ct, NULL);
     return pending;
   }
+
+  TarvosaObject programLoader = NULL;
+
+ private:
+  TarvosaHeap* heap() { return &vm->heap; }
 };

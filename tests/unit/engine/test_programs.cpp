@@ -59,6 +59,12 @@ void printClass(TarvosaThreadContext* ct, TarvosaObject) {
   printed += object == NULL ? "null" : classNameOf(ct, object);
 }
 void printNewline(TarvosaThreadContext*, TarvosaObject) { printed += "\n"; }
+// A failing native: its exception is pending when it returns.
+void raise(TarvosaThreadContext* ct, TarvosaObject) {
+  TarvosaObject message = tarvosaInterpreter_popRef(ct);
+  TarvosaObject cls = tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_ILLEGAL_ARGUMENT_EXCEPTION);
+  tarvosaException_setPending(ct, tarvosaException_newException(ct, cls, message));
+}
 void holdsLock(TarvosaThreadContext* ct, TarvosaObject) {
   TarvosaObject object = tarvosaInterpreter_popRef(ct);
   tarvosaInterpreter_pushInt(ct, tarvosaMonitor_isOwner(ct, object) ? 1 : 0);
@@ -74,6 +80,7 @@ const TestNativeBinding kOutNatives[] = {
     {"prog/Out", "printClass", "(Ljava/lang/Object;)V", printClass},
     {"prog/Out", "println", "()V", printNewline},
     {"prog/Out", "holds", "(Ljava/lang/Object;)Z", holdsLock},
+    {"prog/Out", "raise", "(Ljava/lang/String;)V", raise},
 };
 
 std::string expectedOutput(const std::string& name) {
@@ -81,7 +88,17 @@ std::string expectedOutput(const std::string& name) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-class Programs : public ::testing::TestWithParam<const char*> {
+// Where a program's classes come from: the image (code run in place), or class files read at run
+// time (code in byte arrays), whose code arrays may be block trees (the other loop).
+enum class Form { kImage, kClassFile, kTreeCode };
+struct Program {
+  const char* name;
+  Form form;
+};
+
+void PrintTo(const Program& program, std::ostream* os) { *os << program.name; }
+
+class Programs : public ::testing::TestWithParam<Program> {
  protected:
   // Deep recursion needs thousands of frames.
   static constexpr int32_t kStackSlots = 1 << 15;
@@ -89,14 +106,37 @@ class Programs : public ::testing::TestWithParam<const char*> {
   void SetUp() override {
     ASSERT_EQ(v.startResult, 0) << v.message();
     ASSERT_EQ(v.setWellKnownClasses(), static_cast<int32_t>(std::size(kWellKnownClasses)));
+    ASSERT_EQ(v.bind("java/lang/Object", kObjectNatives, std::size(kObjectNatives)), 1);
+    if (GetParam().form != Form::kImage) {
+      ASSERT_EQ(v.defineFromClassFiles("prog", GetParam().form == Form::kTreeCode), 0)
+          << v.message();
+    }
     ASSERT_EQ(v.bind("prog/Out", kOutNatives, std::size(kOutNatives)),
               static_cast<int32_t>(std::size(kOutNatives)));
-    ASSERT_EQ(v.bind("java/lang/Object", kObjectNatives, std::size(kObjectNatives)), 1);
     printed.clear();
+  }
+
+  // The program's code has the form asked for: in the image, in byte arrays, or (for the
+  // methods longer than an array's first block) in block trees.
+  void expectForm(const std::string& name) {
+    TarvosaObject cls = v.programClass("prog/" + name);
+    ASSERT_NE(cls, nullptr);
+    Form form = GetParam().form;
+    EXPECT_EQ((tarvosaClass_flags(cls) & ACC_CLASS_IN_ROM) != 0, form == Form::kImage);
+    if (form == Form::kImage) return;
+    bool trees = false;
+    for (TarvosaObject m = tarvosaClass_firstMethod(cls); m != NULL;
+         m = tarvosaClass_nextMember(m)) {
+      TarvosaObject code = tarvosaClass_objectAt(m, TARVOSA_METHOD_BYTECODE);
+      ASSERT_NE(code, nullptr);
+      trees = trees || tarvosaArray_depth(code) > 0;
+    }
+    EXPECT_EQ(trees, form == Form::kTreeCode);
   }
 
   // Runs the program's main()I; its result, or the uncaught exception, is the last line.
   void run(const std::string& name) {
+    ASSERT_NO_FATAL_FAILURE(expectForm(name));
     int32_t base = ct->stackTop;
     TarvosaObject uncaught = v.callStatic("prog/" + name, "main", "()I", 0);
     if (uncaught != NULL) {
@@ -116,16 +156,27 @@ class Programs : public ::testing::TestWithParam<const char*> {
 };
 
 TEST_P(Programs, PrintItsExpectedOutput) {
-  std::string name = GetParam();
+  std::string name = GetParam().name;
   ASSERT_NO_FATAL_FAILURE(run(name));
   EXPECT_EQ(printed, expectedOutput(name));
 }
 
-INSTANTIATE_TEST_SUITE_P(Java, Programs,
-                         ::testing::Values("Arith", "Switches", "Calls", "Exceptions", "InitOrder",
-                                           "Monitors", "ArrayKinds", "TypeChecks", "Recursion"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                           return std::string(info.param);
-                         });
+constexpr const char* kNames[] = {"Arith",     "Switches", "Calls",      "Exceptions",
+                                  "InitOrder", "Monitors", "ArrayKinds", "TypeChecks",
+                                  "Recursion", "Fields",   "Garbage"};
+
+std::vector<Program> programs() {
+  std::vector<Program> all;
+  for (Form form : {Form::kImage, Form::kClassFile, Form::kTreeCode})
+    for (const char* name : kNames) all.push_back({name, form});
+  return all;
+}
+
+std::string programName(const ::testing::TestParamInfo<Program>& info) {
+  static const char* const forms[] = {"Image", "ClassFile", "TreeCode"};
+  return std::string(info.param.name) + "_" + forms[static_cast<int>(info.param.form)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Java, Programs, ::testing::ValuesIn(programs()), programName);
 
 }  // namespace

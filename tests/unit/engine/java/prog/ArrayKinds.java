@@ -132,6 +132,21 @@ final class ArrayKinds {
         Out.caught("multianewarray", e);
       }
     }
+    // Larger than any heap: the error is thrown and the program goes on.
+    try {
+      Out.line("length", new long[Integer.MAX_VALUE].length);
+    } catch (OutOfMemoryError e) {
+      Out.print("huge ");
+      Out.printClass(e);
+      Out.println();
+    }
+    try {
+      Out.line("length", new Object[Integer.MAX_VALUE].length);
+    } catch (OutOfMemoryError e) {
+      Out.print("huge ");
+      Out.printClass(e);
+      Out.println();
+    }
     int[] three = new int[3];
     int[] indexes = {-1, 3, Integer.MIN_VALUE, Integer.MAX_VALUE};
     for (int k : indexes) {

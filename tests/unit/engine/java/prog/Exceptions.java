@@ -55,6 +55,11 @@ final class Exceptions {
     }
   }
 
+  static synchronized void raiseLocked() {
+    Out.line("locked", Out.holds(Exceptions.class));
+    Out.raise("locked");
+  }
+
   static void checked(boolean fail) throws Checked {
     if (fail) throw new Checked("checked");
   }
@@ -126,6 +131,17 @@ final class Exceptions {
       throw new StackOverflowError();
     } catch (Error e) {
       Out.caught("error", e);
+    }
+    try {
+      Out.raise("from native");
+    } catch (IllegalArgumentException e) {
+      Out.caught("native", e);
+    }
+    try {
+      raiseLocked();
+    } catch (IllegalArgumentException e) {
+      Out.caught("native locked", e);
+      Out.line("released", Out.holds(Exceptions.class));
     }
     return 0;
   }

@@ -25,6 +25,9 @@ final class Out {
   // 1 when the current thread owns the object's monitor.
   static native boolean holds(Object o);
 
+  // Returns with an IllegalArgumentException pending, as a native that fails does.
+  static native void raise(String message);
+
   static void line(String label) {
     print(label);
     println();
