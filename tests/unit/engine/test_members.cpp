@@ -45,6 +45,7 @@ struct AccessPool {
   uint16_t field[2][std::size(kFieldTypes)];  // instance, static
   uint16_t unloadedField;                     // a field of a class that nothing has loaded yet
   uint16_t missingField, staticUtil, instanceInst, derivedB, taskRun, faceHelper, taskHashCode;
+  uint16_t initValue;  // gen/Init.value, set by its static initializer
 };
 
 // gen/Access: every field type as an instance and a static field ("s" + name), a static run()
@@ -74,6 +75,7 @@ std::vector<uint8_t> accessClass(AccessPool* pool) {
   pool->taskRun = w.memberRef(kInterfaceMethodref, "cls/Task", "run", "()V");
   pool->faceHelper = w.memberRef(kInterfaceMethodref, "gen/Face", "helper", "()V");
   pool->taskHashCode = w.memberRef(kInterfaceMethodref, "cls/Task", "hashCode", "()I");
+  pool->initValue = w.memberRef(kFieldref, "gen/Init", "value", "I");
   return w.bytes();
 }
 
@@ -83,6 +85,19 @@ std::vector<uint8_t> faceClass() {
   w.access = kInterface;
   ClassWriter::Attribute body = w.code(0, 0, {0xB1});
   w.method(kPublic | kStatic, "helper", "()V").attributes.push_back(body);
+  return w.bytes();
+}
+
+// gen/Init: a static int that its static initializer sets to 42.
+constexpr int32_t kInitValue = 42;
+std::vector<uint8_t> initClass() {
+  ClassWriter w("gen/Init");
+  w.field(kPublic | kStatic, "value", "I");
+  uint16_t value = w.memberRef(kFieldref, "gen/Init", "value", "I");
+  std::vector<uint8_t> code = {
+      0x10, kInitValue, 0xB3, static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value), 0xB1};
+  ClassWriter::Attribute body = w.code(1, 0, code);
+  w.method(kStatic, "<clinit>", "()V").attributes.push_back(body);
   return w.bytes();
 }
 
@@ -121,11 +136,17 @@ class Members : public ClassesTest {
   void SetUp() override {
     ClassesTest::SetUp();
     ASSERT_TRUE(bindStandInJavaThread(ct));
+    // Object's own initializer needs natives this VM does not bind: it counts as done.
+    tarvosaClass_setState(v.loaded("java/lang/Object"), TARVOSA_CLASS_STATE_INITIALIZED);
     access = define(accessClass(&pool));
     define(faceClass());
     npe = define(throwableClass("gen/Npe"));
     icce = define(throwableClass("gen/Icce"));
     nsfe = define(throwableClass("gen/Nsfe"));
+    v.vm->slots[TARVOSA_SLOT_ILLEGAL_ASSIGNMENT_ERROR] =
+        tarvosaGC_toWord(define(throwableClass("gen/Iae")));
+    v.vm->slots[TARVOSA_SLOT_MEMORY_ACCESS_ERROR] =
+        tarvosaGC_toWord(define(throwableClass("gen/Mae")));
     v.vm->slots[TARVOSA_SLOT_NULL_POINTER_EXCEPTION] = tarvosaGC_toWord(npe);
     v.vm->slots[TARVOSA_SLOT_INCOMPATIBLE_CLASS_CHANGE_ERROR] = tarvosaGC_toWord(icce);
     v.vm->slots[TARVOSA_SLOT_NO_SUCH_FIELD_ERROR] = tarvosaGC_toWord(nsfe);
@@ -140,6 +161,35 @@ class Members : public ClassesTest {
     v.keep(cls);
     EXPECT_EQ(tarvosaLoader_linkClass(ct, cls), 0) << v.message();
     return cls;
+  }
+
+  void TearDown() override {
+    for (int32_t i = 1; i <= kAreas; i++) ct->heap->areas[i] = savedAreas[i];
+    ct->noHeap = 0;
+  }
+
+  // gen/Access itself, or a class of the image linked.
+  TarvosaObject classNamed(const char* name) {
+    return std::string(name) == "gen/Access" ? access : v.linked(name);
+  }
+
+  // Memory areas 1 (immortal) and 2 (scoped); an object that claims to lie in one of them.
+  static constexpr int32_t kAreas = 2;
+  void makeAreas() {
+    for (int32_t i = 1; i <= kAreas; i++) {
+      savedAreas[i] = ct->heap->areas[i];
+      TarvosaObject area = v.keep(tarvosaAlloc_allocObject(ct, 0, TARVOSA_AREA_INDEX + 1));
+      ASSERT_NE(area, nullptr);
+      tarvosaGC_setField(area, TARVOSA_AREA_SCOPE_STACK_INDEX, static_cast<TarvosaWord>(i));
+      tarvosaGC_setField(area, TARVOSA_AREA_MAX_ASSIGNABLE_INDEX, static_cast<TarvosaWord>(i));
+      tarvosaGC_setField(area, TARVOSA_AREA_INDEX, static_cast<TarvosaWord>(i));
+      ct->heap->areas[i] = area;
+    }
+  }
+  TarvosaObject inArea(uint32_t index) {
+    TarvosaObject object = instance(v.linked("cls/Plain"));
+    object[OBJECT_MONITOR] = (object[OBJECT_MONITOR] & ~0xFFu) | index;
+    return object;
   }
 
   // gen/Access.run's frame, from VM code, the pc register past an instruction.
@@ -203,6 +253,7 @@ class Members : public ClassesTest {
   AccessPool pool = {};
   TarvosaObject access = NULL, npe = NULL, icce = NULL, nsfe = NULL;
   int32_t operandBase = 0;
+  TarvosaObject savedAreas[kAreas + 1] = {};
 };
 
 // All fields are written before any is read back, so that a store that spills into a
@@ -555,6 +606,120 @@ TEST_F(Members, InterfaceTableIndexesFrom2048OnAreFound) {
             v.findMethod(impl, "m2090", "()V"));
   EXPECT_EQ(tarvosaInterpreter_findInterfaceMethod(method, instance(v.linked("cls/Base"))),
             nullptr);
+}
+
+// From bytecode a call returns with the callee's frame current over its arguments; the frame of
+// an invokeinterface call carries the mark of the longer instruction.
+struct InvokeCase {
+  const char* name;
+  Handler handler;
+  uint16_t AccessPool::*entry;
+  const char* receiver;  // NULL: a static call
+  const char* callee;    // the class of the method "()V" that runs
+  const char* method;
+};
+
+TEST_F(Members, InvokeInstructionsEnterTheSelectedMethod) {
+  const InvokeCase cases[] = {
+      {"invokevirtual selects the override", tarvosaInterpreter_invokevirtual,
+       &AccessPool::derivedB, "cls/Plain", "cls/Derived", "b"},
+      {"invokespecial calls the resolved method", tarvosaInterpreter_invokespecial,
+       &AccessPool::instanceInst, "gen/Access", "gen/Access", "inst"},
+      {"invokestatic initialises the class first", tarvosaInterpreter_invokestatic,
+       &AccessPool::staticUtil, NULL, "gen/Access", "util"},
+      {"invokeinterface selects through the implements table", tarvosaInterpreter_invokeinterface,
+       &AccessPool::taskRun, "cls/Twice", "cls/Twice", "run"},
+  };
+  int32_t caller = ct->frameIndex;
+  EXPECT_NE(tarvosaClass_state(access), TARVOSA_CLASS_STATE_INITIALIZED);
+  for (const InvokeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.receiver != NULL) tarvosaInterpreter_pushRef(ct, instance(classNamed(c.receiver)));
+    Outcome outcome = run(c.handler, pool.*c.entry);
+    ASSERT_FALSE(outcome.thrown) << messageOf(outcome.exception);
+    ASSERT_NE(ct->frameIndex, caller);
+    EXPECT_EQ(tarvosaFrame_method(ct, ct->frameIndex),
+              v.findMethod(classNamed(c.callee), c.method, "()V"));
+    EXPECT_EQ(ct->localsBase, operandBase) << "the arguments are the callee's first locals";
+    EXPECT_EQ(tarvosaFrame_previous(ct, ct->frameIndex), caller);
+    EXPECT_EQ((tarvosaFrame_link(ct, ct->frameIndex) & TARVOSA_FRAME_LONG_INVOKE) != 0,
+              c.handler == tarvosaInterpreter_invokeinterface);
+    tarvosaInterpreter_popFrame(ct, TYPE_ID_VOID);
+    EXPECT_EQ(ct->frameIndex, caller);
+    EXPECT_EQ(ct->stackTop, operandBase);
+    EXPECT_EQ(ct->callMark, 3);
+  }
+  EXPECT_EQ(tarvosaClass_state(access), TARVOSA_CLASS_STATE_INITIALIZED);
+}
+
+// Object's native hashCode named through an interface: the call is left to the driver.
+TEST_F(Members, InvokeinterfaceOfAnObjectMethodReachesItThroughTheMethodTable) {
+  TarvosaObject hashCode = v.findMethod(v.loaded("java/lang/Object"), "hashCode", "()I");
+  ASSERT_NE(hashCode, nullptr);
+  tarvosaInterpreter_pushRef(ct, instance(v.linked("cls/Twice")));
+  Outcome outcome = run(tarvosaInterpreter_invokeinterface, pool.taskHashCode);
+  ASSERT_FALSE(outcome.thrown) << messageOf(outcome.exception);
+  EXPECT_EQ(ct->nativeMethod, static_cast<void*>(hashCode));
+  EXPECT_EQ(ct->savedCallMark, 3);
+  ct->nativeMethod = NULL;
+  tarvosaInterpreter_setPc(ct, ct->savedCallMark);
+  tarvosaInterpreter_truncateStack(ct, operandBase);
+}
+
+// getstatic of a class not initialised yet runs its static initializer first (whose putstatic
+// runs in the loop), then reads the value it stored.
+TEST_F(Members, GetstaticInitialisesTheClassFirst) {
+  TarvosaObject init = define(initClass());
+  ASSERT_NE(init, nullptr);
+  ASSERT_NE(tarvosaClass_state(init), TARVOSA_CLASS_STATE_INITIALIZED);
+  Outcome outcome = run(tarvosaInterpreter_getstatic, pool.initValue);
+  ASSERT_FALSE(outcome.thrown) << messageOf(outcome.exception);
+  EXPECT_EQ(tarvosaClass_state(init), TARVOSA_CLASS_STATE_INITIALIZED);
+  ASSERT_EQ(ct->stackTop, operandBase + 1);
+  EXPECT_EQ(ct->stackBase[operandBase], static_cast<TarvosaWord>(kInitValue));
+  EXPECT_EQ(ct->callMark, 3);
+}
+
+// Stores of scoped references into the heap and into statics break the memory-area rule; a
+// no-heap thread may load references to area objects, never to heap objects.
+TEST_F(Members, ReferenceFieldsFollowTheMemoryAreaRules) {
+  makeAreas();
+  tarvosaClass_setState(access, TARVOSA_CLASS_STATE_INITIALIZED);
+  const int32_t r = fieldTypeIndex("r");
+  TarvosaObject object = instance(access), scoped = inArea(2), immortal = inArea(1);
+  TarvosaObject iae = tarvosaVM_slotObject(v.vm, TARVOSA_SLOT_ILLEGAL_ASSIGNMENT_ERROR);
+  TarvosaObject mae = tarvosaVM_slotObject(v.vm, TARVOSA_SLOT_MEMORY_ACCESS_ERROR);
+
+  tarvosaInterpreter_pushRef(ct, object);
+  tarvosaInterpreter_pushRef(ct, scoped);
+  Outcome outcome = run(tarvosaInterpreter_putfield, pool.field[0][r]);
+  ASSERT_TRUE(outcome.thrown);
+  EXPECT_EQ(tarvosaObject_class(outcome.exception), iae);
+  tarvosaInterpreter_pushRef(ct, scoped);
+  outcome = run(tarvosaInterpreter_putstatic, pool.field[1][r]);
+  ASSERT_TRUE(outcome.thrown);
+  EXPECT_EQ(tarvosaObject_class(outcome.exception), iae);
+
+  ct->noHeap = 1;
+  for (TarvosaObject value : {immortal, instance(access)}) {
+    bool heap = value != immortal;
+    SCOPED_TRACE(heap ? "heap object" : "immortal object");
+    tarvosaInterpreter_pushRef(ct, object);
+    tarvosaInterpreter_pushRef(ct, value);
+    ASSERT_FALSE(run(tarvosaInterpreter_putfield, pool.field[0][r]).thrown);
+    tarvosaInterpreter_pushRef(ct, value);
+    ASSERT_FALSE(run(tarvosaInterpreter_putstatic, pool.field[1][r]).thrown);
+    tarvosaInterpreter_pushRef(ct, object);
+    outcome = run(getfieldOfPopped, pool.field[0][r]);
+    EXPECT_EQ(outcome.thrown, heap);
+    if (heap) EXPECT_EQ(tarvosaObject_class(outcome.exception), mae);
+    else EXPECT_EQ(tarvosaInterpreter_popRef(ct), value);
+    outcome = run(tarvosaInterpreter_getstatic, pool.field[1][r]);
+    EXPECT_EQ(outcome.thrown, heap);
+    if (heap) EXPECT_EQ(tarvosaObject_class(outcome.exception), mae);
+    else EXPECT_EQ(tarvosaInterpreter_popRef(ct), value);
+    EXPECT_EQ(ct->stackTop, operandBase);
+  }
 }
 
 }  // namespace
