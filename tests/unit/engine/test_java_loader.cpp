@@ -78,8 +78,8 @@ TEST_F(JavaLoader, TheLoadersAnswerIsCheckedAndRecorded) {
   };
   const Case cases[] = {
       {"wrong", TARVOSA_ERROR_CLASS_WRONG_NAME,
-       "class file 'gen/Found' contains class with wrong name 'cls.Plain'"},
-      {"none", TARVOSA_ERROR_CLASS_NOT_FOUND, "gen/Found"},
+       "class file 'gen.Found' contains class with wrong name 'cls.Plain'"},
+      {"none", TARVOSA_ERROR_CLASS_NOT_FOUND, "gen.Found"},
       {"fails", TARVOSA_ERROR_JAVA_EXCEPTION, NULL},
       {"found", 0, NULL},
   };
