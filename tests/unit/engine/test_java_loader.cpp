@@ -139,8 +139,8 @@ TEST_F(JavaLoader, AParallelCapableLoaderNamesItsLock) {
 // Verbose loading prints where a class with a protection domain came from, unless the loader
 // says it is the image.
 TEST_F(JavaLoader, VerboseLoadingPrintsTheSourceLocation) {
-  v.vm->verbose = 1;
   TarvosaObject domain = v.keep(tarvosaClass_allocInstance(ct, v.linked("cls/Plain")));
+  v.vm->verbose = 1;
   struct Case {
     const char* method;
     const char* printed;
