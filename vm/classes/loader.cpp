@@ -139,11 +139,6 @@ static int32_t checkName(TarvosaThreadContext* ct, TarvosaUTF8 expected, Tarvosa
                                expected.array, expected.index, cls);
 }
 
-int32_t tarvosaLoader_checkLoadedName(TarvosaThreadContext* ct, TarvosaUTF8 name,
-                                      TarvosaObject cls) {
-  return checkName(ct, name, cls);
-}
-
 static int32_t verboseStream(TarvosaThreadContext* ct) {
   return ct->vm->verboseStream > 0 ? ct->vm->verboseStream : 1;
 }

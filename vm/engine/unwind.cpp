@@ -31,6 +31,9 @@ static void noteOutOfMemory(TarvosaThreadContext* ct, TarvosaObject exception) {
 
 void tarvosaException_throw(TarvosaThreadContext* ct, TarvosaObject throwable) {
   requireJavaThread(ct);
+  // Unwinding without an exception would look like success to the catch point.
+  if (throwable == NULL)
+    tarvosaError_fatal(TARVOSA_FATAL_INTERNAL, "exception thrown without a throwable");
   tarvosaInterpreter_pushRef(ct, throwable);  // a root while tools look at it
   tarvosaJVMTIevent_Exception(ct, throwable, currentMethod(ct), 0);
   throwable = tarvosaInterpreter_popRef(ct);

@@ -179,13 +179,6 @@ TEST_F(ClassesTest, RefusesASecondClassOfTheSameNameAndAWrongName) {
   }
 }
 
-TEST_F(ClassesTest, AJavaLoaderMustReturnTheClassOfTheRequestedName) {
-  TarvosaObject mixed = v.loaded("cls/Mixed");
-  EXPECT_EQ(tarvosaLoader_checkLoadedName(ct, v.utf8("cls/Mixed"), mixed), 0);
-  EXPECT_EQ(tarvosaLoader_checkLoadedName(ct, v.utf8("cls/Wide"), mixed),
-            TARVOSA_ERROR_CLASS_WRONG_NAME);
-}
-
 TEST_F(ClassesTest, LoadingLocksAlreadyHeldAreNotReleasedByTheInnerCaller) {
   TarvosaObject lock = NULL;
   ASSERT_EQ(tarvosaLoader_lockForLoading(ct, NULL, v.utf8("x"), TARVOSA_LOCK_RULE_LOADING, &lock),

@@ -47,8 +47,7 @@ std::vector<uint8_t> logClass() {
 }
 
 // What a class's static initializer does.
-// kKeep stores a new Object into the static field kept.
-enum class Init { kNone, kRank, kThrowNull, kThrowError, kKeep };
+enum class Init { kNone, kRank, kThrowNull, kThrowError };
 
 struct Shape {
   std::string name, super;
@@ -82,14 +81,6 @@ std::vector<uint8_t> shapedClass(const Shape& s) {
                   {kDup},
                   op(kInvokespecial, w.memberRef(10, "gen/Err", "<init>", "()V")),
                   {kAthrow}});
-      break;
-    case Init::kKeep:
-      w.field(kPublic | kStatic, "kept", "Ljava/lang/Object;");
-      code = cat({op(kNew, w.cls("java/lang/Object")),
-                  {kDup},
-                  op(kInvokespecial, w.memberRef(10, "java/lang/Object", "<init>", "()V")),
-                  op(kPutstatic, w.memberRef(9, s.name, "kept", "Ljava/lang/Object;")),
-                  {kReturn}});
       break;
   }
   if (!code.empty()) addMethod(w, kStatic, "<clinit>", "()V", 2, 0, code);
@@ -394,20 +385,25 @@ TEST_F(ClassInit, AFailingInitializerLeavesItsClassInERRORForEveryLaterRequest) 
   EXPECT_EQ(rankOf(heir), 0);
 }
 
-// With the real-time memory areas on, what a static initializer makes lives in immortal memory;
-// the thread's own area is back afterwards.
-TEST_F(ClassInit, StaticInitializersAllocateInImmortalMemory) {
-  TarvosaObject keeps =
-      define(Shape{"gen/Keeps", "java/lang/Object", {}, false, false, Init::kKeep});
-  v.vm->config.strictRTSJ = 1;
-  TarvosaObject before = ct->allocationArea;
-  ASSERT_EQ(tarvosaInterpreter_initializeClass(ct, keeps, TARVOSA_INIT_NO_THROW), 1);
-  EXPECT_EQ(ct->allocationArea, before);
-  TarvosaObject field = v.findField(keeps, "kept", "Ljava/lang/Object;");
-  ASSERT_NE(field, nullptr);
-  TarvosaObject kept = tarvosaClass_objectAt(field, TARVOSA_FIELD_VALUE_HIGH);
-  ASSERT_NE(kept, nullptr);
-  EXPECT_EQ(tarvosaGC_areaIndexOf(kept), static_cast<uint32_t>(TARVOSA_IMMORTAL_SCOPE_INDEX));
+// Static initializers allocate in immortal memory when the real-time memory areas are on, else in
+// the heap; the thread's own area comes back afterwards.
+TEST_F(ClassInit, StaticInitializersRunInImmortalMemoryWithTheRealTimeAreas) {
+  TarvosaObject immortal = ct->heap->areas[TARVOSA_IMMORTAL_SCOPE_INDEX];
+  ASSERT_NE(immortal, nullptr);
+  TarvosaObject own = immortal;  // any area the thread was in
+  for (int32_t strict : {0, 1}) {
+    SCOPED_TRACE(strict);
+    v.vm->config.strictRTSJ = strict;
+    ct->allocationArea = own;
+    int32_t depth = -1;
+    TarvosaObject saved = NULL;
+    tarvosaInterpreter_enterInitializerArea(ct, &depth, &saved);
+    EXPECT_EQ(ct->allocationArea, strict ? immortal : nullptr);
+    EXPECT_EQ(depth, 0);
+    tarvosaInterpreter_leaveInitializerArea(ct, saved, depth);
+    EXPECT_EQ(ct->allocationArea, own);
+  }
+  ct->allocationArea = NULL;
   v.vm->config.strictRTSJ = 0;
 }
 

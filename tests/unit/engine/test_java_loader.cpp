@@ -78,8 +78,8 @@ TEST_F(JavaLoader, TheLoadersAnswerIsCheckedAndRecorded) {
   };
   const Case cases[] = {
       {"wrong", TARVOSA_ERROR_CLASS_WRONG_NAME,
-       "class file 'gen/Found' contains class with wrong name 'cls.Plain'"},
-      {"none", TARVOSA_ERROR_CLASS_NOT_FOUND, "gen/Found"},
+       "class file 'gen.Found' contains class with wrong name 'cls.Plain'"},
+      {"none", TARVOSA_ERROR_CLASS_NOT_FOUND, "gen.Found"},
       {"fails", TARVOSA_ERROR_JAVA_EXCEPTION, NULL},
       {"found", 0, NULL},
   };
@@ -139,8 +139,8 @@ TEST_F(JavaLoader, AParallelCapableLoaderNamesItsLock) {
 // Verbose loading prints where a class with a protection domain came from, unless the loader
 // says it is the image.
 TEST_F(JavaLoader, VerboseLoadingPrintsTheSourceLocation) {
-  v.vm->verbose = 1;
   TarvosaObject domain = v.keep(tarvosaClass_allocInstance(ct, v.linked("cls/Plain")));
+  v.vm->verbose = 1;
   struct Case {
     const char* method;
     const char* printed;

@@ -66,9 +66,6 @@ int32_t tarvosaLoader_lockForLoading(TarvosaThreadContext* ct, TarvosaObject loa
 int32_t tarvosaLoader_unlock(TarvosaThreadContext* ct, TarvosaObject lock);
 void tarvosaClass_enterClassLock(TarvosaThreadContext* ct);
 void tarvosaClass_exitClassLock(TarvosaThreadContext* ct);
-// A class returned by a Java loader must carry the requested name; else NoClassDefFoundError.
-int32_t tarvosaLoader_checkLoadedName(TarvosaThreadContext* ct, TarvosaUTF8 name,
-                                      TarvosaObject cls);
 
 // Linking.
 int32_t tarvosaLoader_linkClass(TarvosaThreadContext* ct, TarvosaObject cls);
