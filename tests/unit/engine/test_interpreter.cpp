@@ -48,7 +48,6 @@ const FaultClass kFaults[] = {
     {TARVOSA_SLOT_ILLEGAL_MONITOR_STATE_EXCEPTION, "gen/IllegalMonitor"},
 };
 
-void put2(Bytes& b, int32_t v) { ClassWriter::put2(b, static_cast<uint16_t>(v)); }
 void put4(Bytes& b, int32_t v) { ClassWriter::put4(b, static_cast<uint32_t>(v)); }
 Bytes operator+(Bytes a, const Bytes& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -1002,7 +1001,9 @@ TEST_F(Calls, AnExceptionFromJavaCalledByANativeReachesTheBytecodeHandlerEitherW
     EXPECT_EQ(callInt(method(cls, "run", "(I)I"), {3}), 77);
     EXPECT_EQ(callScript.returnedFromCall, viaCallMethod)
         << "without a catch frame the exception goes on past the native";
-    if (viaCallMethod) EXPECT_EQ(callScript.pendingAfterCall, exception);
+    if (viaCallMethod) {
+      EXPECT_EQ(callScript.pendingAfterCall, exception);
+    }
     tarvosaException_setPending(ct, NULL);
     EXPECT_EQ(ct->catchFrame, nullptr);
   }
