@@ -197,6 +197,38 @@ static inline void quickStore(TarvosaObject obj, int32_t opcode, int32_t operand
   }
 }
 
+// ---- Instance fields ----------------------------------------------------------------------
+
+// The instance field that resolved entry index names, when the loop loads and stores it itself:
+// one of a word, a word pair or a reference, with no tool watching field events. NULL sends the
+// instruction to its handler (entry not resolved, static field, narrow type, tool events).
+static inline TarvosaObject quickField(TarvosaThreadContext* ct, const TarvosaVMData* vm,
+                                       int32_t index, int32_t* typeId) {
+  TarvosaWord raw;
+  TarvosaObject field = NULL;
+  if (vm->jvmtiEnabled || !tarvosaArray_getSlot(ct->heap, ct->cpool, index, &raw, &field))
+    return NULL;
+  uint32_t flags = tarvosaClass_memberFlags(field);
+  *typeId = static_cast<int32_t>(flags >> TARVOSA_FIELD_TYPE_SHIFT);
+  if (flags & ACC_STATIC) return NULL;
+  switch (*typeId) {
+    case TYPE_ID_INT:
+    case TYPE_ID_FLOAT:
+    case TYPE_ID_LONG:
+    case TYPE_ID_DOUBLE:
+    case TYPE_ID_REFERENCE:
+      return field;
+    default:
+      return NULL;
+  }
+}
+
+// The word that holds the field's value (the low word of a pair): byte offset / 4.
+static inline TarvosaWord* fieldWord(TarvosaObject object, TarvosaObject field) {
+  return tarvosaGC_fieldAddress(
+      object, static_cast<int32_t>(tarvosaClass_wordAt(field, TARVOSA_FIELD_VALUE) / 4));
+}
+
 // ---- Stack shapes -------------------------------------------------------------------------
 
 // The dup family: copies of the top n slots go below the top depth slots. Map entries go with
@@ -888,11 +920,46 @@ op_putstatic : {
 op_getfield : {
   OPERAND_U2(index);
   TarvosaObject object = tarvosaGC_toBlock(POP_REF());
-  CALL(tarvosaInterpreter_getfield(ct, index, object));
+  int32_t type;
+  TarvosaObject field = object != NULL ? quickField(ct, vm, index, &type) : NULL;
+  if (field == NULL) CALL(tarvosaInterpreter_getfield(ct, index, object));
+  const TarvosaWord* word = fieldWord(object, field);
+  if (type == TYPE_ID_REFERENCE) {
+    if (ct->noHeap) {
+      SAVE();
+      tarvosaInterpreter_checkHeapAccess(ct, tarvosaGC_toBlock(*word));
+    }
+    PUSH_REF(*word);
+    NEXT;
+  }
+  s[sp++] = word[0];
+  if (type == TYPE_ID_LONG || type == TYPE_ID_DOUBLE) s[sp++] = word[1];
+  NEXT;
 }
 op_putfield : {
   OPERAND_U2(index);
-  CALL(tarvosaInterpreter_putfield(ct, index));
+  int32_t type;
+  TarvosaObject field = quickField(ct, vm, index, &type);
+  if (field == NULL) CALL(tarvosaInterpreter_putfield(ct, index));
+  int32_t slots = type == TYPE_ID_LONG || type == TYPE_ID_DOUBLE ? 2 : 1;
+  TarvosaObject object = tarvosaGC_toBlock(s[sp - slots - 1]);
+  if (object == NULL) CALL(tarvosaInterpreter_putfield(ct, index));
+  TarvosaWord* word = fieldWord(object, field);
+  if (type == TYPE_ID_REFERENCE) {
+    // A value of immortal or scoped memory needs the memory-area rule: the handler's.
+    TarvosaObject value = tarvosaGC_toBlock(s[sp - 1]);
+    if (value != NULL && tarvosaGC_areaIndexOf(value) != 0)
+      CALL(tarvosaInterpreter_putfield(ct, index));
+    tarvosaGC_storeRef(ct, word, value);
+    m[--sp] = 0;
+    m[--sp] = 0;
+    NEXT;
+  }
+  if (slots == 2) tarvosaMisc_store64(word, s[sp - 2], s[sp - 1]);
+  else word[0] = s[sp - 1];
+  sp -= slots;
+  m[--sp] = 0;
+  NEXT;
 }
 op_invokevirtual : {
   OPERAND_U2(index);
