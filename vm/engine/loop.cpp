@@ -22,10 +22,14 @@ constexpr int32_t OP_FCONST_0 = 0x0b;
 constexpr int32_t OP_DCONST_0 = 0x0e;
 constexpr int32_t OP_ILOAD = 0x15, OP_LLOAD = 0x16, OP_FLOAD = 0x17, OP_DLOAD = 0x18;
 constexpr int32_t OP_ALOAD = 0x19;
+constexpr int32_t OP_IALOAD = 0x2e, OP_LALOAD = 0x2f, OP_FALOAD = 0x30, OP_DALOAD = 0x31;
+constexpr int32_t OP_AALOAD = 0x32, OP_BALOAD = 0x33, OP_CALOAD = 0x34;
 constexpr int32_t OP_ILOAD_0 = 0x1a;  // the _0 to _3 loads follow in groups of four
 constexpr int32_t OP_ISTORE = 0x36, OP_LSTORE = 0x37, OP_FSTORE = 0x38, OP_DSTORE = 0x39;
 constexpr int32_t OP_ASTORE = 0x3a;
 constexpr int32_t OP_ISTORE_0 = 0x3b;  // the _0 to _3 stores follow in groups of four
+constexpr int32_t OP_IASTORE = 0x4f, OP_LASTORE = 0x50, OP_FASTORE = 0x51, OP_DASTORE = 0x52;
+constexpr int32_t OP_AASTORE = 0x53, OP_BASTORE = 0x54;
 constexpr int32_t OP_DUP = 0x59;
 constexpr int32_t OP_IINC = 0x84;
 constexpr int32_t OP_FCMPL = 0x95, OP_DCMPL = 0x97;
@@ -227,6 +231,15 @@ static inline TarvosaObject quickField(TarvosaThreadContext* ct, const TarvosaVM
 static inline TarvosaWord* fieldWord(TarvosaObject object, TarvosaObject field) {
   return tarvosaGC_fieldAddress(
       object, static_cast<int32_t>(tarvosaClass_wordAt(field, TARVOSA_FIELD_VALUE) / 4));
+}
+
+// ---- Array elements -----------------------------------------------------------------------
+
+// Whether the loop may reach element index of array itself: a null array or an index out of
+// range goes to the handler, which throws.
+static inline int elementInRange(TarvosaObject array, int32_t index) {
+  return array != NULL &&
+         static_cast<uint32_t>(index) < static_cast<uint32_t>(tarvosaArray_length(array));
 }
 
 // ---- Stack shapes -------------------------------------------------------------------------
@@ -633,12 +646,74 @@ op_wide : {
 }
 
   // Arrays.
-op_arrayload:
-  CALL(tarvosaInterpreter_arrayLoad(ct, op));
-op_arraystore:
-  CALL(tarvosaInterpreter_arrayStore(ct, op));
-op_arraylength:
-  CALL(tarvosaInterpreter_arraylength(ct));
+op_arrayload : {
+  TarvosaObject array = tarvosaGC_toBlock(s[sp - 2]);
+  int32_t index = static_cast<int32_t>(s[sp - 1]);
+  if (!elementInRange(array, index) || (op == OP_AALOAD && ct->noHeap))
+    CALL(tarvosaInterpreter_arrayLoad(ct, op));
+  sp -= 2;
+  m[sp] = 0;
+  switch (op) {
+    case OP_IALOAD:
+    case OP_FALOAD:
+      PUSH(tarvosaArray_getInt(array, index));
+      NEXT;
+    case OP_LALOAD:
+    case OP_DALOAD: {
+      const TarvosaWord* pair = tarvosaArray_longAddress(array, index);
+      s[sp] = pair[0];
+      s[sp + 1] = pair[1];
+      sp += 2;
+      NEXT;
+    }
+    case OP_AALOAD:
+      PUSH_REF(tarvosaGC_toWord(tarvosaArray_getRef(array, index)));
+      NEXT;
+    case OP_BALOAD:
+      PUSH(static_cast<int8_t>(tarvosaArray_getByte(array, index)));
+      NEXT;
+    case OP_CALOAD:
+      PUSH(tarvosaArray_getChar(array, index));
+      NEXT;
+    default:
+      PUSH(static_cast<int16_t>(tarvosaArray_getChar(array, index)));
+      NEXT;
+  }
+}
+op_arraystore : {
+  // aastore checks the element type: always the handler's.
+  int32_t valueSlots = op == OP_LASTORE || op == OP_DASTORE ? 2 : 1;
+  TarvosaObject array = tarvosaGC_toBlock(s[sp - valueSlots - 2]);
+  int32_t index = static_cast<int32_t>(s[sp - valueSlots - 1]);
+  if (op == OP_AASTORE || !elementInRange(array, index))
+    CALL(tarvosaInterpreter_arrayStore(ct, op));
+  sp -= valueSlots + 2;
+  m[sp] = 0;
+  const TarvosaWord* value = s + sp + 2;
+  switch (op) {
+    case OP_IASTORE:
+    case OP_FASTORE:
+      tarvosaArray_setInt(array, index, static_cast<int32_t>(value[0]));
+      NEXT;
+    case OP_LASTORE:
+    case OP_DASTORE:
+      tarvosaArray_setLong(array, index, value[0], value[1]);
+      NEXT;
+    case OP_BASTORE:
+      tarvosaArray_setByte(array, index, value[0]);
+      NEXT;
+    default:
+      tarvosaArray_setChar(array, index, value[0]);
+      NEXT;
+  }
+}
+op_arraylength : {
+  TarvosaObject array = tarvosaGC_toBlock(s[sp - 1]);
+  if (array == NULL) CALL(tarvosaInterpreter_arraylength(ct));
+  m[sp - 1] = 0;
+  s[sp - 1] = static_cast<TarvosaWord>(tarvosaArray_length(array));
+  NEXT;
+}
 
   // Stack shapes.
 op_pop:
