@@ -249,7 +249,7 @@ static inline int elementInRange(TarvosaObject array, int32_t index) {
 struct DupShape {
   int32_t n, depth;
 };
-// dup, dup_x1, dup_x2, dup2, dup2_x1, dup2_x2.
+// dup, dup_x1, dup_x2, dup2, dup2_x1, dup2_x2 (dup and dup2 have handlers of their own).
 static const DupShape dupShapes[] = {{1, 1}, {1, 2}, {1, 3}, {2, 2}, {2, 3}, {2, 4}};
 static inline void dupBelow(TarvosaHeap* heap, TarvosaWord* s, TarvosaWord* m, int32_t sp,
                             int32_t n, int32_t depth) {
@@ -416,8 +416,8 @@ __attribute__((optimize("no-crossjumping"))) static void interpret(TarvosaThread
       /* 0x4c */ &&op_astore_n, &&op_astore_n, &&op_astore_n, &&op_arraystore,
       /* 0x50 */ &&op_arraystore, &&op_arraystore, &&op_arraystore, &&op_arraystore,
       /* 0x54 */ &&op_arraystore, &&op_arraystore, &&op_arraystore, &&op_pop,
-      /* 0x58 */ &&op_pop2, &&op_dup_family, &&op_dup_family, &&op_dup_family,
-      /* 0x5c */ &&op_dup_family, &&op_dup_family, &&op_dup_family, &&op_swap,
+      /* 0x58 */ &&op_pop2, &&op_dup, &&op_dup_family, &&op_dup_family,
+      /* 0x5c */ &&op_dup2, &&op_dup_family, &&op_dup_family, &&op_swap,
       /* 0x60 */ &&op_iadd, &&op_ladd, &&op_fadd, &&op_dadd,
       /* 0x64 */ &&op_isub, &&op_lsub, &&op_fsub, &&op_dsub,
       /* 0x68 */ &&op_imul, &&op_lmul, &&op_fmul, &&op_dmul,
@@ -722,6 +722,21 @@ op_pop:
 op_pop2:
   m[--sp] = 0;
   m[--sp] = 0;
+  NEXT;
+op_dup:
+  s[sp] = s[sp - 1];
+  m[sp] = m[sp - 1];
+  shadeWord(heap, m[sp]);
+  sp++;
+  NEXT;
+op_dup2:
+  s[sp] = s[sp - 2];
+  s[sp + 1] = s[sp - 1];
+  m[sp] = m[sp - 2];
+  m[sp + 1] = m[sp - 1];
+  shadeWord(heap, m[sp]);
+  shadeWord(heap, m[sp + 1]);
+  sp += 2;
   NEXT;
 op_dup_family : {
   const DupShape& shape = dupShapes[op - OP_DUP];
