@@ -399,7 +399,7 @@ __attribute__((optimize("no-crossjumping"))) static void interpret(TarvosaThread
       /* 0x08 */ &&op_iconst, &&op_lconst, &&op_lconst, &&op_fconst,
       /* 0x0c */ &&op_fconst, &&op_fconst, &&op_dconst, &&op_dconst,
       /* 0x10 */ &&op_bipush, &&op_sipush, &&op_ldc, &&op_ldc_w,
-      /* 0x14 */ &&op_ldc_w, &&op_load1, &&op_load2, &&op_load1,
+      /* 0x14 */ &&op_ldc2_w, &&op_load1, &&op_load2, &&op_load1,
       /* 0x18 */ &&op_load2, &&op_aload, &&op_load1_n, &&op_load1_n,
       /* 0x1c */ &&op_load1_n, &&op_load1_n, &&op_load2_n, &&op_load2_n,
       /* 0x20 */ &&op_load2_n, &&op_load2_n, &&op_load1_n, &&op_load1_n,
@@ -529,6 +529,18 @@ op_ldc : {
 op_ldc_w : {
   OPERAND_U2(index);
   CALL(tarvosaInterpreter_pushConstant(ct, index));
+}
+op_ldc2_w : {
+  OPERAND_U2(index);
+  TarvosaObject pool = ct->cpool;
+  int32_t tag = index > 0 && index < tarvosaCPool_size(pool) ? tarvosaCPool_getTag(pool, index) : 0;
+  if (tag != TARVOSA_CONSTANT_LONG && tag != TARVOSA_CONSTANT_DOUBLE)
+    CALL(tarvosaInterpreter_pushConstant(ct, index));
+  // The entry holds the high word, the one after it the low word.
+  s[sp] = tarvosaArray_getWord(pool, index + 1);
+  s[sp + 1] = tarvosaArray_getWord(pool, index);
+  sp += 2;
+  NEXT;
 }
 
   // Locals.
