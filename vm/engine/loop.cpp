@@ -22,10 +22,14 @@ constexpr int32_t OP_FCONST_0 = 0x0b;
 constexpr int32_t OP_DCONST_0 = 0x0e;
 constexpr int32_t OP_ILOAD = 0x15, OP_LLOAD = 0x16, OP_FLOAD = 0x17, OP_DLOAD = 0x18;
 constexpr int32_t OP_ALOAD = 0x19;
+constexpr int32_t OP_IALOAD = 0x2e, OP_LALOAD = 0x2f, OP_FALOAD = 0x30, OP_DALOAD = 0x31;
+constexpr int32_t OP_AALOAD = 0x32, OP_BALOAD = 0x33, OP_CALOAD = 0x34;
 constexpr int32_t OP_ILOAD_0 = 0x1a;  // the _0 to _3 loads follow in groups of four
 constexpr int32_t OP_ISTORE = 0x36, OP_LSTORE = 0x37, OP_FSTORE = 0x38, OP_DSTORE = 0x39;
 constexpr int32_t OP_ASTORE = 0x3a;
 constexpr int32_t OP_ISTORE_0 = 0x3b;  // the _0 to _3 stores follow in groups of four
+constexpr int32_t OP_IASTORE = 0x4f, OP_LASTORE = 0x50, OP_FASTORE = 0x51, OP_DASTORE = 0x52;
+constexpr int32_t OP_AASTORE = 0x53, OP_BASTORE = 0x54;
 constexpr int32_t OP_DUP = 0x59;
 constexpr int32_t OP_IINC = 0x84;
 constexpr int32_t OP_FCMPL = 0x95, OP_DCMPL = 0x97;
@@ -197,6 +201,47 @@ static inline void quickStore(TarvosaObject obj, int32_t opcode, int32_t operand
   }
 }
 
+// ---- Instance fields ----------------------------------------------------------------------
+
+// The instance field that resolved entry index names, when the loop loads and stores it itself:
+// one of a word, a word pair or a reference, with no tool watching field events. NULL sends the
+// instruction to its handler (entry not resolved, static field, narrow type, tool events).
+static inline TarvosaObject quickField(TarvosaThreadContext* ct, const TarvosaVMData* vm,
+                                       int32_t index, int32_t* typeId) {
+  TarvosaWord raw;
+  TarvosaObject field = NULL;
+  if (vm->jvmtiEnabled || !tarvosaArray_getSlot(ct->heap, ct->cpool, index, &raw, &field))
+    return NULL;
+  uint32_t flags = tarvosaClass_memberFlags(field);
+  *typeId = static_cast<int32_t>(flags >> TARVOSA_FIELD_TYPE_SHIFT);
+  if (flags & ACC_STATIC) return NULL;
+  switch (*typeId) {
+    case TYPE_ID_INT:
+    case TYPE_ID_FLOAT:
+    case TYPE_ID_LONG:
+    case TYPE_ID_DOUBLE:
+    case TYPE_ID_REFERENCE:
+      return field;
+    default:
+      return NULL;
+  }
+}
+
+// The word that holds the field's value (the low word of a pair): byte offset / 4.
+static inline TarvosaWord* fieldWord(TarvosaObject object, TarvosaObject field) {
+  return tarvosaGC_fieldAddress(
+      object, static_cast<int32_t>(tarvosaClass_wordAt(field, TARVOSA_FIELD_VALUE) / 4));
+}
+
+// ---- Array elements -----------------------------------------------------------------------
+
+// Whether the loop may reach element index of array itself: a null array or an index out of
+// range goes to the handler, which throws.
+static inline int elementInRange(TarvosaObject array, int32_t index) {
+  return array != NULL &&
+         static_cast<uint32_t>(index) < static_cast<uint32_t>(tarvosaArray_length(array));
+}
+
 // ---- Stack shapes -------------------------------------------------------------------------
 
 // The dup family: copies of the top n slots go below the top depth slots. Map entries go with
@@ -204,7 +249,7 @@ static inline void quickStore(TarvosaObject obj, int32_t opcode, int32_t operand
 struct DupShape {
   int32_t n, depth;
 };
-// dup, dup_x1, dup_x2, dup2, dup2_x1, dup2_x2.
+// dup, dup_x1, dup_x2, dup2, dup2_x1, dup2_x2 (dup and dup2 have handlers of their own).
 static const DupShape dupShapes[] = {{1, 1}, {1, 2}, {1, 3}, {2, 2}, {2, 3}, {2, 4}};
 static inline void dupBelow(TarvosaHeap* heap, TarvosaWord* s, TarvosaWord* m, int32_t sp,
                             int32_t n, int32_t depth) {
@@ -354,7 +399,7 @@ __attribute__((optimize("no-crossjumping"))) static void interpret(TarvosaThread
       /* 0x08 */ &&op_iconst, &&op_lconst, &&op_lconst, &&op_fconst,
       /* 0x0c */ &&op_fconst, &&op_fconst, &&op_dconst, &&op_dconst,
       /* 0x10 */ &&op_bipush, &&op_sipush, &&op_ldc, &&op_ldc_w,
-      /* 0x14 */ &&op_ldc_w, &&op_load1, &&op_load2, &&op_load1,
+      /* 0x14 */ &&op_ldc2_w, &&op_load1, &&op_load2, &&op_load1,
       /* 0x18 */ &&op_load2, &&op_aload, &&op_load1_n, &&op_load1_n,
       /* 0x1c */ &&op_load1_n, &&op_load1_n, &&op_load2_n, &&op_load2_n,
       /* 0x20 */ &&op_load2_n, &&op_load2_n, &&op_load1_n, &&op_load1_n,
@@ -371,8 +416,8 @@ __attribute__((optimize("no-crossjumping"))) static void interpret(TarvosaThread
       /* 0x4c */ &&op_astore_n, &&op_astore_n, &&op_astore_n, &&op_arraystore,
       /* 0x50 */ &&op_arraystore, &&op_arraystore, &&op_arraystore, &&op_arraystore,
       /* 0x54 */ &&op_arraystore, &&op_arraystore, &&op_arraystore, &&op_pop,
-      /* 0x58 */ &&op_pop2, &&op_dup_family, &&op_dup_family, &&op_dup_family,
-      /* 0x5c */ &&op_dup_family, &&op_dup_family, &&op_dup_family, &&op_swap,
+      /* 0x58 */ &&op_pop2, &&op_dup, &&op_dup_family, &&op_dup_family,
+      /* 0x5c */ &&op_dup2, &&op_dup_family, &&op_dup_family, &&op_swap,
       /* 0x60 */ &&op_iadd, &&op_ladd, &&op_fadd, &&op_dadd,
       /* 0x64 */ &&op_isub, &&op_lsub, &&op_fsub, &&op_dsub,
       /* 0x68 */ &&op_imul, &&op_lmul, &&op_fmul, &&op_dmul,
@@ -484,6 +529,18 @@ op_ldc : {
 op_ldc_w : {
   OPERAND_U2(index);
   CALL(tarvosaInterpreter_pushConstant(ct, index));
+}
+op_ldc2_w : {
+  OPERAND_U2(index);
+  TarvosaObject pool = ct->cpool;
+  int32_t tag = index > 0 && index < tarvosaCPool_size(pool) ? tarvosaCPool_getTag(pool, index) : 0;
+  if (tag != TARVOSA_CONSTANT_LONG && tag != TARVOSA_CONSTANT_DOUBLE)
+    CALL(tarvosaInterpreter_pushConstant(ct, index));
+  // The entry holds the high word, the one after it the low word.
+  s[sp] = tarvosaArray_getWord(pool, index + 1);
+  s[sp + 1] = tarvosaArray_getWord(pool, index);
+  sp += 2;
+  NEXT;
 }
 
   // Locals.
@@ -601,12 +658,74 @@ op_wide : {
 }
 
   // Arrays.
-op_arrayload:
-  CALL(tarvosaInterpreter_arrayLoad(ct, op));
-op_arraystore:
-  CALL(tarvosaInterpreter_arrayStore(ct, op));
-op_arraylength:
-  CALL(tarvosaInterpreter_arraylength(ct));
+op_arrayload : {
+  TarvosaObject array = tarvosaGC_toBlock(s[sp - 2]);
+  int32_t index = static_cast<int32_t>(s[sp - 1]);
+  if (!elementInRange(array, index) || (op == OP_AALOAD && ct->noHeap))
+    CALL(tarvosaInterpreter_arrayLoad(ct, op));
+  sp -= 2;
+  m[sp] = 0;
+  switch (op) {
+    case OP_IALOAD:
+    case OP_FALOAD:
+      PUSH(tarvosaArray_getInt(array, index));
+      NEXT;
+    case OP_LALOAD:
+    case OP_DALOAD: {
+      const TarvosaWord* pair = tarvosaArray_longAddress(array, index);
+      s[sp] = pair[0];
+      s[sp + 1] = pair[1];
+      sp += 2;
+      NEXT;
+    }
+    case OP_AALOAD:
+      PUSH_REF(tarvosaGC_toWord(tarvosaArray_getRef(array, index)));
+      NEXT;
+    case OP_BALOAD:
+      PUSH(static_cast<int8_t>(tarvosaArray_getByte(array, index)));
+      NEXT;
+    case OP_CALOAD:
+      PUSH(tarvosaArray_getChar(array, index));
+      NEXT;
+    default:
+      PUSH(static_cast<int16_t>(tarvosaArray_getChar(array, index)));
+      NEXT;
+  }
+}
+op_arraystore : {
+  // aastore checks the element type: always the handler's.
+  int32_t valueSlots = op == OP_LASTORE || op == OP_DASTORE ? 2 : 1;
+  TarvosaObject array = tarvosaGC_toBlock(s[sp - valueSlots - 2]);
+  int32_t index = static_cast<int32_t>(s[sp - valueSlots - 1]);
+  if (op == OP_AASTORE || !elementInRange(array, index))
+    CALL(tarvosaInterpreter_arrayStore(ct, op));
+  sp -= valueSlots + 2;
+  m[sp] = 0;
+  const TarvosaWord* value = s + sp + 2;
+  switch (op) {
+    case OP_IASTORE:
+    case OP_FASTORE:
+      tarvosaArray_setInt(array, index, static_cast<int32_t>(value[0]));
+      NEXT;
+    case OP_LASTORE:
+    case OP_DASTORE:
+      tarvosaArray_setLong(array, index, value[0], value[1]);
+      NEXT;
+    case OP_BASTORE:
+      tarvosaArray_setByte(array, index, value[0]);
+      NEXT;
+    default:
+      tarvosaArray_setChar(array, index, value[0]);
+      NEXT;
+  }
+}
+op_arraylength : {
+  TarvosaObject array = tarvosaGC_toBlock(s[sp - 1]);
+  if (array == NULL) CALL(tarvosaInterpreter_arraylength(ct));
+  m[sp - 1] = 0;
+  s[sp - 1] = static_cast<TarvosaWord>(tarvosaArray_length(array));
+  NEXT;
+}
 
   // Stack shapes.
 op_pop:
@@ -615,6 +734,21 @@ op_pop:
 op_pop2:
   m[--sp] = 0;
   m[--sp] = 0;
+  NEXT;
+op_dup:
+  s[sp] = s[sp - 1];
+  m[sp] = m[sp - 1];
+  shadeWord(heap, m[sp]);
+  sp++;
+  NEXT;
+op_dup2:
+  s[sp] = s[sp - 2];
+  s[sp + 1] = s[sp - 1];
+  m[sp] = m[sp - 2];
+  m[sp + 1] = m[sp - 1];
+  shadeWord(heap, m[sp]);
+  shadeWord(heap, m[sp + 1]);
+  sp += 2;
   NEXT;
 op_dup_family : {
   const DupShape& shape = dupShapes[op - OP_DUP];
@@ -888,11 +1022,46 @@ op_putstatic : {
 op_getfield : {
   OPERAND_U2(index);
   TarvosaObject object = tarvosaGC_toBlock(POP_REF());
-  CALL(tarvosaInterpreter_getfield(ct, index, object));
+  int32_t type;
+  TarvosaObject field = object != NULL ? quickField(ct, vm, index, &type) : NULL;
+  if (field == NULL) CALL(tarvosaInterpreter_getfield(ct, index, object));
+  const TarvosaWord* word = fieldWord(object, field);
+  if (type == TYPE_ID_REFERENCE) {
+    if (ct->noHeap) {
+      SAVE();
+      tarvosaInterpreter_checkHeapAccess(ct, tarvosaGC_toBlock(*word));
+    }
+    PUSH_REF(*word);
+    NEXT;
+  }
+  s[sp++] = word[0];
+  if (type == TYPE_ID_LONG || type == TYPE_ID_DOUBLE) s[sp++] = word[1];
+  NEXT;
 }
 op_putfield : {
   OPERAND_U2(index);
-  CALL(tarvosaInterpreter_putfield(ct, index));
+  int32_t type;
+  TarvosaObject field = quickField(ct, vm, index, &type);
+  if (field == NULL) CALL(tarvosaInterpreter_putfield(ct, index));
+  int32_t slots = type == TYPE_ID_LONG || type == TYPE_ID_DOUBLE ? 2 : 1;
+  TarvosaObject object = tarvosaGC_toBlock(s[sp - slots - 1]);
+  if (object == NULL) CALL(tarvosaInterpreter_putfield(ct, index));
+  TarvosaWord* word = fieldWord(object, field);
+  if (type == TYPE_ID_REFERENCE) {
+    // A value of immortal or scoped memory needs the memory-area rule: the handler's.
+    TarvosaObject value = tarvosaGC_toBlock(s[sp - 1]);
+    if (value != NULL && tarvosaGC_areaIndexOf(value) != 0)
+      CALL(tarvosaInterpreter_putfield(ct, index));
+    tarvosaGC_storeRef(ct, word, value);
+    m[--sp] = 0;
+    m[--sp] = 0;
+    NEXT;
+  }
+  if (slots == 2) tarvosaMisc_store64(word, s[sp - 2], s[sp - 1]);
+  else word[0] = s[sp - 1];
+  sp -= slots;
+  m[--sp] = 0;
+  NEXT;
 }
 op_invokevirtual : {
   OPERAND_U2(index);
