@@ -1,0 +1,231 @@
+/*
+ * The VM's interface for a compiler written in Java: layout constants, thread-context offsets,
+ * addresses of the routines compiled code calls, executable memory, bytecode and method modes.
+ * Members that name a method take its reflection object (Method or Constructor). No code calls
+ * the class in this build; the VM binds all natives by their position in the method list.
+ */
+package com.orvel.tarvosa.lang;
+
+public final class JitVmInterface {
+
+    private JitVmInterface() {
+    }
+
+    /* Constants of the object model: word indexes, sizes and masks. */
+    public static native int TARVOSAGC_HEAD_COLOR();
+    public static native int OBJECT_HEADER_SIZE();
+    public static native int OBJECT_JAVA_CLASS();
+    public static native int OBJECT_MONITOR();
+    public static native int OBJECT_SIZE();
+    public static native int ARRAY_LENGTH_DEPTH();
+    public static native int ARRAY_ELEMENTS();
+    public static native int ARRAY_HEADER_WORDS();
+    public static native int ARRAY_BODY_SIZE();
+    public static native int ARRAY_ELEMENTS_IN_HEADER();
+    public static native boolean ARRAY64_ALIGNED();
+    public static native int CLASS_METHOD_TABLE();
+    public static native int CLASS_ANCESTORS();
+    public static native int CLASS_STATE_AND_ACCESS();
+    public static native int CLASS_INTERFACE_ID();
+    public static native int CLASS_IMPLEMENTS();
+    public static native int CLASS_ELEMENT_CLASS();
+    public static native int ANCESTORS_SIZE();
+    public static native int ANCESTORS_ENTRIES();
+    public static native int FIELD_OFFSET();
+    public static native int FIELD_BYTE_OFFSET();
+    public static native int FIELD_STATIC_VALUE_1();
+    public static native int FIELD_STATIC_VALUE_2();
+    public static native int FIELD_STATIC_VALUE_R();
+    public static native int METHOD_ACCESS();
+    public static native int METHOD_COMPILED_CODE();
+    public static native int METHOD_CODE_DATA();
+    public static native int JAVA_LANG_THREAD_PENDINGEXCEPTION();
+    public static native int TARVOSA_METHOD_METHOD_INDEX_SHIFT();
+    public static native int JSR_PC_OFFSET();
+    public static native int OBJECT_MONITOR_SHIFT();
+    public static native int OBJECT_MONITOR_MASK_UNSHIFTED();
+    public static native int OBJECT_MONITOR_MASK();
+    public static native int MONITOR_ID_POS();
+    public static native int MONITOR_NEST_POS();
+    public static native int FRAME_CALLER_FRAME();
+    public static native int FRAME_PC_OR_LONGJMPBUF();
+    public static native int FRAME_METHOD();
+    public static native int FRAME_SYNC_OBJECT();
+    public static native int FRAME_SYNCCOUNT();
+    public static native int FRAME_SIZE_WITHOUT_SYNC_OBJECT();
+    public static native int FRAME_SIZE_WITH_SYNC_OBJECT();
+
+    /* Further sizes and the running thread state. */
+    public static native int getBlockSize();
+    public static native int sizeOfJumpBuffer();
+    public static native int fieldOffset();
+    public static native int threadStateRunningConst();
+
+    /* Byte offsets of thread-context and heap-record fields. */
+    public static native int threadMutatorGCEnvOffset();
+    public static native int threadMutatorContLocalsOffset();
+    public static native int threadMutatorContLocalsIndexOffset();
+    public static native int threadCalledMethodOffset();
+    public static native int threadThreadOffset();
+    public static native int threadJavaThreadOffset();
+    public static native int threadStackOffset();
+    public static native int threadFrameOffset();
+    public static native int threadCStackLimitOffset();
+    public static native int threadJavaStackSizeOffset();
+    public static native int threadStateOffset();
+    public static native int gcenvGreyList2Offset();
+    public static native int gcenvWhiteOffset();
+
+    /* Addresses of the routines compiled code calls; 0 for none. */
+    public static native long nativeRoutineCheckJavaStackIntegrity();
+    public static native long nativeRoutineTarvosaHalt();
+    public static native long nativeRoutineHaltNullPointerDetected();
+    public static native long nativeRoutineTarvosaGCfinishCompleteCycle();
+    public static native long nativeRoutinePrintInt32();
+    public static native long nativeRoutinePrint();
+    public static native long nativeRoutineSetJump();
+    public static native long nativeRoutineCleanSavedRefs();
+    public static native long nativeRoutineClearRefsOnExc();
+    public static native long nativeRoutineCreateJBIFrame();
+    public static native long nativeRoutineRemoveJBIFrame();
+    public static native long nativeRoutineGetInterfaceMethod();
+    public static native long nativeRoutineCallFromCompiled();
+    public static native long nativeRoutineSyncPointFull();
+    public static native long nativeRoutineTSOE();
+    public static native long nativeRoutineTAE();
+    public static native long nativeRoutineTNPE();
+    public static native long nativeRoutineTSIOOBE();
+    public static native long nativeRoutineTAIOOBE();
+    public static native long nativeRoutineTNASE();
+    public static native long nativeRoutineTCCE();
+    public static native long nativeRoutineTASE();
+    public static native long nativeRoutineInitializeClass();
+    public static native long nativeRoutineAllocJavaObject();
+    public static native long nativeRoutineAllocSimpleArray();
+    public static native long nativeRoutineAllocMultiArray();
+    public static native long nativeRoutineThrowFromCompiled();
+    public static native long nativeRoutineMonitorEnter();
+    public static native long nativeRoutineMonitorExit();
+    public static native long nativeRoutineCheckAssign();
+    public static native long nativeRoutineCheckAssignment();
+    public static native long nativeRoutineIsInvalidReference();
+    public static native long nativeRoutineLoadBooleanArray();
+    public static native long nativeRoutineStoreBooleanArray();
+    public static native long nativeRoutineSetArrayRef();
+    public static native long nativeRoutineSetArrayByte();
+    public static native long nativeRoutineSetArrayChar();
+    public static native long nativeRoutineSetArrayShort();
+    public static native long nativeRoutineSetArrayInteger();
+    public static native long nativeRoutineSetArrayFloat();
+    public static native long nativeRoutineSetArrayLong();
+    public static native long nativeRoutineSetArrayDouble();
+    public static native long nativeRoutineGetArrayRef();
+    public static native long nativeRoutineGetArrayByte();
+    public static native long nativeRoutineGetArrayChar();
+    public static native long nativeRoutineGetArrayShort();
+    public static native long nativeRoutineGetArrayInteger();
+    public static native long nativeRoutineGetArrayFloat();
+    public static native long nativeRoutineGetArrayLong();
+    public static native long nativeRoutineGetArrayDouble();
+    public static native long nativeRoutineCompatibleClass();
+    public static native long nativeRoutinePropagateException();
+    public static native long nativeRoutineTarvosaPropagateException2();
+    public static native long nativeRoutineCmpLong();
+    public static native long nativeRoutineCmpFloatModeL();
+    public static native long nativeRoutineCmpFloatModeG();
+    public static native long nativeRoutineCmpDoubleModeL();
+    public static native long nativeRoutineCmpDoubleModeG();
+    public static native long nativeRoutineNegFloat();
+    public static native long nativeRoutineNegDouble();
+    public static native long nativeRoutineDiv64();
+    public static native long nativeRoutineDiv32();
+    public static native long nativeRoutineMul64();
+    public static native long nativeRoutineMod32();
+    public static native long nativeRoutineMod64();
+    public static native long nativeRoutineAddFloat();
+    public static native long nativeRoutineSubFloat();
+    public static native long nativeRoutineMulFloat();
+    public static native long nativeRoutineDivFloat();
+    public static native long nativeRoutineModFloat();
+    public static native long nativeRoutineAddDouble();
+    public static native long nativeRoutineSubDouble();
+    public static native long nativeRoutineMulDouble();
+    public static native long nativeRoutineDivDouble();
+    public static native long nativeRoutineModDouble();
+    public static native long nativeRoutineIntToFloat();
+    public static native long nativeRoutineLongToFloat();
+    public static native long nativeRoutineDoubleToFloat();
+    public static native long nativeRoutineIntToDouble();
+    public static native long nativeRoutineLongToDouble();
+    public static native long nativeRoutineFloatToInt();
+    public static native long nativeRoutineFloatToDouble();
+    public static native long nativeRoutineDoubleToInt();
+    public static native long nativeRoutineFloatToLong();
+    public static native long nativeRoutineDoubleToLong();
+    public static native long nativeRoutineShiftLongL();
+    public static native long nativeRoutineShiftLongR();
+    public static native long nativeRoutineUshiftLongR();
+    public static native long nativeRoutineIsNanFloat();
+    public static native long nativeRoutineIsNanDouble();
+    public static native long nativeRoutineDebugBreak();
+    public static native long nativeRoutineCreateLocalRef();
+    public static native long nativeRoutineTarvosaSchedulerAttach();
+    public static native long nativeRoutineTarvosaSchedulerDetach();
+    public static native long nativeRoutineSetJNIStubUsed();
+    public static native long nativeRoutineSetJNIReverseStubUsed();
+    public static native long nativeRoutineIncrementBCCounter();
+    public static native long nativeRoutineIncrementProfileElementCounter();
+
+    /* Executable memory, method modes, bytecode, sampling and constant pools. */
+    public static native long determineAdrOfSetjmp(long fn);
+    public static native boolean initExecutableMemory(long budget);
+    public static native long getSizeOfFreeExecutableMemory();
+    public static native long allocExecutableMemory(long unused, int size);
+    public static native void freeExecutableMemory(long address);
+    public static native void writeCode(long address, byte[] code, int[] relocations);
+    public static native void changedMethodToCompiledMode(Object member, long code, long stub);
+    public static native void changeMethodToInterpretedMode(Object member);
+    public static native long getCompiledCodeAddress(long descriptor);
+    public static native long getCompiledStubAddress(long descriptor);
+    public static native int getCompiledCodeSize(long descriptor);
+    public static native void registerJNIStub(long stub, Object member);
+    public static native void registerJNIReverseStub(long stub, Object member);
+    public static native void registerJBIReverseStub(long stub, Object member);
+    public static native void registerReverseStub(long stub, Object member);
+    public static native byte[] getByteCode(Object member);
+    public static native int getByteCodeSize(Object member);
+    public static native int[] exceptionTable(Object member);
+    public static native int fieldByteOffset(Object field);
+    public static native long adrOfMemberDescriptor(Object member);
+    public static native long adrOfObject(Object object);
+    public static native boolean hasReverseStub(Object member);
+    public static native long getReverseStub(Object member);
+    public static native Object nativeGetPreemptedMethod();
+    public static native Object nativeGetMember(Object record);
+    public static native String nativeGetFeatureName(Object member);
+    public static native boolean isNativeMethod(Object member);
+    public static native long nativeRoutineGetClassAddress(Object object);
+    public static native int getAccessFlags(Object member);
+    public static native long uniqueClassLoaderID(ClassLoader loader);
+    public static native void initializeProfiler(int size);
+    public static native void performSampleOnPreemptedMethod();
+    public static native void grabMethods();
+    public static native Object getPreemptedMethodByIndex(int index);
+    public static native long functionCall_L_IL(long fn, int a, long b);
+    public static native boolean JNIStubUsedClear();
+    public static native boolean JNIReverseStubUsedClear();
+    public static native long getHelperFunction(int id);
+    public static native int threadRescheduleOffset();
+    public static native int methodOffset(Object member);
+    public static native int interfaceId(Class<?> cls);
+    public static native String cPoolUtf8(Class<?> cls, int index);
+    public static native int cPoolInteger(Class<?> cls, int index);
+    public static native float cPoolFloat(Class<?> cls, int index);
+    public static native long cPoolLong(Class<?> cls, int index);
+    public static native double cPoolDouble(Class<?> cls, int index);
+    public static native Class<?> cPoolClass(Class<?> cls, int index);
+    public static native String cPoolString(Class<?> cls, int index);
+    public static native Object cPoolField(Class<?> cls, int index);
+    public static native Object cPoolMethod(Class<?> cls, int index);
+    public static native int cPoolTag(Class<?> cls, int index);
+}
