@@ -103,6 +103,7 @@ constexpr Member NAMED_METHODS[] = {
     {"java/lang/String", "lastIndexOf", "([CII[CIII)I"},
     {"com/orvel/tarvosa/lang/WeakGlobalRef", "create",
      "(Ljava/lang/Object;)Lcom/orvel/tarvosa/lang/WeakGlobalRef;"},
+    {"com/orvel/tarvosa/lang/ModuleLoader", "load", "(Ljava/lang/String;)J"},
 };
 constexpr Member NAMED_FIELDS[] = {
     {"java/lang/ref/ReferenceQueue", "NULL", "Ljava/lang/ref/ReferenceQueue;"},
@@ -115,6 +116,8 @@ constexpr Member NAMED_FIELDS[] = {
     {"java/lang/ClassLoader", "callDataList_", "J"},
     {"java/lang/ClassLoader", "uniqueClassLoaderID_", "J"},
     {"java/lang/LoadLibrary$NativeLibrary", "handle", "J"},
+    {"javax/realtime/HighResolutionTime", "milli", "J"},
+    {"javax/realtime/HighResolutionTime", "nano", "I"},
 };
 
 struct Position {
@@ -201,6 +204,16 @@ constexpr Position NATIVE_POSITIONS[] = {
     {"com/orvel/tarvosa/lang/Scheduler", 1, "recordTo0", "([BI)I"},
     {"com/orvel/tarvosa/lang/Scheduler", 6, "microAdjustPriority0", "(Ljava/lang/Thread;I)I"},
     {"com/orvel/tarvosa/lang/Scheduler", 8, "interruptBlockingIO0", "(Ljava/lang/Thread;)V"},
+    {"com/orvel/tarvosa/lang/CpuTime", 7, "nativeGetCpuRate", "()J"},
+    {"com/orvel/tarvosa/lang/CpuTime", 17, "nativeGetAccurateCpuTime",
+     "(Ljava/lang/Thread;Ljavax/realtime/RelativeTime;)Z"},
+    {"com/orvel/tarvosa/lang/ModuleLoader", 7, "registerLoadedClass", "(JLjava/lang/Class;)V"},
+    {"com/orvel/tarvosa/lang/ModuleLoader", 8, "load", "(Ljava/lang/String;)J"},
+    {"com/orvel/tarvosa/lang/ModuleLoader", 9, "unload", "(J)V"},
+    {"com/orvel/tarvosa/lang/JitVmInterface", 1, "TARVOSAGC_HEAD_COLOR", "()I"},
+    {"com/orvel/tarvosa/lang/JitVmInterface", 11, "ARRAY64_ALIGNED", "()Z"},
+    {"com/orvel/tarvosa/lang/JitVmInterface", 20, "FIELD_OFFSET", "()I"},
+    {"com/orvel/tarvosa/lang/JitVmInterface", 42, "FRAME_SIZE_WITH_SYNC_OBJECT", "()I"},
     {"com/orvel/tarvosa/lang/Environment", 2, "nativeGetEnv",
      "(Ljava/lang/String;)Ljava/lang/String;"},
     {"com/orvel/tarvosa/lang/ProcessStream", 1, "read0", "(I)I"},
