@@ -208,10 +208,14 @@ static inline void quickStore(TarvosaObject obj, int32_t opcode, int32_t operand
 // instruction to its handler (entry not resolved, static field, narrow type, tool events).
 static inline TarvosaObject quickField(TarvosaThreadContext* ct, const TarvosaVMData* vm,
                                        int32_t index, int32_t* typeId) {
-  TarvosaWord raw;
-  TarvosaObject field = NULL;
-  if (vm->jvmtiEnabled || !tarvosaArray_getSlot(ct->heap, ct->cpool, index, &raw, &field))
-    return NULL;
+  if (vm->jvmtiEnabled) return NULL;
+  // A contiguous pool's slot is read in place; the tree form goes through the general address.
+  TarvosaObject cpool = ct->cpool;
+  TarvosaWord* slot = tarvosaArray_depth(cpool) == 0
+                          ? cpool + ARRAY_ELEMENTS + index
+                          : static_cast<TarvosaWord*>(tarvosaArray_elementAddress(cpool, index, 2));
+  if (!tarvosaGC_isRefWord(ct->heap, slot)) return NULL;
+  TarvosaObject field = tarvosaGC_toBlock(*slot);
   uint32_t flags = tarvosaClass_memberFlags(field);
   *typeId = static_cast<int32_t>(flags >> TARVOSA_FIELD_TYPE_SHIFT);
   if (flags & ACC_STATIC) return NULL;
