@@ -201,6 +201,30 @@ static inline void quickStore(TarvosaObject obj, int32_t opcode, int32_t operand
   }
 }
 
+// ---- Array and pool words ----------------------------------------------------------------
+
+// Address of element index of (1 << sizeLog2)-byte elements: a contiguous array's in place, a
+// tree's through the general path.
+static inline void* elementAt(TarvosaObject array, int32_t index, uint32_t sizeLog2) {
+  if (tarvosaArray_depth(array) == 0)
+    return reinterpret_cast<uint8_t*>(array + ARRAY_ELEMENTS) +
+           (static_cast<uint32_t>(index) << sizeLog2);
+  return tarvosaArray_elementAddress(array, static_cast<uint32_t>(index), sizeLog2);
+}
+static inline TarvosaWord* wordAt(TarvosaObject array, int32_t index) {
+  return static_cast<TarvosaWord*>(elementAt(array, index, 2));
+}
+
+// The tag of entry index of pool, 0 for an index outside it.
+static inline int32_t poolTag(TarvosaObject pool, int32_t index) {
+  int32_t n = tarvosaCPool_entriesOf(tarvosaArray_length(pool));
+  if (index <= 0 || index >= n) return 0;
+  TarvosaWord tags = *wordAt(pool, n + index / TARVOSA_CPOOL_TAGS_PER_WORD);
+  return static_cast<int32_t>(
+      (tags >> (TARVOSA_CPOOL_TAG_BITS * (index % TARVOSA_CPOOL_TAGS_PER_WORD))) &
+      TARVOSA_CPOOL_TAG_MASK);
+}
+
 // ---- Instance fields ----------------------------------------------------------------------
 
 // The instance field that resolved entry index names, when the loop loads and stores it itself:
@@ -208,10 +232,10 @@ static inline void quickStore(TarvosaObject obj, int32_t opcode, int32_t operand
 // instruction to its handler (entry not resolved, static field, narrow type, tool events).
 static inline TarvosaObject quickField(TarvosaThreadContext* ct, const TarvosaVMData* vm,
                                        int32_t index, int32_t* typeId) {
-  TarvosaWord raw;
-  TarvosaObject field = NULL;
-  if (vm->jvmtiEnabled || !tarvosaArray_getSlot(ct->heap, ct->cpool, index, &raw, &field))
-    return NULL;
+  if (vm->jvmtiEnabled) return NULL;
+  TarvosaWord* slot = wordAt(ct->cpool, index);
+  if (!tarvosaGC_isRefWord(ct->heap, slot)) return NULL;
+  TarvosaObject field = tarvosaGC_toBlock(*slot);
   uint32_t flags = tarvosaClass_memberFlags(field);
   *typeId = static_cast<int32_t>(flags >> TARVOSA_FIELD_TYPE_SHIFT);
   if (flags & ACC_STATIC) return NULL;
@@ -533,12 +557,12 @@ op_ldc_w : {
 op_ldc2_w : {
   OPERAND_U2(index);
   TarvosaObject pool = ct->cpool;
-  int32_t tag = index > 0 && index < tarvosaCPool_size(pool) ? tarvosaCPool_getTag(pool, index) : 0;
+  int32_t tag = poolTag(pool, index);
   if (tag != TARVOSA_CONSTANT_LONG && tag != TARVOSA_CONSTANT_DOUBLE)
     CALL(tarvosaInterpreter_pushConstant(ct, index));
   // The entry holds the high word, the one after it the low word.
-  s[sp] = tarvosaArray_getWord(pool, index + 1);
-  s[sp + 1] = tarvosaArray_getWord(pool, index);
+  s[sp] = *wordAt(pool, index + 1);
+  s[sp + 1] = *wordAt(pool, index);
   sp += 2;
   NEXT;
 }
@@ -668,27 +692,27 @@ op_arrayload : {
   switch (op) {
     case OP_IALOAD:
     case OP_FALOAD:
-      PUSH(tarvosaArray_getInt(array, index));
+      PUSH(*wordAt(array, index));
       NEXT;
     case OP_LALOAD:
     case OP_DALOAD: {
-      const TarvosaWord* pair = tarvosaArray_longAddress(array, index);
+      const TarvosaWord* pair = static_cast<const TarvosaWord*>(elementAt(array, index, 3));
       s[sp] = pair[0];
       s[sp + 1] = pair[1];
       sp += 2;
       NEXT;
     }
     case OP_AALOAD:
-      PUSH_REF(tarvosaGC_toWord(tarvosaArray_getRef(array, index)));
+      PUSH_REF(*wordAt(array, index));
       NEXT;
     case OP_BALOAD:
-      PUSH(static_cast<int8_t>(tarvosaArray_getByte(array, index)));
+      PUSH(static_cast<int8_t>(*static_cast<const uint8_t*>(elementAt(array, index, 0))));
       NEXT;
     case OP_CALOAD:
-      PUSH(tarvosaArray_getChar(array, index));
+      PUSH(*static_cast<const uint16_t*>(elementAt(array, index, 1)));
       NEXT;
     default:
-      PUSH(static_cast<int16_t>(tarvosaArray_getChar(array, index)));
+      PUSH(static_cast<int16_t>(*static_cast<const uint16_t*>(elementAt(array, index, 1))));
       NEXT;
   }
 }
@@ -705,17 +729,18 @@ op_arraystore : {
   switch (op) {
     case OP_IASTORE:
     case OP_FASTORE:
-      tarvosaArray_setInt(array, index, static_cast<int32_t>(value[0]));
+      *wordAt(array, index) = value[0];
       NEXT;
     case OP_LASTORE:
     case OP_DASTORE:
-      tarvosaArray_setLong(array, index, value[0], value[1]);
+      tarvosaMisc_store64(static_cast<TarvosaWord*>(elementAt(array, index, 3)), value[0],
+                          value[1]);
       NEXT;
     case OP_BASTORE:
-      tarvosaArray_setByte(array, index, value[0]);
+      *static_cast<uint8_t*>(elementAt(array, index, 0)) = static_cast<uint8_t>(value[0]);
       NEXT;
     default:
-      tarvosaArray_setChar(array, index, value[0]);
+      *static_cast<uint16_t*>(elementAt(array, index, 1)) = static_cast<uint16_t>(value[0]);
       NEXT;
   }
 }
