@@ -31,7 +31,6 @@ constexpr uint16_t kAbstract = 0x0400;
 constexpr uint8_t kIllegal = 0xcb;  // an undefined opcode: stops a program under test
 // Code bytes of an array that no longer fits the header block of a block tree.
 constexpr int32_t kTreeBytes = 64;
-constexpr int32_t kThreadWords = TARVOSA_THREAD_ALLOC_HANDLER + 1;
 
 // Exception classes the tests tell apart: subclasses of cls/Fault (laid out as Throwable).
 struct FaultClass {
@@ -69,11 +68,7 @@ class Interpreter : public ClassesTest {
  public:
   void SetUp() override {
     ClassesTest::SetUp();
-    // A stand-in Thread with the pending exception, error text and allocation handler words.
-    ct->javaThread = tarvosaAlloc_allocRootObject(
-        ct, (1u << 3) | (1u << 6) | (1u << TARVOSA_THREAD_ALLOC_HANDLER), kThreadWords);
-    ASSERT_NE(ct->javaThread, nullptr);
-    ct->callMark = -1;
+    ASSERT_TRUE(bindStandInJavaThread(ct));
     // Object's initializer would call a native that these tests do not bind.
     tarvosaClass_setState(v.linked("java/lang/Object"), TARVOSA_CLASS_STATE_INITIALIZED);
     for (const FaultClass& f : kFaults) {
