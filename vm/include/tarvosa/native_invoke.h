@@ -14,3 +14,14 @@ typedef void (*TarvosaInvokeAdapter)(TarvosaThreadContext* ct, TarvosaObject met
 // Answers the exception it left pending (the pc register back at savedCallMark), or NULL.
 TarvosaObject tarvosaNative_invoke(TarvosaThreadContext* ct, TarvosaObject method,
                                    int32_t fromInterpreter);
+
+// Static binding: stores the adapter (when non-NULL) and then, with an implementation, the code
+// entry and ACC_TARVOSA_CODE_ENTRY. Both are functions of the executable.
+void tarvosaNative_setMethodEntry(TarvosaThreadContext* ct, TarvosaObject method,
+                                  TarvosaInvokeAdapter adapter, void (*implementation)());
+
+// Functions of loaded libraries and of RegisterNatives live beside the method record, since their
+// addresses need not fit a word. Binding one installs the generic-call adapter; NULL unbinds.
+void* tarvosaNative_libraryFunction(TarvosaObject method);
+void tarvosaNative_bindLibraryFunction(TarvosaThreadContext* ct, TarvosaObject method,
+                                       void* function);
