@@ -1,10 +1,6 @@
 // Throwable's natives over the engine's program image: the depth of a recorded trace and the
 // StackTraceElement of each recorded frame (bytecode method, native method, no method).
-#include <iterator>
-
-#include "engine/engine_fixture.h"
-#include "engine/program_vm.h"
-#include "tarvosa/catch_frame.h"
+#include "natives/natives_fixture.h"
 
 extern "C" {
 int32_t Tar_java_lang_Throwable_getStackTraceDepth(TarvosaThreadContext*, TarvosaObject);
@@ -14,13 +10,10 @@ TarvosaObject Tar_java_lang_Throwable_getStackTraceElement(TarvosaThreadContext*
 
 namespace {
 
-class ThrowableNatives : public ::testing::Test {
+class ThrowableNatives : public NativesTest {
  protected:
   void SetUp() override {
-    ASSERT_EQ(v.startResult, 0) << v.message();
-    ASSERT_GT(v.setWellKnownClasses(), 0);
-    ASSERT_EQ(v.bind("java/lang/Object", kObjectNatives, std::size(kObjectNatives)), 1);
-    if (ct->javaThread == NULL) ASSERT_TRUE(bindStandInJavaThread(ct));
+    NativesTest::SetUp();
     TarvosaObject cls = tarvosaVM_slotObject(v.vm, TARVOSA_SLOT_RUNTIME_EXCEPTION);
     throwable = v.keep(tarvosaException_newException(ct, cls, NULL));
     ASSERT_NE(throwable, nullptr);
@@ -66,34 +59,11 @@ class ThrowableNatives : public ::testing::Test {
     return static_cast<int32_t>(field(element, "lineNumber", "I"));
   }
 
-  // The exception that reached a catch frame around f, cleared; NULL when none did.
-  TarvosaObject thrownBy(const std::function<void()>& f) {
-    TarvosaObject volatile caught = NULL;
-    TarvosaCatchFrame cf;
-    tarvosaCatchFrame_link(ct, &cf, ct->frameIndex, 1);
-    if (_setjmp(cf.jumpBuffer) == 0) {
-      f();
-    } else {
-      caught = tarvosaException_getPending(ct);
-      tarvosaException_setPending(ct, NULL);
-    }
-    tarvosaCatchFrame_unlink(ct, &cf);
-    return caught;
-  }
-
   void expectIndexRefused(int32_t index, const std::string& message) {
-    TarvosaObject thrown =
-        thrownBy([&] { Tar_java_lang_Throwable_getStackTraceElement(ct, throwable, index); });
-    ASSERT_NE(thrown, nullptr);
-    EXPECT_EQ(tarvosaObject_class(thrown),
-              tarvosaVM_slotObject(v.vm, TARVOSA_SLOT_INDEX_OUT_OF_BOUNDS_EXCEPTION));
-    EXPECT_EQ(
-        ClassesVM::javaString(tarvosaClass_objectAt(thrown, TARVOSA_THROWABLE_DETAIL_MESSAGE)),
-        message);
+    expectThrows([&] { Tar_java_lang_Throwable_getStackTraceElement(ct, throwable, index); },
+                 TARVOSA_SLOT_INDEX_OUT_OF_BOUNDS_EXCEPTION, message);
   }
 
-  ProgramVM v{ClassesVM::kHeapBytes, ClassesVM::kStackSlots};
-  TarvosaThreadContext* ct = v.ct;
   TarvosaObject throwable = NULL;
 };
 

@@ -1,0 +1,48 @@
+// A VM over the engine's program image for the natives' tests: the well-known classes, a Java
+// thread that can have a pending exception, and the exception a native throws caught at a catch
+// frame.
+#pragma once
+
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "engine/engine_fixture.h"
+#include "engine/program_vm.h"
+#include "tarvosa/catch_frame.h"
+
+class NativesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(v.startResult, 0) << v.message();
+    ASSERT_GT(v.setWellKnownClasses(), 0);
+    ASSERT_EQ(v.bind("java/lang/Object", kObjectNatives, std::size(kObjectNatives)), 1);
+    if (ct->javaThread == NULL) ASSERT_TRUE(bindStandInJavaThread(ct));
+  }
+
+  // The exception that reached a catch frame around f, cleared; NULL when none did.
+  TarvosaObject thrownBy(const std::function<void()>& f) {
+    TarvosaObject volatile caught = NULL;
+    TarvosaCatchFrame cf;
+    tarvosaCatchFrame_link(ct, &cf, ct->frameIndex, 1);
+    if (_setjmp(cf.jumpBuffer) == 0) {
+      f();
+    } else {
+      caught = tarvosaException_getPending(ct);
+      tarvosaException_setPending(ct, NULL);
+    }
+    tarvosaCatchFrame_unlink(ct, &cf);
+    return caught;
+  }
+  // f throws an exception of the class in slot with that message.
+  void expectThrows(const std::function<void()>& f, int slot, const std::string& message) {
+    TarvosaObject thrown = thrownBy(f);
+    ASSERT_NE(thrown, nullptr);
+    EXPECT_EQ(tarvosaObject_class(thrown), tarvosaVM_slotObject(v.vm, slot));
+    TarvosaObject text = tarvosaClass_objectAt(thrown, TARVOSA_THROWABLE_DETAIL_MESSAGE);
+    EXPECT_EQ(text == NULL ? "<none>" : ClassesVM::javaString(text), message);
+  }
+
+  ProgramVM v{ClassesVM::kHeapBytes, ClassesVM::kStackSlots};
+  TarvosaThreadContext* ct = v.ct;
+};
