@@ -1,0 +1,163 @@
+// The VM entries that only the Linux natives of the class library call: sockets, the host name,
+// byte-swapping copies, the interface version and the agent's properties. Sockets are native
+// descriptors and failures leave errno for the caller, as the natives expect.
+//
+// The natives call these entries in native state, so a blocking socket call holds up no other
+// thread; none of them touches the heap but JVM_CopySwapMemory, which leaves native state for it.
+#include <errno.h>
+#include <jvm.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "tarvosa/array.h"
+#include "tarvosa/jni_internal.h"
+#include "tarvosa/types.h"
+
+// ---- Sockets --------------------------------------------------------------------------------
+
+JNIEXPORT jint JNICALL JVM_Socket(jint domain, jint type, jint protocol) {
+  return socket(domain, type, protocol);
+}
+
+JNIEXPORT jint JNICALL JVM_SocketClose(jint fd) { return close(fd); }
+
+JNIEXPORT jint JNICALL JVM_SocketShutdown(jint fd, jint howto) { return shutdown(fd, howto); }
+
+// A send cut short by a signal before it moved any data is started again.
+JNIEXPORT jint JNICALL JVM_Send(jint fd, char* buf, jint nBytes, jint flags) {
+  ssize_t sent;
+  do sent = send(fd, buf, static_cast<size_t>(nBytes), flags);
+  while (sent < 0 && errno == EINTR);
+  return static_cast<jint>(sent);
+}
+
+JNIEXPORT jint JNICALL JVM_Listen(jint fd, jint count) { return listen(fd, count); }
+
+// Not repeated after EINTR: the connection goes on being made, and the caller sees EINTR.
+JNIEXPORT jint JNICALL JVM_Connect(jint fd, struct sockaddr* him, jint len) {
+  return connect(fd, him, static_cast<socklen_t>(len));
+}
+
+// 1 with the bytes ready to read in *result, 0 on failure.
+JNIEXPORT jint JNICALL JVM_SocketAvailable(jint fd, jint* result) {
+  int ready = 0;
+  if (ioctl(fd, FIONREAD, &ready) < 0) return 0;
+  *result = ready;
+  return 1;
+}
+
+JNIEXPORT jint JNICALL JVM_GetSockName(jint fd, struct sockaddr* him, int* len) {
+  socklen_t size = static_cast<socklen_t>(*len);
+  int rc = getsockname(fd, him, &size);
+  *len = static_cast<int>(size);
+  return rc;
+}
+
+JNIEXPORT jint JNICALL JVM_GetSockOpt(jint fd, int level, int optname, char* optval, int* optlen) {
+  socklen_t size = static_cast<socklen_t>(*optlen);
+  int rc = getsockopt(fd, level, optname, optval, &size);
+  *optlen = static_cast<int>(size);
+  return rc;
+}
+
+JNIEXPORT jint JNICALL JVM_SetSockOpt(jint fd, int level, int optname, const char* optval,
+                                      int optlen) {
+  return setsockopt(fd, level, optname, optval, static_cast<socklen_t>(optlen));
+}
+
+// 0 with the terminated name, -1 when it does not fit the buffer (errno ENAMETOOLONG).
+JNIEXPORT int JNICALL JVM_GetHostName(char* name, int namelen) {
+  if (namelen < 1) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  if (gethostname(name, static_cast<size_t>(namelen)) != 0) return -1;
+  if (memchr(name, '\0', static_cast<size_t>(namelen)) == NULL) {
+    name[namelen - 1] = '\0';
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  return 0;
+}
+
+// ---- Memory ---------------------------------------------------------------------------------
+
+// Bytes swapped per step of JVM_CopySwapMemory: a multiple of every element size.
+constexpr int32_t SWAP_CHUNK_BYTES = 512;
+
+static void swapElements(uint8_t* bytes, int32_t count, int32_t elemSize) {
+  for (int32_t i = 0; i < count; i++, bytes += elemSize) {
+    for (int32_t lo = 0, hi = elemSize - 1; lo < hi; lo++, hi--) {
+      uint8_t b = bytes[lo];
+      bytes[lo] = bytes[hi];
+      bytes[hi] = b;
+    }
+  }
+}
+
+// One chunk of elements of elemSize bytes (2, 4 or 8) from an array, or from memory when the
+// array is NULL, into buffer; in VM state.
+static void readChunk(TarvosaThreadContext* ct, TarvosaObject array, jlong offset, uint8_t* buffer,
+                      int32_t count, jlong elemSize) {
+  int32_t index = static_cast<int32_t>(offset / elemSize);
+  if (array == NULL) memcpy(buffer, reinterpret_cast<uint8_t*>(offset), count * elemSize);
+  else if (elemSize == 2) tarvosaGC_copyToCArrayShorts(ct, array, index, buffer, 0, count);
+  else if (elemSize == 4) tarvosaGC_copyToCArrayInts(ct, array, index, buffer, 0, count);
+  else tarvosaGC_copyToCArrayLongs(ct, array, index, buffer, 0, count);
+}
+
+static void writeChunk(TarvosaThreadContext* ct, const uint8_t* buffer, TarvosaObject array,
+                       jlong offset, int32_t count, jlong elemSize) {
+  int32_t index = static_cast<int32_t>(offset / elemSize);
+  if (array == NULL) memcpy(reinterpret_cast<uint8_t*>(offset), buffer, count * elemSize);
+  else if (elemSize == 2) tarvosaGC_copyToJavaArrayShorts(ct, buffer, 0, array, index, count);
+  else if (elemSize == 4) tarvosaGC_copyToJavaArrayInts(ct, buffer, 0, array, index, count);
+  else tarvosaGC_copyToJavaArrayLongs(ct, buffer, 0, array, index, count);
+}
+
+// Copies size bytes of elements of elemSize bytes, swapping each one's byte order. A NULL
+// object makes its offset a native address; otherwise the object is a primitive array whose
+// elements start at offset 0 and the offset counts bytes. The caller checked the bounds.
+JNIEXPORT void JNICALL JVM_CopySwapMemory(JNIEnv* env, jobject srcObj, jlong srcOffset,
+                                          jobject dstObj, jlong dstOffset, jlong size,
+                                          jlong elemSize) {
+  if (srcObj == NULL && dstObj == NULL) {
+    uint8_t* src = reinterpret_cast<uint8_t*>(srcOffset);
+    uint8_t* dst = reinterpret_cast<uint8_t*>(dstOffset);
+    if (src != dst) memmove(dst, src, static_cast<size_t>(size));
+    swapElements(dst, static_cast<int32_t>(size / elemSize), static_cast<int32_t>(elemSize));
+    return;
+  }
+  TarvosaThreadContext* ct = tarvosaJNI_enter(env, 0);
+  TarvosaObject src = tarvosaJNI_resolveIfWeak(ct, srcObj);
+  TarvosaObject dst = tarvosaJNI_resolveIfWeak(ct, dstObj);
+  uint8_t chunk[SWAP_CHUNK_BYTES];
+  for (jlong done = 0; done < size; done += SWAP_CHUNK_BYTES) {
+    jlong bytes = size - done < SWAP_CHUNK_BYTES ? size - done : SWAP_CHUNK_BYTES;
+    int32_t count = static_cast<int32_t>(bytes / elemSize);
+    readChunk(ct, src, srcOffset + done, chunk, count, elemSize);
+    swapElements(chunk, count, static_cast<int32_t>(elemSize));
+    writeChunk(ct, chunk, dst, dstOffset + done, count, elemSize);
+  }
+  tarvosaJNI_leave(ct);
+}
+
+// ---- The interface and the agent ------------------------------------------------------------
+
+JNIEXPORT jint JNICALL JVM_GetInterfaceVersion(void) { return JVM_INTERFACE_VERSION; }
+
+// The VM reads no container limits: the class library's container metrics stay off.
+JNIEXPORT jboolean JNICALL JVM_IsUseContainerSupport(void) { return JNI_FALSE; }
+
+// The directory where tools find the VM's performance and attach files.
+JNIEXPORT jstring JNICALL JVM_GetTemporaryDirectory(JNIEnv* env) {
+  return env->NewStringUTF("/tmp");
+}
+
+// No agent runs in this VM, so it adds no properties of its own.
+JNIEXPORT jobject JNICALL JVM_InitAgentProperties(JNIEnv* env, jobject agent_props) {
+  TARVOSA_UNUSED(env);
+  return agent_props;
+}
