@@ -142,8 +142,13 @@ TEST_F(JniRefs, PopLocalFrameCarriesItsResultIntoTheEnclosingFrame) {
   for (int32_t i = ct->stackTop; i < marker + 4; i++) EXPECT_EQ(ct->refMap[i], 0u) << i;
 }
 
-TEST_F(JniRefs, PopLocalFrameWithoutAPushStopsAboveTheNativeFrame) {
-  env->NewLocalRef(newObject("java/lang/Object"));
+TEST_F(JniRefs, ALocalFrameRightAboveTheNativeFramePopsAndOneNeverPushedStopsThere) {
+  jobject a = newObject("java/lang/Object");
+  ASSERT_EQ(env->PushLocalFrame(4), JNI_OK);  // its marker lies below the search bound
+  env->NewLocalRef(a);
+  EXPECT_EQ(env->PopLocalFrame(NULL), nullptr);
+  EXPECT_EQ(ct->stackTop, frameBase + TARVOSA_NATIVE_FRAME_SLOTS);
+  env->NewLocalRef(a);
   EXPECT_EQ(env->PopLocalFrame(NULL), nullptr);
   EXPECT_EQ(ct->stackTop, frameBase + TARVOSA_NATIVE_FRAME_SLOTS);
   EXPECT_EQ(ct->frameIndex, frameBase);
