@@ -346,36 +346,21 @@ static void JNICALL releaseElementsOf(JNIEnv* env, A arr, T* elements, jint mode
 
 // ---- Critical arrays ------------------------------------------------------------------------
 
-// No frame for an ordinary reference; a weak one is resolved in a frame and its referent kept
-// as a local reference until the release.
+// No frame for an ordinary reference: the body runs in native state.
 static void* JNICALL GetPrimitiveArrayCritical(JNIEnv* env, jarray arr, jboolean* isCopy) {
-  TarvosaThreadContext* ct = tarvosaJNI_contextOf(env);
-  TarvosaObject array = tarvosaJNI_object(arr);
-  if (tarvosaJNI_isWeakHandle(ct, arr)) {
-    tarvosaJNI_enter(env, 1);
-    array = tarvosaJNI_resolveIfWeak(ct, arr);
-    tarvosaJNI_makeLocalRef(ct, array);
-    tarvosaJNI_leave(ct);
-  }
-  return array == NULL ? NULL : acquireElements(ct, array, isCopy, 0);
+  TarvosaObject array = tarvosaJNI_holdIfWeak(env, arr);
+  if (array == NULL) return NULL;
+  return acquireElements(tarvosaJNI_contextOf(env), array, isCopy, 0);
 }
 
+// With JNI_COMMIT a later release is still due, so a weak array's referent stays held.
 static void JNICALL ReleasePrimitiveArrayCritical(JNIEnv* env, jarray arr, void* elements,
                                                   jint mode) {
-  TarvosaThreadContext* ct = tarvosaJNI_contextOf(env);
-  int32_t weak = tarvosaJNI_isWeakHandle(ct, arr);
-  TarvosaObject array = tarvosaJNI_object(arr);
-  if (weak) {
-    tarvosaJNI_enter(env, 0);
-    array = tarvosaJNI_resolveIfWeak(ct, arr);
-    tarvosaJNI_leave(ct);
-  }
-  releaseElements(ct, array, elements, mode, 0);
-  if (weak && array != NULL && mode != JNI_COMMIT) {
-    tarvosaJNI_enter(env, 0);
-    tarvosaJNI_deleteLocalRef(ct, array);
-    tarvosaJNI_leave(ct);
-  }
+  TarvosaObject array = tarvosaJNI_heldReferent(env, arr);
+  releaseElements(tarvosaJNI_contextOf(env), array, elements, mode, 0);
+  if (tarvosaJNI_isWeakHandle(tarvosaJNI_contextOf(env), arr) && array != NULL &&
+      mode != JNI_COMMIT)
+    tarvosaJNI_dropHold(env, array);
 }
 
 // The checks around the critical pair: a live primitive array, kept as a local reference while

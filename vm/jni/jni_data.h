@@ -17,6 +17,33 @@ inline int32_t tarvosaJNI_isWeakHandle(TarvosaThreadContext* ct, jobject handle)
   return handle != NULL && tarvosaJNI_isWeakGlobalRefObject(ct, tarvosaJNI_object(handle));
 }
 
+// The functions that stay in native state for ordinary references (string chars, critical
+// arrays) take a frame only for a weak one: the get resolves it and keeps the referent as a
+// local reference until the release, which resolves it again and then drops that reference.
+inline TarvosaObject tarvosaJNI_holdIfWeak(JNIEnv* env, jobject handle) {
+  TarvosaThreadContext* ct = tarvosaJNI_contextOf(env);
+  if (!tarvosaJNI_isWeakHandle(ct, handle)) return tarvosaJNI_object(handle);
+  tarvosaJNI_enter(env, 1);
+  TarvosaObject referent = tarvosaJNI_resolveIfWeak(ct, handle);
+  tarvosaJNI_makeLocalRef(ct, referent);
+  tarvosaJNI_leave(ct);
+  return referent;
+}
+// Release allows a pending exception, so its frames make no exception test.
+inline TarvosaObject tarvosaJNI_heldReferent(JNIEnv* env, jobject handle) {
+  TarvosaThreadContext* ct = tarvosaJNI_contextOf(env);
+  if (!tarvosaJNI_isWeakHandle(ct, handle)) return tarvosaJNI_object(handle);
+  tarvosaJNI_enter(env, 0);
+  TarvosaObject referent = tarvosaJNI_resolveIfWeak(ct, handle);
+  tarvosaJNI_leave(ct);
+  return referent;
+}
+inline void tarvosaJNI_dropHold(JNIEnv* env, TarvosaObject referent) {
+  TarvosaThreadContext* ct = tarvosaJNI_enter(env, 0);
+  tarvosaJNI_deleteLocalRef(ct, referent);
+  tarvosaJNI_leave(ct);
+}
+
 // A new exception of the VM's class at slot, without message, unless one is pending.
 inline void tarvosaJNI_throwSlot(TarvosaThreadContext* ct, int slot) {
   tarvosaJNI_throwIfNonePending(ct, tarvosaVM_slotObject(ct->vm, slot), NULL);

@@ -161,39 +161,21 @@ static const jchar* acquireStringChars(TarvosaThreadContext* ct, TarvosaObject s
   return copy;
 }
 
-// No frame for an ordinary reference: the body runs in native state. A weak one is resolved in
-// a frame and its referent kept as a local reference until the release.
+// No frame for an ordinary reference: the body runs in native state.
 static const jchar* JNICALL GetStringChars(JNIEnv* env, jstring str, jboolean* isCopy) {
-  TarvosaThreadContext* ct = tarvosaJNI_contextOf(env);
-  TarvosaObject string = tarvosaJNI_object(str);
-  if (tarvosaJNI_isWeakHandle(ct, str)) {
-    tarvosaJNI_enter(env, 1);
-    string = tarvosaJNI_resolveIfWeak(ct, str);
-    tarvosaJNI_makeLocalRef(ct, string);
-    tarvosaJNI_leave(ct);
-  }
-  return acquireStringChars(ct, string, isCopy);
+  TarvosaObject string = tarvosaJNI_holdIfWeak(env, str);
+  return acquireStringChars(tarvosaJNI_contextOf(env), string, isCopy);
 }
 
 // The in-place pointer is never freed; release is allowed with an exception pending.
 static void JNICALL ReleaseStringChars(JNIEnv* env, jstring str, const jchar* chars) {
   TarvosaThreadContext* ct = tarvosaJNI_contextOf(env);
   if (str == NULL) return;
-  int32_t weak = tarvosaJNI_isWeakHandle(ct, str);
-  TarvosaObject string = tarvosaJNI_object(str);
-  if (weak) {
-    tarvosaJNI_enter(env, 0);
-    string = tarvosaJNI_resolveIfWeak(ct, str);
-    tarvosaJNI_leave(ct);
-  }
-  const void* inPlace = string == NULL ? NULL : tarvosaArray_elementsAddress(string);
-  if (string != NULL && chars != NULL && chars != inPlace)
+  TarvosaObject string = tarvosaJNI_heldReferent(env, str);
+  if (string == NULL) return;
+  if (chars != NULL && static_cast<const void*>(chars) != tarvosaArray_elementsAddress(string))
     tarvosaResources_freeInNative(ct, const_cast<jchar*>(chars));
-  if (weak && string != NULL) {
-    tarvosaJNI_enter(env, 0);
-    tarvosaJNI_deleteLocalRef(ct, string);
-    tarvosaJNI_leave(ct);
-  }
+  if (tarvosaJNI_isWeakHandle(ct, str)) tarvosaJNI_dropHold(env, string);
 }
 
 // ---- Modified UTF-8 copies and regions ----------------------------------------------------------

@@ -3,6 +3,9 @@
 // which holds its entries.
 #pragma once
 
+#include <climits>
+#include <vector>
+
 #include "jni/jni_fixture.h"
 #include "tarvosa/resources.h"
 
@@ -25,3 +28,17 @@ class JniDataTest : public JniTest {
   // While set, no tracked block can be had, as when memory runs out.
   static void refuseNativeMemory(bool on) { tarvosaResourceRegistry.refuseNewEntries = on; }
 };
+
+// Region bounds against n elements: start = n with length 0 passes, and no start or length near
+// 2^31 may overflow into a pass.
+struct RegionCase {
+  jsize start, length;
+  bool ok;
+};
+inline std::vector<RegionCase> regionCases(jsize n) {
+  return {{n, 0, true},        {0, n, true},
+          {n - 1, 1, true},    {n - 1, 2, false},
+          {-1, 1, false},      {0, -1, false},
+          {n + 1, 0, false},   {INT_MAX, 1, false},
+          {1, INT_MAX, false}, {INT_MAX, INT_MAX, false}};
+}

@@ -100,19 +100,9 @@ TEST_F(JniArrays, PrimitiveCreationAndLengthRefuseBadArguments) {
 // ---- Regions --------------------------------------------------------------------------------
 
 TEST_F(JniArrays, RegionBoundsAreCheckedWithoutOverflowInBothLayouts) {
-  struct Case {
-    jsize start, length;
-    bool ok;
-  } cases[] = {
-      {40, 0, true},       {0, 40, true},
-      {39, 1, true},       {39, 2, false},
-      {-1, 1, false},      {0, -1, false},
-      {41, 0, false},      {INT_MAX, 1, false},
-      {1, INT_MAX, false}, {INT_MAX, INT_MAX, false},
-  };
   for (bool tree : {false, true}) {
     jintArray array = intArray(40, tree);
-    for (const Case& c : cases) {
+    for (const RegionCase& c : regionCases(40)) {
       jint buffer[40] = {0};
       env->GetIntArrayRegion(array, c.start, c.length, buffer);
       EXPECT_EQ(pendingClassName(), c.ok ? "" : "java/lang/ArrayIndexOutOfBoundsException")
@@ -262,6 +252,24 @@ TEST_F(JniArrays, CriticalReferenceArraysAreInPlaceWhenFlatAndRefusedAsTrees) {
   EXPECT_EQ(env->GetPrimitiveArrayCritical(tree, nullptr), nullptr);
   EXPECT_EQ(pendingClassName(), "java/lang/OutOfMemoryError");
   clearPending();
+}
+
+// A weak array is held as a local reference from the get until a release other than JNI_COMMIT.
+TEST_F(JniArrays, AWeakCriticalArrayIsHeldUntilTheFinalRelease) {
+  jintArray array = intArray(20, true);
+  jarray weak = static_cast<jarray>(env->NewWeakGlobalRef(array));
+  int32_t top = ct->stackTop;
+  jint* p = static_cast<jint*>(env->GetPrimitiveArrayCritical(weak, nullptr));
+  ASSERT_NE(p, nullptr);
+  EXPECT_GT(ct->stackTop, top);
+  p[5] = -5;
+  env->ReleasePrimitiveArrayCritical(weak, p, JNI_COMMIT);
+  EXPECT_GT(ct->stackTop, top);
+  EXPECT_EQ(contents(array)[5], -5);
+  env->ReleasePrimitiveArrayCritical(weak, p, 0);
+  EXPECT_EQ(ct->stackTop, top);
+  EXPECT_FALSE(tracked(p));
+  env->DeleteWeakGlobalRef(weak);
 }
 
 using JniArraysDeathTest = JniArrays;

@@ -186,18 +186,8 @@ TEST_F(JniStrings, AFailedCopyMakesOutOfMemoryErrorPending) {
 // ---- Regions and refused arguments ------------------------------------------------------------
 
 TEST_F(JniStrings, RegionBoundsAreCheckedWithoutOverflow) {
-  struct Case {
-    jsize start, length;
-    bool ok;
-  } cases[] = {
-      {5, 0, true},        {0, 5, true},
-      {4, 1, true},        {4, 2, false},
-      {-1, 1, false},      {0, -1, false},
-      {6, 0, false},       {INT_MAX, 1, false},
-      {1, INT_MAX, false}, {INT_MAX, INT_MAX, false},
-  };
   jstring s = env->NewStringUTF("hello");
-  for (const Case& c : cases) {
+  for (const RegionCase& c : regionCases(5)) {
     jchar chars[8] = {0};
     char bytes[24] = {0};
     env->GetStringRegion(s, c.start, c.length, chars);
