@@ -153,12 +153,12 @@ static int32_t elementInBounds(TarvosaThreadContext* ct, TarvosaObject array, js
 static jobject JNICALL GetObjectArrayElement(JNIEnv* env, jobjectArray arr, jsize index) {
   TarvosaThreadContext* ct = tarvosaJNI_enter(env, 1);
   TarvosaObject array = arrayOf(ct, arr);
-  jobject element = NULL;
-  if (elementInBounds(ct, array, index))
-    element = tarvosaJNI_makeLocalRef(ct, tarvosaArray_getRef(array, index));
+  TarvosaObject element = NULL;
+  if (elementInBounds(ct, array, index)) element = tarvosaArray_getRef(array, index);
   tarvosaGC_popRoot(ct);
+  jobject result = tarvosaJNI_makeLocalRef(ct, element);
   tarvosaJNI_leave(ct);
-  return element;
+  return result;
 }
 
 // The store checks of the bytecode store: the value's class and the assignment rule.

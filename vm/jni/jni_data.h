@@ -1,5 +1,7 @@
 // What the field, string and array functions share: the thread behind an env, the weak-reference
 // test of the functions that stay in native state, and raising the VM's exceptions by slot.
+// A local reference takes the next slot of the thread's Java stack, so a function pops every
+// root it pushed before it registers its result.
 #pragma once
 
 #include "tarvosa/class.h"

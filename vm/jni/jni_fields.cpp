@@ -74,11 +74,12 @@ static uint8_t* fieldBytes(TarvosaObject object, TarvosaObject field) {
   return reinterpret_cast<uint8_t*>(tarvosaClass_fieldAddress(object, field)) + offset % 4;
 }
 
+// A reference comes back as a bare handle: the caller registers it once its roots are popped,
+// since a local reference takes the next slot of the same stack.
 template <typename T>
-static T readField(TarvosaThreadContext* ct, TarvosaObject object, TarvosaObject field) {
+static T readField(TarvosaObject object, TarvosaObject field) {
   if constexpr (std::is_same_v<T, jobject>) {
-    TarvosaObject ref = tarvosaGC_toBlock(*tarvosaClass_fieldAddress(object, field));
-    return tarvosaJNI_makeLocalRef(ct, ref);
+    return tarvosaJNI_handle(tarvosaGC_toBlock(*tarvosaClass_fieldAddress(object, field)));
   } else {
     T value;
     memcpy(&value, fieldBytes(object, field), sizeof value);
@@ -100,9 +101,11 @@ static T JNICALL getField(JNIEnv* env, jobject obj, jfieldID id) {
   T value{};
   if (object != NULL) {
     tarvosaJVMTIevent_FieldAccess(ct);
-    value = readField<T>(ct, object, fieldOf(id));
+    value = readField<T>(object, fieldOf(id));
   }
   tarvosaGC_popRoot(ct);
+  if constexpr (std::is_same_v<T, jobject>)
+    value = tarvosaJNI_makeLocalRef(ct, tarvosaJNI_object(value));
   tarvosaJNI_leave(ct);
   return value;
 }
@@ -276,13 +279,12 @@ static jobject JNICALL GetStaticObjectField(JNIEnv* env, jclass clazz, jfieldID 
   TarvosaThreadContext* ct = tarvosaJNI_enter(env, 1);
   TarvosaObject cls = tarvosaGC_pushRoot(ct, tarvosaJNI_resolveIfWeak(ct, clazz));
   TarvosaObject field = staticFieldOf(ct, cls, id);
-  jobject value = NULL;
-  if (field != NULL) {
-    value = tarvosaJNI_makeLocalRef(ct, tarvosaClass_objectAt(field, TARVOSA_FIELD_VALUE_HIGH));
-  }
+  TarvosaObject value =
+      field == NULL ? NULL : tarvosaClass_objectAt(field, TARVOSA_FIELD_VALUE_HIGH);
   tarvosaGC_popRoot(ct);
+  jobject result = tarvosaJNI_makeLocalRef(ct, value);
   tarvosaJNI_leave(ct);
-  return value;
+  return result;
 }
 
 // With no holder the value passes the assignment rule when it is NULL, lives in the heap or in

@@ -63,14 +63,11 @@ static jstring JNICALL NewString(JNIEnv* env, const jchar* chars, jsize length) 
   } else if (chars == NULL && length > 0) {
     tarvosaJNI_throwSlot(ct, TARVOSA_SLOT_NULL_POINTER_EXCEPTION);
   } else {
-    TarvosaObject string = tarvosaGC_pushRoot(ct, tarvosaJNI_newStringObject(ct, length));
-    if (string == NULL) {
-      tarvosaJNI_throwSlot(ct, TARVOSA_SLOT_OUT_OF_MEMORY_ERROR);
-    } else {
-      tarvosaGC_copyToJavaArrayShorts(ct, chars, 0, string, 0, length);
-      result = static_cast<jstring>(tarvosaJNI_makeLocalRef(ct, string));
-    }
-    tarvosaGC_popRoot(ct);
+    // The new string is registered first: it is the result, and that keeps it alive.
+    TarvosaObject string = tarvosaJNI_newStringObject(ct, length);
+    if (string == NULL) tarvosaJNI_throwSlot(ct, TARVOSA_SLOT_OUT_OF_MEMORY_ERROR);
+    else result = static_cast<jstring>(tarvosaJNI_makeLocalRef(ct, string));
+    if (result != NULL) tarvosaGC_copyToJavaArrayShorts(ct, chars, 0, string, 0, length);
   }
   tarvosaJNI_leave(ct);
   return result;

@@ -25,6 +25,14 @@ class JniDataTest : public JniTest {
   static bool tracked(const void* p) {
     return tarvosaResources_find(TARVOSA_RESOURCE_MEMORY, tarvosaResources_keyOf(p)) != NULL;
   }
+  // Whether a call that found the stack at top registered result in one new local slot.
+  ::testing::AssertionResult registeredAbove(int32_t top, jobject result) {
+    if (ct->stackTop != top + 1)
+      return ::testing::AssertionFailure() << "stackTop " << ct->stackTop;
+    if (ct->refMap[top] != tarvosaWord_fromPointer(result) || ct->stackBase[top] != 1)
+      return ::testing::AssertionFailure() << "slot " << top << " holds another object";
+    return ::testing::AssertionSuccess();
+  }
   // While set, no tracked block can be had, as when memory runs out.
   static void refuseNativeMemory(bool on) { tarvosaResourceRegistry.refuseNewEntries = on; }
 };

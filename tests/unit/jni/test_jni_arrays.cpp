@@ -53,6 +53,16 @@ TEST_F(JniArrays, NewObjectArrayFillsEveryElementInBothLayouts) {
   EXPECT_EQ(pendingClassName(), "");
 }
 
+TEST_F(JniArrays, NewArraysAndElementsAreRegisteredAsLocalReferences) {
+  jclass objectClass = findClass("java/lang/Object");
+  jobject value = newObject("java/lang/Object");
+  int32_t top = ct->stackTop;
+  jobjectArray objects = env->NewObjectArray(3, objectClass, value);
+  EXPECT_TRUE(registeredAbove(top, objects));
+  EXPECT_TRUE(registeredAbove(top + 1, env->GetObjectArrayElement(objects, 2)));
+  EXPECT_TRUE(registeredAbove(top + 2, env->NewIntArray(4)));
+}
+
 TEST_F(JniArrays, NewObjectArrayRefusesAWrongTypedFillAndBadArguments) {
   jclass holderClass = findClass("jni/FieldHolder");
   struct Case {

@@ -155,6 +155,17 @@ TEST_F(JniFields, WideAndReferenceFieldsRoundTripInTheFirstBlockAndTheTree) {
   EXPECT_EQ(env->GetLongField(holder, field("pad8", "J")), 0);
 }
 
+TEST_F(JniFields, ReferenceReadsAreRegisteredAsLocalReferences) {
+  jobject value = newObject("java/lang/Object");
+  jfieldID o = field("o", "Ljava/lang/Object;"), so = staticField("so", "Ljava/lang/Object;");
+  env->SetObjectField(holder, o, value);
+  int32_t top = ct->stackTop;
+  EXPECT_TRUE(registeredAbove(top, env->GetObjectField(holder, o)));
+  jobject other = newObject("java/lang/Object");
+  env->SetStaticObjectField(holderClass, so, other);
+  EXPECT_TRUE(registeredAbove(top + 1, env->GetStaticObjectField(holderClass, so)));
+}
+
 TEST_F(JniFields, ANullObjectGivesNullPointerExceptionAndTheFailureValue) {
   jfieldID i = field("i", "I"), o = field("o", "Ljava/lang/Object;");
   EXPECT_EQ(env->GetIntField(nullptr, i), 0);

@@ -93,6 +93,13 @@ TEST_F(JniStrings, EncodingAndCountingAgreeForFlatAndTreeStrings) {
   }
 }
 
+TEST_F(JniStrings, NewStringsAreRegisteredAsLocalReferences) {
+  int32_t top = ct->stackTop;
+  jchar chars[3] = {'a', 'b', 'c'};
+  EXPECT_TRUE(registeredAbove(top, env->NewString(chars, 3)));
+  EXPECT_TRUE(registeredAbove(top + 1, env->NewStringUTF("abc")));
+}
+
 TEST_F(JniStrings, UTFRegionEncodesTheRangeAndATerminator) {
   jstring s = fromChars({'a', 0, 0x20AC, 'z'});
   char buffer[16];
