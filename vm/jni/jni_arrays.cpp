@@ -135,9 +135,7 @@ static jobjectArray JNICALL NewObjectArray(JNIEnv* env, jsize length, jclass cla
   else array = newObjectArray(ct, length, elementClass, initial);
   tarvosaGC_popRoot(ct);
   tarvosaGC_popRoot(ct);
-  jobjectArray result = static_cast<jobjectArray>(tarvosaJNI_makeLocalRef(ct, array));
-  tarvosaJNI_leave(ct);
-  return result;
+  return static_cast<jobjectArray>(tarvosaJNI_leaveWithRef(ct, array));
 }
 
 // The array of an element access, or NULL with NullPointerException or
@@ -156,9 +154,7 @@ static jobject JNICALL GetObjectArrayElement(JNIEnv* env, jobjectArray arr, jsiz
   TarvosaObject element = NULL;
   if (elementInBounds(ct, array, index)) element = tarvosaArray_getRef(array, index);
   tarvosaGC_popRoot(ct);
-  jobject result = tarvosaJNI_makeLocalRef(ct, element);
-  tarvosaJNI_leave(ct);
-  return result;
+  return tarvosaJNI_leaveWithRef(ct, element);
 }
 
 // The store checks of the bytecode store: the value's class and the assignment rule.
@@ -190,9 +186,7 @@ static jarray newPrimitiveArray(JNIEnv* env, int32_t typeId, jsize length) {
     if (array == NULL) tarvosaJNI_throwSlot(ct, TARVOSA_SLOT_OUT_OF_MEMORY_ERROR);
   }
   tarvosaGC_popRoot(ct);
-  jarray result = static_cast<jarray>(tarvosaJNI_makeLocalRef(ct, array));
-  tarvosaJNI_leave(ct);
-  return result;
+  return static_cast<jarray>(tarvosaJNI_leaveWithRef(ct, array));
 }
 
 template <int32_t TypeId, typename A>

@@ -46,6 +46,14 @@ inline void tarvosaJNI_dropHold(JNIEnv* env, TarvosaObject referent) {
   tarvosaJNI_leave(ct);
 }
 
+// The last steps of a function with an object result, its roots popped: the result registered
+// as a local reference, then native state again.
+inline jobject tarvosaJNI_leaveWithRef(TarvosaThreadContext* ct, TarvosaObject result) {
+  jobject handle = tarvosaJNI_makeLocalRef(ct, result);
+  tarvosaJNI_leave(ct);
+  return handle;
+}
+
 // A new exception of the VM's class at slot, without message, unless one is pending.
 inline void tarvosaJNI_throwSlot(TarvosaThreadContext* ct, int slot) {
   tarvosaJNI_throwIfNonePending(ct, tarvosaVM_slotObject(ct->vm, slot), NULL);

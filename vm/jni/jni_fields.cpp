@@ -282,9 +282,7 @@ static jobject JNICALL GetStaticObjectField(JNIEnv* env, jclass clazz, jfieldID 
   TarvosaObject value =
       field == NULL ? NULL : tarvosaClass_objectAt(field, TARVOSA_FIELD_VALUE_HIGH);
   tarvosaGC_popRoot(ct);
-  jobject result = tarvosaJNI_makeLocalRef(ct, value);
-  tarvosaJNI_leave(ct);
-  return result;
+  return tarvosaJNI_leaveWithRef(ct, value);
 }
 
 // With no holder the value passes the assignment rule when it is NULL, lives in the heap or in
