@@ -231,6 +231,52 @@ TEST_F(JniFields, StaticReferenceAccessWithNullArgumentsGivesNullPointerExceptio
   clearPending();
 }
 
+// ---- Memory areas ---------------------------------------------------------------------------
+
+// A scoped area (index 2, scope level 2) and a value that lives in it: neither a static field
+// nor a heap object may refer to it.
+class JniFieldAreas : public JniFields {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(JniFields::SetUp());
+    inVM([&] {
+      TarvosaObject area = v.keep(tarvosaAlloc_allocObject(ct, 0, TARVOSA_AREA_INDEX + 1));
+      tarvosaGC_setField(area, TARVOSA_AREA_SCOPE_STACK_INDEX, 2);
+      tarvosaGC_setField(area, TARVOSA_AREA_MAX_ASSIGNABLE_INDEX, 2);
+      tarvosaGC_setField(area, TARVOSA_AREA_INDEX, 2);
+      ct->heap->areas[2] = area;
+      vm->slots[TARVOSA_SLOT_ILLEGAL_ASSIGNMENT_ERROR] =
+          tarvosaGC_toWord(v.programClass("jni/AssignmentError"));
+    });
+    scoped = newObject("java/lang/Object");
+    TarvosaObject object = tarvosaJNI_object(scoped);
+    object[OBJECT_MONITOR] = (object[OBJECT_MONITOR] & ~0xFFu) | 2;
+  }
+  void TearDown() override {
+    ct->heap->areas[2] = NULL;
+    JniFields::TearDown();
+  }
+  jobject scoped = nullptr;
+};
+
+TEST_F(JniFieldAreas, ReferenceStoresFollowTheAssignmentRule) {
+  jfieldID o = field("o", "Ljava/lang/Object;"), so = staticField("so", "Ljava/lang/Object;");
+  jobject before = newObject("java/lang/Object");
+  env->SetObjectField(holder, o, before);
+  env->SetStaticObjectField(holderClass, so, before);
+  env->SetObjectField(holder, o, scoped);
+  EXPECT_EQ(pendingClassName(), "jni/AssignmentError");
+  clearPending();
+  env->SetStaticObjectField(holderClass, so, scoped);
+  EXPECT_EQ(pendingClassName(), "jni/AssignmentError");
+  clearPending();
+  EXPECT_EQ(env->GetObjectField(holder, o), before);
+  EXPECT_EQ(env->GetStaticObjectField(holderClass, so), before);
+  EXPECT_EQ(env->NewObjectArray(4, findClass("java/lang/Object"), scoped), nullptr);
+  EXPECT_EQ(pendingClassName(), "jni/AssignmentError");
+  clearPending();
+}
+
 // ---- Checked mode ---------------------------------------------------------------------------
 
 using JniFieldsDeathTest = JniFields;
