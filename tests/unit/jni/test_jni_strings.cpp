@@ -203,9 +203,9 @@ TEST_F(JniStrings, RegionBoundsAreCheckedWithoutOverflow) {
     clearPending();
     env->GetStringUTFRegion(s, c.start, c.length, bytes);
     EXPECT_EQ(pendingClassName(), c.ok ? "" : "java/lang/StringIndexOutOfBoundsException");
-    if (!c.ok) EXPECT_EQ(pendingMessage(), "<null>");
+    EXPECT_EQ(pendingMessage(), c.ok ? "" : "<null>");
     clearPending();
-    if (c.ok) EXPECT_EQ(std::string(bytes), std::string("hello").substr(c.start, c.length));
+    EXPECT_EQ(std::string(bytes), c.ok ? std::string("hello").substr(c.start, c.length) : "");
   }
 }
 
