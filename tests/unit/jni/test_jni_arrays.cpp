@@ -296,6 +296,9 @@ TEST_F(JniArraysDeathTest, CheckedModeStopsOnTheWrongArrayType) {
               "array must be of primitive type");
   EXPECT_EXIT(env->GetLongArrayElements(reinterpret_cast<jlongArray>(bytes), nullptr),
               ::testing::ExitedWithCode(1), "Non-array passed to JNI Get<Type>ArrayElements");
+  EXPECT_EXIT(env->GetArrayLength(nullptr), ::testing::ExitedWithCode(1), "array must not be NULL");
+  EXPECT_EXIT(env->GetArrayLength(static_cast<jarray>(newObject("java/lang/Object"))),
+              ::testing::ExitedWithCode(1), "unexpected non-array");
   env->GetByteArrayRegion(bytes, 0, 0, nullptr);  // a NULL buffer for an empty region passes
   EXPECT_EQ(pendingClassName(), "");
 }
