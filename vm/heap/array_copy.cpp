@@ -249,17 +249,18 @@ static void copySegments(TarvosaThreadContext* ct, uint32_t kind, int direction,
   }
 }
 
-// The array stays rooted, so it neither moves nor goes while the copy runs off the CPU.
+// The array stays rooted, so it neither moves nor goes while the copy runs off the CPU. A caller
+// in native state passes no context: it holds a reference to the array itself.
 static void copyToBuffer(TarvosaThreadContext* ct, uint32_t kind, TarvosaObject array,
                          int32_t index, void* cbuf, int32_t cpos, int32_t n, int changeState) {
   if (n <= 0) return;
   uint8_t* buffer = static_cast<uint8_t*>(cbuf) + static_cast<uint32_t>(cpos) * widthOf(kind);
-  tarvosaGC_pushRoot(ct, array);
+  if (ct != NULL) tarvosaGC_pushRoot(ct, array);
   if (changeState) tarvosaThread_enterNative(ct);
   copySegments(ct, kind, TO_BUFFER, array, static_cast<uint32_t>(index), buffer,
                static_cast<uint32_t>(n), 0);
   if (changeState) tarvosaThread_leaveNative(ct);
-  tarvosaGC_popRoot(ct);
+  if (ct != NULL) tarvosaGC_popRoot(ct);
 }
 
 static void copyFromBuffer(TarvosaThreadContext* ct, uint32_t kind, const void* cbuf, int32_t cpos,
@@ -267,10 +268,10 @@ static void copyFromBuffer(TarvosaThreadContext* ct, uint32_t kind, const void* 
   if (n <= 0) return;
   const uint8_t* buffer =
       static_cast<const uint8_t*>(cbuf) + static_cast<uint32_t>(cpos) * widthOf(kind);
-  tarvosaGC_pushRoot(ct, array);
+  if (ct != NULL) tarvosaGC_pushRoot(ct, array);
   copySegments(ct, kind, TO_ARRAY, array, static_cast<uint32_t>(index),
                const_cast<uint8_t*>(buffer), static_cast<uint32_t>(n), poll);
-  tarvosaGC_popRoot(ct);
+  if (ct != NULL) tarvosaGC_popRoot(ct);
 }
 
 void tarvosaGC_copyToCArrayBytes(TarvosaThreadContext* ct, TarvosaObject array, int32_t index,

@@ -125,7 +125,8 @@ void tarvosaGC_copyArrayLongs(TarvosaThreadContext* ct, TarvosaObject src, int32
 void tarvosaGC_copyArrayReferences(TarvosaThreadContext* ct, TarvosaObject src, int32_t srcPos,
                                    TarvosaObject dst, int32_t dstPos, int32_t n);
 
-// Array -> native buffer, copied in native state; the Raw forms change no thread state.
+// Array -> native buffer, copied in native state; the Raw forms change no thread state and take
+// no root when given no context (NULL), as callers already in native state do.
 void tarvosaGC_copyToCArrayBytes(TarvosaThreadContext* ct, TarvosaObject array, int32_t index,
                                  void* cbuf, int32_t cpos, int32_t n);
 void tarvosaGC_copyToCArrayShorts(TarvosaThreadContext* ct, TarvosaObject array, int32_t index,
