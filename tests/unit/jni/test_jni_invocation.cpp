@@ -52,10 +52,14 @@ TEST_F(JniInvocation, GetEnvByVersion) {
     jint version;
     jint result;
   } cases[] = {
-      {JNI_VERSION_1_6, JNI_OK}, {JNI_VERSION_1_8, JNI_OK},  {JNI_VERSION_1_1, JNI_OK},
-      {0x10007, JNI_EVERSION},   {0x30020000, JNI_EVERSION},  // a tool-interface version other than
-                                                              // the one accepted
-      {0x20010000, JNI_EINVAL},  {0x70000000, JNI_EINVAL},
+      {JNI_VERSION_1_6, JNI_OK},
+      {JNI_VERSION_1_8, JNI_OK},
+      {JNI_VERSION_1_1, JNI_OK},
+      {0x10007, JNI_EVERSION},
+      {0x30020000, JNI_EVERSION},  // a tool-interface version other than
+                                   // the one accepted
+      {0x20010000, JNI_EINVAL},
+      {0x70000000, JNI_EINVAL},
   };
   for (const Case& c : cases) {
     void* env = reinterpret_cast<void*>(1);
