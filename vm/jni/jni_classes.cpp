@@ -1,6 +1,8 @@
 // JNI class functions: defining and finding classes, superclass and assignability tests, and the
 // conversions between reflection objects and member IDs. Every function runs in the JNI frame and
 // answers NULL (or 0) with the exception pending when it fails.
+#include <string.h>
+
 #include "tarvosa/array.h"
 #include "tarvosa/error.h"
 #include "tarvosa/exception.h"
@@ -114,11 +116,19 @@ static TarvosaObject lookupLoader(TarvosaThreadContext* ct) {
   return ct->vm->systemClassLoader;
 }
 
+// A class that no loader defines is a NoClassDefFoundError to JNI callers; the text stays.
+static void notFoundAsNoClassDef(TarvosaThreadContext* ct) {
+  char text[TARVOSA_ERROR_MESSAGE_BYTES];
+  memcpy(text, ct->vmErrorMessage, sizeof text);
+  tarvosaError_set(ct, TARVOSA_ERROR_NO_CLASS_DEF_FOUND, text);
+}
+
 static TarvosaObject loadInitialized(TarvosaThreadContext* ct, TarvosaObject nameBytes) {
   TarvosaObject loader = tarvosaGC_pushRoot(ct, lookupLoader(ct));
   TarvosaObject cls = NULL;
   int32_t code = tarvosaLoader_loadAndLinkClass(ct, loader, TarvosaUTF8{nameBytes, -1}, -1, &cls);
   tarvosaGC_popRoot(ct);
+  if (code == TARVOSA_ERROR_CLASS_NOT_FOUND) notFoundAsNoClassDef(ct);
   if (code != 0) return failWithError(ct);
   if (tarvosaClass_state(cls) != TARVOSA_CLASS_STATE_INITIALIZED) {
     tarvosaGC_pushRoot(ct, cls);

@@ -34,10 +34,13 @@ class JniAttach : public JniTest {
     config.priorityTreeHalf = 32;
     config.priorityCeilingEnabled = 1;
     config.maxThreads = 8;
+    config.numThreads = 0;
     config.javaStackSize = 4096;
     config.minNativeStackSize = 16 * 1024;
     vm->realtimeClock = vm->clockNanos = TARVOSA_CLOCK_TICKS;
     ASSERT_EQ(tarvosaScheduler_initLocks(vm), 0);
+    fixtureThreads = vm->threads;
+    vm->threadTableUsed = 0;
     ASSERT_EQ(tarvosaThread_createThreadTables(vm), 0);
     ct->threadIndex = 1;
     tarvosaThread_addToTable(vm, ct);
@@ -52,6 +55,8 @@ class JniAttach : public JniTest {
     vm->threads[0] = NULL;  // the fixture's own record is not the table's to free
     tarvosaThread_freeThreadTables(vm);
     tarvosaScheduler_destroyLocks(vm);
+    vm->threads = fixtureThreads;
+    vm->threadTableUsed = 1;
   }
 
   // Runs body on a new OS thread and waits for it.
@@ -67,6 +72,7 @@ class JniAttach : public JniTest {
 
   TarvosaPriorityMap map[kMaxJavaPriority + 1];
   JavaVM* jvm = nullptr;
+  TarvosaThreadContext** fixtureThreads = nullptr;
 };
 
 }  // namespace

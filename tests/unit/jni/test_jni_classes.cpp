@@ -68,7 +68,10 @@ TEST_F(JniClasses, FindClassUsesTheLoaderOfTheInnermostMethod) {
                                v.findMethod(outside, "bound", "()V"));
   });
   EXPECT_EQ(object(env->FindClass("jni/Derived")), outside);
-  inVM([&] { tarvosaJNI_popNativeFrame(ct); });
+  inVM([&] {
+    tarvosaInterpreter_truncateStack(ct, ct->frameIndex + TARVOSA_NATIVE_FRAME_SLOTS);
+    tarvosaJNI_popNativeFrame(ct);
+  });
 
   // A thread without a Java frame: the system class loader.
   int32_t frame = ct->frameIndex;
