@@ -3,7 +3,13 @@
 #pragma once
 
 #include "tarvosa/jni_internal.h"
+#include "tarvosa/vm.h"
 
 void tarvosaJNI_fillNativeFunctions(JNINativeInterface_* table);
 void tarvosaJNI_fillInvocationFunctions(JNINativeInterface_* table);
 void tarvosaJNI_fillBufferFunctions(JNINativeInterface_* table);
+
+// Makes a new exception of the VM record's class slot pending, without a message, unless one is.
+inline void tarvosaJNI_throwNoMessage(TarvosaThreadContext* ct, int slot) {
+  tarvosaJNI_throwIfNonePending(ct, tarvosaVM_slotObject(ct->vm, slot), NULL);
+}

@@ -18,22 +18,10 @@
 // Index of byte[] among the primitive array classes ([Z [C [F [D [B [S [I [J).
 constexpr int BYTE_ARRAY_INDEX = 4;
 
-static TarvosaObject slotClass(TarvosaThreadContext* ct, int slot) {
-  return tarvosaVM_slotObject(ct->vm, slot);
-}
-
-static void throwNoMessage(TarvosaThreadContext* ct, int slot) {
-  tarvosaJNI_throwIfNonePending(ct, slotClass(ct, slot), NULL);
-}
-
 // The pending VM error becomes the pending exception.
 static TarvosaObject failWithError(TarvosaThreadContext* ct) {
   tarvosaException_setPending(ct, tarvosaError_toException(ct));
   return NULL;
-}
-
-static jobject localRef(TarvosaThreadContext* ct, TarvosaObject object) {
-  return object == NULL ? NULL : tarvosaJNI_makeLocalRef(ct, object);
 }
 
 // ---- DefineClass ----------------------------------------------------------------------------
@@ -41,14 +29,14 @@ static jobject localRef(TarvosaThreadContext* ct, TarvosaObject object) {
 // The class file in a new byte[], copied in pieces between polls; NULL with the failure pending.
 static TarvosaObject copyClassBytes(TarvosaThreadContext* ct, const jbyte* buffer, jsize length) {
   if (length < 0) {
-    throwNoMessage(ct, TARVOSA_SLOT_NEGATIVE_ARRAY_SIZE_EXCEPTION);
+    tarvosaJNI_throwNoMessage(ct, TARVOSA_SLOT_NEGATIVE_ARRAY_SIZE_EXCEPTION);
     return NULL;
   }
   TarvosaObject byteArrayClass =
-      slotClass(ct, TARVOSA_SLOT_PRIMITIVE_ARRAY_CLASSES + BYTE_ARRAY_INDEX);
+      tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_PRIMITIVE_ARRAY_CLASSES + BYTE_ARRAY_INDEX);
   TarvosaObject bytes = tarvosaInterpreter_tryNewArray(ct, length, byteArrayClass);
   if (bytes == NULL) {
-    throwNoMessage(ct, TARVOSA_SLOT_OUT_OF_MEMORY_ERROR);
+    tarvosaJNI_throwNoMessage(ct, TARVOSA_SLOT_OUT_OF_MEMORY_ERROR);
     return NULL;
   }
   tarvosaGC_copyToJavaArrayBytes(ct, buffer, 0, bytes, 0, length);
@@ -62,7 +50,7 @@ static TarvosaObject defineFromBytes(TarvosaThreadContext* ct, const char* name,
   if (name != NULL) {
     TarvosaObject nameBytes = tarvosaUTF8_fromStringEx(ct, 1, NULL, name);
     if (nameBytes == NULL) {
-      throwNoMessage(ct, TARVOSA_SLOT_OUT_OF_MEMORY_ERROR);
+      tarvosaJNI_throwNoMessage(ct, TARVOSA_SLOT_OUT_OF_MEMORY_ERROR);
       return NULL;
     }
     expected.array = nameBytes;
@@ -70,7 +58,7 @@ static TarvosaObject defineFromBytes(TarvosaThreadContext* ct, const char* name,
   tarvosaGC_pushRoot(ct, expected.array);
   TarvosaObject rider = tarvosaClassReader_createRider(ct, bytes, 0, length);
   TarvosaObject cls = NULL;
-  if (rider == NULL) throwNoMessage(ct, TARVOSA_SLOT_OUT_OF_MEMORY_ERROR);
+  if (rider == NULL) tarvosaJNI_throwNoMessage(ct, TARVOSA_SLOT_OUT_OF_MEMORY_ERROR);
   else if (tarvosaLoader_defineClassFromRider(ct, loader, expected, rider, &cls, NULL) != 0)
     cls = failWithError(ct);
   tarvosaGC_popRoot(ct);
@@ -85,7 +73,7 @@ static jclass JNICALL DefineClass(JNIEnv* env, const char* name, jobject loaderR
   TarvosaObject cls = bytes == NULL ? NULL : defineFromBytes(ct, name, loader, bytes, length);
   tarvosaGC_popRoot(ct);
   tarvosaGC_popRoot(ct);
-  jclass result = static_cast<jclass>(localRef(ct, cls));
+  jclass result = static_cast<jclass>(tarvosaJNI_makeLocalRef(ct, cls));
   tarvosaJNI_leave(ct);
   return result;
 }
@@ -140,7 +128,7 @@ static TarvosaObject loadInitialized(TarvosaThreadContext* ct, TarvosaObject nam
 
 static TarvosaObject findClass(TarvosaThreadContext* ct, const char* name) {
   if (name == NULL) {
-    throwNoMessage(ct, TARVOSA_SLOT_NULL_POINTER_EXCEPTION);
+    tarvosaJNI_throwNoMessage(ct, TARVOSA_SLOT_NULL_POINTER_EXCEPTION);
     return NULL;
   }
   TarvosaObject nameBytes = tarvosaUTF8_fromString(ct, NULL, name);
@@ -156,7 +144,7 @@ static TarvosaObject findClass(TarvosaThreadContext* ct, const char* name) {
 
 static jclass JNICALL FindClass(JNIEnv* env, const char* name) {
   TarvosaThreadContext* ct = tarvosaJNI_enter(env, 1);
-  jclass result = static_cast<jclass>(localRef(ct, findClass(ct, name)));
+  jclass result = static_cast<jclass>(tarvosaJNI_makeLocalRef(ct, findClass(ct, name)));
   tarvosaJNI_leave(ct);
   return result;
 }
@@ -167,9 +155,9 @@ static jclass JNICALL GetSuperclass(JNIEnv* env, jclass clazz) {
   TarvosaThreadContext* ct = tarvosaJNI_enter(env, 1);
   TarvosaObject cls = tarvosaJNI_resolveIfWeak(ct, clazz);
   TarvosaObject super = NULL;
-  if (cls == NULL) throwNoMessage(ct, TARVOSA_SLOT_NULL_POINTER_EXCEPTION);
+  if (cls == NULL) tarvosaJNI_throwNoMessage(ct, TARVOSA_SLOT_NULL_POINTER_EXCEPTION);
   else if (!tarvosaClass_isInterface(cls)) super = tarvosaClass_getSuperclassOrNull(ct, cls);
-  jclass result = static_cast<jclass>(localRef(ct, super));
+  jclass result = static_cast<jclass>(tarvosaJNI_makeLocalRef(ct, super));
   tarvosaJNI_leave(ct);
   return result;
 }
@@ -191,39 +179,36 @@ static jboolean JNICALL IsAssignableFrom(JNIEnv* env, jclass from, jclass to) {
 // The reflection objects' member records are not built yet: past the argument checks each
 // conversion stops with the not-yet-implemented report.
 
+// Past its NULL tests each conversion needs a reflection routine that is not built yet.
+static void* reflectionNotBuilt(JNIEnv* env, int32_t exceptionTest, jobject handle, const void* id,
+                                const char* routine) {
+  TarvosaThreadContext* ct = tarvosaJNI_enter(env, exceptionTest);
+  if (tarvosaJNI_resolveIfWeak(ct, handle) != NULL && id != NULL)
+    tarvosaError_fatalNotImplemented(routine);
+  tarvosaJNI_throwNoMessage(ct, TARVOSA_SLOT_NULL_POINTER_EXCEPTION);
+  tarvosaJNI_leave(ct);
+  return NULL;
+}
+
 static jmethodID JNICALL FromReflectedMethod(JNIEnv* env, jobject method) {
-  TarvosaThreadContext* ct = tarvosaJNI_enter(env, 1);
-  if (tarvosaJNI_resolveIfWeak(ct, method) != NULL)
-    tarvosaError_fatalNotImplemented("tarvosaReflect_getMember");
-  throwNoMessage(ct, TARVOSA_SLOT_NULL_POINTER_EXCEPTION);
-  tarvosaJNI_leave(ct);
+  reflectionNotBuilt(env, 1, method, method, "tarvosaReflect_getMember");
   return NULL;
 }
 
+// May run with an exception pending.
 static jfieldID JNICALL FromReflectedField(JNIEnv* env, jobject field) {
-  TarvosaThreadContext* ct = tarvosaJNI_enter(env, 0);
-  if (tarvosaJNI_resolveIfWeak(ct, field) != NULL)
-    tarvosaError_fatalNotImplemented("tarvosaReflect_getMember");
-  throwNoMessage(ct, TARVOSA_SLOT_NULL_POINTER_EXCEPTION);
-  tarvosaJNI_leave(ct);
+  reflectionNotBuilt(env, 0, field, field, "tarvosaReflect_getMember");
   return NULL;
 }
 
-static jobject JNICALL ToReflectedMethod(JNIEnv* env, jclass clazz, jmethodID id, jboolean) {
-  TarvosaThreadContext* ct = tarvosaJNI_enter(env, 1);
-  TarvosaObject cls = tarvosaJNI_resolveIfWeak(ct, clazz);
-  if (cls != NULL && id != NULL) tarvosaError_fatalNotImplemented("tarvosaReflect_newMethodObject");
-  throwNoMessage(ct, TARVOSA_SLOT_NULL_POINTER_EXCEPTION);
-  tarvosaJNI_leave(ct);
+// The is-static flag changes nothing: the ID names the member.
+static jobject JNICALL ToReflectedMethod(JNIEnv* env, jclass cls, jmethodID id, jboolean) {
+  reflectionNotBuilt(env, 1, cls, id, "tarvosaReflect_newMethodObject");
   return NULL;
 }
 
-static jobject JNICALL ToReflectedField(JNIEnv* env, jclass clazz, jfieldID id, jboolean) {
-  TarvosaThreadContext* ct = tarvosaJNI_enter(env, 1);
-  TarvosaObject cls = tarvosaJNI_resolveIfWeak(ct, clazz);
-  if (cls != NULL && id != NULL) tarvosaError_fatalNotImplemented("tarvosaReflect_newFieldObject");
-  throwNoMessage(ct, TARVOSA_SLOT_NULL_POINTER_EXCEPTION);
-  tarvosaJNI_leave(ct);
+static jobject JNICALL ToReflectedField(JNIEnv* env, jclass cls, jfieldID id, jboolean) {
+  reflectionNotBuilt(env, 1, cls, id, "tarvosaReflect_newFieldObject");
   return NULL;
 }
 

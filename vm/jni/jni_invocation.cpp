@@ -33,6 +33,7 @@ constexpr int THREAD_GROUP = 9;
 constexpr int THREAD_PRIORITY = 10;
 constexpr int THREAD_FLAGS = 11;
 constexpr int THREAD_JOINED = 12;  // the object joiners wait on
+constexpr int THREAD_CONTEXT_CLASS_LOADER = 13;
 constexpr uint32_t THREAD_FLAG_DAEMON = 0x1;
 constexpr uint32_t THREAD_FLAG_STARTED = 0x4;
 constexpr uint32_t THREAD_FLAG_DIED = 0x8;
@@ -157,6 +158,7 @@ static int32_t makeThreadObject(TarvosaThreadContext* ct, const JavaVMAttachArgs
                          static_cast<TarvosaWord>(address >> 32));
   tarvosaGC_setRefField(ct, thread, THREAD_NAME, name);
   tarvosaGC_setRefField(ct, thread, THREAD_JOINED, joined);
+  tarvosaGC_setRefField(ct, thread, THREAD_CONTEXT_CLASS_LOADER, vm->systemClassLoader);
   if (args != NULL && args->group != NULL)
     tarvosaGC_setRefField(ct, thread, THREAD_GROUP, tarvosaJNI_resolveIfWeak(ct, args->group));
   tarvosaGC_setField(thread, THREAD_PRIORITY, ATTACHED_PRIORITY);
@@ -208,10 +210,11 @@ static jint attachFailed(TarvosaVMData* vm, void** penv) {
   return JNI_ERR;
 }
 
-// Leaves the record's state as detach finds it: VM state entered and left again.
+// What detach undoes, from VM state: the record goes back to the free list in native state.
 static void undoAttach(TarvosaThreadContext* ct) {
   releaseThreadState(ct);
   endThreadObject(ct);
+  tarvosaThread_resetContext(ct);
   tarvosaThread_enterNative(ct);
   returnAttachRecord(ct);
 }

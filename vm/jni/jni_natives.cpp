@@ -13,10 +13,6 @@
 
 #include "jni_class_group.h"
 
-static void throwNoMessage(TarvosaThreadContext* ct, int slot) {
-  tarvosaJNI_throwIfNonePending(ct, tarvosaVM_slotObject(ct->vm, slot), NULL);
-}
-
 // The natives of image classes are bound once at start-up and never through JNI.
 static int32_t refuseImageClass(TarvosaThreadContext* ct, TarvosaObject cls, const char* format) {
   if ((tarvosaClass_flags(cls) & ACC_CLASS_IN_ROM) == 0) return 0;
@@ -53,7 +49,7 @@ static jint registerOne(TarvosaThreadContext* ct, TarvosaObject cls, const JNINa
 static jint registerAll(TarvosaThreadContext* ct, TarvosaObject cls, const JNINativeMethod* methods,
                         jint count) {
   if (cls == NULL) {
-    throwNoMessage(ct, TARVOSA_SLOT_NULL_POINTER_EXCEPTION);
+    tarvosaJNI_throwNoMessage(ct, TARVOSA_SLOT_NULL_POINTER_EXCEPTION);
     return JNI_ERR;
   }
   if (refuseImageClass(ct, cls, "JNI_RegisterNatives called for built in class %C")) return JNI_ERR;
@@ -92,7 +88,7 @@ static jint JNICALL UnregisterNatives(JNIEnv* env, jclass clazz) {
   TarvosaObject cls = tarvosaGC_pushRoot(ct, tarvosaJNI_resolveIfWeak(ct, clazz));
   jint result = JNI_ERR;
   if (cls == NULL) {
-    throwNoMessage(ct, TARVOSA_SLOT_NULL_POINTER_EXCEPTION);
+    tarvosaJNI_throwNoMessage(ct, TARVOSA_SLOT_NULL_POINTER_EXCEPTION);
   } else if (!refuseImageClass(ct, cls, "JNI_UnregisterNatives called for built in class %C")) {
     void* thrower = reinterpret_cast<void*>(tarvosaJNI_throwUnregisteredNative);
     for (TarvosaObject m = tarvosaClass_firstMethod(cls); m != NULL;
@@ -116,7 +112,7 @@ static jint JNICALL MonitorEnter(JNIEnv* env, jobject handle) {
   TarvosaObject object = tarvosaGC_pushRoot(ct, tarvosaJNI_resolveIfWeak(ct, handle));
   jint result = JNI_ERR;
   if (object == NULL) {
-    throwNoMessage(ct, TARVOSA_SLOT_NULL_POINTER_EXCEPTION);
+    tarvosaJNI_throwNoMessage(ct, TARVOSA_SLOT_NULL_POINTER_EXCEPTION);
   } else {
     TarvosaObject failure = tarvosaInterpreter_monitorEnter(ct, object);
     if (failure != NULL) {
@@ -136,9 +132,9 @@ static jint JNICALL MonitorExit(JNIEnv* env, jobject handle) {
   TarvosaObject object = tarvosaGC_pushRoot(ct, tarvosaJNI_resolveIfWeak(ct, handle));
   jint result = JNI_ERR;
   if (object == NULL) {
-    throwNoMessage(ct, TARVOSA_SLOT_NULL_POINTER_EXCEPTION);
+    tarvosaJNI_throwNoMessage(ct, TARVOSA_SLOT_NULL_POINTER_EXCEPTION);
   } else if (tarvosaMonitor_exit(ct, object) == 0) {
-    throwNoMessage(ct, TARVOSA_SLOT_ILLEGAL_MONITOR_STATE_EXCEPTION);
+    tarvosaJNI_throwNoMessage(ct, TARVOSA_SLOT_ILLEGAL_MONITOR_STATE_EXCEPTION);
   } else {
     tarvosaJVMTI_popOwnedMonitor(ct, object, false);
     result = JNI_OK;
