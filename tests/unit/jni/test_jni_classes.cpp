@@ -205,3 +205,14 @@ TEST_F(JniClasses, GetJavaVMHandsOutTheVMRecordWithItsTable) {
   EXPECT_EQ(found, env);
   tarvosaThread_setCurrent(NULL);
 }
+
+TEST_F(JniClasses, UnregisteredNativesMakeInternalErrorPendingUnlessOneIs) {
+  tarvosaJNI_throwUnregisteredNative(env);
+  EXPECT_EQ(pendingClassName(), "java/lang/InternalError");
+  EXPECT_EQ(pendingMessage(), "Call to unregistered native method.");
+  EXPECT_EQ(ct->state, TARVOSA_STATE_NATIVE);
+  TarvosaObject first = tarvosaException_getPending(ct);
+  tarvosaJNI_throwUnregisteredNative(env);
+  EXPECT_EQ(tarvosaException_getPending(ct), first);
+  clearPending();
+}
