@@ -147,11 +147,12 @@ TEST_F(JniClasses, MonitorEnterAndExitStayBalanced) {
   EXPECT_EQ(env->MonitorExit(lock), JNI_ERR);
   EXPECT_EQ(pendingClassName(), "java/lang/IllegalMonitorStateException");
   clearPending();
-  for (auto call : {&JNIEnv::MonitorEnter, &JNIEnv::MonitorExit}) {
-    EXPECT_EQ((env->*call)(nullptr), JNI_ERR);
-    EXPECT_EQ(pendingClassName(), "java/lang/NullPointerException");
-    clearPending();
-  }
+  EXPECT_EQ(env->MonitorEnter(nullptr), JNI_ERR);
+  EXPECT_EQ(pendingClassName(), "java/lang/NullPointerException");
+  clearPending();
+  EXPECT_EQ(env->MonitorExit(nullptr), JNI_ERR);
+  EXPECT_EQ(pendingClassName(), "java/lang/NullPointerException");
+  clearPending();
 }
 
 TEST_F(JniClasses, RegisterNativesRefusesBeforeBinding) {
