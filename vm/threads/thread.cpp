@@ -100,7 +100,13 @@ void tarvosaThread_resetContext(TarvosaThreadContext* ct) {
   tarvosaJVMTI_initThreadState(ct);
 }
 
+// The record bound to the calling OS thread; threads that never bind are found in the table.
+static thread_local TarvosaThreadContext* boundContext;
+
+void tarvosaThread_setCurrent(TarvosaThreadContext* ct) { boundContext = ct; }
+
 TarvosaThreadContext* tarvosaThread_getCurrent(TarvosaVMData* vm) {
+  if (boundContext != NULL && boundContext->vm == vm) return boundContext;
   pthread_t self = tarvosaOS_currentThreadId();
   int32_t used = __atomic_load_n(&vm->threadTableUsed, __ATOMIC_ACQUIRE);
   for (int32_t i = 0; i < used; i++) {

@@ -89,5 +89,10 @@ TarvosaObject tarvosaJNI_allocInstance(TarvosaThreadContext* ct, TarvosaObject c
 TarvosaObject tarvosaJNI_findInstanceMethod(TarvosaThreadContext* ct, TarvosaObject cls,
                                             const char* name, const char* signature);
 
-// ---- The invocation interface -------------------------------------------------------------
+// ---- Native registration and the invocation interface ---------------------------------------
+// What UnregisterNatives binds every native of a class to: makes InternalError pending.
+void JNICALL tarvosaJNI_throwUnregisteredNative(JNIEnv* env);
+// JNI 1.1, 1.2, 1.4, 1.6 and 1.8.
 int32_t tarvosaJNI_isSupportedVersion(jint version);
+// Points the JavaVM (the VM record) at its invocation table.
+void tarvosaJNI_fillInvokeInterface(TarvosaVMData* vm);

@@ -180,6 +180,9 @@ void tarvosaThread_resetContext(TarvosaThreadContext* ct);
 void tarvosaThread_freeContext(TarvosaThreadContext* ct);
 // The record of the calling OS thread, NULL when it is no VM thread. Takes no lock.
 TarvosaThreadContext* tarvosaThread_getCurrent(TarvosaVMData* vm);
+// Binds the calling OS thread to ct (NULL unbinds) in a thread-local pointer that getCurrent
+// answers without scanning the thread table.
+void tarvosaThread_setCurrent(TarvosaThreadContext* ct);
 
 // The thread tables: limits, the CPU, the ready queue, the time-slice record and numThreads
 // pooled records. 0, or a VM error code when memory is short.

@@ -193,6 +193,9 @@ struct TarvosaVMData {
   TarvosaBuilderConfig config;
 };
 
+// The process's VM record, NULL until start-up has made it.
+extern TarvosaVMData* tarvosaVM_instance;
+
 inline TarvosaWord tarvosaVM_slot(const TarvosaVMData* vm, int slot) { return vm->slots[slot]; }
 inline TarvosaObject tarvosaVM_slotObject(const TarvosaVMData* vm, int slot) {
   return tarvosaWord_toPointer<TarvosaWord>(vm->slots[slot]);

@@ -1,0 +1,315 @@
+// The invocation interface: the JavaVM (the VM record) and its function table, GetEnv, attaching
+// native threads to the VM and detaching them, the exported JNI_* functions and the supported
+// JNI versions. A VM is made only by its own launcher; the creation functions refuse.
+#include <stddef.h>
+#include <string.h>
+
+#include "tarvosa/class.h"
+#include "tarvosa/error.h"
+#include "tarvosa/exception.h"
+#include "tarvosa/java_stack.h"
+#include "tarvosa/jni_internal.h"
+#include "tarvosa/jstring.h"
+#include "tarvosa/jvmti_hooks.h"
+#include "tarvosa/monitor.h"
+#include "tarvosa/print.h"
+#include "tarvosa/scheduler.h"
+#include "tarvosa/vm.h"
+
+#include "jni_class_group.h"
+
+TarvosaVMData* tarvosaVM_instance = NULL;
+
+// The family of a version (bits 28-30) and the one tool-interface version accepted.
+constexpr jint VERSION_FAMILY_MASK = 0x70000000;
+constexpr jint VERSION_FAMILY_JNI = 0;
+constexpr jint VERSION_FAMILY_JVMTI = 0x30000000;
+constexpr jint JVMTI_VERSION_ACCEPTED = 0x30010000;
+
+// Words of the VM's java.lang.Thread that attaching and detaching write.
+constexpr int THREAD_INTERNAL_THREAD = 4;  // long: the thread context's address
+constexpr int THREAD_NAME = 7;
+constexpr int THREAD_GROUP = 9;
+constexpr int THREAD_PRIORITY = 10;
+constexpr int THREAD_FLAGS = 11;
+constexpr int THREAD_JOINED = 12;  // the object joiners wait on
+constexpr int THREAD_CONTEXT_CLASS_LOADER = 13;
+constexpr uint32_t THREAD_FLAG_DAEMON = 0x1;
+constexpr uint32_t THREAD_FLAG_STARTED = 0x4;
+constexpr uint32_t THREAD_FLAG_DIED = 0x8;
+// Java priority of an attached thread.
+constexpr TarvosaWord ATTACHED_PRIORITY = 5;
+// A name longer than the buffer is cut; "<Attached>" always fits.
+constexpr size_t THREAD_NAME_BYTES = 16;
+
+// The JavaVM's first two words hold the address of the invocation table.
+static_assert(TARVOSA_SLOT_OBJECT * sizeof(TarvosaWord) >= sizeof(void*),
+              "the invocation table's address needs words 0 and 1 of the VM record");
+static_assert(offsetof(TarvosaVMData, slots) == 0, "a JavaVM is the VM record");
+
+int32_t tarvosaJNI_isSupportedVersion(jint version) {
+  switch (version) {
+    case JNI_VERSION_1_1:
+    case JNI_VERSION_1_2:
+    case JNI_VERSION_1_4:
+    case JNI_VERSION_1_6:
+    case JNI_VERSION_1_8:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+static TarvosaVMData* vmOf(JavaVM* jvm) { return reinterpret_cast<TarvosaVMData*>(jvm); }
+
+static int32_t exitRequested(TarvosaVMData* vm) {
+  return __atomic_load_n(&vm->exitRequested, __ATOMIC_ACQUIRE) != 0;
+}
+
+// ---- GetEnv ---------------------------------------------------------------------------------
+
+// Takes no lock and leaves the thread state alone.
+static jint JNICALL GetEnv(JavaVM* jvm, void** penv, jint version) {
+  *penv = NULL;
+  TarvosaThreadContext* ct = tarvosaThread_getCurrent(vmOf(jvm));
+  if (ct == NULL) return JNI_EDETACHED;
+  jint family = version & VERSION_FAMILY_MASK;
+  if (family == VERSION_FAMILY_JVMTI) {
+    if (version != JVMTI_VERSION_ACCEPTED) return JNI_EVERSION;
+    tarvosaError_fatalNotImplemented("tarvosaJVMTI_newEnvironment");
+  }
+  if (family != VERSION_FAMILY_JNI) return JNI_EINVAL;
+  if (!tarvosaJNI_isSupportedVersion(version)) return JNI_EVERSION;
+  *penv = ct;
+  return JNI_OK;
+}
+
+// ---- Attach records -------------------------------------------------------------------------
+
+// A record from the free attach list, else a new one at the end of the thread table; NULL when
+// the table is full or memory is short. A new record is registered with the scheduler as a
+// released thread: the caller holds no CPU yet.
+static TarvosaThreadContext* takeAttachRecord(TarvosaVMData* vm) {
+  tarvosaScheduler_enterVMLockNoThread(vm);
+  TarvosaThreadContext* record = vm->freeAttachThreads;
+  bool fresh = false;
+  if (record != NULL) {
+    vm->freeAttachThreads = record->nextFree;
+    record->nextFree = NULL;
+  } else if (vm->threadTableUsed < vm->config.maxThreads) {
+    record = tarvosaThread_newContext(vm, vm->threadTableUsed + 1, vm->config.javaStackSize);
+    if (record != NULL) tarvosaThread_addToTable(vm, record);
+    fresh = true;
+  }
+  tarvosaScheduler_exitVMLockNoThread(vm);
+  if (record == NULL) return NULL;
+  if (fresh) {
+    record->heap = &vm->heap;
+    tarvosaScheduler_registerThread(vm, record, 0);
+  }
+  record->jniEnvTable = tarvosaJNI_getFunctions();
+  record->attached = 1;
+  tarvosaOS_threadAttachCurrent(&record->osThread);
+  tarvosaThread_initNativeStack(record);
+  tarvosaThread_setCurrent(record);
+  return record;
+}
+
+// Gives the record back to the free attach list; the OS thread is no VM thread any more.
+static void returnAttachRecord(TarvosaThreadContext* ct) {
+  TarvosaVMData* vm = ct->vm;
+  tarvosaScheduler_detachCpu(ct);
+  tarvosaThread_setCurrent(NULL);
+  tarvosaScheduler_enterVMLockNoThread(vm);
+  tarvosaOS_threadDetach(&ct->osThread);
+  ct->attached = 0;
+  ct->nextFree = vm->freeAttachThreads;
+  vm->freeAttachThreads = ct;
+  tarvosaScheduler_exitVMLockNoThread(vm);
+}
+
+// ---- The Thread object of an attached thread ------------------------------------------------
+
+static TarvosaObject threadName(TarvosaThreadContext* ct, const JavaVMAttachArgs* args) {
+  char name[THREAD_NAME_BYTES];
+  const char* given = args != NULL && args->name != NULL ? args->name : "<Attached>";
+  strncpy(name, given, sizeof name - 1);
+  name[sizeof name - 1] = '\0';
+  return tarvosaString_fromCString(ct, name);
+}
+
+// A fresh java.lang.Thread for the record, kept by a permanent root; 0 when memory is short.
+// Runs in VM state.
+static int32_t makeThreadObject(TarvosaThreadContext* ct, const JavaVMAttachArgs* args,
+                                int32_t daemon) {
+  TarvosaVMData* vm = ct->vm;
+  TarvosaObject thread =
+      tarvosaClass_allocInstance(ct, tarvosaVM_slotObject(vm, TARVOSA_SLOT_THREAD));
+  TarvosaObject root = thread == NULL ? NULL : tarvosaGC_addRoot(ct, thread);
+  if (root == NULL) return 0;
+  ct->javaThread = thread;
+  ct->javaThreadHandle = root;
+  TarvosaObject joined =
+      tarvosaClass_allocInstance(ct, tarvosaVM_slotObject(vm, TARVOSA_SLOT_OBJECT));
+  TarvosaObject name = threadName(ct, args);
+  if (joined == NULL || name == NULL) return 0;
+  uint64_t address = reinterpret_cast<uintptr_t>(ct);
+  tarvosaGC_setLongField(thread, THREAD_INTERNAL_THREAD, static_cast<TarvosaWord>(address),
+                         static_cast<TarvosaWord>(address >> 32));
+  tarvosaGC_setRefField(ct, thread, THREAD_NAME, name);
+  tarvosaGC_setRefField(ct, thread, THREAD_JOINED, joined);
+  tarvosaGC_setRefField(ct, thread, THREAD_CONTEXT_CLASS_LOADER, vm->systemClassLoader);
+  if (args != NULL && args->group != NULL)
+    tarvosaGC_setRefField(ct, thread, THREAD_GROUP, tarvosaJNI_resolveIfWeak(ct, args->group));
+  tarvosaGC_setField(thread, THREAD_PRIORITY, ATTACHED_PRIORITY);
+  tarvosaGC_setField(thread, THREAD_FLAGS, THREAD_FLAG_STARTED | (daemon ? THREAD_FLAG_DAEMON : 0));
+  return 1;
+}
+
+// Ends the Thread object as a finished thread and wakes its joiners. Runs in VM state.
+static void endThreadObject(TarvosaThreadContext* ct) {
+  TarvosaObject thread = ct->javaThread;
+  if (thread == NULL) return;
+  uint32_t flags = tarvosaGC_getField(thread, THREAD_FLAGS);
+  tarvosaGC_setField(thread, THREAD_FLAGS, (flags & ~THREAD_FLAG_STARTED) | THREAD_FLAG_DIED);
+  tarvosaGC_setLongField(thread, THREAD_INTERNAL_THREAD, 0, 0);
+  TarvosaObject joined = tarvosaGC_toBlock(tarvosaGC_getField(thread, THREAD_JOINED));
+  if (joined != NULL) {
+    tarvosaMonitor_enterChecked(ct, joined);
+    tarvosaMonitor_notify(ct, joined, true);
+    tarvosaMonitor_exitChecked(ct, joined);
+  }
+  if ((flags & THREAD_FLAG_DAEMON) == 0)
+    __atomic_sub_fetch(&ct->vm->nonDaemonCount, 1, __ATOMIC_SEQ_CST);
+  ct->javaThread = NULL;
+  if (ct->javaThreadHandle != NULL) tarvosaGC_removeRoot(ct, ct->javaThreadHandle);
+  ct->javaThreadHandle = NULL;
+}
+
+// Everything a detaching thread leaves behind: its monitors, its pending exception and its
+// Java stack (with the local references on it). Runs in VM state.
+static void releaseThreadState(TarvosaThreadContext* ct) {
+  TarvosaWord* owned = tarvosaJVMTI_ownedMonitors(ct);
+  for (int32_t i = ct->jvmtiState[TARVOSA_JVMTI_OWNED_MONITOR_COUNT] - 1; i >= 0; i--)
+    tarvosaMonitor_doExit(ct, tarvosaGC_toBlock(owned[2 * i]), true, true);
+  ct->jvmtiState[TARVOSA_JVMTI_OWNED_MONITOR_COUNT] = 0;
+  tarvosaException_setPending(ct, NULL);
+  ct->asyncException = NULL;
+  tarvosaInterpreter_truncateStack(ct, 0);
+}
+
+// ---- Attach and detach ----------------------------------------------------------------------
+
+static jint attachFailed(TarvosaVMData* vm, void** penv) {
+  if (vm->config.checkJNI) {
+    tarvosaPrint_stderr(NULL,
+                        "**TarvosaVM warning: Failed to attach a thread to the VM\n"
+                        "  (Increasing the number of JNI attachable threads may help)\n");
+  }
+  *penv = NULL;
+  return JNI_ERR;
+}
+
+// What detach undoes, from VM state: the record goes back to the free list in native state.
+static void undoAttach(TarvosaThreadContext* ct) {
+  releaseThreadState(ct);
+  endThreadObject(ct);
+  tarvosaThread_resetContext(ct);
+  tarvosaThread_enterNative(ct);
+  returnAttachRecord(ct);
+}
+
+static jint attachCurrentThread(JavaVM* jvm, void** penv, void* argument, int32_t daemon) {
+  TarvosaVMData* vm = vmOf(jvm);
+  const JavaVMAttachArgs* args = static_cast<const JavaVMAttachArgs*>(argument);
+  if (args != NULL && !tarvosaJNI_isSupportedVersion(args->version)) return JNI_ERR;
+  if (exitRequested(vm)) return attachFailed(vm, penv);
+  TarvosaThreadContext* ct = tarvosaThread_getCurrent(vm);
+  if (ct != NULL) {
+    *penv = ct;
+    return JNI_OK;
+  }
+  ct = takeAttachRecord(vm);
+  if (ct == NULL) return attachFailed(vm, penv);
+  tarvosaThread_leaveNative(ct);
+  int32_t made =
+      ct->refMap != NULL ||
+      tarvosaGC_initThreadRoots(ct, ct, ct->stackCapacity + TARVOSA_JAVA_STACK_SLACK_SLOTS);
+  made = made && makeThreadObject(ct, args, daemon);
+  if (!made || exitRequested(vm)) {
+    undoAttach(ct);
+    return attachFailed(vm, penv);
+  }
+  if (!daemon) __atomic_add_fetch(&vm->nonDaemonCount, 1, __ATOMIC_SEQ_CST);
+  tarvosaThread_enterNative(ct);
+  *penv = ct;
+  return JNI_OK;
+}
+
+static jint JNICALL AttachCurrentThread(JavaVM* jvm, void** penv, void* args) {
+  return attachCurrentThread(jvm, penv, args, 0);
+}
+
+static jint JNICALL AttachCurrentThreadAsDaemon(JavaVM* jvm, void** penv, void* args) {
+  return attachCurrentThread(jvm, penv, args, 1);
+}
+
+// Refused while Java frames are on the thread's stack: they would lose their thread.
+static jint JNICALL DetachCurrentThread(JavaVM* jvm) {
+  TarvosaThreadContext* ct = tarvosaThread_getCurrent(vmOf(jvm));
+  if (ct == NULL || !ct->attached || ct->frameIndex != TARVOSA_NO_FRAME) return JNI_ERR;
+  tarvosaThread_leaveNative(ct);
+  undoAttach(ct);
+  return JNI_OK;
+}
+
+// ---- The JavaVM and the exported functions --------------------------------------------------
+
+static jint JNICALL DestroyJavaVM(JavaVM*) { return JNI_ERR; }
+
+// Slots 0-2 stay reserved.
+static const JNIInvokeInterface_ invokeInterface = {NULL,
+                                                    NULL,
+                                                    NULL,
+                                                    DestroyJavaVM,
+                                                    AttachCurrentThread,
+                                                    DetachCurrentThread,
+                                                    GetEnv,
+                                                    AttachCurrentThreadAsDaemon};
+
+// Writes the same address every time, so concurrent callers leave it consistent.
+void tarvosaJNI_fillInvokeInterface(TarvosaVMData* vm) {
+  const JNIInvokeInterface_* table = &invokeInterface;
+  memcpy(vm->slots, &table, sizeof table);
+}
+
+static jint JNICALL GetJavaVM(JNIEnv* env, JavaVM** out) {
+  TarvosaThreadContext* ct = tarvosaJNI_enter(env, 1);
+  tarvosaJNI_fillInvokeInterface(ct->vm);
+  *out = reinterpret_cast<JavaVM*>(ct->vm);
+  tarvosaJNI_leave(ct);
+  return JNI_OK;
+}
+
+void tarvosaJNI_fillInvocationFunctions(JNINativeInterface_* table) {
+  table->GetJavaVM = GetJavaVM;
+}
+
+extern "C" JNIEXPORT jint JNICALL JNI_GetCreatedJavaVMs(JavaVM** buffer, jsize length,
+                                                        jsize* count) {
+  TarvosaVMData* vm = tarvosaVM_instance;
+  if (vm == NULL || length < 1) {
+    *count = 0;
+    return JNI_OK;
+  }
+  tarvosaJNI_fillInvokeInterface(vm);
+  buffer[0] = reinterpret_cast<JavaVM*>(vm);
+  *count = 1;
+  return JNI_OK;
+}
+
+extern "C" JNIEXPORT jint JNICALL JNI_CreateJavaVM(JavaVM**, void**, void*) {
+  return tarvosaVM_instance != NULL ? JNI_EEXIST : JNI_ERR;
+}
+
+extern "C" JNIEXPORT jint JNICALL JNI_GetDefaultJavaVMInitArgs(void*) { return JNI_ERR; }
