@@ -265,8 +265,9 @@ void readSymbolFile(const std::string& path, std::unordered_set<std::string>& sy
   while (std::getline(in, line)) {
     size_t end = line.find_last_not_of(" \t\r");
     if (end == std::string::npos || line[end] == ':') continue;
-    size_t start = line.find_last_of(" \t", end);
-    symbols.insert(line.substr(start == std::string::npos ? 0 : start + 1, end + 1));
+    size_t space = line.find_last_of(" \t", end);
+    size_t start = space == std::string::npos ? 0 : space + 1;
+    symbols.insert(line.substr(start, end + 1 - start));
   }
 }
 
