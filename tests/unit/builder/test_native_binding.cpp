@@ -2,6 +2,9 @@
 // functions (binding_natives.c), registerNatives to the VM's no-op and every other native to
 // the "not implemented" native; the start-up pass binds them and Java code calls them through
 // the generated wrappers and stubs.
+#include <string.h>
+
+#include <array>
 #include <iterator>
 
 #include "engine/engine_fixture.h"
@@ -170,6 +173,146 @@ TEST_F(NativeBindingTest, AFullJavaStackStopsTheCallBeforeTheNative) {
   EXPECT_EQ(v.nameOf(tarvosaObject_class(e)), "java/lang/StackOverflowError");
   tarvosaException_setPending(ct, NULL);
   ct->stackTop = top;
+}
+
+// ---- The binder over hand-built records -----------------------------------------------------
+
+void adapterA(TarvosaThreadContext*, TarvosaObject) {}
+void adapterB(TarvosaThreadContext*, TarvosaObject) {}
+void implementationA() {}
+void implementationB() {}
+
+// The test image's classes before the start-up pass, bound from records of the test's own.
+class StaticBinder : public NativeBindingTest {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(v.startResult, 0) << v.message();
+    ASSERT_EQ(v.setWellKnownClasses(), static_cast<int32_t>(std::size(kWellKnownClasses)));
+    ASSERT_TRUE(bindStandInJavaThread(ct));
+    natives = v.programClass("bind/Natives");
+    ASSERT_NE(natives, nullptr);
+  }
+
+  static TarvosaNativeBinding byIndex(int32_t index, void* adapter, void* implementation) {
+    return {TARVOSA_BINDING_METHOD, NULL, NULL, NULL, index, adapter, implementation, 0};
+  }
+  static TarvosaNativeClassBinding record(const TarvosaNativeBinding* entries, int32_t count) {
+    return {NULL, NULL, -1, entries, count, TARVOSA_BINDING_BOOT_LOADER};
+  }
+
+  // Flags, code entry and adapter of the class's first n methods, in list order.
+  std::vector<std::array<uint32_t, 3>> methodWords(TarvosaObject cls, int32_t n) {
+    std::vector<std::array<uint32_t, 3>> words;
+    TarvosaObject m = tarvosaClass_firstMethod(cls);
+    for (int32_t i = 0; i < n && m != NULL; i++, m = tarvosaClass_nextMember(m)) {
+      words.push_back({tarvosaClass_memberFlags(m),
+                       tarvosaClass_wordAt(m, TARVOSA_METHOD_CODE_ENTRY),
+                       tarvosaClass_wordAt(m, TARVOSA_METHOD_INVOKE_ADAPTER)});
+    }
+    return words;
+  }
+};
+
+void* fn(void (*f)(TarvosaThreadContext*, TarvosaObject)) { return reinterpret_cast<void*>(f); }
+void* fn(void (*f)()) { return reinterpret_cast<void*>(f); }
+
+// Entries 0, 3 and 7 change those methods alone; an entry without implementation changes the
+// adapter alone.
+TEST_F(StaticBinder, EntriesBindTheMethodsAtTheirIndexesAndNothingElse) {
+  std::vector<std::array<uint32_t, 3>> before = methodWords(natives, 8);
+  ASSERT_EQ(before.size(), 8u);
+  const TarvosaNativeBinding entries[] = {byIndex(0, fn(adapterA), fn(implementationA)),
+                                          byIndex(3, fn(adapterB), NULL),
+                                          byIndex(7, fn(adapterA), fn(implementationB))};
+  TarvosaNativeClassBinding r = record(entries, 3);
+  ASSERT_EQ(tarvosaNative_bindClass(ct, natives, &r), 0) << v.message();
+  std::vector<std::array<uint32_t, 3>> after = methodWords(natives, 8);
+  std::vector<std::array<uint32_t, 3>> expected = before;
+  expected[0] = {before[0][0] | ACC_TARVOSA_CODE_ENTRY, tarvosaWord_fromFunction(implementationA),
+                 tarvosaWord_fromFunction(adapterA)};
+  expected[3][2] = tarvosaWord_fromFunction(adapterB);
+  expected[7] = {before[7][0] | ACC_TARVOSA_CODE_ENTRY, tarvosaWord_fromFunction(implementationB),
+                 tarvosaWord_fromFunction(adapterA)};
+  EXPECT_EQ(after, expected);
+}
+
+// By name: the member slot receives the method; a name the class lacks is error 39.
+TEST_F(StaticBinder, NamedEntriesFindTheirMethodOrFail) {
+  void* slot = NULL;
+  TarvosaNativeBinding entries[] = {
+      {TARVOSA_BINDING_METHOD, &slot, "third", "(F)F", 0, fn(adapterA), fn(implementationA), 0}};
+  TarvosaNativeClassBinding r = record(entries, 1);
+  ASSERT_EQ(tarvosaNative_bindClass(ct, natives, &r), 0) << v.message();
+  TarvosaObject third = v.findMethod(natives, "third", "(F)F");
+  EXPECT_EQ(slot, third);
+  EXPECT_EQ(tarvosaClass_wordAt(third, TARVOSA_METHOD_CODE_ENTRY),
+            tarvosaWord_fromFunction(implementationA));
+  entries[0].boundMemberName = "nothing";
+  EXPECT_EQ(tarvosaNative_bindClass(ct, natives, &r), TARVOSA_ERROR_NO_SUCH_METHOD);
+}
+
+// The class came from class files instead of the image: binding by index refuses it with the
+// message on stderr (period and newline) and in the error (without).
+TEST_F(StaticBinder, AnIndexBoundClassFromElsewhereIsError27) {
+  ASSERT_EQ(v.defineFromClassFiles("bind", false), 0) << v.message();
+  TarvosaObject defined = v.programClass("bind/Natives");
+  ASSERT_NE(defined, natives);
+  const TarvosaNativeBinding entries[] = {byIndex(0, fn(adapterA), fn(implementationA))};
+  TarvosaNativeClassBinding r = record(entries, 1);
+  testing::internal::CaptureStderr();
+  int32_t code = tarvosaNative_bindClass(ct, defined, &r);
+  std::string printed = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(code, TARVOSA_ERROR_CLASS_REDEFINED);
+  EXPECT_EQ(printed,
+            "Class bind/Natives loaded by system class loader was expected in ROM, but was "
+            "loaded from another source.\n");
+  EXPECT_EQ(v.message(),
+            "Class bind.Natives loaded by system class loader was expected in ROM, but was "
+            "loaded from another source");
+  EXPECT_EQ(tarvosaVM_expectClassInROM(ct, natives), 0);
+}
+
+// The boot loader's pass binds the boot records, applies the patches and makes the constant
+// objects; another loader's pass skips the boot records and the objects; no image, no pass.
+TEST_F(StaticBinder, EachPassTakesItsLoadersRecordsAndTables) {
+  static uint32_t longTarget[2];
+  static uint32_t floatTarget;
+  static TarvosaObject constant;
+  static const TarvosaLongPatch longs[] = {{longTarget, 1, 2}};
+  static const TarvosaFloatPatch floats[] = {{&floatTarget, 0x3F800000}};
+  static const TarvosaConstantObject objects[] = {{&constant, 0x1234}};
+  TarvosaBuilderConfig* config = &v.vm->config;
+  config->startupTables[TARVOSA_STARTUP_LONG_PATCHES] = {longs, 1};
+  config->startupTables[TARVOSA_STARTUP_FLOAT_PATCHES] = {floats, 1};
+  config->startupTables[TARVOSA_STARTUP_CONSTANT_OBJECTS] = {objects, 1};
+  const TarvosaNativeBinding entries[] = {byIndex(0, fn(adapterA), fn(implementationA))};
+  TarvosaNativeClassBinding records[] = {record(entries, 1)};
+  for (int32_t i = 0; i < config->classCount; i++)
+    if (strcmp(config->classNames[i], "bind/Natives") == 0) records[0].boundClassIndex = i;
+  config->nativeClasses = records;
+  config->nativeClassCount = 1;
+  TarvosaObject first = tarvosaClass_firstMethod(natives);
+  uint32_t adapterBefore = tarvosaClass_wordAt(first, TARVOSA_METHOD_INVOKE_ADAPTER);
+
+  int32_t classCount = config->classCount;
+  config->classCount = 0;
+  EXPECT_EQ(tarvosaVM_initLoaderBuiltInClasses(ct, NULL), 0);
+  config->classCount = classCount;
+  EXPECT_EQ(longTarget[1], 0u);
+
+  TarvosaObject loader = v.keep(v.newLoader());
+  EXPECT_EQ(tarvosaVM_initLoaderBuiltInClasses(ct, loader), 0) << v.message();
+  EXPECT_EQ(tarvosaClass_wordAt(first, TARVOSA_METHOD_INVOKE_ADAPTER), adapterBefore);
+  EXPECT_EQ(constant, nullptr);
+  EXPECT_EQ(longTarget[0], 2u);
+  EXPECT_EQ(longTarget[1], 1u);
+  EXPECT_EQ(floatTarget, 0x3F800000u);
+
+  EXPECT_EQ(tarvosaVM_initLoaderBuiltInClasses(ct, NULL), 0) << v.message();
+  EXPECT_EQ(tarvosaClass_wordAt(first, TARVOSA_METHOD_INVOKE_ADAPTER),
+            tarvosaWord_fromFunction(adapterA));
+  ASSERT_NE(constant, nullptr);
+  EXPECT_EQ(tarvosaGC_getField(constant, OBJECT_JAVA_CLASS), 0x1234u);
 }
 
 }  // namespace
