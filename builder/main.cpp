@@ -48,7 +48,7 @@ void usage(std::ostream& out, const Settings& settings) {
       << "                        native_bindings.cpp and jni/*.h are written\n"
       << "  --jni-header NAME     also write the JNI header of class NAME (repeatable)\n"
       << "  --native-symbols FILE defined symbols of a linked library, one a line as nm prints\n"
-      << "                        them (repeatable): natives bind to TarvosaNative_ and Java_\n"
+      << "                        them (repeatable): natives bind to Tar_ and Java_\n"
       << "                        functions found there; without this option and without\n"
       << "                        --unbound-natives no native is bound statically\n"
       << "  --unbound-natives M   a native that no symbol provides: error (the default) fails\n"

@@ -1,7 +1,7 @@
-// Binding the image's natives at build time: the VM's own natives first, then the Java_
-// functions of the linked libraries, then (on request) the "not implemented" natives. The pairs
-// are straight-line code that calls the VM's shared stub steps, so that a thousand natives
-// compile quickly.
+// Binding the image's natives at build time: the VM's own natives (Tar_ and the JNI name's body)
+// first, then the Java_ functions of the linked libraries, then (on request) the "not
+// implemented" natives. The pairs are straight-line code that calls the VM's shared stub steps,
+// so that a thousand natives compile quickly.
 #include "native_binding.h"
 
 #include <fstream>
@@ -103,7 +103,7 @@ void choose(BoundNative& n, const ImageClass& c, bool overloaded,
   }
   std::vector<std::string> names = {n.suffix};
   if (!overloaded) names.push_back(jniSuffix(c, m, true));
-  for (const char* prefix : {"TarvosaNative_", "Java_"}) {
+  for (const char* prefix : {"Tar_", "Java_"}) {
     for (const std::string& name : names) {
       if (!symbols.count(prefix + name)) continue;
       n.provider = prefix[0] == 'T' ? NativeProvider::Vm : NativeProvider::Jni;
@@ -218,14 +218,14 @@ std::pair<std::string, std::string> entryFunctions(const BoundNative& n) {
 
 void writeTables(std::ostringstream& s, const Image& image,
                  const std::vector<BoundNative>& natives) {
-  // Adapters as TarvosaInvokeAdapter; a VM native by its address alone (the no-ops of
-  // registerNatives are declared by native_binding.h).
+  // Adapters as the engine declares them; a VM native (extern "C") by its address alone (the
+  // no-ops of registerNatives are declared by native_binding.h).
   std::set<std::string> declared;
   for (const BoundNative& n : natives) {
     if (n.provider == NativeProvider::Jni || n.provider == NativeProvider::Lacking) continue;
     auto [adapter, function] = entryFunctions(n);
     if (declared.insert(adapter).second)
-      s << "extern \"C\" void " << adapter << "(TarvosaThreadContext*, TarvosaObject);\n";
+      s << "void " << adapter << "(TarvosaThreadContext*, TarvosaObject);\n";
     if (n.provider == NativeProvider::Vm && declared.insert(function).second)
       s << "extern \"C\" void " << function << "();\n";
   }

@@ -17,7 +17,7 @@ enum class UnboundNatives { Error, Stub };
 
 enum class NativeProvider {
   Jni,              // a Java_ function of a linked library, through a generated pair
-  Vm,               // a TarvosaNative_ function of the VM, through a generic invoke adapter
+  Vm,               // a Tar_ function of the VM, through a generic invoke adapter
   RegisterNatives,  // the VM's no-op
   Lacking,          // a generated Java_ function that throws UnsupportedOperationException
 };

@@ -19,8 +19,8 @@ extern "C" int bindingPickCalls;
 
 // The engine's generic adapter of static natives without arguments and result, which
 // Object.registerNatives is bound with; this stand-in serves until that adapter is linked.
-extern "C" __attribute__((weak)) void tarvosaInvoke_adapter_0_V(TarvosaThreadContext* ct,
-                                                                TarvosaObject method) {
+__attribute__((weak)) void tarvosaInvoke_adapter_0_V(TarvosaThreadContext* ct,
+                                                     TarvosaObject method) {
   tarvosaWord_toFunction<void (*)(TarvosaThreadContext*)>(
       tarvosaClass_wordAt(method, TARVOSA_METHOD_CODE_ENTRY))(ct);
 }

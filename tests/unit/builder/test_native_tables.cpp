@@ -37,17 +37,15 @@ class NativeTables : public ::testing::Test {
   builder::Image image;
 };
 
-// The VM's TarvosaNative_ wins over a library's Java_; a long name serves a native that is not
+// The VM's Tar_ wins over a library's Java_; a long name serves a native that is not
 // overloaded; an overload needs its long name; registerNatives is the VM's no-op whatever the
 // symbols say; the rest is lacking.
 TEST_F(NativeTables, EachNativeGetsItsProviderByNameAndDescriptor) {
-  std::unordered_set<std::string> symbols = {"Java_bind_Natives_add__II",
-                                             "Java_bind_Natives_add",
-                                             "Java_bind_Natives_self",
-                                             "TarvosaNative_bind_Natives_self",
-                                             "Java_bind_Natives_third__F",
-                                             "Java_java_lang_Object_registerNatives",
-                                             "TarvosaNative_java_lang_Object_hashCode"};
+  std::unordered_set<std::string> symbols = {
+      "Java_bind_Natives_add__II",    "Java_bind_Natives_add",
+      "Java_bind_Natives_self",       "Tar_bind_Natives_self",
+      "Java_bind_Natives_third__F",   "Java_java_lang_Object_registerNatives",
+      "Tar_java_lang_Object_hashCode"};
   std::vector<BoundNative> natives = bind(symbols);
   struct Case {
     const char* cls;
@@ -63,7 +61,7 @@ TEST_F(NativeTables, EachNativeGetsItsProviderByNameAndDescriptor) {
       {"bind/Natives", "add", "(JJ)J", NativeProvider::Lacking, "bind_Natives_add__JJ",
        "Java_bind_Natives_add__JJ"},
       {"bind/Natives", "self", "(I)Lbind/Natives;", NativeProvider::Vm, "bind_Natives_self",
-       "TarvosaNative_bind_Natives_self"},
+       "Tar_bind_Natives_self"},
       {"bind/Natives", "third", "(F)F", NativeProvider::Jni, "bind_Natives_third",
        "Java_bind_Natives_third__F"},
       {"bind/Natives", "missing", "(I)V", NativeProvider::Lacking, "bind_Natives_missing",
@@ -71,7 +69,7 @@ TEST_F(NativeTables, EachNativeGetsItsProviderByNameAndDescriptor) {
       {"java/lang/Object", "registerNatives", "()V", NativeProvider::RegisterNatives,
        "java_lang_Object_registerNatives", "tarvosaNative_ignoreRegisterNatives"},
       {"java/lang/Object", "hashCode", "()I", NativeProvider::Vm, "java_lang_Object_hashCode",
-       "TarvosaNative_java_lang_Object_hashCode"},
+       "Tar_java_lang_Object_hashCode"},
   };
   for (const Case& c : cases) {
     const BoundNative* n = find(natives, c.cls, c.name, c.descriptor);
@@ -102,7 +100,7 @@ TEST_F(NativeTables, NativesFollowClassAndMemberOrder) {
 // The generated tables: one record per class with natives, its entries by member index, the
 // pair or the adapter of the right shape in each entry.
 TEST_F(NativeTables, GeneratedTablesNameThePairsAndAdapters) {
-  std::vector<BoundNative> natives = bind({"TarvosaNative_bind_Natives_self"});
+  std::vector<BoundNative> natives = bind({"Tar_bind_Natives_self"});
   std::string text = builder::generateNativeBindings(image, natives);
   const BoundNative* self = find(natives, "bind/Natives", "self", "(I)Lbind/Natives;");
   const BoundNative* pick = find(natives, "bind/Natives", "pick",
@@ -111,7 +109,7 @@ TEST_F(NativeTables, GeneratedTablesNameThePairsAndAdapters) {
   int32_t nativesIndex = image.find("bind/Natives");
   for (std::string part : {
            "{1, NULL, NULL, NULL, " + std::to_string(self->memberIndex) +
-               ", F(tarvosaInvoke_adapter_LI_L), F(TarvosaNative_bind_Natives_self), 0},",
+               ", F(tarvosaInvoke_adapter_LI_L), F(Tar_bind_Natives_self), 0},",
            "{1, NULL, NULL, NULL, " + std::to_string(pick->memberIndex) +
                ", F(tarvosaJNIWrapper_bind_Natives_pick), F(tarvosaJNIStub_bind_Natives_pick), 0},",
            std::string("{NULL, NULL, ") + std::to_string(nativesIndex) + ", bindings + 0, ",
@@ -163,11 +161,10 @@ TEST(NativeShapes, ArgumentAndResultLetters) {
 TEST(NativeSymbols, TheLastWordOfEachLineIsASymbol) {
   ScratchDir dir("symbols");
   std::ofstream(dir.file("lib.txt")) << "\nlib.o:\nJava_a_b\n0000000000000010 T Java_c_d\n"
-                                     << "                 U\n  TarvosaNative_x  \n";
+                                     << "                 U\n  Tar_x  \n";
   std::unordered_set<std::string> symbols;
   builder::readSymbolFile(dir.file("lib.txt"), symbols);
-  EXPECT_EQ(symbols,
-            (std::unordered_set<std::string>{"Java_a_b", "Java_c_d", "U", "TarvosaNative_x"}));
+  EXPECT_EQ(symbols, (std::unordered_set<std::string>{"Java_a_b", "Java_c_d", "U", "Tar_x"}));
   EXPECT_THROW(builder::readSymbolFile(dir.file("none.txt"), symbols), builder::BuildError);
 }
 
