@@ -4,10 +4,12 @@
 // so that a thousand natives compile quickly.
 #include "native_binding.h"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "bytes.h"
 #include "jni_headers.h"
@@ -314,9 +316,16 @@ std::vector<BoundNative> bindNatives(const Image& image,
 std::string generateNativeBindings(const Image& image, const std::vector<BoundNative>& natives) {
   std::ostringstream s;
   s << GENERATED << "#include \"tarvosa/jni_stubs.h\"\n#include \"tarvosa/native_binding.h\"\n\n";
+  // Pairs in the order of class, method name and descriptor; entries keep member order.
+  std::vector<const BoundNative*> pairs;
   for (const BoundNative& n : natives)
     if (n.provider == NativeProvider::Jni || n.provider == NativeProvider::Lacking)
-      PairWriter(s, n).write();
+      pairs.push_back(&n);
+  std::stable_sort(pairs.begin(), pairs.end(), [](const BoundNative* a, const BoundNative* b) {
+    return std::tie(a->classIndex, a->method->name, a->method->descriptor) <
+           std::tie(b->classIndex, b->method->name, b->method->descriptor);
+  });
+  for (const BoundNative* n : pairs) PairWriter(s, *n).write();
   writeTables(s, image, natives);
   s << "\nint32_t tarvosa_initCode(TarvosaThreadContext*, TarvosaObject) { return 1; }\n";
   return s.str();
