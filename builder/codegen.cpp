@@ -161,7 +161,9 @@ void ConfigWriter::declarations() {
         << "#include \"tarvosa/config.h\"\n#include \"tarvosa/launcher.h\"\n#include "
            "\"tarvosa/rom.h\"\n\n"
         << "extern const TarvosaRomImage tarvosaImage_classes;\n"
-        << "extern const TarvosaRomResourceTable tarvosaImage_resources;\n";
+        << "extern const TarvosaRomResourceTable tarvosaImage_resources;\n"
+        << "extern const TarvosaNativeClassBinding* const tarvosaImage_nativeClasses;\n"
+        << "extern const int32_t tarvosaImage_nativeClassCount;\n";
   if (const auto& p = settings_.get("argParser").value)
     head_ << "int32_t " << *p << "(const char*, TarvosaBuilderConfig*, TarvosaLauncherOptions*);\n";
   if (const auto& h = settings_.get("classLookupHook").value)
@@ -247,8 +249,8 @@ std::string ConfigWriter::write() {
   set("resourceNames", "tarvosaImage_resources.resourceNames");
   set("resourceData", "tarvosaImage_resources.resourceData");
   set("resourceSizes", "tarvosaImage_resources.resourceSizes");
-  set("nativeClasses", "NULL");
-  set("nativeClassCount", "0");
+  set("nativeClasses", "tarvosaImage_nativeClasses");
+  set("nativeClassCount", "tarvosaImage_nativeClassCount");
   body_ << "  for (int i = 0; i < TARVOSA_STARTUP_TABLES; i++) config->startupTables[i] = "
            "TarvosaStartupTable{NULL, 0};\n";
   field("schedulingPolicy");

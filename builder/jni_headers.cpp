@@ -77,19 +77,6 @@ const char* cType(char c, std::string_view descriptor, const Image& image) {
   return "jobject";
 }
 
-// The field types of a method descriptor's arguments, and its return type.
-std::vector<std::string_view> argumentTypes(std::string_view d) {
-  std::vector<std::string_view> out;
-  size_t i = 1;
-  while (d[i] != ')') {
-    size_t start = i;
-    while (d[i] == '[') i++;
-    i = d[i] == 'L' ? d.find(';', i) + 1 : i + 1;
-    out.push_back(d.substr(start, i - start));
-  }
-  return out;
-}
-
 std::string constantValue(const ClassFile& cf, const Member& f) {
   const CpEntry& e = cf.cp[f.constantValue];
   char buffer[64];
@@ -151,7 +138,8 @@ std::string header(const Image& image, const ImageClass& c) {
     std::string_view ret = m.descriptor.substr(m.descriptor.find(')') + 1);
     std::ostringstream params;
     params << "(JNIEnv *, " << ((m.access & ACC_STATIC) ? "jclass" : "jobject");
-    for (std::string_view a : argumentTypes(m.descriptor)) params << ", " << cType(a[0], a, image);
+    for (std::string_view a : descriptorArguments(m.descriptor))
+      params << ", " << cType(a[0], a, image);
     params << ")";
     s << "/*\n * Class:     " << mangled << "\n * Method:    " << jniMangle(m.name)
       << "\n * Signature: " << m.descriptor << "\n */\n";
@@ -172,6 +160,18 @@ bool hasNatives(const ClassFile& cf) {
 }
 
 }  // namespace
+
+std::vector<std::string_view> descriptorArguments(std::string_view d) {
+  std::vector<std::string_view> out;
+  size_t i = 1;
+  while (d[i] != ')') {
+    size_t start = i;
+    while (d[i] == '[') i++;
+    i = d[i] == 'L' ? d.find(';', i) + 1 : i + 1;
+    out.push_back(d.substr(start, i - start));
+  }
+  return out;
+}
 
 static std::string mangle(std::string_view text, bool keepUnderscore) {
   std::string out;

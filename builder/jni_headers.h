@@ -17,6 +17,9 @@ std::string jniMangle(std::string_view modifiedUtf8);
 // The same with '_' kept: header file names and constant macros.
 std::string jniMangleIdentifier(std::string_view modifiedUtf8);
 
+// The field types of a well-formed method descriptor's arguments.
+std::vector<std::string_view> descriptorArguments(std::string_view descriptor);
+
 // (file name, text) for each class that declares natives and each extra class named.
 std::vector<std::pair<std::string, std::string>> generateJniHeaders(
     const Image& image, const std::vector<std::string>& extraClasses);

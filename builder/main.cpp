@@ -12,6 +12,7 @@
 #include "image_layout.h"
 #include "jni_headers.h"
 #include "layout_rewrite.h"
+#include "native_binding.h"
 #include "output.h"
 #include "rom_reader.h"
 #include "settings.h"
@@ -28,6 +29,8 @@ struct Options {
   std::string libDir;
   std::vector<std::string> libFiles;
   std::vector<std::string> jniHeaders;
+  std::vector<std::string> nativeSymbols;
+  std::optional<UnboundNatives> unboundNatives;
   std::string output;
   std::string dump;
   bool summary = false, verbose = false, strict = false, rewriteLayouts = false, help = false;
@@ -41,9 +44,15 @@ void usage(std::ostream& out, const Settings& settings) {
       << "  --app-classpath PATH  image classes of the application class loader\n"
       << "  --lib-dir DIR         the runtime's lib directory for --lib-file\n"
       << "  --lib-file NAME       DIR/NAME as the resource \"${java.home}/lib/NAME\" (repeatable)\n"
-      << "  --output DIR          where image.bin, image.S, image_tables.cpp, builder_config.cpp\n"
-      << "                        and jni/*.h are written\n"
+      << "  --output DIR          where image.bin, image.S, image_tables.cpp, builder_config.cpp,\n"
+      << "                        native_bindings.cpp and jni/*.h are written\n"
       << "  --jni-header NAME     also write the JNI header of class NAME (repeatable)\n"
+      << "  --native-symbols FILE defined symbols of a linked library, one a line as nm prints\n"
+      << "                        them (repeatable): natives bind to Tar_ and Java_\n"
+      << "                        functions found there; without this option and without\n"
+      << "                        --unbound-natives no native is bound statically\n"
+      << "  --unbound-natives M   a native that no symbol provides: error (the default) fails\n"
+      << "                        the build, stub binds it to a \"not implemented\" native\n"
       << "  --dump NAME           print image class NAME decoded from its image form\n"
       << "  --summary             print counts: classes, resources, natives, image bytes, "
          "findings\n"
@@ -52,6 +61,20 @@ void usage(std::ostream& out, const Settings& settings) {
       << "  --rewrite-layouts     give rt.jar's Throwable and MemberName the fields the VM reads\n"
       << "  --help                this text\n\n";
   settings.printHelp(out);
+}
+
+UnboundNatives unboundMode(const std::string& value) {
+  if (value == "error") return UnboundNatives::Error;
+  if (value == "stub") return UnboundNatives::Stub;
+  throw BuildError("--unbound-natives " + value + ": expected error or stub");
+}
+
+// The natives' bindings; none unless symbols or a mode for unbound natives were given.
+std::vector<BoundNative> nativeBindings(const Options& o, const Image& image) {
+  if (o.nativeSymbols.empty() && !o.unboundNatives) return {};
+  std::unordered_set<std::string> symbols;
+  for (const std::string& file : o.nativeSymbols) readSymbolFile(file, symbols);
+  return bindNatives(image, symbols, o.unboundNatives.value_or(UnboundNatives::Error));
 }
 
 Options parseOptions(int argc, char** argv) {
@@ -80,6 +103,8 @@ Options parseOptions(int argc, char** argv) {
     else if (arg == "--lib-dir") o.libDir = next();
     else if (arg == "--lib-file") o.libFiles.push_back(next());
     else if (arg == "--jni-header") o.jniHeaders.push_back(next());
+    else if (arg == "--native-symbols") o.nativeSymbols.push_back(next());
+    else if (arg == "--unbound-natives") o.unboundNatives = unboundMode(next());
     else if (arg == "--output") o.output = next();
     else if (arg == "--dump") o.dump = next();
     else if (arg == "-noDefaultProperties") o.settings.apply("noDefaultProperties", "");
@@ -111,6 +136,7 @@ void dumpClass(const Image& image, const WriterOptions& writer, const std::strin
 
 void writeOutputs(const Options& o, const Image& image, const WriterOptions& writer,
                   size_t* imageBytes) {
+  std::vector<BoundNative> natives = nativeBindings(o, image);
   OutputDirectory out(o.output);
   ImageLayout layout = layoutImage(image, writer);
   *imageBytes = layout.blob.size();
@@ -118,6 +144,7 @@ void writeOutputs(const Options& o, const Image& image, const WriterOptions& wri
   out.write("image.S", generateImageAssembly(out.finalPath("image.bin")));
   out.write("image_tables.cpp", generateImageTables(image, layout));
   out.write("builder_config.cpp", generateConfig(o.settings));
+  out.write("native_bindings.cpp", generateNativeBindings(image, natives));
   for (const auto& [file, text] : generateJniHeaders(image, o.jniHeaders))
     out.write("jni/" + file, text);
   out.commit();

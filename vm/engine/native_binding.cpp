@@ -1,8 +1,96 @@
-// Static binding of the image's natives from the builder's tables.
+// Static binding of the image's natives: each entry of a class record stores its invoke adapter
+// and implementation into one method record, found by index in a single forward walk over the
+// class's member lists (the builder sorts the entries by member index) or by name.
+#include "tarvosa/native_binding.h"
+
+#include "tarvosa/class.h"
 #include "tarvosa/error.h"
 #include "tarvosa/native_invoke.h"
+#include "tarvosa/print.h"
+#include "tarvosa/utf8.h"
 
-void tarvosaNative_setMethodEntry(TarvosaThreadContext*, TarvosaObject, TarvosaInvokeAdapter,
-                                  void (*)()) {
-  tarvosaError_fatalNotImplemented("tarvosaNative_setMethodEntry");
+void tarvosaNative_setMethodEntry(TarvosaThreadContext* ct, TarvosaObject method,
+                                  TarvosaInvokeAdapter adapter, void (*implementation)()) {
+  TARVOSA_UNUSED(ct);
+  if (adapter != NULL)
+    tarvosaGC_setField(method, TARVOSA_METHOD_INVOKE_ADAPTER, tarvosaWord_fromFunction(adapter));
+  if (implementation == NULL) return;
+  tarvosaGC_setField(method, TARVOSA_METHOD_CODE_ENTRY, tarvosaWord_fromFunction(implementation));
+  tarvosaGC_setField(method, TARVOSA_MEMBER_FLAGS,
+                     tarvosaClass_memberFlags(method) | ACC_TARVOSA_CODE_ENTRY);
+}
+
+int32_t tarvosaVM_expectClassInROM(TarvosaThreadContext* ct, TarvosaObject cls) {
+  if (tarvosaClass_flags(cls) & ACC_CLASS_IN_ROM) return 0;
+  const char* loader = tarvosaClass_loader(cls) == NULL ? "boot" : "system";
+  tarvosaPrint_stderr(ct,
+                      "Class %C loaded by %s class loader was expected in ROM, but was loaded "
+                      "from another source.\n",
+                      cls, loader);
+  TarvosaObject message = tarvosaString_format(ct,
+                                               "Class %C loaded by %s class loader was expected "
+                                               "in ROM, but was loaded from another source",
+                                               cls, loader);
+  return tarvosaError_setString(ct, TARVOSA_ERROR_CLASS_REDEFINED, message);
+}
+
+// A cursor over one member list in image order; it only moves forward.
+struct MemberCursor {
+  TarvosaObject member;
+  int32_t index;
+};
+
+static TarvosaObject advanceTo(MemberCursor* cursor, int32_t index) {
+  while (cursor->index < index) {
+    TARVOSA_ASSERT(cursor->member != NULL);
+    cursor->member = tarvosaClass_nextMember(cursor->member);
+    cursor->index++;
+  }
+  TARVOSA_ASSERT(cursor->member != NULL);
+  return cursor->member;
+}
+
+// The member an entry names: by name and signature, or by index in an image class.
+static int32_t findMember(TarvosaThreadContext* ct, TarvosaObject cls,
+                          const TarvosaNativeBinding* entry, MemberCursor* methods,
+                          MemberCursor* fields, TarvosaObject* member) {
+  int32_t isMethod = entry->bindingKind == TARVOSA_BINDING_METHOD;
+  if (isMethod && entry->boundMemberName != NULL) {
+    return tarvosaClass_findMethod(ct, cls, entry->boundMemberName, entry->boundMemberSignature,
+                                   member);
+  }
+  int32_t code = tarvosaVM_expectClassInROM(ct, cls);
+  if (code != 0) return code;
+  *member = advanceTo(isMethod ? methods : fields, entry->boundMemberIndex);
+  return 0;
+}
+
+int32_t tarvosaNative_bindClass(TarvosaThreadContext* ct, TarvosaObject cls,
+                                const TarvosaNativeClassBinding* record) {
+  if (record->boundClassSlot != NULL) *record->boundClassSlot = cls;
+  MemberCursor methods = {tarvosaClass_firstMethod(cls), 0};
+  MemberCursor fields = {tarvosaClass_firstField(cls), 0};
+  for (int32_t i = 0; i < record->bindingCount; i++) {
+    const TarvosaNativeBinding* entry = &record->firstBinding[i];
+    TarvosaObject member = NULL;
+    int32_t code = findMember(ct, cls, entry, &methods, &fields, &member);
+    if (code != 0) return code;
+    if (entry->boundMemberSlot != NULL) *entry->boundMemberSlot = member;
+    if (entry->bindingKind == TARVOSA_BINDING_METHOD && entry->invokeAdapter != NULL) {
+      tarvosaNative_setMethodEntry(ct, member,
+                                   reinterpret_cast<TarvosaInvokeAdapter>(entry->invokeAdapter),
+                                   reinterpret_cast<void (*)()>(entry->nativeImplementation));
+    }
+  }
+  return 0;
+}
+
+extern "C" void tarvosaNative_ignoreRegisterNatives(TarvosaThreadContext* ct) {
+  TARVOSA_UNUSED(ct);
+}
+
+extern "C" void tarvosaNative_ignoreRegisterNativesOf(TarvosaThreadContext* ct,
+                                                      TarvosaObject receiver) {
+  TARVOSA_UNUSED(ct);
+  TARVOSA_UNUSED(receiver);
 }

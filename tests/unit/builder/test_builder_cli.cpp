@@ -155,7 +155,7 @@ TEST(BuilderProgram, DuplicatesAreNamedAndTheOutputIsComplete) {
       << run.output;
   EXPECT_EQ(entriesOf(out.path()),
             (std::vector<std::string>{"builder_config.cpp", "image.S", "image.bin",
-                                      "image_tables.cpp", "jni"}));
+                                      "image_tables.cpp", "jni", "native_bindings.cpp"}));
   EXPECT_EQ(entriesOf(out.file("jni")), std::vector<std::string>{"fixture_Base.h"});
 }
 

@@ -1,0 +1,51 @@
+// Static binding of the image's natives: which function provides each native (decided by name
+// and descriptor against the symbol lists of the linked libraries), and the generated binding
+// tables with the wrapper and stub pair of every JNI native.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "image.h"
+
+namespace builder {
+
+// What a native without a provider becomes: a build error, or the "not implemented" native.
+enum class UnboundNatives { Error, Stub };
+
+enum class NativeProvider {
+  Jni,              // a Java_ function of a linked library, through a generated pair
+  Vm,               // a Tar_ function of the VM, through a generic invoke adapter
+  RegisterNatives,  // the VM's no-op
+  Lacking,          // a generated Java_ function that throws UnsupportedOperationException
+};
+
+struct BoundNative {
+  int32_t classIndex = 0;
+  int32_t memberIndex = 0;  // position in the class's method list
+  const Member* method = nullptr;
+  NativeProvider provider = NativeProvider::Lacking;
+  std::string suffix;    // the JNI name without "Java_", long form for overloads
+  std::string function;  // the native function the entry or the stub calls
+};
+
+// Defined symbols, one per line as nm prints them (the last word of a line counts; blank lines
+// and archive member headers are skipped).
+void readSymbolFile(const std::string& path, std::unordered_set<std::string>& symbols);
+
+// The shape of a native's generic invoke adapter: argument letters (the receiver an L), '_',
+// the result letter; "0" for no arguments.
+std::string nativeShape(std::string_view descriptor, bool isStatic);
+
+// Every native of the image in class order and member order. Natives without a provider are a
+// BuildError naming them all, unless unbound is Stub.
+std::vector<BoundNative> bindNatives(const Image& image,
+                                     const std::unordered_set<std::string>& symbols,
+                                     UnboundNatives unbound);
+
+// The generated source: pairs, lacking natives, the binding tables and tarvosa_initCode.
+std::string generateNativeBindings(const Image& image, const std::vector<BoundNative>& natives);
+
+}  // namespace builder
