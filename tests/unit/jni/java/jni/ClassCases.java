@@ -12,11 +12,3 @@ class Derived extends Base implements Shape {
 
   void plain() {}
 }
-
-class FailingInit {
-  static final int VALUE = fail();
-
-  static int fail() {
-    throw new IllegalStateException("init");
-  }
-}
