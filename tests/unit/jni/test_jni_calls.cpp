@@ -421,6 +421,38 @@ TEST_F(JniCalls, IdsThatDoNotFitTheFunctionAreRefusedBeforeAnythingRuns) {
   }
 }
 
+// ---- Checked mode ---------------------------------------------------------------------------
+
+TEST_F(JniCalls, CheckedModeWarnsOfAStaticCallThroughAnotherClass) {
+  jmethodID si = staticMethod(values, "si", "(I)I");
+  setChecked(true);
+  ::testing::internal::CaptureStderr();
+  jint result = env->CallStaticIntMethod(sub, si, 4);
+  std::string printed = ::testing::internal::GetCapturedStderr();
+  setChecked(false);
+  EXPECT_EQ(result, 4000);
+  EXPECT_NE(printed.find("JNI CHECK: Static method si from class"), std::string::npos) << printed;
+}
+
+TEST_F(JniCalls, CheckedModeStopsOnAWrongReturnTypeOrAForeignConstructor) {
+  jmethodID j = method(values, "j", "(I)J");
+  jmethodID v = method(values, "v", "(I)V");
+  jmethodID init = method(values, "<init>", "()V");
+  jmethodID si = staticMethod(values, "si", "(I)I");
+  jvalue arg;
+  arg.i = 1;
+  setChecked(true);
+  EXPECT_EXIT(env->CallIntMethod(object, j, 1), ::testing::ExitedWithCode(1),
+              "differs from expected type 'int' in function 'JNI_CallIntMethodV' when calling");
+  EXPECT_EXIT(env->CallStaticVoidMethodA(values, si, &arg), ::testing::ExitedWithCode(1),
+              "expected type 'void' in function 'JNI_CallStaticVoidMethodA'\n");
+  EXPECT_EXIT(env->NewObjectA(values, v, &arg), ::testing::ExitedWithCode(1),
+              "Creating instance of class .*CallValues with method v instead of a constructor");
+  EXPECT_EXIT(env->NewObject(sub, init), ::testing::ExitedWithCode(1),
+              "Creating instance of class .*CallSub with constructor of class .*CallValues");
+  setChecked(false);
+}
+
 // ---- Objects --------------------------------------------------------------------------------
 
 TEST_F(JniCalls, NewObjectRunsTheConstructorOnANewInstance) {
