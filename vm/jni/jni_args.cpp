@@ -160,9 +160,7 @@ int32_t tarvosaJNI_callPushed(TarvosaThreadContext* ct, TarvosaObject receiver, 
 // ---- Exceptions of the group --------------------------------------------------------------
 
 void tarvosaJNI_throwSlot(TarvosaThreadContext* ct, int slot, TarvosaObject message) {
-  tarvosaGC_pushRoot(ct, message);
   tarvosaJNI_throwIfNonePending(ct, tarvosaVM_slotObject(ct->vm, slot), message);
-  tarvosaGC_popRoot(ct);
 }
 
 void tarvosaJNI_refuseMethod(TarvosaThreadContext* ct, TarvosaObject method, const char* function) {

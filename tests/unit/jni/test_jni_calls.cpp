@@ -236,31 +236,16 @@ uint64_t expectedBits(int32_t k) {
   else return static_cast<uint64_t>(k);  // void: the field the method set
 }
 
-// Calls fn with a va_list made of the arguments after id.
-template <typename T, typename Head>
-T callWithList(T(JNICALL* fn)(JNIEnv*, Head, jmethodID, va_list), JNIEnv* env, Head head,
-               jmethodID id, ...) {
+// Hands fn a va_list of the arguments after count and answers what fn answers.
+template <typename F>
+auto withList(F fn, int count, ...) {
   va_list list;
-  va_start(list, id);
-  if constexpr (std::is_void_v<T>) {
-    fn(env, head, id, list);
+  va_start(list, count);
+  if constexpr (std::is_void_v<decltype(fn(list))>) {
+    fn(list);
     va_end(list);
   } else {
-    T result = fn(env, head, id, list);
-    va_end(list);
-    return result;
-  }
-}
-template <typename T>
-T callNonvirtualWithList(T(JNICALL* fn)(JNIEnv*, jobject, jclass, jmethodID, va_list), JNIEnv* env,
-                         jobject obj, jclass cls, jmethodID id, ...) {
-  va_list list;
-  va_start(list, id);
-  if constexpr (std::is_void_v<T>) {
-    fn(env, obj, cls, id, list);
-    va_end(list);
-  } else {
-    T result = fn(env, obj, cls, id, list);
+    auto result = fn(list);
     va_end(list);
     return result;
   }
@@ -289,19 +274,21 @@ class JniCallFamilies : public JniCalls {
           case 0:
             return family.call(env, object, id, k);
           case 1:
-            return callWithList<T, jobject>(family.callV, env, object, id, k);
+            return withList([&](va_list l) { return family.callV(env, object, id, l); }, 1, k);
           case 2:
             return family.callA(env, object, id, &arg);
           case 3:
             return family.nonvirtual(env, object, values, id, k);
           case 4:
-            return callNonvirtualWithList<T>(family.nonvirtualV, env, object, values, id, k);
+            return withList(
+                [&](va_list l) { return family.nonvirtualV(env, object, values, id, l); }, 1, k);
           case 5:
             return family.nonvirtualA(env, object, values, id, &arg);
           case 6:
             return family.callStatic(env, values, sid, k);
           case 7:
-            return callWithList<T, jclass>(family.callStaticV, env, values, sid, k);
+            return withList([&](va_list l) { return family.callStaticV(env, values, sid, l); }, 1,
+                            k);
           default:
             return family.callStaticA(env, values, sid, &arg);
         }
