@@ -7,6 +7,7 @@
 
 #include "jni_calls_internal.h"
 #include "tarvosa/exception.h"
+#include "tarvosa/interpreter.h"
 #include "tarvosa/java_stack.h"
 #include "tarvosa/print.h"
 #include "tarvosa/vm.h"
@@ -64,7 +65,8 @@ void checkMember(TarvosaThreadContext* ct, TarvosaObject holder, TarvosaObject m
 }
 
 // The method that runs, or NULL with an exception pending: no receiver, a static ID through an
-// instance member or the reverse, no implementation, or a result the member cannot take.
+// instance member or the reverse, a signature-polymorphic method, no implementation, or a
+// result the member cannot take.
 TarvosaObject chooseMethod(TarvosaThreadContext* ct, TarvosaObject receiver, TarvosaObject holder,
                            TarvosaObject method, const CallMember* member) {
   if (tarvosaException_isPending(ct)) return NULL;
@@ -72,8 +74,10 @@ TarvosaObject chooseMethod(TarvosaThreadContext* ct, TarvosaObject receiver, Tar
     tarvosaJNI_throwSlot(ct, TARVOSA_SLOT_NULL_POINTER_EXCEPTION, NULL);
     return NULL;
   }
+  // A signature-polymorphic method takes its arguments from a call site's descriptor.
   int32_t isStatic = (tarvosaClass_memberFlags(method) & ACC_STATIC) != 0;
-  if (isStatic != (member->kind == CALL_STATIC)) {
+  if (isStatic != (member->kind == CALL_STATIC) ||
+      tarvosaInterpreter_isSignaturePolymorphic(method)) {
     tarvosaJNI_refuseMethod(ct, method, member->function);
     return NULL;
   }
