@@ -14,6 +14,15 @@
 #include "engine/program_vm.h"
 #include "tarvosa/jni_internal.h"
 
+// Reference.activate: registers the reference with the collector (bit 0 of its reference byte).
+inline void testActivateReference(TarvosaThreadContext* ct, TarvosaObject) {
+  TarvosaObject reference = tarvosaInterpreter_popRef(ct);
+  TarvosaBlockPlace at = tarvosaGC_blockPlace(ct->heap, reference);
+  tarvosaGC_setRefByte(at, static_cast<uint8_t>(tarvosaGC_refByte(at) | TARVOSA_REFS_REFERENCE));
+}
+constexpr TestNativeBinding kReferenceNatives[] = {
+    {"java/lang/ref/Reference", "activate", "()V", testActivateReference}};
+
 class JniTest : public ::testing::Test {
  protected:
   static constexpr int32_t kStackSlots = 4096;
@@ -23,6 +32,8 @@ class JniTest : public ::testing::Test {
     ASSERT_EQ(v.setWellKnownClasses(), static_cast<int32_t>(std::size(kWellKnownClasses)));
     ASSERT_EQ(v.bind("java/lang/Object", kObjectNatives, std::size(kObjectNatives)), 1);
     ASSERT_TRUE(bindStandInJavaThread(ct));
+    ASSERT_EQ(v.bind("java/lang/ref/Reference", kReferenceNatives, std::size(kReferenceNatives)),
+              1);
     ASSERT_NO_FATAL_FAILURE(setWeakGlobalRefMembers());
     ct->osThread.threadId = pthread_self();  // the thread test of checked mode finds it
     ct->jniEnvTable = tarvosaJNI_getFunctions();
@@ -108,13 +119,16 @@ class JniTest : public ::testing::Test {
   int32_t frameBase = 0;  // stackTop below the native frame
 
  private:
-  // The VM record's members of weak global references: the class, its factory and
-  // Reference.get.
+  // The VM record's members of weak global references (the class, its factory and
+  // Reference.get) and the reference classes the collector tells apart.
   void setWeakGlobalRefMembers() {
     TarvosaObject weakClass = v.programClass("com/orvel/tarvosa/lang/WeakGlobalRef");
     TarvosaObject reference = v.programClass("java/lang/ref/Reference");
-    ASSERT_NE(weakClass, nullptr);
-    ASSERT_NE(reference, nullptr);
+    TarvosaObject weakReference = v.programClass("java/lang/ref/WeakReference");
+    TarvosaObject queue = v.programClass("java/lang/ref/ReferenceQueue");
+    ASSERT_TRUE(weakClass != NULL && reference != NULL && weakReference != NULL && queue != NULL);
+    TarvosaObject noQueue = v.findField(queue, "NULL", "Ljava/lang/ref/ReferenceQueue;");
+    ASSERT_NE(noQueue, nullptr);
     TarvosaObject create = v.findMethod(
         weakClass, "create", "(Ljava/lang/Object;)Lcom/orvel/tarvosa/lang/WeakGlobalRef;");
     TarvosaObject get = v.findMethod(reference, "get", "()Ljava/lang/Object;");
@@ -122,6 +136,9 @@ class JniTest : public ::testing::Test {
     ASSERT_NE(get, nullptr);
     vm->slots[TARVOSA_SLOT_WEAK_GLOBAL_REF] = tarvosaGC_toWord(weakClass);
     vm->slots[TARVOSA_SLOT_REFERENCE] = tarvosaGC_toWord(reference);
+    vm->slots[TARVOSA_SLOT_WEAK_REFERENCE] = tarvosaGC_toWord(weakReference);
+    vm->slots[TARVOSA_SLOT_REFERENCE_QUEUE] = tarvosaGC_toWord(queue);
+    vm->slots[TARVOSA_SLOT_QUEUE_NULL_FIELD] = tarvosaGC_toWord(noQueue);
     vm->slots[TARVOSA_SLOT_WEAK_GLOBAL_REF_CREATE] = tarvosaGC_toWord(create);
     vm->slots[TARVOSA_SLOT_REFERENCE_GET] = tarvosaGC_toWord(get);
   }

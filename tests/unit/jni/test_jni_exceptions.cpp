@@ -20,6 +20,40 @@ TEST_F(JniExceptions, ThrowReplacesThePendingExceptionButNullChangesNothing) {
   EXPECT_EQ(tarvosaJNI_handle(tarvosaException_getPending(ct)), second);
 }
 
+TEST_F(JniExceptions, ThrowNewConstructsThroughTheStringConstructorOrLeavesWhyNot) {
+  const struct {
+    const char* cls;
+    const char* message;
+    jint result;
+    const char* pendingClass;
+    const char* pendingMessage;
+  } cases[] = {
+      {"jni/Thrown", "boom", JNI_OK, "jni/Thrown", "boom"},
+      {"jni/Thrown", NULL, JNI_OK, "jni/Thrown", "<null>"},
+      {"jni/Thrown$NoStringConstructor", "boom", JNI_ERR, "java/lang/NoSuchMethodError",
+       "jni.Thrown$NoStringConstructor.<init>(Ljava/lang/String;)V"},
+      {"jni/Thrown$FailingConstructor", "thrown by the constructor", JNI_ERR,
+       "java/lang/IllegalArgumentException", "thrown by the constructor"},
+      {"jni/Thrown$Abstract", "boom", JNI_ERR, "java/lang/InstantiationException", NULL},
+      {NULL, "boom", JNI_ERR, "java/lang/NullPointerException", "<null>"},
+  };
+  for (const auto& c : cases) {
+    jclass cls = c.cls == NULL ? NULL : findClass(c.cls);
+    EXPECT_EQ(env->ThrowNew(cls, c.message), c.result) << c.pendingClass;
+    EXPECT_EQ(pendingClassName(), c.pendingClass);
+    if (c.pendingMessage != NULL) EXPECT_EQ(pendingMessage(), c.pendingMessage);
+    clearPending();
+  }
+}
+
+TEST_F(JniExceptions, ThrowNewWithAnExceptionPendingKeepsIt) {
+  jthrowable first = static_cast<jthrowable>(newObject("java/lang/IllegalArgumentException"));
+  jclass thrown = findClass("jni/Thrown");
+  env->Throw(first);
+  EXPECT_EQ(env->ThrowNew(thrown, "later"), JNI_ERR);
+  EXPECT_EQ(tarvosaJNI_handle(tarvosaException_getPending(ct)), first);
+}
+
 TEST_F(JniExceptions, TheHelperNeverReplacesAPendingException) {
   jthrowable first = static_cast<jthrowable>(newObject("java/lang/IllegalArgumentException"));
   TarvosaObject npe = tarvosaVM_slotObject(vm, TARVOSA_SLOT_NULL_POINTER_EXCEPTION);

@@ -248,6 +248,26 @@ TEST_F(JniRefs, AWeakReferenceResolvesToItsReferentUntilTheReferentIsCleared) {
   EXPECT_EQ(tarvosaJNI_findGlobalRef(ct, tarvosaJNI_object(weak)), -1);
 }
 
+TEST_F(JniRefs, AJweakResolvesToNullOnceACollectionFreedItsReferent) {
+  jclass objectClass = findClass("java/lang/Object");
+  jobject kept = newObject("java/lang/Object");
+  jobject dropped = inVM([&] {  // held by nothing but the weak reference
+    return tarvosaJNI_handle(
+        tarvosaInterpreter_allocJavaObject(ct, tarvosaJNI_object(objectClass)));
+  });
+  jweak weakDropped = env->NewWeakGlobalRef(dropped);
+  jweak weakKept = env->NewWeakGlobalRef(kept);
+  ASSERT_TRUE(weakDropped != NULL && weakKept != NULL);
+  inVM([&] {
+    tarvosaGC_collect(ct);
+    tarvosaGC_collect(ct);
+  });
+  EXPECT_TRUE(env->IsSameObject(weakDropped, NULL));
+  EXPECT_EQ(env->NewLocalRef(weakDropped), nullptr);
+  EXPECT_EQ(env->GetObjectRefType(weakDropped), JNIWeakGlobalRefType);
+  EXPECT_TRUE(env->IsSameObject(weakKept, kept));
+}
+
 TEST_F(JniRefs, NewWeakGlobalRefWithAnExceptionPendingAnswersNullAndKeepsIt) {
   jthrowable error = static_cast<jthrowable>(newObject("java/lang/IllegalArgumentException"));
   jobject object = newObject("java/lang/Object");
