@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "jni/jni_fixture.h"
+#include "tarvosa/heap.h"
 #include "tarvosa/java_stack.h"
 
 namespace {
@@ -149,19 +150,26 @@ TEST_F(JniCalls, LongsTakeTwoSlotsLowWordFirst) {
   });
 }
 
-TEST_F(JniCalls, AWeakReferenceArgumentArrivesAsItsObject) {
+TEST_F(JniCalls, AWeakReferenceArgumentArrivesAsItsObjectOrAsNullOnceCleared) {
   jmethodID id = staticMethod(values, "every", "(ZBCSIFJDLjava/lang/Object;[I)V");
   jweak weak = env->NewWeakGlobalRef(object);
-  ASSERT_NE(weak, nullptr);
+  jweak cleared = env->NewWeakGlobalRef(plain);
+  ASSERT_TRUE(weak != NULL && cleared != NULL);
   ASSERT_NE(weak, object);
-  jvalue args[10] = {};
-  args[8].l = weak;
+  // As the collector clears it once nothing else holds the object.
+  tarvosaGC_setField(tarvosaJNI_object(cleared), TARVOSA_REFERENCE_REFERENT, 0);
   uint32_t ref = tarvosaGC_toWord(tarvosaJNI_object(object));
-  inVM([&] {
-    int32_t top = ct->stackTop;
-    ASSERT_EQ(tarvosaJNI_pushArgumentArray(ct, methodOf(id), args), 0);
-    EXPECT_EQ(takeSlots(top)[10], std::make_pair(ref, ref));
-  });
+  jvalue args[10] = {};
+  for (auto [argument, slot] : {std::make_pair(weak, ref), std::make_pair(cleared, 0u)}) {
+    args[8].l = argument;
+    inVM([&] {
+      int32_t top = ct->stackTop;
+      ASSERT_EQ(tarvosaJNI_pushArgumentArray(ct, methodOf(id), args), 0);
+      EXPECT_EQ(takeSlots(top)[10], std::make_pair(slot, slot));
+    });
+  }
+  EXPECT_EQ(env->IsInstanceOf(weak, sub), JNI_TRUE);
+  EXPECT_EQ(env->IsInstanceOf(cleared, values), JNI_FALSE);
 }
 
 TEST_F(JniCalls, ArgumentsThatDoNotFitAreRefusedWithNothingRun) {
