@@ -88,6 +88,14 @@ TarvosaObject tarvosaJNI_allocInstance(TarvosaThreadContext* ct, TarvosaObject c
 // The instance method name/signature of cls (initialised first); NULL with NoSuchMethodError.
 TarvosaObject tarvosaJNI_findInstanceMethod(TarvosaThreadContext* ct, TarvosaObject cls,
                                             const char* name, const char* signature);
+// The method that a virtual call runs for receiver; NULL with an exception pending.
+TarvosaObject tarvosaJNI_selectVirtualMethod(TarvosaThreadContext* ct, TarvosaObject receiver,
+                                             TarvosaObject method);
+// Push the method's parameters behind its receiver (already pushed): 0, or -1 with
+// StackOverflowError pending and nothing pushed when they would not fit.
+int32_t tarvosaJNI_pushArgumentArray(TarvosaThreadContext* ct, TarvosaObject method,
+                                     const jvalue* args);
+int32_t tarvosaJNI_pushArgumentList(TarvosaThreadContext* ct, TarvosaObject method, va_list args);
 
 // ---- Native registration and the invocation interface ---------------------------------------
 // What UnregisterNatives binds every native of a class to: makes InternalError pending.

@@ -1,0 +1,7 @@
+package jni;
+
+public interface CallGreeter {
+    int greet(int k);
+
+    default int hello() { return 42; }
+}

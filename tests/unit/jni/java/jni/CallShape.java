@@ -1,0 +1,5 @@
+package jni;
+
+public abstract class CallShape {
+    public CallShape() {}
+}
