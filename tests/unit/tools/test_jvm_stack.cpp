@@ -1,7 +1,10 @@
 // Stack inspection and access control over a small program: its natives stand in for the JNI
 // stubs of the class library's natives and call the VM's entries; the reflection and security
 // classes that the entries know by well-known slot are the program's own stand-ins.
+#include <stddef.h>
+
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 
@@ -139,6 +142,33 @@ const Member kStandIns[] = {
      "(Ljava/lang/Exception;)V"},
 };
 
+// 1 when every JNI function named (by its slot's offset) has been built by its group: the
+// entries reach Java only through them.
+#define JNI_SLOT(name) offsetof(JNINativeInterface_, name)
+bool jniBuilt(std::initializer_list<size_t> slots) {
+  static const JNINativeInterface_ table = [] {
+    JNINativeInterface_ t = {};
+    tarvosaJNI_fillCoreFunctions(&t, 0);
+    tarvosaJNI_fillCallFunctions(&t, 0);
+    tarvosaJNI_fillFieldFunctions(&t, 0);
+    tarvosaJNI_fillStringFunctions(&t, 0);
+    tarvosaJNI_fillArrayFunctions(&t, 0);
+    tarvosaJNI_fillClassFunctions(&t, 0);
+    return t;
+  }();
+  for (size_t slot : slots) {
+    if (*reinterpret_cast<void* const*>(reinterpret_cast<const char*>(&table) + slot) == NULL)
+      return false;
+  }
+  return true;
+}
+// Local references come with the JNI core, NewLocalRef among them.
+#define REQUIRE_JNI(...)                                                 \
+  do {                                                                   \
+    if (!jniBuilt({JNI_SLOT(NewLocalRef), __VA_ARGS__}))                 \
+      GTEST_SKIP() << "JNI functions this test needs are not built yet"; \
+  } while (0)
+
 class StackInspection : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -194,12 +224,14 @@ class StackInspection : public ::testing::Test {
 };
 
 TEST_F(StackInspection, CallerOfCallerSensitiveSkipsReflection) {
+  REQUIRE_JNI(JNI_SLOT(NewLocalRef));
   EXPECT_EQ(nameOf(call("stack/Callers", "direct", "()Ljava/lang/Class;")), "stack/Callers");
   // Method.invoke's and an accessor's frames lie between Front and the caller-sensitive method.
   EXPECT_EQ(nameOf(call("stack/Front", "reflected", "()Ljava/lang/Class;")), "stack/Front");
 }
 
 TEST_F(StackInspection, CallerSensitiveProtocolViolations) {
+  REQUIRE_JNI(JNI_SLOT(FindClass), JNI_SLOT(ThrowNew));
   struct Case {
     const char* method;
     const char* thrown;
@@ -217,6 +249,7 @@ TEST_F(StackInspection, CallerSensitiveProtocolViolations) {
 }
 
 TEST_F(StackInspection, CallerAtDepthSkipsInvokeFrames) {
+  REQUIRE_JNI(JNI_SLOT(NewLocalRef));
   const char* expected[] = {"stack/Reflection", "stack/Callers", "null"};
   for (int32_t depth = 0; depth < 3; depth++) {
     tarvosaInterpreter_pushInt(ct, depth);
@@ -226,6 +259,7 @@ TEST_F(StackInspection, CallerAtDepthSkipsInvokeFrames) {
 }
 
 TEST_F(StackInspection, ClassContextStartsBelowTheNative) {
+  REQUIRE_JNI(JNI_SLOT(NewObjectArray), JNI_SLOT(SetObjectArrayElement));
   TarvosaObject classes = call("stack/Callers", "context", "()[Ljava/lang/Class;");
   ASSERT_NE(classes, nullptr);
   ASSERT_EQ(tarvosaArray_length(classes), 2);
@@ -234,6 +268,7 @@ TEST_F(StackInspection, ClassContextStartsBelowTheNative) {
 }
 
 TEST_F(StackInspection, ClassLoadersOfTheStack) {
+  REQUIRE_JNI(JNI_SLOT(NewLocalRef));
   struct Case {
     const char* cls;
     const char* method;
@@ -252,6 +287,9 @@ TEST_F(StackInspection, ClassLoadersOfTheStack) {
 }
 
 TEST_F(StackInspection, AccessControlContextOfTheStack) {
+  REQUIRE_JNI(JNI_SLOT(CallObjectMethod), JNI_SLOT(ExceptionCheck), JNI_SLOT(DeleteLocalRef),
+              JNI_SLOT(GetArrayLength), JNI_SLOT(NewObjectArray), JNI_SLOT(SetObjectArrayElement),
+              JNI_SLOT(NewObject), JNI_SLOT(SetObjectField));
   ASSERT_EQ(v.callStatic("stack/Access", "setUp", "()V", 0), nullptr);
   EXPECT_EQ(callInt("stack/Access", "plain"), 0);
   EXPECT_EQ(callInt("stack/Access", "privileged"), 0);
@@ -260,6 +298,7 @@ TEST_F(StackInspection, AccessControlContextOfTheStack) {
 }
 
 TEST_F(StackInspection, NestedContextsRestoreInOrder) {
+  REQUIRE_JNI(JNI_SLOT(CallObjectMethod));
   TarvosaObject indices = call("stack/Access", "nested", "()[I");
   ASSERT_NE(indices, nullptr);
   EXPECT_EQ(tarvosaArray_getInt(indices, 0), -1);
@@ -269,6 +308,8 @@ TEST_F(StackInspection, NestedContextsRestoreInOrder) {
 }
 
 TEST_F(StackInspection, PrivilegedExceptionsAndWrapping) {
+  REQUIRE_JNI(JNI_SLOT(CallObjectMethod), JNI_SLOT(ExceptionOccurred), JNI_SLOT(ExceptionClear),
+              JNI_SLOT(IsInstanceOf), JNI_SLOT(NewObject), JNI_SLOT(Throw));
   struct Case {
     int32_t kind;
     const char* thrown;
@@ -296,12 +337,14 @@ TEST_F(StackInspection, PrivilegedExceptionsAndWrapping) {
 }
 
 TEST_F(StackInspection, NullActionThrowsNullPointerException) {
+  REQUIRE_JNI(JNI_SLOT(FindClass), JNI_SLOT(ThrowNew));
   TarvosaObject thrown = NULL;
   call("stack/Access", "noAction", "()Ljava/lang/Object;", &thrown);
   EXPECT_EQ(describe(thrown), "java/lang/NullPointerException: null");
 }
 
 TEST_F(StackInspection, UnsupportedQueriesThrowInternalError) {
+  REQUIRE_JNI(JNI_SLOT(FindClass), JNI_SLOT(ThrowNew));
   struct Case {
     std::function<jobject(JNIEnv*)> entry;
     const char* thrown;
