@@ -8,6 +8,7 @@
 #include <iterator>
 #include <map>
 
+#include "engine/engine_fixture.h"
 #include "engine/program_vm.h"
 #include "tarvosa/jni_internal.h"
 
@@ -189,6 +190,8 @@ class StackInspection : public ::testing::Test {
     TarvosaObject field = v.findField(context, "privilegedContext", "Lstack/Context;");
     ASSERT_NE(field, nullptr);
     vm->slots[TARVOSA_SLOT_PRIVILEGED_CONTEXT] = tarvosaGC_toWord(field);
+    ASSERT_TRUE(bindStandInJavaThread(ct));
+    ct->osThread.threadId = pthread_self();
     ct->jniEnvTable = tarvosaJNI_getFunctions();
     ct->privilegedIndex = -1;
     domains.clear();
