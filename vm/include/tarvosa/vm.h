@@ -56,6 +56,29 @@ constexpr int TARVOSA_SLOT_QUEUE_ENQUEUED_FIELD = 107;
 // Finalizer.register(Object), called for each new object whose class has a finalizer.
 constexpr int TARVOSA_SLOT_FINALIZER_REGISTER = 104;
 
+// Stack inspection and access control: reflection frames to skip, and the classes, methods and
+// fields of privileged actions and access control contexts.
+constexpr int TARVOSA_SLOT_METHOD_ACCESSOR_IMPL = 14;
+constexpr int TARVOSA_SLOT_METHOD_INVOKE = 95;
+constexpr int TARVOSA_SLOT_NATIVE_ACCESSOR_INVOKE0 = 97;
+constexpr int TARVOSA_SLOT_NATIVE_ACCESSOR_INVOKE = 98;
+constexpr int TARVOSA_SLOT_DELEGATING_ACCESSOR_INVOKE = 99;
+constexpr int TARVOSA_SLOT_GET_CALLER_CLASS = 100;        // Reflection.getCallerClass()
+constexpr int TARVOSA_SLOT_GET_CALLER_CLASS_DEPTH = 101;  // Reflection.getCallerClass(int)
+constexpr int TARVOSA_SLOT_INVOKE_WITH_ARGUMENTS = 167;   // MethodHandle, Object[]
+constexpr int TARVOSA_SLOT_INVOKE_WITH_ARGUMENTS_LIST = 168;
+constexpr int TARVOSA_SLOT_EXCEPTION = 200;
+constexpr int TARVOSA_SLOT_ACCESS_CONTROL_CONTEXT = 204;
+constexpr int TARVOSA_SLOT_PRIVILEGED_ACTION_EXCEPTION = 206;
+constexpr int TARVOSA_SLOT_PROTECTION_DOMAIN = 207;
+constexpr int TARVOSA_SLOT_GET_PROTECTION_DOMAIN = 209;             // Class.getProtectionDomain0
+constexpr int TARVOSA_SLOT_INHERITED_ACCESS_CONTROL_CONTEXT = 210;  // field of Thread
+constexpr int TARVOSA_SLOT_ACCESS_CONTROL_CONTEXT_INIT = 211;       // (ProtectionDomain[], boolean)
+constexpr int TARVOSA_SLOT_PRIVILEGED_CONTEXT = 212;                // field of AccessControlContext
+constexpr int TARVOSA_SLOT_PRIVILEGED_ACTION_RUN = 213;
+constexpr int TARVOSA_SLOT_PRIVILEGED_EXCEPTION_ACTION_RUN = 214;
+constexpr int TARVOSA_SLOT_PRIVILEGED_ACTION_EXCEPTION_INIT = 215;  // (Exception)
+
 // The VM's exception classes, slots 36-67 in this order.
 enum TarvosaExceptionSlot {
   TARVOSA_SLOT_NULL_POINTER_EXCEPTION = 36,

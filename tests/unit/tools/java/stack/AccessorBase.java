@@ -1,0 +1,4 @@
+package stack;
+
+/** Stands for the base classes of reflection's generated accessors. */
+public class AccessorBase {}

@@ -1,0 +1,5 @@
+package stack;
+
+public interface Action {
+  Object run();
+}

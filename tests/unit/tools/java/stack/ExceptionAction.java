@@ -1,0 +1,5 @@
+package stack;
+
+public interface ExceptionAction {
+  Object run() throws Exception;
+}
