@@ -28,6 +28,8 @@
 constexpr int32_t TARVOSA_LIBRARY_NAME_BYTES = 4096;
 // JNI names are built here when they fit; longer ones get a buffer of their own size.
 constexpr int32_t TARVOSA_JNI_NAME_BYTES = 256;
+// "Java_", "_", "__" and the NUL around the mangled parts.
+constexpr int32_t TARVOSA_JNI_NAME_EXTRA_BYTES = 9;
 // A mangled character takes at most six bytes ("_0xxxx").
 constexpr int32_t TARVOSA_JNI_MANGLE_FACTOR = 6;
 // JNIEnv and the class or receiver come before the Java arguments.
@@ -401,7 +403,7 @@ static int32_t jniNameBound(TarvosaThreadContext* ct, TarvosaObject method) {
   tarvosaClass_getMemberNameAndSignature(ct, method, &name, &signature);
   int32_t chars = tarvosaUTF8_length(ct, tarvosaClass_name(tarvosaClass_memberClass(method))) +
                   tarvosaUTF8_length(ct, name) + tarvosaUTF8_length(ct, signature);
-  return TARVOSA_JNI_MANGLE_FACTOR * chars + TARVOSA_JNI_NAME_BYTES;
+  return TARVOSA_JNI_MANGLE_FACTOR * chars + TARVOSA_JNI_NAME_EXTRA_BYTES;
 }
 
 // The symbol in one library, looked up in native state.
