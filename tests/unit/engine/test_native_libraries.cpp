@@ -1,6 +1,7 @@
 // Natives of loaded libraries: a test library loaded for the boot loader, its natives bound on
 // the first call by short or long JNI name and called through the interpreter with every
 // argument and result type; unbound natives and refused JNI_OnLoad versions.
+#include <dlfcn.h>
 #include <setjmp.h>
 
 #include <iterator>
@@ -120,6 +121,32 @@ TEST_F(NativeLibraries, LoadingChecksTheLibraryAndItsVersion) {
   EXPECT_EQ(call("ints", "()I").rfind("java/lang/UnsatisfiedLinkError", 0), 0u);
   EXPECT_EQ(load(NATIVE_CALLS_LIBRARY), nullptr);
   EXPECT_EQ(call("ints", "()I"), "42");
+}
+
+// RegisterNatives binds a function of any address and wins over the JNI name; unbinding one
+// method, or the class as UnregisterNatives does, lets the next call bind by name again.
+TEST_F(NativeLibraries, RegisteredFunctionsRebindAndUnbind) {
+  ASSERT_EQ(load(NATIVE_CALLS_LIBRARY), nullptr);
+  void* multiply = dlsym(reinterpret_cast<void*>(handles[0]), "registeredMultiply");
+  ASSERT_NE(multiply, nullptr);
+  TarvosaObject cls = v.programClass("prog/NativeCalls");
+  TarvosaObject add = v.findMethod(cls, "add", "(II)I");
+  ASSERT_NE(add, nullptr);
+  EXPECT_EQ(tarvosaNative_libraryFunction(add), nullptr);
+
+  ASSERT_EQ(tarvosaNative_bindLibraryFunction(ct, add, multiply), 0);
+  EXPECT_EQ(tarvosaNative_libraryFunction(add), multiply);
+  EXPECT_EQ(call("ints", "()I"), "80");
+  ASSERT_EQ(tarvosaNative_bindLibraryFunction(ct, add, NULL), 0);
+  EXPECT_EQ(tarvosaNative_libraryFunction(add), nullptr);
+  EXPECT_EQ(call("ints", "()I"), "42");
+
+  ASSERT_EQ(tarvosaNative_bindLibraryFunction(ct, add, multiply), 0);
+  EXPECT_EQ(call("ints", "()I"), "80");
+  tarvosaNative_unbindClassNatives(ct, cls, multiply);
+  EXPECT_EQ(tarvosaNative_libraryFunction(add), nullptr);
+  EXPECT_EQ(call("ints", "()I"), "42");
+  EXPECT_EQ(call("longs", "()J"), "1099511627771");
 }
 
 }  // namespace

@@ -83,3 +83,9 @@ JNIEXPORT jchar JNICALL Java_prog_NativeCalls_charFFFF(JNIEnv* env, jclass cls) 
   (void)env, (void)cls;
   return (jchar)0xFFFF;
 }
+
+/* Bound to add(II) by the tests as RegisterNatives binds a function: its name is no JNI name. */
+JNIEXPORT jint JNICALL registeredMultiply(JNIEnv* env, jclass cls, jint a, jint b) {
+  (void)env, (void)cls;
+  return a * b;
+}
