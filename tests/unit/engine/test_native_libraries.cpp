@@ -149,4 +149,39 @@ TEST_F(NativeLibraries, RegisteredFunctionsRebindAndUnbind) {
   EXPECT_EQ(call("longs", "()J"), "1099511627771");
 }
 
+// A class loader's natives are searched in its own libraries only; releasing the loader frees
+// the generic calls listed in its callDataList_ field and forgets its libraries.
+TEST_F(NativeLibraries, LibrariesAndGenericCallsBelongToTheirLoader) {
+  // A stand-in loader as the fixture makes them, with the long field callDataList_ at words 4-5.
+  TarvosaObject loader = v.keep(tarvosaAlloc_allocRootObject(ct, 1u << 3, 6));
+  v.newLoader();  // the loaded-class field's record
+  tarvosaGC_pushRoot(ct, loader);
+  tarvosaGC_setRefField(ct, loader, 3, tarvosaLoader_newClassSet(ct));
+  tarvosaGC_popRoot(ct);
+  for (int32_t i = 0; i < v.vm->config.classCount; i++) {
+    std::string name = v.vm->config.classNames[i];
+    if (name != "prog/NativeCalls")
+      ASSERT_EQ(tarvosaLoader_addLoadedClass(ct, v.loaded(name), loader), 0) << name;
+  }
+  TarvosaObject field = v.keep(tarvosaAlloc_allocRootObject(ct, 0, TARVOSA_FIELD_WORDS));
+  tarvosaGC_setField(field, TARVOSA_FIELD_VALUE, 4 * 4);
+  v.vm->slots[TARVOSA_SLOT_CALL_DATA_LIST] = tarvosaGC_toWord(field);
+  TarvosaObject cls = NULL;
+  ASSERT_EQ(v.define(testClassBytes("prog/NativeCalls"), &cls, loader), 0) << v.message();
+  v.keep(cls);
+
+  TarvosaObject name = v.keep(tarvosaString_format(ct, "%s", NATIVE_CALLS_LIBRARY));
+  int64_t handle = tarvosaNative_loadLibrary(ct, name, loader);
+  EXPECT_EQ(call("ints", "()I").rfind("java/lang/UnsatisfiedLinkError", 0), 0u);
+  v.programLoader = loader;
+  EXPECT_EQ(call("ints", "()I"), "42");
+  EXPECT_EQ(call("longs", "()J"), "1099511627771");
+  TarvosaWord* head = tarvosaClass_wideFieldAddress(loader, field);
+  EXPECT_NE(head[0], 0u);
+
+  tarvosaNative_releaseLibraryCalls(ct, loader);
+  EXPECT_EQ(tarvosaMisc_load64(head), 0u);
+  EXPECT_EQ(tarvosaNative_unloadLibrary(ct, handle), 0) << "forgotten with its loader";
+}
+
 }  // namespace
