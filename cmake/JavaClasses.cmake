@@ -12,6 +12,27 @@ set(TARVOSA_RT_CORE_CLASSES
     java/lang/Comparable.class java/lang/CharSequence.class java/lang/String.class
     java/lang/Class.class java/lang/reflect/GenericDeclaration.class
     java/lang/reflect/AnnotatedElement.class java/lang/reflect/Type.class)
+# The exception classes of rt.jar that VM code throws or names in the VM record's slots, with
+# their superclasses.
+set(TARVOSA_RT_EXCEPTION_CLASSES
+    java/lang/Exception.class java/lang/RuntimeException.class java/lang/Error.class
+    java/lang/ArithmeticException.class java/lang/NullPointerException.class
+    java/lang/IndexOutOfBoundsException.class java/lang/ArrayIndexOutOfBoundsException.class
+    java/lang/StringIndexOutOfBoundsException.class java/lang/ArrayStoreException.class
+    java/lang/NegativeArraySizeException.class java/lang/ClassCastException.class
+    java/lang/IllegalMonitorStateException.class java/lang/IllegalStateException.class
+    java/lang/IllegalArgumentException.class java/lang/UnsupportedOperationException.class
+    java/lang/InterruptedException.class java/lang/ReflectiveOperationException.class
+    java/lang/ClassNotFoundException.class java/lang/InstantiationException.class
+    java/lang/reflect/InvocationTargetException.class java/lang/LinkageError.class
+    java/lang/NoClassDefFoundError.class java/lang/ExceptionInInitializerError.class
+    java/lang/ClassCircularityError.class java/lang/ClassFormatError.class
+    java/lang/UnsupportedClassVersionError.class java/lang/UnsatisfiedLinkError.class
+    java/lang/IncompatibleClassChangeError.class java/lang/AbstractMethodError.class
+    java/lang/IllegalAccessError.class java/lang/NoSuchFieldError.class
+    java/lang/NoSuchMethodError.class java/lang/VirtualMachineError.class
+    java/lang/StackOverflowError.class java/lang/OutOfMemoryError.class
+    java/lang/InternalError.class java/lang/BootstrapMethodError.class)
 
 function(tarvosa_add_java_classes target)
   cmake_parse_arguments(JAVA "" "DIRECTORY" "SOURCES;RT_CLASSES" ${ARGN})

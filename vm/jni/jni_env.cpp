@@ -1,9 +1,42 @@
-// JNI function tables, the frame of a JNI function, and the core routines still waiting for
-// their implementation (each stops with the not-yet-implemented report).
-#include "tarvosa/error.h"
+// JNI function tables, the frame every JNI function runs in (checked-mode tests and the
+// native-state boundary), the fatal JNI reports, and method IDs.
+#include "jni_core.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <utility>
+
+#include "tarvosa/exception.h"
+#include "tarvosa/java_stack.h"
 #include "tarvosa/jni_internal.h"
+#include "tarvosa/print.h"
+#include "tarvosa/vm.h"
 
 static_assert(sizeof(JNINativeInterface_) == 233 * sizeof(void*), "JNI 1.6 table layout");
+static_assert(sizeof(jvalue) == 8, "a jvalue is one 64-bit word");
+
+// Slots 0-3 are reserved; the functions run from 4 to the table's end.
+constexpr int32_t FIRST_FUNCTION_SLOT = 4;
+constexpr int32_t TABLE_SLOTS = sizeof(JNINativeInterface_) / sizeof(void*);
+
+// ---- Not-implemented traps ----------------------------------------------------------------
+// A slot that no group filled gets a trap that names it, so a call stops with a report
+// instead of jumping to 0. Each trap is called through another function type: it reads none
+// of its arguments.
+
+template <int32_t Slot>
+[[noreturn]] static void notImplementedTrap() {
+  tarvosaError_fatal(TARVOSA_FATAL_NYI, "JNI function in slot %d not yet implemented", Slot);
+}
+
+template <int32_t... Slots>
+static void fillTraps(void** slots, std::integer_sequence<int32_t, Slots...>) {
+  static void (*const traps[])() = {notImplementedTrap<Slots>...};
+  for (int32_t i = FIRST_FUNCTION_SLOT; i < TABLE_SLOTS; i++)
+    if (slots[i] == NULL) slots[i] = reinterpret_cast<void*>(traps[i]);
+}
 
 static void buildTable(JNINativeInterface_* table, int32_t checked) {
   tarvosaJNI_fillCoreFunctions(table, checked);
@@ -12,6 +45,7 @@ static void buildTable(JNINativeInterface_* table, int32_t checked) {
   tarvosaJNI_fillStringFunctions(table, checked);
   tarvosaJNI_fillArrayFunctions(table, checked);
   tarvosaJNI_fillClassFunctions(table, checked);
+  fillTraps(reinterpret_cast<void**>(table), std::make_integer_sequence<int32_t, TABLE_SLOTS>());
 }
 
 const JNINativeInterface_* tarvosaJNI_getFunctions() {
@@ -32,73 +66,84 @@ const JNINativeInterface_* tarvosaJNI_getCheckedFunctions() {
   return &table;
 }
 
+// ---- Fatal reports ------------------------------------------------------------------------
+
+// Ends the process with status 1. Nothing else of the VM runs after a failed JNI check.
+[[noreturn]] static void endWithStatus1() {
+  fflush(stdout);
+  fflush(stderr);
+  _exit(1);
+}
+
+// The thread's Java frames, innermost first.
+static void dumpJavaStack(TarvosaThreadContext* ct) {
+  tarvosaPrint_stderr(ct, "Thread %d:\n", ct->threadIndex);
+  if (ct->stackBase == NULL) return;
+  for (int32_t f = ct->frameIndex; f != TARVOSA_NO_FRAME; f = tarvosaFrame_previous(ct, f)) {
+    TarvosaObject method = tarvosaFrame_method(ct, f);
+    if (method != NULL) tarvosaPrint_stderr(ct, "\tat %Q\n", method);
+  }
+}
+
+void tarvosaJNI_fatal(TarvosaThreadContext* ct, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  tarvosaPrint_vstderr(ct, format, args);
+  va_end(args);
+  dumpJavaStack(ct);
+  endWithStatus1();
+}
+
+void tarvosaJNI_checkFailed(TarvosaThreadContext*, const char* message) {
+  fprintf(stderr, "FATAL ERROR in native method: %s\n", message);
+  endWithStatus1();
+}
+
+// The env's thread is not the caller: the caller holds no CPU and owns no record, so the
+// report uses plain stream output only and changes no state.
+[[noreturn]] static void foreignThread() {
+  fputs("FATAL ERROR in native method: Using JNIEnv in non-Java thread\n", stderr);
+  endWithStatus1();
+}
+
+// ---- The frame of a JNI function ----------------------------------------------------------
+
+int32_t tarvosaJNI_checked(TarvosaThreadContext* ct) { return ct->vm->config.checkJNI != 0; }
+
+TarvosaThreadContext* tarvosaJNI_enter(JNIEnv* env, int32_t exceptionTest) {
+  TarvosaThreadContext* ct = reinterpret_cast<TarvosaThreadContext*>(env);
+  int32_t checked = tarvosaJNI_checked(ct);
+  if (checked && tarvosaThread_getCurrent(ct->vm) != ct) foreignThread();
+  tarvosaThread_leaveNative(ct);
+  if (checked && exceptionTest && tarvosaException_isPending(ct))
+    tarvosaJNI_fatal(ct, "FATAL ERROR in native method: JNI call made with exception pending.\n");
+  return ct;
+}
+
+void tarvosaJNI_leave(TarvosaThreadContext* ct) { tarvosaThread_enterNative(ct); }
+
+// ---- Method IDs ---------------------------------------------------------------------------
+
+// The current wrapper: the method's own until a redefinition names a newer one.
+jmethodID tarvosaJNI_methodToID(TarvosaObject method) {
+  if (method == NULL) return NULL;
+  TarvosaObject wrapper = tarvosaClass_methodWrapper(method);
+  if (wrapper == NULL) return NULL;
+  return reinterpret_cast<jmethodID>(tarvosaClass_objectAt(wrapper, TARVOSA_WRAPPER_SELF));
+}
+
+TarvosaObject tarvosaJNI_methodFromID(jmethodID id) {
+  return tarvosaClass_wrapperMethod(reinterpret_cast<TarvosaObject>(id));
+}
+
+// ---- The core group's slots ---------------------------------------------------------------
+
+static jint JNICALL GetVersion(JNIEnv*) { return JNI_VERSION_1_8; }
+
 void tarvosaJNI_fillCoreFunctions(JNINativeInterface_* table, int32_t checked) {
-  TARVOSA_UNUSED(table);
   TARVOSA_UNUSED(checked);
-}
-
-#define TARVOSA_JNI_NYI(name) tarvosaError_fatalNotImplemented(name)
-
-jmethodID tarvosaJNI_methodToID(TarvosaObject) { TARVOSA_JNI_NYI("tarvosaJNI_methodToID"); }
-TarvosaObject tarvosaJNI_methodFromID(jmethodID) { TARVOSA_JNI_NYI("tarvosaJNI_methodFromID"); }
-TarvosaThreadContext* tarvosaJNI_enter(JNIEnv*, int32_t) { TARVOSA_JNI_NYI("tarvosaJNI_enter"); }
-void tarvosaJNI_leave(TarvosaThreadContext*) { TARVOSA_JNI_NYI("tarvosaJNI_leave"); }
-int32_t tarvosaJNI_checked(TarvosaThreadContext*) { TARVOSA_JNI_NYI("tarvosaJNI_checked"); }
-void tarvosaJNI_fatal(TarvosaThreadContext*, const char*, ...) {
-  TARVOSA_JNI_NYI("tarvosaJNI_fatal");
-}
-void tarvosaJNI_checkFailed(TarvosaThreadContext*, const char*) {
-  TARVOSA_JNI_NYI("tarvosaJNI_checkFailed");
-}
-TarvosaObject tarvosaJNI_addLocalRef(TarvosaObject, TarvosaThreadContext*, int32_t) {
-  TARVOSA_JNI_NYI("tarvosaJNI_addLocalRef");
-}
-TarvosaObject tarvosaJNI_pushLocalRef(TarvosaThreadContext*, TarvosaObject) {
-  TARVOSA_JNI_NYI("tarvosaJNI_pushLocalRef");
-}
-jobject tarvosaJNI_makeLocalRef(TarvosaThreadContext*, TarvosaObject) {
-  TARVOSA_JNI_NYI("tarvosaJNI_makeLocalRef");
-}
-int32_t tarvosaJNI_findLocalRef(TarvosaThreadContext*, TarvosaObject) {
-  TARVOSA_JNI_NYI("tarvosaJNI_findLocalRef");
-}
-void tarvosaJNI_deleteLocalRef(TarvosaThreadContext*, TarvosaObject) {
-  TARVOSA_JNI_NYI("tarvosaJNI_deleteLocalRef");
-}
-TarvosaObject tarvosaJNI_newGlobalRef(TarvosaThreadContext*, TarvosaObject) {
-  TARVOSA_JNI_NYI("tarvosaJNI_newGlobalRef");
-}
-int32_t tarvosaJNI_findGlobalRef(TarvosaThreadContext*, TarvosaObject) {
-  TARVOSA_JNI_NYI("tarvosaJNI_findGlobalRef");
-}
-void tarvosaJNI_deleteGlobalRef(TarvosaThreadContext*, TarvosaObject) {
-  TARVOSA_JNI_NYI("tarvosaJNI_deleteGlobalRef");
-}
-int32_t tarvosaJNI_isWeakGlobalRefObject(TarvosaThreadContext*, TarvosaObject) {
-  TARVOSA_JNI_NYI("tarvosaJNI_isWeakGlobalRefObject");
-}
-TarvosaObject tarvosaJNI_resolveWeakGlobalRef(TarvosaThreadContext*, TarvosaObject) {
-  TARVOSA_JNI_NYI("tarvosaJNI_resolveWeakGlobalRef");
-}
-TarvosaObject tarvosaJNI_resolveIfWeak(TarvosaThreadContext*, jobject) {
-  TARVOSA_JNI_NYI("tarvosaJNI_resolveIfWeak");
-}
-void tarvosaJNI_throwIfNonePending(TarvosaThreadContext*, TarvosaObject, TarvosaObject) {
-  TARVOSA_JNI_NYI("tarvosaJNI_throwIfNonePending");
-}
-TarvosaObject tarvosaAlloc_newInstanceOrThrow(TarvosaThreadContext*, TarvosaObject) {
-  TARVOSA_JNI_NYI("tarvosaAlloc_newInstanceOrThrow");
-}
-void tarvosaArray_copyByKind(TarvosaThreadContext*, TarvosaObject, int32_t, TarvosaObject, int32_t,
-                             int32_t, TarvosaObject) {
-  TARVOSA_JNI_NYI("tarvosaArray_copyByKind");
-}
-TarvosaObject tarvosaJNI_newStringObject(TarvosaThreadContext*, int32_t) {
-  TARVOSA_JNI_NYI("tarvosaJNI_newStringObject");
-}
-void tarvosaJNI_pinObject(TarvosaThreadContext*, TarvosaObject) {
-  TARVOSA_JNI_NYI("tarvosaJNI_pinObject");
-}
-int32_t tarvosaJNI_ensureCStack(TarvosaThreadContext*, int32_t) {
-  TARVOSA_JNI_NYI("tarvosaJNI_ensureCStack");
+  table->GetVersion = GetVersion;
+  tarvosaJNI_fillExceptionFunctions(table);
+  tarvosaJNI_fillLocalRefFunctions(table);
+  tarvosaJNI_fillGlobalRefFunctions(table);
 }

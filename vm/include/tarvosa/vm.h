@@ -48,6 +48,10 @@ constexpr int TARVOSA_SLOT_FINAL_REFERENCE = 21;
 constexpr int TARVOSA_SLOT_PHANTOM_REFERENCE = 22;
 constexpr int TARVOSA_SLOT_CLEANER = 23;
 constexpr int TARVOSA_SLOT_REFERENCE = 26;
+// JNI weak global references: the class, its factory create(Object) and Reference.get().
+constexpr int TARVOSA_SLOT_WEAK_GLOBAL_REF = 25;
+constexpr int TARVOSA_SLOT_WEAK_GLOBAL_REF_CREATE = 102;
+constexpr int TARVOSA_SLOT_REFERENCE_GET = 103;
 constexpr int TARVOSA_SLOT_REFERENCE_QUEUE = 27;
 constexpr int TARVOSA_SLOT_QUEUE_NULL_FIELD = 106;
 constexpr int TARVOSA_SLOT_QUEUE_ENQUEUED_FIELD = 107;
@@ -180,6 +184,13 @@ struct TarvosaVMData {
   TarvosaObject polymorphicMethods;  // the seven signature-polymorphic methods
   int32_t newBootPackageCount;
   struct TarvosaNativeLibrary* nativeLibraries;  // loaded native libraries, in load order
+
+  // JNI global references: a rooted reference array, slots 0..globalRefCount-1 in use, guarded
+  // by globalRefsMonitor (made on first use when start-up has not made it).
+  TarvosaObject globalRefs;
+  int32_t globalRefCount;
+  TarvosaObject globalRefsRoot;  // root node of globalRefs
+  TarvosaObject globalRefsMonitor;
 
   // The builder's configuration, filled by the generated initialiser.
   TarvosaBuilderConfig config;
