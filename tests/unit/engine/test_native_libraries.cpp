@@ -89,7 +89,8 @@ const CallCase kCalls[] = {
 };
 
 // Every argument and result type, overloads under their long names, a native exported only
-// under its long name, a static native's class and an instance native's receiver.
+// under its long name, a static native's class and an instance native's receiver, an exception
+// a native leaves pending, local references dropped after the call.
 TEST_F(NativeLibraries, NativesBindOnFirstCallAndPassEveryType) {
   ASSERT_EQ(load(NATIVE_CALLS_LIBRARY), nullptr);
   for (int round = 0; round < 2; round++) {

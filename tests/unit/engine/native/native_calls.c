@@ -84,6 +84,19 @@ JNIEXPORT jchar JNICALL Java_prog_NativeCalls_charFFFF(JNIEnv* env, jclass cls) 
   return (jchar)0xFFFF;
 }
 
+JNIEXPORT void JNICALL Java_prog_NativeCalls_rethrow(JNIEnv* env, jclass cls, jthrowable t) {
+  (void)cls;
+  (*env)->Throw(env, t);
+}
+
+JNIEXPORT jobject JNICALL Java_prog_NativeCalls_manyRefs(JNIEnv* env, jclass cls, jobject o,
+                                                         jint count) {
+  jobject last = o;
+  (void)cls;
+  for (jint i = 0; i < count; i++) last = (*env)->NewLocalRef(env, o);
+  return last;
+}
+
 /* Bound to add(II) by the tests as RegisterNatives binds a function: its name is no JNI name. */
 JNIEXPORT jint JNICALL registeredMultiply(JNIEnv* env, jclass cls, jint a, jint b) {
   (void)env, (void)cls;

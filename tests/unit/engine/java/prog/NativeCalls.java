@@ -38,6 +38,12 @@ final class NativeCalls {
 
   static native void missing();
 
+  // Throws t through JNI Throw.
+  static native void rethrow(Throwable t);
+
+  // Makes count local references to o and answers the last one.
+  static native Object manyRefs(Object o, int count);
+
   static int booleans() {
     return (not(true) ? 1 : 0) + (not(false) ? 2 : 0);
   }
@@ -86,6 +92,20 @@ final class NativeCalls {
 
   static int narrowResults() {
     return (byteFF() == -1 ? 1 : 0) + (shortFFFF() == -1 ? 2 : 0) + (charFFFF() == 65535 ? 4 : 0);
+  }
+
+  static int thrown() {
+    try {
+      rethrow(new IllegalStateException("from native"));
+      return 0;
+    } catch (IllegalStateException e) {
+      return e.getMessage() == "from native" ? 1 : 2;
+    }
+  }
+
+  static int localReferences() {
+    Object o = new Object();
+    return manyRefs(o, 100) == o ? 1 : 0;
   }
 
   // How many of three calls of an unbound native raised UnsatisfiedLinkError.
