@@ -39,7 +39,7 @@ constexpr int32_t TARVOSA_MAX_NATIVE_ARGUMENTS = 255 + TARVOSA_NATIVE_LEADING_AR
 // Bytes of JNI_OnLoad's arguments for its decorated name.
 constexpr int32_t TARVOSA_ONLOAD_ARGUMENT_BYTES = 8;
 // The VM error of a library that is missing or cannot be called.
-constexpr int32_t UNSATISFIED = TARVOSA_ERROR_UNSATISFIED_LINK;
+constexpr int32_t UNSATISFIED_LINK = TARVOSA_ERROR_UNSATISFIED_LINK;
 
 // One bound native. The type ids and libffi types follow the record in the same allocation.
 struct TarvosaGenericCall {
@@ -179,7 +179,7 @@ static TarvosaGenericCall* newGenericCall(TarvosaThreadContext* ct, TarvosaObjec
   tarvosaThread_leaveNative(ct);
   if (status != FFI_OK) {
     tarvosaResources_freeInVM(ct, call);
-    tarvosaClass_setError(ct, UNSATISFIED, "for %Q: %s", method, "C call failed");
+    tarvosaClass_setError(ct, UNSATISFIED_LINK, "for %Q: %s", method, "C call failed");
     return NULL;
   }
   return call;
@@ -241,7 +241,7 @@ union NativeValue {
 };
 
 // Fills values and their pointers from the Java arguments at base; every object passed to the
-// native is registered as a local reference. Answers the first slot past the arguments.
+// native is registered as a local reference, below the native frame that comes next.
 static void marshalArguments(TarvosaThreadContext* ct, TarvosaGenericCall* call, TarvosaObject cls,
                              int32_t base, NativeValue* values, void** pointers) {
   values[0].pointer = ct;
@@ -429,14 +429,15 @@ int32_t tarvosaNative_findInLibraries(TarvosaThreadContext* ct, TarvosaObject me
       *address = findSymbol(ct, tarvosaJVMTI_getAgentLibrary(i), name, stdcallBytes);
   }
   if (*address != NULL) return 0;
-  return tarvosaClass_setError(ct, UNSATISFIED, "for %Q: %s", method, "library symbol not found");
+  return tarvosaClass_setError(ct, UNSATISFIED_LINK, "for %Q: %s", method,
+                               "library symbol not found");
 }
 
 // Looks method up under its short or long JNI name; 0 with the address, else the VM error.
 static int32_t findByName(TarvosaThreadContext* ct, TarvosaObject method, int32_t longForm,
                           char* buffer, int32_t size, void** address) {
   if (tarvosaNative_buildJNIName(ct, method, longForm, buffer, size) < 0)
-    return tarvosaClass_setError(ct, UNSATISFIED, "for %Q: %s", method, "JNI name too long");
+    return tarvosaClass_setError(ct, UNSATISFIED_LINK, "for %Q: %s", method, "JNI name too long");
   return tarvosaNative_findInLibraries(ct, method, buffer, stdcallArgumentBytes(ct, method),
                                        address);
 }
@@ -513,8 +514,8 @@ static void checkOnLoad(TarvosaThreadContext* ct, void* handle, jint version, Ta
     tarvosaException_setPending(ct, NULL);
     tarvosaException_throw(ct, pending);
   }
-  tarvosaClass_setError(ct, UNSATISFIED, "unsupported JNI version 0x%X required by %J", version,
-                        name);
+  tarvosaClass_setError(ct, UNSATISFIED_LINK, "unsupported JNI version 0x%X required by %J",
+                        version, name);
   throwRecordedError(ct);
 }
 
@@ -524,18 +525,18 @@ int64_t tarvosaNative_loadLibrary(TarvosaThreadContext* ct, TarvosaObject name,
   tarvosaGC_pushRoot(ct, loader);
   char path[TARVOSA_LIBRARY_NAME_BYTES];
   if (tarvosaString_toUTF8(name, path, sizeof path) < 0) {
-    tarvosaClass_setError(ct, UNSATISFIED, "Library name (%J) is too long.", name);
+    tarvosaClass_setError(ct, UNSATISFIED_LINK, "Library name (%J) is too long.", name);
     throwRecordedError(ct);
   }
   tarvosaThread_enterNative(ct);
   void* handle = dlopen(path, RTLD_LAZY | RTLD_LOCAL);
-  if (handle == NULL) tarvosaOS_setNativeLastError(UNSATISFIED, dlerror());
+  if (handle == NULL) tarvosaOS_setNativeLastError(UNSATISFIED_LINK, dlerror());
   void* onLoad = handle == NULL ? NULL
                                 : tarvosaOS_findLibrarySymbol(handle, "JNI_OnLoad",
                                                               TARVOSA_ONLOAD_ARGUMENT_BYTES);
   tarvosaThread_leaveNative(ct);
   if (handle == NULL) {
-    tarvosaClass_setError(ct, UNSATISFIED, "%s", tarvosaOS_getLastErrorString());
+    tarvosaClass_setError(ct, UNSATISFIED_LINK, "%s", tarvosaOS_getLastErrorString());
     throwRecordedError(ct);
   }
   if (onLoad != NULL) checkOnLoad(ct, handle, runOnLoad(ct, onLoad, loader), name);
