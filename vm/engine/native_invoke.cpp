@@ -1,16 +1,33 @@
 // Calls of natives and code entries for the interpreter: the native-stack check, the saved pc
-// that stack traces see, and the invoke adapter. Exceptions of the native come back pending.
+// that stack traces see, tool events, and the invoke adapter, or binding from the loaded
+// libraries for a native without one. Exceptions of the native come back pending.
 #include "tarvosa/native_invoke.h"
 
 #include "tarvosa/class.h"
 #include "tarvosa/error.h"
 #include "tarvosa/exception.h"
 #include "tarvosa/java_stack.h"
+#include "tarvosa/jvmti_hooks.h"
+#include "tarvosa/vm.h"
 
-// No adapter: binding from libraries does not exist, so the method cannot be linked.
-static TarvosaObject unsatisfiedLink(TarvosaThreadContext* ct, TarvosaObject method) {
-  tarvosaClass_setError(ct, TARVOSA_ERROR_UNSATISFIED_LINK, "%Q", method);
+TarvosaObject tarvosaNative_raiseCallError(TarvosaThreadContext* ct, TarvosaObject method,
+                                           int32_t code) {
+  if (code != TARVOSA_ERROR_UNSATISFIED_LINK) {
+    TarvosaObject cause = tarvosaGC_pushRoot(ct, tarvosaError_toException(ct));
+    tarvosaClass_setError(ct, TARVOSA_ERROR_UNSATISFIED_LINK,
+                          "Can not perform a call to method %Q within a dynamic library", method);
+    tarvosaException_setPending(ct, cause);
+    tarvosaGC_popRoot(ct);
+  }
   return tarvosaException_setPending(ct, tarvosaError_toException(ct));
+}
+
+// A tool event of the native, posted inside a native frame that names it.
+static void postToolEvent(TarvosaThreadContext* ct, TarvosaObject method, int32_t exit) {
+  tarvosaJNI_pushNativeFrame(ct, TARVOSA_NATIVE_FRAME_NO_CATCH, method);
+  if (exit) tarvosaJVMTIevent_MethodExit(ct, false);
+  else tarvosaJVMTIevent_MethodEntry(ct);
+  tarvosaJNI_popNativeFrame(ct);
 }
 
 TarvosaObject tarvosaNative_invoke(TarvosaThreadContext* ct, TarvosaObject method,
@@ -20,10 +37,15 @@ TarvosaObject tarvosaNative_invoke(TarvosaThreadContext* ct, TarvosaObject metho
   if (fromInterpreter)
     ct->stackBase[ct->frameIndex + TARVOSA_FRAME_SAVED_PC] =
         static_cast<TarvosaWord>(ct->savedCallMark);
+  int32_t tools = ct->vm->jvmtiEnabled;
+  if (tools) postToolEvent(ct, method, 0);
   TarvosaInvokeAdapter adapter = tarvosaWord_toFunction<TarvosaInvokeAdapter>(
       tarvosaClass_wordAt(method, TARVOSA_METHOD_INVOKE_ADAPTER));
-  if (adapter == NULL) return unsatisfiedLink(ct, method);
-  adapter(ct, method);
+  int32_t code = 0;
+  if (adapter != NULL) adapter(ct, method);
+  else code = tarvosaNative_bindFromLibraries(ct, method);
+  if (tools) postToolEvent(ct, method, 1);
+  if (code != 0) return tarvosaNative_raiseCallError(ct, method, code);
   tarvosaInterpreter_setPc(ct, ct->savedCallMark);
   return tarvosaException_getPending(ct);
 }

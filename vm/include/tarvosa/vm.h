@@ -36,6 +36,8 @@ constexpr int TARVOSA_SLOT_DEFINE_CLASS_SOURCE_LOCATION = 1112;
 constexpr int TARVOSA_SLOT_GET_CLASS_LOADING_LOCK = 1113;
 constexpr int TARVOSA_SLOT_PARALLEL_LOCK_MAP = 1114;
 constexpr int TARVOSA_SLOT_LOADED_CLASSES = 1115;
+// Field record of ClassLoader.callDataList_ "J", the head of the loader's generic calls.
+constexpr int TARVOSA_SLOT_CALL_DATA_LIST = 1116;
 constexpr int TARVOSA_SLOT_PREALLOCATED_OOM = 1085;
 constexpr int TARVOSA_SLOT_PREALLOCATED_INTERRUPTED = 1086;
 // Reference processing: the reference classes and ReferenceQueue's static fields NULL and
@@ -204,6 +206,7 @@ struct TarvosaVMData {
   int32_t finalizeSlot;              // method-table slot of Object.finalize, -1 unknown
   TarvosaObject polymorphicMethods;  // the seven signature-polymorphic methods
   int32_t newBootPackageCount;
+  struct TarvosaNativeLibrary* nativeLibraries;  // loaded native libraries, in load order
 
   // JNI global references: a rooted reference array, slots 0..globalRefCount-1 in use, guarded
   // by globalRefsMonitor (made on first use when start-up has not made it).

@@ -1,0 +1,188 @@
+// Natives of loaded libraries: a test library loaded for the boot loader, its natives bound on
+// the first call by short or long JNI name and called through the interpreter with every
+// argument and result type; unbound natives and refused JNI_OnLoad versions.
+#include <dlfcn.h>
+#include <setjmp.h>
+
+#include <iterator>
+#include <string>
+
+#include "engine/program_vm.h"
+#include "tarvosa/catch_frame.h"
+#include "tarvosa/native_invoke.h"
+#include "tarvosa/resources.h"
+
+namespace {
+
+class NativeLibraries : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Generic calls and library records live in the tracked heap: a registry per VM.
+    tarvosaResources_init();
+    ASSERT_EQ(v.startResult, 0) << v.message();
+    ASSERT_EQ(v.setWellKnownClasses(), static_cast<int32_t>(std::size(kWellKnownClasses)));
+    ASSERT_EQ(v.bind("java/lang/Object", kObjectNatives, std::size(kObjectNatives)), 1);
+  }
+
+  void TearDown() override {
+    for (int64_t handle : handles) EXPECT_EQ(tarvosaNative_unloadLibrary(ct, handle), 1);
+    tarvosaResources_destroy();
+  }
+
+  // Loads the library for the boot loader; the exception it threw, or NULL once it is loaded.
+  TarvosaObject load(const char* path) {
+    TarvosaObject name = v.keep(tarvosaString_format(ct, "%s", path));
+    int32_t base = ct->stackTop;
+    TarvosaCatchFrame cf;
+    tarvosaCatchFrame_link(ct, &cf, ct->frameIndex, 1);
+    TarvosaObject thrown = NULL;
+    if (_setjmp(cf.jumpBuffer) == 0) {
+      handles.push_back(tarvosaNative_loadLibrary(ct, name, NULL));
+    } else {
+      thrown = tarvosaException_getPending(ct);
+      tarvosaException_setPending(ct, NULL);
+      tarvosaInterpreter_truncateStack(ct, base);
+    }
+    tarvosaCatchFrame_unlink(ct, &cf);
+    EXPECT_EQ(ct->stackTop, base);
+    return thrown;
+  }
+
+  // Runs a static method of prog/NativeCalls that takes nothing; its result as a 64-bit value,
+  // or the class and message of the exception it threw in text.
+  std::string call(const char* name, const char* signature) {
+    int32_t base = ct->stackTop;
+    TarvosaObject thrown = v.callStatic("prog/NativeCalls", name, signature, 0);
+    if (thrown != NULL) {
+      TarvosaObject message = tarvosaClass_objectAt(thrown, TARVOSA_THROWABLE_DETAIL_MESSAGE);
+      return v.nameOf(tarvosaObject_class(thrown)) + ": " + ClassesVM::javaString(message);
+    }
+    int64_t result = strchr(signature, 'J') != NULL ? tarvosaInterpreter_popLong(ct)
+                                                    : tarvosaInterpreter_popInt(ct);
+    EXPECT_EQ(ct->stackTop, base);
+    return std::to_string(result);
+  }
+
+  static std::string thrownText(TarvosaObject thrown) {
+    if (thrown == NULL) return "nothing thrown";
+    TarvosaObject message = tarvosaClass_objectAt(thrown, TARVOSA_THROWABLE_DETAIL_MESSAGE);
+    return ClassesVM::javaString(message);
+  }
+
+  ProgramVM v{ClassesVM::kHeapBytes, 1 << 12};
+  TarvosaThreadContext* ct = v.ct;
+  std::vector<int64_t> handles;
+};
+
+struct CallCase {
+  const char* method;
+  const char* signature;
+  const char* result;
+};
+const CallCase kCalls[] = {
+    {"booleans", "()I", "2"},   {"bytes", "()I", "-5"},
+    {"chars", "()I", "98"},     {"shorts", "()I", "-300"},
+    {"ints", "()I", "42"},      {"longs", "()J", "1099511627771"},
+    {"floats", "()I", "15"},    {"doubles", "()J", "107275"},
+    {"references", "()I", "3"}, {"classAndReceiver", "()I", "3"},
+    {"longName", "()I", "21"},  {"narrowResults", "()I", "7"},
+};
+
+// Every argument and result type, overloads under their long names, a native exported only
+// under its long name, a static native's class and an instance native's receiver, an exception
+// a native leaves pending, local references dropped after the call.
+TEST_F(NativeLibraries, NativesBindOnFirstCallAndPassEveryType) {
+  ASSERT_EQ(load(NATIVE_CALLS_LIBRARY), nullptr);
+  for (int round = 0; round < 2; round++) {
+    for (const CallCase& c : kCalls) EXPECT_EQ(call(c.method, c.signature), c.result) << c.method;
+  }
+}
+
+// A native no library defines raises UnsatisfiedLinkError on every call, before and after a
+// library is loaded; a native becomes callable once its library is.
+TEST_F(NativeLibraries, UnboundNativesRaiseOnEveryCall) {
+  EXPECT_EQ(call("unbound", "()I"), "3");
+  std::string before = call("ints", "()I");
+  EXPECT_EQ(before.rfind("java/lang/UnsatisfiedLinkError: ", 0), 0u) << before;
+  EXPECT_NE(before.find("add"), std::string::npos) << before;
+  ASSERT_EQ(load(NATIVE_CALLS_LIBRARY), nullptr);
+  EXPECT_EQ(call("ints", "()I"), "42");
+  EXPECT_EQ(call("unbound", "()I"), "3");
+}
+
+// JNI_OnLoad's version decides: an unknown one refuses the library, which is not searched
+// afterwards; a missing file gives the system's text.
+TEST_F(NativeLibraries, LoadingChecksTheLibraryAndItsVersion) {
+  std::string refused =
+      std::string("unsupported JNI version 0x20000 required by ") + NATIVE_REFUSED_LIBRARY;
+  EXPECT_EQ(thrownText(load(NATIVE_REFUSED_LIBRARY)), refused);
+  std::string missing = NATIVE_CALLS_LIBRARY + std::string(".missing");
+  std::string text = thrownText(load(missing.c_str()));
+  EXPECT_NE(text.find(missing), std::string::npos) << text;
+  EXPECT_EQ(call("ints", "()I").rfind("java/lang/UnsatisfiedLinkError", 0), 0u);
+  EXPECT_EQ(load(NATIVE_CALLS_LIBRARY), nullptr);
+  EXPECT_EQ(call("ints", "()I"), "42");
+}
+
+// RegisterNatives binds a function of any address and wins over the JNI name; unbinding one
+// method, or the class as UnregisterNatives does, lets the next call bind by name again.
+TEST_F(NativeLibraries, RegisteredFunctionsRebindAndUnbind) {
+  ASSERT_EQ(load(NATIVE_CALLS_LIBRARY), nullptr);
+  void* multiply = dlsym(reinterpret_cast<void*>(handles[0]), "registeredMultiply");
+  ASSERT_NE(multiply, nullptr);
+  TarvosaObject cls = v.programClass("prog/NativeCalls");
+  TarvosaObject add = v.findMethod(cls, "add", "(II)I");
+  ASSERT_NE(add, nullptr);
+  EXPECT_EQ(tarvosaNative_libraryFunction(add), nullptr);
+
+  ASSERT_EQ(tarvosaNative_bindLibraryFunction(ct, add, multiply), 0);
+  EXPECT_EQ(tarvosaNative_libraryFunction(add), multiply);
+  EXPECT_EQ(call("ints", "()I"), "80");
+  ASSERT_EQ(tarvosaNative_bindLibraryFunction(ct, add, NULL), 0);
+  EXPECT_EQ(tarvosaNative_libraryFunction(add), nullptr);
+  EXPECT_EQ(call("ints", "()I"), "42");
+
+  ASSERT_EQ(tarvosaNative_bindLibraryFunction(ct, add, multiply), 0);
+  EXPECT_EQ(call("ints", "()I"), "80");
+  tarvosaNative_unbindClassNatives(ct, cls, multiply);
+  EXPECT_EQ(tarvosaNative_libraryFunction(add), nullptr);
+  EXPECT_EQ(call("ints", "()I"), "42");
+  EXPECT_EQ(call("longs", "()J"), "1099511627771");
+}
+
+// A class loader's natives are searched in its own libraries only; releasing the loader frees
+// the generic calls listed in its callDataList_ field and forgets its libraries.
+TEST_F(NativeLibraries, LibrariesAndGenericCallsBelongToTheirLoader) {
+  // A stand-in loader as the fixture makes them, with the long field callDataList_ at words 4-5.
+  TarvosaObject loader = v.keep(tarvosaAlloc_allocRootObject(ct, 1u << 3, 6));
+  v.newLoader();  // the loaded-class field's record
+  tarvosaGC_pushRoot(ct, loader);
+  tarvosaGC_setRefField(ct, loader, 3, tarvosaLoader_newClassSet(ct));
+  tarvosaGC_popRoot(ct);
+  for (int32_t i = 0; i < v.vm->config.classCount; i++) {
+    std::string name = v.vm->config.classNames[i];
+    if (name != "prog/NativeCalls")
+      ASSERT_EQ(tarvosaLoader_addLoadedClass(ct, v.loaded(name), loader), 0) << name;
+  }
+  TarvosaObject field = v.keep(tarvosaAlloc_allocRootObject(ct, 0, TARVOSA_FIELD_WORDS));
+  tarvosaGC_setField(field, TARVOSA_FIELD_VALUE, 4 * 4);
+  v.vm->slots[TARVOSA_SLOT_CALL_DATA_LIST] = tarvosaGC_toWord(field);
+  TarvosaObject cls = NULL;
+  ASSERT_EQ(v.define(testClassBytes("prog/NativeCalls"), &cls, loader), 0) << v.message();
+  v.keep(cls);
+
+  TarvosaObject name = v.keep(tarvosaString_format(ct, "%s", NATIVE_CALLS_LIBRARY));
+  int64_t handle = tarvosaNative_loadLibrary(ct, name, loader);
+  EXPECT_EQ(call("ints", "()I").rfind("java/lang/UnsatisfiedLinkError", 0), 0u);
+  v.programLoader = loader;
+  EXPECT_EQ(call("ints", "()I"), "42");
+  EXPECT_EQ(call("longs", "()J"), "1099511627771");
+  TarvosaWord* head = tarvosaClass_wideFieldAddress(loader, field);
+  EXPECT_NE(head[0], 0u);
+
+  tarvosaNative_releaseLibraryCalls(ct, loader);
+  EXPECT_EQ(tarvosaMisc_load64(head), 0u);
+  EXPECT_EQ(tarvosaNative_unloadLibrary(ct, handle), 0) << "forgotten with its loader";
+}
+
+}  // namespace
