@@ -285,8 +285,7 @@ extern "C" TarvosaObject Tar_java_lang_Class_getFeatureExceptionTypes(TarvosaThr
   int32_t n = tarvosaClass_numDeclaredExceptions(ct, method);
   if (n == 0) return NULL;
   tarvosaGC_pushRoot(ct, method);
-  TarvosaObject types =
-      tarvosaInterpreter_newArray(ct, n, tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_CLASS_ARRAY));
+  TarvosaObject types = newRefArray(ct, tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_CLASS), n);
   tarvosaGC_pushRoot(ct, types);
   TarvosaObject declaring = tarvosaClass_memberClass(method);
   for (int32_t i = 0; i < n; i++) {

@@ -65,6 +65,9 @@ static int32_t checkPackage(TarvosaThreadContext* ct, TarvosaObject loader, Tarv
   }
   char text[TARVOSA_MAX_CLASS_NAME_BYTES];
   tarvosaUTF8_toCString(ct, name, 0, -1, text, sizeof text);
+  for (char* c = text; *c != '\0'; c++) {
+    if (*c == '/') *c = '.';
+  }
   return tarvosaClass_setError(ct, TARVOSA_ERROR_CLASS_WRONG_NAME,
                                "only the boot loader may load classes in package java. ('%s')",
                                text);
