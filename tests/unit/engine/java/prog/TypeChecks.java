@@ -12,6 +12,9 @@ final class TypeChecks {
 
   static class Rock {}
 
+  // Never checked here; its private and static come from the inner-class entry alone.
+  private static final class Hidden {}
+
   static String[] names = {
     "null", "Object", "Dog", "Puppy", "Rock", "int[]", "Dog[]", "Pet[]", "Object[]", "int[][]",
     "String", "long[][][]"
