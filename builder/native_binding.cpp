@@ -13,6 +13,7 @@
 
 #include "bytes.h"
 #include "jni_headers.h"
+#include "tarvosa/invoke_adapters.h"
 #include "tarvosa/rom.h"
 
 namespace builder {
@@ -92,7 +93,18 @@ std::string jniSuffix(const ImageClass& c, const Member& m, bool overloaded) {
   return suffix + "__" + jniMangle(args);
 }
 
-// The provider of one native; Lacking when no symbol list defines it.
+// The shapes that have a generic invoke adapter.
+bool hasAdapter(const std::string& shape) {
+#define TARVOSA_SHAPE_NAME(shape) #shape,
+  static const std::unordered_set<std::string> SHAPES = {
+      TARVOSA_INVOKE_ADAPTER_SHAPES(TARVOSA_SHAPE_NAME)};
+#undef TARVOSA_SHAPE_NAME
+  return SHAPES.count(shape) != 0;
+}
+
+// The provider of one native; Lacking when no symbol list defines it. A VM native is called only
+// through the adapter of its shape: a Tar_ function for a method of a shape without one was
+// written for another declaration of the method (a class the image took from elsewhere).
 void choose(BoundNative& n, const ImageClass& c, bool overloaded,
             const std::unordered_set<std::string>& symbols) {
   const Member& m = *n.method;
@@ -108,6 +120,8 @@ void choose(BoundNative& n, const ImageClass& c, bool overloaded,
   for (const char* prefix : {"Tar_", "Java_"}) {
     for (const std::string& name : names) {
       if (!symbols.count(prefix + name)) continue;
+      if (prefix[0] == 'T' && !hasAdapter(nativeShape(m.descriptor, (m.access & ACC_STATIC) != 0)))
+        continue;
       n.provider = prefix[0] == 'T' ? NativeProvider::Vm : NativeProvider::Jni;
       n.function = prefix + name;
       return;
