@@ -1,6 +1,8 @@
 // JNI function tables, the frame of a JNI function, and the core routines still waiting for
 // their implementation (each stops with the not-yet-implemented report).
 #include "tarvosa/error.h"
+#include "tarvosa/exception.h"
+#include "tarvosa/interpreter.h"
 #include "tarvosa/jni_internal.h"
 
 static_assert(sizeof(JNINativeInterface_) == 233 * sizeof(void*), "JNI 1.6 table layout");
@@ -86,8 +88,10 @@ TarvosaObject tarvosaJNI_resolveIfWeak(TarvosaThreadContext*, jobject) {
 void tarvosaJNI_throwIfNonePending(TarvosaThreadContext*, TarvosaObject, TarvosaObject) {
   TARVOSA_JNI_NYI("tarvosaJNI_throwIfNonePending");
 }
-TarvosaObject tarvosaAlloc_newInstanceOrThrow(TarvosaThreadContext*, TarvosaObject) {
-  TARVOSA_JNI_NYI("tarvosaAlloc_newInstanceOrThrow");
+TarvosaObject tarvosaAlloc_newInstanceOrThrow(TarvosaThreadContext* ct, TarvosaObject cls) {
+  TarvosaObject object = tarvosaInterpreter_allocJavaObject(ct, cls);
+  if (object == NULL) tarvosaException_throwOutOfMemoryError(ct);
+  return object;
 }
 void tarvosaArray_copyByKind(TarvosaThreadContext*, TarvosaObject, int32_t, TarvosaObject, int32_t,
                              int32_t, TarvosaObject) {
