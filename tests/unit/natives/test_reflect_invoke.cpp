@@ -24,10 +24,17 @@ class ReflectInvoke : public ReflectTest {
     EXPECT_NE(record, nullptr) << cls << "." << name;
     return reflected(record, parameters, result);
   }
+  // An Object[] of the arguments. Calls that throw get theirs made beforehand: the throw jumps
+  // past the destructors of the caller's temporaries.
+  TarvosaObject args(const std::vector<TarvosaObject>& arguments) {
+    return objects(arguments, objectClass());
+  }
+  TarvosaObject call(TarvosaObject m, TarvosaObject receiver, TarvosaObject arguments) {
+    return Tar_sun_reflect_NativeMethodAccessorImpl_invoke0(ct, m, receiver, arguments);
+  }
   TarvosaObject invoke(TarvosaObject m, TarvosaObject receiver,
                        const std::vector<TarvosaObject>& arguments) {
-    return Tar_sun_reflect_NativeMethodAccessorImpl_invoke0(ct, m, receiver,
-                                                            objects(arguments, objectClass()));
+    return call(m, receiver, args(arguments));
   }
   TarvosaObject box(int kind, int64_t value) {
     switch (kind) {
@@ -126,19 +133,19 @@ TEST_F(ReflectInvoke, RefusedArguments) {
       v.keep(method("prog/Reflected", "half", "(D)D", {primitive('D')}, primitive('D')));
   struct {
     TarvosaObject method;
-    std::vector<TarvosaObject> arguments;
+    TarvosaObject arguments;
     std::string message;
   } cases[] = {
-      {next, {box(kInt, 65)}, incompatible},
-      {negate, {box(kInt, 1)}, incompatible},
-      {m, {box(kLong, 1), box(kLong, 2)}, incompatible},
-      {m, {NULL, box(kLong, 2)}, incompatible},
-      {half, {v.string("x")}, incompatible},
-      {m, {box(kInt, 1)}, "too few actual arguments"},
-      {half, {box(kDouble, 1), box(kDouble, 2)}, "too many actual arguments"},
+      {next, args({box(kInt, 65)}), incompatible},
+      {negate, args({box(kInt, 1)}), incompatible},
+      {m, args({box(kLong, 1), box(kLong, 2)}), incompatible},
+      {m, args({NULL, box(kLong, 2)}), incompatible},
+      {half, args({v.string("x")}), incompatible},
+      {m, args({box(kInt, 1)}), "too few actual arguments"},
+      {half, args({box(kDouble, 1), box(kDouble, 2)}), "too many actual arguments"},
   };
   for (const auto& c : cases) {
-    expectThrows([&] { invoke(c.method, NULL, c.arguments); },
+    expectThrows([&] { call(c.method, NULL, c.arguments); },
                  TARVOSA_SLOT_ILLEGAL_ARGUMENT_EXCEPTION, c.message);
   }
   EXPECT_EQ(boxed(invoke(next, NULL, {box(kChar, 'a')}), kChar), 'b');
@@ -167,11 +174,8 @@ TEST_F(ReflectInvoke, ResultsAreBoxedAnew) {
 TEST_F(ReflectInvoke, CalleeExceptionIsWrapped) {
   TarvosaObject divide = v.keep(method("prog/Reflected", "divide", "(II)I",
                                        {primitive('I'), primitive('I')}, primitive('I')));
-  expectWrapped(
-      [&] {
-        invoke(divide, NULL, {box(kInt, 1), box(kInt, 0)});
-      },
-      TARVOSA_SLOT_ARITHMETIC_EXCEPTION);
+  TarvosaObject byZero = args({box(kInt, 1), box(kInt, 0)});
+  expectWrapped([&] { call(divide, NULL, byZero); }, TARVOSA_SLOT_ARITHMETIC_EXCEPTION);
 }
 
 // Instance methods dispatch on the receiver; a static method ignores its receiver.
@@ -182,10 +186,12 @@ TEST_F(ReflectInvoke, Receivers) {
   TarvosaObject child = withValue(newObject("prog/ReflectedChild"), 2);
   EXPECT_EQ(boxed(invoke(plus, base, {box(kInt, 5)}), kInt), 7);
   EXPECT_EQ(boxed(invoke(plus, child, {box(kInt, 5)}), kInt), 205);
-  expectThrows([&] { invoke(plus, NULL, {box(kInt, 5)}); }, TARVOSA_SLOT_NULL_POINTER_EXCEPTION,
+  TarvosaObject five = args({box(kInt, 5)});
+  TarvosaObject text = v.string("x");
+  expectThrows([&] { call(plus, NULL, five); }, TARVOSA_SLOT_NULL_POINTER_EXCEPTION,
                "target of reflective call");
-  expectThrows([&] { invoke(plus, v.string("x"), {box(kInt, 5)}); },
-               TARVOSA_SLOT_ILLEGAL_ARGUMENT_EXCEPTION, "target of call has wrong time");
+  expectThrows([&] { call(plus, text, five); }, TARVOSA_SLOT_ILLEGAL_ARGUMENT_EXCEPTION,
+               "target of call has wrong time");
   EXPECT_EQ(boxed(invoke(v.keep(sum()), v.string("ignored"), {box(kInt, 1), box(kInt, 2)}), kLong),
             3);
 }
@@ -196,7 +202,8 @@ TEST_F(ReflectInvoke, ClassIsInitialisedFirst) {
       v.keep(method("prog/Reflected", "initializedValue", "()I", {}, primitive('I')));
   EXPECT_EQ(boxed(invoke(get, NULL, {}), kInt), 7);
   TarvosaObject failing = v.keep(method("prog/ReflectedFailing", "get", "()I", {}, primitive('I')));
-  TarvosaObject thrown = thrownBy([&] { invoke(failing, NULL, {}); });
+  TarvosaObject none = args({});
+  TarvosaObject thrown = thrownBy([&] { call(failing, NULL, none); });
   ASSERT_NE(thrown, nullptr);
   EXPECT_EQ(tarvosaObject_class(thrown),
             tarvosaVM_slotObject(vm(), TARVOSA_SLOT_EXCEPTION_IN_INITIALIZER_ERROR));
@@ -207,18 +214,16 @@ TEST_F(ReflectInvoke, NewInstanceRunsTheConstructor) {
   TarvosaObject withValue =
       v.keep(reflected(v.findMethod(cls, "<init>", "(I)V"), {primitive('I')}, NULL));
   TarvosaObject object = Tar_sun_reflect_NativeConstructorAccessorImpl_newInstance0(
-      ct, withValue, objects({box(kInt, 5)}, objectClass()));
+      ct, withValue, args({box(kInt, 5)}));
   ASSERT_NE(object, nullptr);
   EXPECT_EQ(tarvosaObject_class(object), cls);
   EXPECT_EQ(valueOf(object), 5);
   TarvosaObject plain = v.keep(reflected(v.findMethod(cls, "<init>", "()V"), {}, NULL));
   object = Tar_sun_reflect_NativeConstructorAccessorImpl_newInstance0(ct, plain, NULL);
   EXPECT_EQ(valueOf(object), 1);
+  TarvosaObject negative = args({box(kInt, -1)});
   expectWrapped(
-      [&] {
-        Tar_sun_reflect_NativeConstructorAccessorImpl_newInstance0(
-            ct, withValue, objects({box(kInt, -1)}, objectClass()));
-      },
+      [&] { Tar_sun_reflect_NativeConstructorAccessorImpl_newInstance0(ct, withValue, negative); },
       TARVOSA_SLOT_ARITHMETIC_EXCEPTION);
 }
 
