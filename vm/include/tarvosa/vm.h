@@ -57,6 +57,27 @@ constexpr int TARVOSA_SLOT_QUEUE_NULL_FIELD = 106;
 constexpr int TARVOSA_SLOT_QUEUE_ENQUEUED_FIELD = 107;
 // Finalizer.register(Object), called for each new object whose class has a finalizer.
 constexpr int TARVOSA_SLOT_FINALIZER_REGISTER = 104;
+// Reflection: the member classes, the factories of java/lang/Class that make their objects,
+// the fields that hold a member's record and types, and the boxing classes with their values.
+constexpr int TARVOSA_SLOT_FIELD = 9;
+constexpr int TARVOSA_SLOT_METHOD = 10;
+constexpr int TARVOSA_SLOT_PARAMETER = 11;
+constexpr int TARVOSA_SLOT_PARAMETER_ARRAY = 12;
+constexpr int TARVOSA_SLOT_CONSTRUCTOR = 24;
+constexpr int TARVOSA_SLOT_CREATE_FIELD = 88;
+constexpr int TARVOSA_SLOT_CREATE_METHOD = 89;
+constexpr int TARVOSA_SLOT_CREATE_CONSTRUCTOR = 90;
+constexpr int TARVOSA_SLOT_PARAMETER_INIT = 96;
+constexpr int TARVOSA_SLOT_INVOCATION_TARGET_INIT = 108;
+constexpr int TARVOSA_SLOT_FIELD_SLOT = 110;
+constexpr int TARVOSA_SLOT_METHOD_SLOT = 111;
+constexpr int TARVOSA_SLOT_METHOD_PARAMETER_TYPES = 112;
+constexpr int TARVOSA_SLOT_METHOD_RETURN_TYPE = 113;
+constexpr int TARVOSA_SLOT_CONSTRUCTOR_SLOT = 114;
+constexpr int TARVOSA_SLOT_CONSTRUCTOR_PARAMETER_TYPES = 115;
+// Boolean, Byte, Character, Short, Integer, Long, Float, Double, and their value fields.
+constexpr int TARVOSA_SLOT_BOX_CLASSES = 121;
+constexpr int TARVOSA_SLOT_BOX_VALUES = 187;
 
 // Stack inspection and access control: reflection frames to skip, and the classes, methods and
 // fields of privileged actions and access control contexts.
