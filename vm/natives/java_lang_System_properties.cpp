@@ -191,8 +191,11 @@ struct PlatformValues {
   char variant[64];
 };
 
+// Cut to size - 1 bytes.
 static void copyText(char* to, size_t size, const char* from) {
-  snprintf(to, size, "%s", from == NULL ? "" : from);
+  size_t length = from == NULL ? 0 : strnlen(from, size - 1);
+  if (length > 0) memcpy(to, from, length);
+  to[length] = '\0';
 }
 
 // The locale of LC_ALL, LC_CTYPE or LANG: language_COUNTRY.encoding@variant. "C" and "POSIX"
@@ -349,7 +352,7 @@ static void pushLibraryPath(TarvosaThreadContext* ct, PlatformValues* values) {
 }
 
 extern "C" TarvosaObject Tar_java_lang_System_nativeGetSystemProperties(TarvosaThreadContext* ct) {
-  PlatformValues values;
+  PlatformValues values = {};
   tarvosaThread_enterNative(ct);
   readPlatform(&values);
   tarvosaThread_leaveNative(ct);
