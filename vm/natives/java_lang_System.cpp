@@ -10,6 +10,7 @@
 #include "tarvosa/heap.h"
 #include "tarvosa/interpreter.h"
 #include "tarvosa/jni_internal.h"
+#include "tarvosa/jstring.h"
 #include "tarvosa/loader.h"
 #include "tarvosa/object.h"
 #include "tarvosa/os_thread.h"
@@ -152,4 +153,19 @@ extern "C" void Tar_java_lang_System_arraycopy(TarvosaThreadContext* ct, Tarvosa
   if (tarvosaObject_class(src) != tarvosaObject_class(dst))
     tarvosaException_throwArrayStoreException(ct);
   tarvosaArray_copyByKind(ct, src, srcPos, dst, dstPos, length, tarvosaObject_class(src));
+}
+
+// A library name as Linux files it: libname.so.
+extern "C" TarvosaObject Tar_java_lang_System_mapLibraryName(TarvosaThreadContext* ct,
+                                                             TarvosaObject name) {
+  if (name == NULL) tarvosaException_throwNullPointerExceptionNoMessage(ct);
+  tarvosaGC_pushRoot(ct, name);
+  TarvosaObject prefix = tarvosaGC_pushRoot(ct, tarvosaString_fromCString(ct, "lib"));
+  TarvosaObject suffix = tarvosaGC_pushRoot(ct, tarvosaString_fromCString(ct, ".so"));
+  if (prefix == NULL || suffix == NULL) tarvosaException_throwOutOfMemoryError(ct);
+  TarvosaObject front = tarvosaGC_pushRoot(ct, tarvosaString_concat(ct, prefix, name));
+  TarvosaObject mapped = front == NULL ? NULL : tarvosaString_concat(ct, front, suffix);
+  if (mapped == NULL) tarvosaException_throwOutOfMemoryError(ct);
+  for (int i = 0; i < 4; i++) tarvosaGC_popRoot(ct);
+  return mapped;
 }

@@ -23,6 +23,7 @@ int64_t Tar_java_lang_System_nativeNanoTime(TarvosaThreadContext*);
 void Tar_java_lang_System_arraycopy(TarvosaThreadContext*, TarvosaObject, int32_t, TarvosaObject,
                                     int32_t, int32_t);
 void Tar_java_lang_System_set_1oom(TarvosaThreadContext*, TarvosaObject);
+TarvosaObject Tar_java_lang_System_mapLibraryName(TarvosaThreadContext*, TarvosaObject);
 }
 
 namespace {
@@ -302,6 +303,13 @@ TEST_F(SystemNatives, OnlyTheFirstOutOfMemoryErrorIsKept) {
   TarvosaObject backtrace = tarvosaClass_objectAt(first, TARVOSA_THROWABLE_BACKTRACE);
   ASSERT_NE(backtrace, nullptr);
   EXPECT_EQ(tarvosaArray_length(backtrace), 16);
+}
+
+TEST_F(SystemNatives, LibraryNamesMapToSharedObjects) {
+  EXPECT_EQ(ClassesVM::javaString(Tar_java_lang_System_mapLibraryName(ct, v.string("net"))),
+            "libnet.so");
+  expectThrows([&] { Tar_java_lang_System_mapLibraryName(ct, NULL); },
+               TARVOSA_SLOT_NULL_POINTER_EXCEPTION, "<none>");
 }
 
 }  // namespace
