@@ -9,6 +9,7 @@
 
 #include "engine/engine_fixture.h"
 #include "engine/program_vm.h"
+#include "tarvosa/alloc.h"
 #include "tarvosa/catch_frame.h"
 
 class NativesTest : public ::testing::Test {
@@ -43,6 +44,22 @@ class NativesTest : public ::testing::Test {
     EXPECT_EQ(text == NULL ? "<none>" : ClassesVM::javaString(text), message);
   }
 
+  // Makes area index 2 a scoped memory area, cleared at TearDown.
+  void makeScopedArea() {
+    TarvosaObject area = v.keep(tarvosaAlloc_allocObject(ct, 0, TARVOSA_AREA_INDEX + 1));
+    ASSERT_NE(area, nullptr);
+    tarvosaGC_setField(area, TARVOSA_AREA_SCOPE_STACK_INDEX, kScopedArea);
+    tarvosaGC_setField(area, TARVOSA_AREA_MAX_ASSIGNABLE_INDEX, kScopedArea);
+    tarvosaGC_setField(area, TARVOSA_AREA_INDEX, kScopedArea);
+    ct->heap->areas[kScopedArea] = area;
+  }
+  // The object claims to lie in the scoped area.
+  static void placeInScope(TarvosaObject obj) {
+    obj[OBJECT_MONITOR] = (obj[OBJECT_MONITOR] & ~TarvosaWord{0xFF}) | kScopedArea;
+  }
+  void TearDown() override { ct->heap->areas[kScopedArea] = NULL; }
+
+  static constexpr int32_t kScopedArea = 2;
   ProgramVM v{ClassesVM::kHeapBytes, ClassesVM::kStackSlots};
   TarvosaThreadContext* ct = v.ct;
 };
