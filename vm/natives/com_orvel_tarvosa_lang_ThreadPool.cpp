@@ -64,13 +64,13 @@ extern "C" int32_t Tar_com_orvel_tarvosa_lang_ThreadPool_nativeGetThreadPool(
   TarvosaObject stringArray = arrayClassOf(ct, TARVOSA_SLOT_STRING);
   tarvosaGC_pushRoot(ct, stringArray);
   TarvosaObject threadArray = arrayClassOf(ct, TARVOSA_SLOT_THREAD);
-  tarvosaGC_popRoot(ct);
+  tarvosaGC_pushRoot(ct, threadArray);
   if (stringArray == NULL || threadArray == NULL) {
+    tarvosaGC_popRoot(ct);
+    tarvosaGC_popRoot(ct);
     tarvosaGC_popRoot(ct);
     return 0;
   }
-  tarvosaGC_pushRoot(ct, stringArray);
-  tarvosaGC_pushRoot(ct, threadArray);
   int32_t n = vm->threadTableUsed;
   for (int32_t c = 0; c < COLUMNS; c++) {
     TarvosaObject cls = c == NAMES_COLUMN     ? stringArray
