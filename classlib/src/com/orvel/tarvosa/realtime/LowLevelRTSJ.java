@@ -35,7 +35,8 @@ public final class LowLevelRTSJ {
 
     public static native void throwPendingAsynchronouslyInterruptedException();
 
-    public static native int obj2int(Object o);
+    /* Reference <-> int: for the VM's own classes only. */
+    static native int obj2int(Object o);
 
-    public static native Object int2obj(int reference);
+    static native Object int2obj(int reference);
 }
