@@ -161,8 +161,9 @@ TEST_F(NativeLibraries, LibrariesAndGenericCallsBelongToTheirLoader) {
   tarvosaGC_popRoot(ct);
   for (int32_t i = 0; i < v.vm->config.classCount; i++) {
     std::string name = v.vm->config.classNames[i];
-    if (name != "prog/NativeCalls")
+    if (name != "prog/NativeCalls") {
       ASSERT_EQ(tarvosaLoader_addLoadedClass(ct, v.loaded(name), loader), 0) << name;
+    }
   }
   TarvosaObject field = v.keep(tarvosaAlloc_allocRootObject(ct, 0, TARVOSA_FIELD_WORDS));
   tarvosaGC_setField(field, TARVOSA_FIELD_VALUE, 4 * 4);

@@ -183,7 +183,9 @@ TEST_F(JniClasses, RegisterNativesRefusesBeforeBinding) {
   for (const Case& c : cases) {
     EXPECT_EQ(env->RegisterNatives(c.cls, c.methods, c.count), c.result) << c.pending;
     EXPECT_EQ(pendingClassName(), c.pending);
-    if (c.message != nullptr) EXPECT_EQ(pendingMessage(), c.message);
+    if (c.message != nullptr) {
+      EXPECT_EQ(pendingMessage(), c.message);
+    }
     clearPending();
   }
 

@@ -41,7 +41,9 @@ TEST_F(JniExceptions, ThrowNewConstructsThroughTheStringConstructorOrLeavesWhyNo
     jclass cls = c.cls == NULL ? NULL : findClass(c.cls);
     EXPECT_EQ(env->ThrowNew(cls, c.message), c.result) << c.pendingClass;
     EXPECT_EQ(pendingClassName(), c.pendingClass);
-    if (c.pendingMessage != NULL) EXPECT_EQ(pendingMessage(), c.pendingMessage);
+    if (c.pendingMessage != NULL) {
+      EXPECT_EQ(pendingMessage(), c.pendingMessage);
+    }
     clearPending();
   }
 }

@@ -18,7 +18,9 @@ class NativesTest : public ::testing::Test {
     ASSERT_EQ(v.startResult, 0) << v.message();
     ASSERT_GT(v.setWellKnownClasses(), 0);
     ASSERT_EQ(v.bind("java/lang/Object", kObjectNatives, std::size(kObjectNatives)), 1);
-    if (ct->javaThread == NULL) ASSERT_TRUE(bindStandInJavaThread(ct));
+    if (ct->javaThread == NULL) {
+      ASSERT_TRUE(bindStandInJavaThread(ct));
+    }
   }
 
   // The exception that reached a catch frame around f, cleared; NULL when none did.
