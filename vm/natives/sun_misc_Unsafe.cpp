@@ -434,7 +434,8 @@ extern "C" int32_t Tar_sun_misc_Unsafe_compareAndSwapObject(TarvosaThreadContext
 
 // ---- Bulk copy and fill ---------------------------------------------------------------------
 // Offsets here are byte positions of the element data of arrays (or raw addresses). Blocks
-// in one piece are copied and filled in native state, anything else unit by unit.
+// in one piece are copied and filled in native state, anything else unit by unit; a count of
+// 0 or less moves nothing.
 
 // The raw address of (base, offset) when the bytes lie in one piece: raw memory or a contiguous
 // primitive array; NULL otherwise.
@@ -500,6 +501,7 @@ extern "C" void Tar_sun_misc_Unsafe_copyMemory(TarvosaThreadContext* ct, Tarvosa
                                                TarvosaObject dst, int64_t dstOffset,
                                                int64_t bytes) {
   TARVOSA_UNUSED(self);
+  if (bytes <= 0) return;
   uint8_t* from = contiguousAddress(src, srcOffset);
   uint8_t* to = contiguousAddress(dst, dstOffset);
   if (from != NULL && to != NULL) {
@@ -522,6 +524,7 @@ extern "C" void Tar_sun_misc_Unsafe_setMemory(TarvosaThreadContext* ct, TarvosaO
                                               TarvosaObject o, int64_t offset, int64_t bytes,
                                               int32_t value) {
   TARVOSA_UNUSED(self);
+  if (bytes <= 0) return;
   uint8_t* at = contiguousAddress(o, offset);
   if (at != NULL) {
     tarvosaThread_enterNative(ct);

@@ -333,6 +333,10 @@ TEST_F(UnsafeMemory, CopyAndFillRefusals) {
                "NYI: UNDER DEVELOPMENT: sun/misc/Unsafe.copyMemory does not support class "
                "prog.Fields$Base");
   EXPECT_EQ(ct->stackTop, 0);
+  Obj bytes = newArray("[B", 8, false);
+  Tar_sun_misc_Unsafe_copyMemory(ct, NULL, bytes, 0, bytes, 4, -4);
+  Tar_sun_misc_Unsafe_setMemory(ct, NULL, bytes, 0, -1, 7);
+  EXPECT_EQ(tarvosaArray_getByte(bytes, 0), 0u);
 }
 
 TEST_F(UnsafeMemory, SetMemoryFillsRawMemoryAndTrees) {
