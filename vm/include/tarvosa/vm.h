@@ -23,6 +23,7 @@ constexpr int TARVOSA_SLOT_PRIMITIVE_CLASSES =
 constexpr int TARVOSA_SLOT_MAGIC_ACCESSOR = 13;
 constexpr int TARVOSA_SLOT_STRING_INTERN = 92;
 constexpr int TARVOSA_SLOT_THROWABLE_CAUSE = 109;
+constexpr int TARVOSA_SLOT_FIELD_SLOT = 110;  // java/lang/reflect/Field.slot: the field record
 constexpr int TARVOSA_SLOT_THROWABLE_GET_CAUSE = 162;  // getCause "()Ljava/lang/Throwable;"
 constexpr int TARVOSA_SLOT_ASSERTION_ERROR = 31;
 constexpr int TARVOSA_SLOT_ILLEGAL_ASSIGNMENT_ERROR = 71;  // javax/realtime
@@ -226,6 +227,7 @@ struct TarvosaVMData {
   TarvosaObject classRefMap;         // bootstrap reference map of a class record
   int32_t finalizeSlot;              // method-table slot of Object.finalize, -1 unknown
   TarvosaObject polymorphicMethods;  // the seven signature-polymorphic methods
+  TarvosaObject unsafeStaticBase;    // Unsafe's base object of every static field, a root
   int32_t newBootPackageCount;
   struct TarvosaNativeLibrary* nativeLibraries;  // loaded native libraries, in load order
 
