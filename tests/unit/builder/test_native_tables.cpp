@@ -91,9 +91,11 @@ TEST_F(NativeTables, NativesFollowClassAndMemberOrder) {
   for (size_t i = 0; i < natives.size(); i++) {
     const BoundNative& n = natives[i];
     EXPECT_EQ(&image.classes[n.classIndex].cf.methods[n.memberIndex], n.method);
-    if (i > 0 && natives[i - 1].classIndex == n.classIndex)
+    if (i > 0 && natives[i - 1].classIndex == n.classIndex) {
       EXPECT_LT(natives[i - 1].memberIndex, n.memberIndex);
-    else if (i > 0) EXPECT_LT(natives[i - 1].classIndex, n.classIndex);
+    } else if (i > 0) {
+      EXPECT_LT(natives[i - 1].classIndex, n.classIndex);
+    }
   }
 }
 

@@ -129,7 +129,9 @@ TEST_F(JniBuffers, CapacityOutsideTheIntRangeIsRefusedNeverCut) {
     EXPECT_EQ(buffer != nullptr, c.made) << c.capacity;
     EXPECT_EQ(w.constructions, c.made ? 1 : 0) << c.capacity;
     EXPECT_EQ(w.thrown, c.made ? "" : "java/lang/IllegalArgumentException") << c.capacity;
-    if (c.made) EXPECT_EQ(w.made.capacity, static_cast<jint>(c.capacity));
+    if (c.made) {
+      EXPECT_EQ(w.made.capacity, static_cast<jint>(c.capacity));
+    }
   }
 }
 
