@@ -1,0 +1,38 @@
+// Start-up and shutdown: the steps that the launcher thread, the pooled threads and the main Java
+// thread call across subsystems.
+#pragma once
+
+#include <stdint.h>
+
+#include "tarvosa/object.h"
+#include "tarvosa/vm.h"
+
+// Two words that the process entry hands down to the native support layers; nothing in the VM
+// interprets them.
+struct TarvosaLauncherArgs {
+  intptr_t words[2];
+};
+
+// Phases of the staged step lists.
+constexpr int32_t TARVOSA_STEPS_START = 1;
+constexpr int32_t TARVOSA_STEPS_STOP = 2;
+
+// Process entry and launch: the whole life of the VM on the calling thread; the exit code.
+int32_t tarvosaVM_launch(int32_t argc, char** argv, TarvosaLauncherArgs* args);
+// Ends the VM with status; for the first caller it does not return.
+void tarvosaVM_exit(TarvosaThreadContext* ct, int32_t status);
+
+// The VM set-up steps (configuration checks, launcher options, class paths, thread tables, heap).
+int32_t tarvosaVM_runSetupSteps(TarvosaVMData* vm, int32_t argc, char** argv, int32_t phase);
+
+// Thread life cycle: the pooled threads, the main thread, termination, uncaught exceptions.
+int32_t tarvosaThread_startPoolThread(TarvosaVMData* vm, TarvosaThreadContext* record);
+int32_t tarvosaThread_terminate(TarvosaVMData* vm, TarvosaThreadContext* record);
+void tarvosaThread_startMainThread(TarvosaVMData* vm);
+void tarvosaThread_handleUncaughtException(TarvosaThreadContext* ct, int32_t isMain);
+
+// Main Java thread start-up: the method the thread runs (main for the main thread), or NULL.
+TarvosaObject tarvosaThread_prepareRun(int32_t isMain, TarvosaThreadContext* ct);
+
+// Well-known classes, methods and fields into the VM record; 0 or a VM error.
+int32_t tarvosaLoader_initWellKnownClasses(TarvosaThreadContext* ct);
