@@ -2,12 +2,6 @@
 #include "tarvosa/error.h"
 #include "tarvosa/startup.h"
 
-int32_t tarvosaVM_launch(int32_t, char**, TarvosaLauncherArgs*) {
-  tarvosaError_fatalNotImplemented("tarvosaVM_launch");
-}
-void tarvosaVM_exit(TarvosaThreadContext*, int32_t) {
-  tarvosaError_fatalNotImplemented("tarvosaVM_exit");
-}
 int32_t tarvosaVM_runSetupSteps(TarvosaVMData*, int32_t, char**, int32_t) {
   tarvosaError_fatalNotImplemented("tarvosaVM_runSetupSteps");
 }
@@ -16,6 +10,9 @@ int32_t tarvosaThread_startPoolThread(TarvosaVMData*, TarvosaThreadContext*) {
 }
 int32_t tarvosaThread_terminate(TarvosaVMData*, TarvosaThreadContext*) {
   tarvosaError_fatalNotImplemented("tarvosaThread_terminate");
+}
+int32_t tarvosaThread_terminateNicely(TarvosaThreadContext*, TarvosaThreadContext*, int32_t) {
+  tarvosaError_fatalNotImplemented("tarvosaThread_terminateNicely");
 }
 void tarvosaThread_startMainThread(TarvosaVMData*) {
   tarvosaError_fatalNotImplemented("tarvosaThread_startMainThread");

@@ -1,8 +1,9 @@
-// Natives of java.lang.Runtime: the heap's sizes, a collection, and the tracing switches this VM
-// does not have.
+// Natives of java.lang.Runtime: the heap's sizes, a collection, running the pending finalizers,
+// and the tracing switches this VM does not have.
 #include "tarvosa/error.h"
 #include "tarvosa/exception.h"
 #include "tarvosa/heap.h"
+#include "tarvosa/invoke.h"
 #include "tarvosa/jstring.h"
 #include "tarvosa/loader.h"
 #include "tarvosa/object.h"
@@ -26,6 +27,11 @@ extern "C" int64_t Tar_java_lang_Runtime_maxMemory(TarvosaThreadContext* ct) {
 }
 
 extern "C" void Tar_java_lang_Runtime_gc(TarvosaThreadContext* ct) { tarvosaGC_collect(ct); }
+
+extern "C" void Tar_java_lang_Runtime_runFinalization0(TarvosaThreadContext* ct) {
+  tarvosaInvoke_invokeMethod(ct,
+                             tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_FINALIZER_RUN_FINALIZATION));
+}
 
 // UnsupportedOperationException, looked up by name; a failed lookup throws its own error.
 [[noreturn]] static void throwNotImplemented(TarvosaThreadContext* ct, const char* text) {

@@ -28,6 +28,9 @@ int32_t tarvosaVM_runSetupSteps(TarvosaVMData* vm, int32_t argc, char** argv, in
 // Thread life cycle: the pooled threads, the main thread, termination, uncaught exceptions.
 int32_t tarvosaThread_startPoolThread(TarvosaVMData* vm, TarvosaThreadContext* record);
 int32_t tarvosaThread_terminate(TarvosaVMData* vm, TarvosaThreadContext* record);
+// Asks target to end and waits for it; 1 when it ended. verbose reports a failure on stderr.
+int32_t tarvosaThread_terminateNicely(TarvosaThreadContext* ct, TarvosaThreadContext* target,
+                                      int32_t verbose);
 void tarvosaThread_startMainThread(TarvosaVMData* vm);
 void tarvosaThread_handleUncaughtException(TarvosaThreadContext* ct, int32_t isMain);
 

@@ -2,6 +2,7 @@
 // Its first words are the numbered slots of the well-known classes, fields and methods.
 #pragma once
 
+#include "tarvosa/arena.h"
 #include "tarvosa/config.h"
 #include "tarvosa/heap.h"
 #include "tarvosa/thread.h"
@@ -58,6 +59,10 @@ constexpr int TARVOSA_SLOT_QUEUE_NULL_FIELD = 106;
 constexpr int TARVOSA_SLOT_QUEUE_ENQUEUED_FIELD = 107;
 // Finalizer.register(Object), called for each new object whose class has a finalizer.
 constexpr int TARVOSA_SLOT_FINALIZER_REGISTER = 104;
+// Finalizer.runFinalization() and Finalizer.runAllFinalizers(), for the Runtime and Shutdown
+// natives.
+constexpr int TARVOSA_SLOT_FINALIZER_RUN_FINALIZATION = 105;
+constexpr int TARVOSA_SLOT_FINALIZER_RUN_ALL_FINALIZERS = 184;
 // Reflection: the member classes, the factories of java/lang/Class that make their objects,
 // the fields that hold a member's record and types, and the boxing classes with their values.
 constexpr int TARVOSA_SLOT_FIELD = 9;
@@ -239,6 +244,16 @@ struct TarvosaVMData {
 
   // The builder's configuration, filled by the generated initialiser.
   TarvosaBuilderConfig config;
+
+  // Launch: the start-up arena, the process entry's words, the option results that decide
+  // whether the main thread starts (infoOption 1-3: an information option was given), the
+  // monotonic clock at creation and the mark of an activated VM (TARVOSA_CLASS_FILE_MAGIC).
+  TarvosaAllocator allocator;
+  struct TarvosaLauncherArgs* launcherArgs;
+  int32_t infoOption;
+  int32_t showSettings;
+  uint64_t startCounterNs;
+  uint32_t classFileMagic;
 };
 
 // The process's VM record, NULL until start-up has made it.
