@@ -264,8 +264,10 @@ static int32_t runUntilExit(TarvosaVMData* vm) {
   return code;
 }
 
+// The set-up's undo may release the arena itself: a second release frees nothing twice.
 void tarvosaVM_release(TarvosaVMData* vm, TarvosaLauncherArgs* args) {
   tarvosaVM_runSetupSteps(vm, 0, NULL, TARVOSA_STEPS_STOP);
+  tarvosaVM_arenaRelease(&vm->allocator);
   tarvosaVM_runNativeSupport(args, TARVOSA_NATIVE_STOP);
 }
 

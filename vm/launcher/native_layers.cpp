@@ -77,23 +77,23 @@ constexpr float FLOAT_VALUE = 0.079722218215465545654296875f;
 constexpr uint64_t DOUBLE_PATTERN = 0x3FE3456789ABCDEFull;
 constexpr double DOUBLE_VALUE = 0.60222222222222210330500047348323278129100799560546875;
 
+// An unordered comparison (a NaN read) fails as well.
+static void checkRead(bool equal, const char* type, const char* expected, double got) {
+  if (!equal)
+    tarvosaError_fatal(TARVOSA_FATAL_INTERNAL,
+                       "System check for endian type of '%s' failed (expected %s, got %lf). You "
+                       "might be using a wrong Tarvosa distribution for your system.",
+                       type, expected, got);
+}
+
 void tarvosaVM_checkFloatLayout() {
   float f;
   memcpy(&f, &FLOAT_PATTERN, sizeof f);
-  if (!(f == FLOAT_VALUE))
-    tarvosaError_fatal(TARVOSA_FATAL_INTERNAL,
-                       "System check for endian type of 'float' failed (expected "
-                       "0.079722218215465545654296875, got %lf). You might be using a wrong "
-                       "Tarvosa distribution for your system.",
-                       static_cast<double>(f));
+  checkRead(f == FLOAT_VALUE, "float", "0.079722218215465545654296875", static_cast<double>(f));
   double d;
   memcpy(&d, &DOUBLE_PATTERN, sizeof d);
-  if (!(d == DOUBLE_VALUE))
-    tarvosaError_fatal(TARVOSA_FATAL_INTERNAL,
-                       "System check for endian type of 'double' failed (expected "
-                       "0.60222222222222210330500047348323278129100799560546875, got %lf). You "
-                       "might be using a wrong Tarvosa distribution for your system.",
-                       d);
+  checkRead(d == DOUBLE_VALUE, "double", "0.60222222222222210330500047348323278129100799560546875",
+            d);
 }
 
 // Steps around the layers. Step 0 would reset the built-in debug agent's globals and the class
