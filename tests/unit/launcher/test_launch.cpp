@@ -75,7 +75,8 @@ TEST(NativeLayers, AFailingLayerIsNamedAndTheStartedOnesUndone) {
   text = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(error, TARVOSA_ERROR_NATIVE_INIT);
   EXPECT_EQ(text, "** ERROR tarvosavm: cannot initialize native three support\n");
-  EXPECT_EQ(log.calls.back(), "undo0");
+  EXPECT_EQ(log.calls,
+            (std::vector<std::string>{"start0", "start1", "start2", "start3", "undo2", "undo0"}));
 }
 
 TEST(NativeLayers, TheGraphicsHooksAreTheEmptyOnes) {
