@@ -8,9 +8,6 @@ int32_t tarvosaVM_launch(int32_t, char**, TarvosaLauncherArgs*) {
 void tarvosaVM_exit(TarvosaThreadContext*, int32_t) {
   tarvosaError_fatalNotImplemented("tarvosaVM_exit");
 }
-int32_t tarvosaVM_runSetupSteps(TarvosaVMData*, int32_t, char**, int32_t) {
-  tarvosaError_fatalNotImplemented("tarvosaVM_runSetupSteps");
-}
 int32_t tarvosaThread_startPoolThread(TarvosaVMData*, TarvosaThreadContext*) {
   tarvosaError_fatalNotImplemented("tarvosaThread_startPoolThread");
 }

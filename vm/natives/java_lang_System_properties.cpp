@@ -338,6 +338,9 @@ static void addVMPairs(TarvosaThreadContext* ct, PropertyResult* r, const Platfo
   addPair(ct, r, "tarvosa.heapSizeFromEnv", config.heapSizeFromEnv);
   addPair(ct, r, "tarvosa.numThreadsFromEnv", config.numThreadsFromEnv);
   addPair(ct, r, "tarvosa.maxNumThreadsFromEnv", config.maxNumThreadsFromEnv);
+  // The class paths of the set-up; -D arguments, added later, may override them.
+  if (ct->vm->classPath != NULL) addPair(ct, r, "java.class.path", ct->vm->classPath);
+  if (ct->vm->bootClassPath != NULL) addPair(ct, r, "sun.boot.class.path", ct->vm->bootClassPath);
 }
 
 // The library path as a Java string, pushed on the root stack; a long one's block is freed.
@@ -392,13 +395,12 @@ static void addEnvironmentMappings(TarvosaThreadContext* ct, PropertyResult* r) 
   }
 }
 
-// -Dkey=value, -Dkey (the empty string) among the launcher's arguments.
+// -Dkey=value, -Dkey (the empty string): the -D arguments that the launcher's parser took, never
+// the value of another option.
 static void addDefineArguments(TarvosaThreadContext* ct, PropertyResult* r) {
   TarvosaVMData* vm = ct->vm;
-  for (int32_t i = 0; i < vm->vmArgCount; i++) {
-    const char* argument = vm->vmArgs[i];
-    if (argument == NULL || strncmp(argument, "-D", 2) != 0) continue;
-    const char* key = argument + 2;
+  for (int32_t i = 0; i < vm->propertyDefineCount; i++) {
+    const char* key = vm->propertyDefines[i];
     const char* equals = strchr(key, '=');
     char name[PATH_BYTES];
     size_t length = equals == NULL ? strlen(key) : static_cast<size_t>(equals - key);
