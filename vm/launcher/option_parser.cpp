@@ -11,16 +11,7 @@
 #include "tarvosa/launcher.h"
 #include "tarvosa/resources.h"
 #include "tarvosa/setup.h"
-
-#ifndef TARVOSA_VERSION
-#define TARVOSA_VERSION "8.1.0-dev"
-#endif
-#ifndef TARVOSA_RELEASE
-#define TARVOSA_RELEASE "0"
-#endif
-#ifndef TARVOSA_COMMIT
-#define TARVOSA_COMMIT "unknown"
-#endif
+#include "tarvosa/version.h"
 
 static const char PARSE_ARGS_SITE[] = "PARSE_ARGS";
 // Room for a -D name checked against the fixed properties, with its NUL.
@@ -49,7 +40,7 @@ void tarvosaVM_printVersion() {
   static int printed = 0;
   if (printed) return;
   printed = 1;
-  fprintf(stderr, "java version \"1.8.0_102\"\n");
+  fprintf(stderr, "java version \"%s\"\n", TARVOSA_CLASS_LIBRARY_VERSION);
   fprintf(stderr, "Tarvosa Virtual Machine Version %s Release %s (build %s)\n", TARVOSA_VERSION,
           TARVOSA_RELEASE, TARVOSA_COMMIT);
 }

@@ -189,7 +189,7 @@ static const SetupStep START_STEPS[] = {
 static void releaseSetupTexts(TarvosaVMData* vm) {
   char** texts[] = {&vm->vmHome, &vm->executableHome, &vm->classPath, &vm->bootClassPath};
   for (char** text : texts) {
-    tarvosaResources_free(*text);
+    if (*text != NULL) tarvosaResources_free(*text);
     *text = NULL;
   }
 }
