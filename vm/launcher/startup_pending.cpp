@@ -2,9 +2,6 @@
 #include "tarvosa/error.h"
 #include "tarvosa/startup.h"
 
-int32_t tarvosaVM_runSetupSteps(TarvosaVMData*, int32_t, char**, int32_t) {
-  tarvosaError_fatalNotImplemented("tarvosaVM_runSetupSteps");
-}
 int32_t tarvosaThread_startPoolThread(TarvosaVMData*, TarvosaThreadContext*) {
   tarvosaError_fatalNotImplemented("tarvosaThread_startPoolThread");
 }

@@ -23,33 +23,9 @@
 #include "tarvosa/platform.h"
 #include "tarvosa/resources.h"
 #include "tarvosa/thread.h"
+#include "tarvosa/version.h"
 #include "tarvosa/vm.h"
 
-// Build settings: the maker, and the project's version and commit (set by the build).
-#ifndef TARVOSA_VENDOR
-#define TARVOSA_VENDOR "Orvel"
-#endif
-#ifndef TARVOSA_VENDOR_URL
-#define TARVOSA_VENDOR_URL "https://www.orvel.com/"
-#endif
-#ifndef TARVOSA_VENDOR_BUG_URL
-#define TARVOSA_VENDOR_BUG_URL "https://www.orvel.com/support/"
-#endif
-#ifndef TARVOSA_VERSION
-#define TARVOSA_VERSION "8.1.0-dev"
-#endif
-#ifndef TARVOSA_RELEASE
-#define TARVOSA_RELEASE "0"
-#endif
-#ifndef TARVOSA_COMMIT
-#define TARVOSA_COMMIT "unknown"
-#endif
-#ifndef TARVOSA_COMMIT_DATE
-#define TARVOSA_COMMIT_DATE "unknown"
-#endif
-
-// The class library's version, of the rt.jar the image is built from.
-#define CLASS_LIBRARY_VERSION "1.8.0_102"
 constexpr const char* VM_VERSION = TARVOSA_VERSION "-" TARVOSA_COMMIT;
 
 // Work buffers for paths and environment values.
@@ -153,7 +129,7 @@ static TarvosaObject endResult(TarvosaThreadContext* ct, PropertyResult* result)
 extern "C" TarvosaObject Tar_java_lang_System_nativeGetFixedSystemProperties(
     TarvosaThreadContext* ct) {
   static const char* const pairs[][2] = {
-      {"java.version", CLASS_LIBRARY_VERSION},
+      {"java.version", TARVOSA_CLASS_LIBRARY_VERSION},
       {"java.vm.specification.version", "1.8"},
       {"java.vm.specification.vendor", "Oracle Corporation"},
       {"java.vm.specification.name", "Java Virtual Machine Specification"},
@@ -282,7 +258,8 @@ static void addStandardPairs(TarvosaThreadContext* ct, PropertyResult* r, const 
   addPair(ct, r, "java.specification.version", "1.8");
   addPair(ct, r, "java.class.version", "52.0");
   char runtimeVersion[128];
-  snprintf(runtimeVersion, sizeof runtimeVersion, "%s-%s", CLASS_LIBRARY_VERSION, VM_VERSION);
+  snprintf(runtimeVersion, sizeof runtimeVersion, "%s-%s", TARVOSA_CLASS_LIBRARY_VERSION,
+           VM_VERSION);
   addPair(ct, r, "java.runtime.version", runtimeVersion);
   addPair(ct, r, "javax.realtime.version", "1.0.2");
   addPair(ct, r, "line.separator", "\n");
@@ -338,6 +315,9 @@ static void addVMPairs(TarvosaThreadContext* ct, PropertyResult* r, const Platfo
   addPair(ct, r, "tarvosa.heapSizeFromEnv", config.heapSizeFromEnv);
   addPair(ct, r, "tarvosa.numThreadsFromEnv", config.numThreadsFromEnv);
   addPair(ct, r, "tarvosa.maxNumThreadsFromEnv", config.maxNumThreadsFromEnv);
+  // The class paths of the set-up; -D arguments, added later, may override them.
+  if (ct->vm->classPath != NULL) addPair(ct, r, "java.class.path", ct->vm->classPath);
+  if (ct->vm->bootClassPath != NULL) addPair(ct, r, "sun.boot.class.path", ct->vm->bootClassPath);
 }
 
 // The library path as a Java string, pushed on the root stack; a long one's block is freed.
@@ -392,13 +372,12 @@ static void addEnvironmentMappings(TarvosaThreadContext* ct, PropertyResult* r) 
   }
 }
 
-// -Dkey=value, -Dkey (the empty string) among the launcher's arguments.
+// -Dkey=value, -Dkey (the empty string): the -D arguments that the launcher's parser took, never
+// the value of another option.
 static void addDefineArguments(TarvosaThreadContext* ct, PropertyResult* r) {
   TarvosaVMData* vm = ct->vm;
-  for (int32_t i = 0; i < vm->vmArgCount; i++) {
-    const char* argument = vm->vmArgs[i];
-    if (argument == NULL || strncmp(argument, "-D", 2) != 0) continue;
-    const char* key = argument + 2;
+  for (int32_t i = 0; i < vm->propertyDefineCount; i++) {
+    const char* key = vm->propertyDefines[i];
     const char* equals = strchr(key, '=');
     char name[PATH_BYTES];
     size_t length = equals == NULL ? strlen(key) : static_cast<size_t>(equals - key);

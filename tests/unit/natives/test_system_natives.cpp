@@ -135,7 +135,7 @@ TEST_F(SystemNatives, UserDefinedPropertiesFollowTableMappingsAndArguments) {
   const char* names[] = {"from.table", "no.value"};
   const char* values[] = {"t", NULL};
   const char* mappings[] = {"from.env=TARVOSA_TEST_PROP", "unset.env=TARVOSA_TEST_UNSET"};
-  const char* args[] = {"-Dfoo", "-Dbar=a=b", "-Xmx1m", "-Dempty="};
+  const char* defines[] = {"foo", "bar=a=b", "empty="};
   setenv("TARVOSA_TEST_PROP", "v", 1);
   unsetenv("TARVOSA_TEST_UNSET");
   TarvosaBuilderConfig& config = v.vm->config;
@@ -145,28 +145,27 @@ TEST_F(SystemNatives, UserDefinedPropertiesFollowTableMappingsAndArguments) {
   config.propertyEnvMappings = mappings;
   config.propertyEnvMappingCount = 2;
   config.maxDirectMemorySize = -1;
-  v.vm->vmArgs = args;
-  v.vm->vmArgCount = 4;
+  v.vm->propertyDefines = defines;
+  v.vm->propertyDefineCount = 3;
   Pairs pairs = pairsOf(Tar_java_lang_System_nativeGetUserDefinedProperties(ct));
   const Pairs expected = {{"from.table", "t"}, {"from.env", "v"},
                           {"foo", ""},         {"bar", "a=b"},
                           {"empty", ""},       {"sun.nio.MaxDirectMemorySize", "-1"}};
   EXPECT_EQ(pairs, expected);
   config.propertyCount = config.propertyEnvMappingCount = 0;
-  v.vm->vmArgCount = 0;
+  v.vm->propertyDefineCount = 0;
 }
 
 // Enough pairs to grow the arrays twice, with collections between the allocations.
 TEST_F(SystemNatives, ManyPropertiesSurviveGrowthAndCollection) {
   std::vector<std::string> texts;
-  for (int i = 0; i < 60; i++)
-    texts.push_back("-Dkey" + std::to_string(i) + "=" + std::to_string(i));
+  for (int i = 0; i < 60; i++) texts.push_back("key" + std::to_string(i) + "=" + std::to_string(i));
   std::vector<const char*> args;
   for (const auto& t : texts) args.push_back(t.c_str());
-  v.vm->vmArgs = args.data();
-  v.vm->vmArgCount = static_cast<int32_t>(args.size());
+  v.vm->propertyDefines = args.data();
+  v.vm->propertyDefineCount = static_cast<int32_t>(args.size());
   Pairs pairs = pairsOf(Tar_java_lang_System_nativeGetUserDefinedProperties(ct));
-  v.vm->vmArgCount = 0;
+  v.vm->propertyDefineCount = 0;
   ASSERT_EQ(pairs.size(), 61u);
   for (int i = 0; i < 60; i++)
     EXPECT_EQ(pairs[i], std::make_pair("key" + std::to_string(i), std::to_string(i)));

@@ -250,10 +250,30 @@ struct TarvosaVMData {
   // monotonic clock at creation and the mark of an activated VM (TARVOSA_CLASS_FILE_MAGIC).
   TarvosaAllocator allocator;
   struct TarvosaLauncherArgs* launcherArgs;
-  int32_t infoOption;
-  int32_t showSettings;
   uint64_t startCounterNs;
   uint32_t classFileMagic;
+
+  // Launcher results and class paths, written by the set-up steps. Texts live to the end.
+  const char* mainClass;  // "/" as separator, NULL = none
+  const char* mainJar;
+  struct TarvosaJavaAgent* agents;  // most recent first
+  char** javaArgs;                  // arguments of main
+  int32_t javaArgCount;
+  int32_t infoOption;  // 1 version, 2 help, 3 extended help printed
+  const char* showSettings;
+  int32_t profile;
+  int64_t maxDirectMemorySize;         // -1 = not given
+  int64_t startTime;                   // wall-clock milliseconds
+  const char* const* propertyDefines;  // texts of the -D arguments ("name=value" or "name")
+  int32_t propertyDefineCount;
+  char* vmHome;          // NULL when not used
+  char* executableHome;  // directory of the executable without a trailing "bin"
+  char* classPath;       // ':'-separated, NULL when none
+  char* bootClassPath;   // ':'-separated, never NULL after set-up
+  int64_t initialHeapBytes;
+  // Set-up memory: obtained and missing bytes and an impossible size, for the budget check.
+  uint64_t setupObtainedBytes, setupMissingBytes;
+  int32_t setupSizeOverflow;
 };
 
 // The process's VM record, NULL until start-up has made it.

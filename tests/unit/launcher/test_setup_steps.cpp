@@ -1,0 +1,117 @@
+// The set-up steps over the fixture image's configuration: a command line through the parser
+// into the configuration and the VM record, and the first failing step ending the phase.
+#include <string>
+#include <vector>
+
+#include "launcher_fixture.h"
+#include "tarvosa/error.h"
+#include "tarvosa/low_region.h"
+#include "tarvosa/resources.h"
+#include "tarvosa/scheduler.h"
+#include "tarvosa/setup.h"
+#include "tarvosa/startup.h"
+#include "tarvosa/vm.h"
+
+namespace {
+
+class SetupSteps : public LauncherTest {
+ protected:
+  void SetUp() override {
+    LauncherTest::SetUp();
+    vm_ = static_cast<TarvosaVMData*>(tarvosaLow_allocZeroed(sizeof(TarvosaVMData), 0));
+    tarvosaVM_initBuilderConfig(&vm_->config);
+    vm_->config.argParser = tarvosaVM_parseLauncherOptions;
+    vm_->config.timeSliceNs = 0;
+    vm_->config.numThreads = 2;
+    vm_->config.maxThreads = 8;
+    ASSERT_EQ(tarvosaScheduler_initLocks(vm_), 0);
+  }
+  void TearDown() override {
+    freeThreadTables();
+    EXPECT_EQ(tarvosaVM_runSetupSteps(vm_, 0, nullptr, TARVOSA_STEPS_STOP), 0);
+    tarvosaScheduler_destroyLocks(vm_);
+    tarvosaLow_free(vm_);
+    LauncherTest::TearDown();
+  }
+  void freeThreadTables() {
+    if (vm_->threads != nullptr) tarvosaThread_freeThreadTables(vm_);
+  }
+  int32_t run(std::vector<std::string> words) {
+    args_ = std::move(words);
+    argv_.clear();
+    for (std::string& a : args_) argv_.push_back(a.data());
+    argv_.push_back(nullptr);
+    return tarvosaVM_runSetupSteps(vm_, static_cast<int32_t>(args_.size()), argv_.data(),
+                                   TARVOSA_STEPS_START);
+  }
+
+  TarvosaVMData* vm_ = nullptr;
+  std::vector<std::string> args_;
+  std::vector<char*> argv_;
+};
+
+TEST_F(SetupSteps, TheCommandLineReachesTheConfigurationAndTheVMRecord) {
+  ASSERT_EQ(run({"/opt/vm/bin/tarvosavm", "-Xms1m", "-Xmx8m", "-Xss128k", "-cp", "a::b", "-ea",
+                 "-Dk=v", "-verbose:class", "app.Main", "x", "-Dy=z"}),
+            0);
+  const TarvosaBuilderConfig& config = vm_->config;
+  EXPECT_EQ(config.heapSize, 1 << 20);
+  EXPECT_EQ(config.maxHeapSize, 8 << 20);
+  EXPECT_EQ(config.javaStackSize, 128 << 10);
+  EXPECT_EQ(config.enableAssertions, 1);
+  EXPECT_STREQ(vm_->mainClass, "app/Main");
+  ASSERT_EQ(vm_->javaArgCount, 2);
+  EXPECT_STREQ(vm_->javaArgs[0], "x");
+  EXPECT_STREQ(vm_->javaArgs[1], "-Dy=z");
+  EXPECT_EQ(vm_->vmArgCount, 10);
+  ASSERT_EQ(vm_->propertyDefineCount, 1);
+  EXPECT_STREQ(vm_->propertyDefines[0], "k=v");
+  EXPECT_EQ(vm_->verbose, TARVOSA_VERBOSE_CLASS);
+  EXPECT_STREQ(vm_->classPath, "a:b");
+  EXPECT_NE(vm_->bootClassPath, nullptr);
+  EXPECT_GT(vm_->startTime, 0);
+  // The heap block holds the initial heap and its GC data; the page table covers it.
+  ASSERT_NE(vm_->heapStart, nullptr);
+  EXPECT_EQ(vm_->heapCapacityEnd - vm_->heapStart, tarvosaVM_heapBytesNeeded(&config, 0));
+  EXPECT_TRUE(tarvosaLow_contains(vm_->heapStart));
+  EXPECT_LE(vm_->pageTableLow, tarvosaGC_toWord(vm_->heapStart));
+  EXPECT_GE(uint64_t{vm_->pageTableHigh}, tarvosaGC_toWord(vm_->heapCapacityEnd));
+  EXPECT_EQ(vm_->initialHeapBytes, 1 << 20);
+  ASSERT_NE(vm_->threads, nullptr);
+  EXPECT_NE(vm_->threads[1], nullptr);
+  EXPECT_EQ(vm_->threads[2], nullptr);
+  tarvosaResources_freeHeapMemory(vm_->pageTableBuffer);
+  tarvosaResources_freeHeapMemory(vm_->heapStart);
+}
+
+TEST_F(SetupSteps, TheFirstFailingStepEndsThePhase) {
+  struct Case {
+    std::vector<std::string> words;
+    bool lockMemory;
+    int32_t result;
+  };
+  const Case cases[] = {
+      {{"tarvosavm", "-Xmx1q", "Main"}, false, TARVOSA_ERROR_INVALID_ARGUMENT},
+      {{"tarvosavm", "Main"}, true, TARVOSA_ERROR_LOCK_MEMORY},
+  };
+  for (const Case& c : cases) {
+    vm_->config.lockMemory = c.lockMemory;
+    int32_t result = 0;
+    stderrOf([&] { result = run(c.words); });
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(vm_->heapStart, nullptr);
+    freeThreadTables();
+  }
+}
+
+TEST_F(SetupSteps, WithoutAParserEveryArgumentGoesToMain) {
+  vm_->config.argParser = nullptr;
+  ASSERT_EQ(run({"tarvosavm", "-cp", "x"}), 0);
+  EXPECT_EQ(vm_->vmArgCount, 1);
+  ASSERT_EQ(vm_->javaArgCount, 2);
+  EXPECT_STREQ(vm_->javaArgs[0], "-cp");
+  tarvosaResources_freeHeapMemory(vm_->pageTableBuffer);
+  tarvosaResources_freeHeapMemory(vm_->heapStart);
+}
+
+}  // namespace

@@ -1,0 +1,200 @@
+// Heap sizing, reservation and the memory budget of the set-up: the configured sizes corrected
+// to what the 32-bit address space holds, one heap block with its page table, one report of
+// every shortfall. The heap comes from the low region like every other heap chunk; no setting
+// makes the VM take memory at an address it did not allocate.
+#include <stdio.h>
+#include <string.h>
+
+#include "tarvosa/error.h"
+#include "tarvosa/heap.h"
+#include "tarvosa/object.h"
+#include "tarvosa/resources.h"
+#include "tarvosa/setup.h"
+#include "tarvosa/vm.h"
+
+// Alignment slack of the first block: the chunk's blocks start at a 32-byte boundary.
+constexpr int64_t BLOCK_ALIGNMENT_SLACK = TARVOSA_BLOCK_BYTES - 1;
+// What the allocator adds to each of the two set-up blocks when the address space is counted.
+constexpr int64_t BLOCK_OVERHEAD = 48;
+// Spare bytes of the address-space estimate beyond the two blocks.
+constexpr int64_t ADDRESS_SPACE_SLACK = 32;
+// The smallest increment divides the growth range into at most 255 steps of 256-byte units.
+constexpr int64_t INCREMENT_STEPS = 255;
+constexpr int64_t INCREMENT_UNIT = 256;
+constexpr int64_t PAGE_BYTES = int64_t{1} << TARVOSA_PAGE_SHIFT;
+
+static int64_t addOrFail(int64_t sum, int64_t part) {
+  if (sum < 0 || part < 0 || sum > INT64_MAX - part) return -1;
+  return sum + part;
+}
+
+static int64_t gcBytes(int64_t bytes) {
+  if (bytes < 0) return -1;
+  return tarvosaGC_heapBytesWithGCData(static_cast<uint64_t>(bytes));
+}
+
+int64_t tarvosaVM_heapBytesNeeded(const TarvosaBuilderConfig* config, int32_t useMaximum) {
+  int64_t total = gcBytes(useMaximum ? config->maxHeapSize : config->heapSize);
+  total = addOrFail(total, gcBytes(config->immortalMemorySize));
+  total = addOrFail(total, gcBytes(config->scopedMemorySize));
+  return addOrFail(total, TARVOSA_CHUNK_DESCRIPTOR_BYTES + BLOCK_ALIGNMENT_SLACK);
+}
+
+// Bytes of address space the heap block and its page table take; -1 on overflow.
+static int64_t addressSpaceNeeded(const TarvosaBuilderConfig* config) {
+  int64_t block = tarvosaVM_heapBytesNeeded(config, 0);
+  if (block < 0 || block > INT64_MAX / 2) return -1;
+  int64_t pageMap = (block + PAGE_BYTES - 1) / PAGE_BYTES;
+  return block + BLOCK_OVERHEAD + pageMap + BLOCK_OVERHEAD + ADDRESS_SPACE_SLACK;
+}
+
+// Collector data of the configured heap: the block less heap, immortal and scoped bytes.
+static int64_t gcDataBytes(const TarvosaBuilderConfig* config) {
+  return tarvosaVM_heapBytesNeeded(config, 0) - config->immortalMemorySize -
+         config->scopedMemorySize - config->heapSize;
+}
+
+// Lowers heapSize until the block fits the address space; 0 or VM error 2.
+static int32_t fitAddressSpace(TarvosaBuilderConfig* config) {
+  int64_t uncorrected = config->heapSize;
+  int64_t uncorrectedGcData = gcDataBytes(config);
+  // An overflow ends the loop: the reservation reports it through the budget check.
+  for (int64_t total = addressSpaceNeeded(config);
+       total > TARVOSA_MAX_HEAP_ADDRESS_SPACE && config->heapSize >= TARVOSA_MIN_HEAP_SIZE;
+       total = addressSpaceNeeded(config)) {
+    config->heapSize -= total - TARVOSA_MAX_HEAP_ADDRESS_SPACE;
+  }
+  if (config->heapSize == uncorrected) return 0;
+  if (config->heapSize < TARVOSA_MIN_HEAP_SIZE) {
+    fprintf(stderr,
+            "** ERROR : heap size %lld immortal size %lld, scoped size %lld and gc data %lld do "
+            "not fit in available max heap size %lld\n",
+            (long long)uncorrected, (long long)config->immortalMemorySize,
+            (long long)config->scopedMemorySize, (long long)uncorrectedGcData,
+            (long long)TARVOSA_MAX_HEAP_ADDRESS_SPACE);
+    return TARVOSA_ERROR_OUT_OF_MEMORY;
+  }
+  fprintf(stderr,
+          "** WARNING : reduced heap size %lld to %lld such that heap, immortal memory (%lld), "
+          "scoped memory (%lld) and gc data (%lld) fit into available max heap size %lld\n",
+          (long long)uncorrected, (long long)config->heapSize,
+          (long long)config->immortalMemorySize, (long long)config->scopedMemorySize,
+          (long long)gcDataBytes(config), (long long)TARVOSA_MAX_HEAP_ADDRESS_SPACE);
+  return 0;
+}
+
+// maxHeapSize at least heapSize; an increment that reaches the maximum in at most 255 steps.
+static void fitGrowth(TarvosaBuilderConfig* config) {
+  if (config->maxHeapSize < config->heapSize) {
+    fprintf(stderr, "** WARNING : max heap size %lld less than heap size %lld, using heap size.\n",
+            (long long)config->maxHeapSize, (long long)config->heapSize);
+    config->maxHeapSize = config->heapSize;
+    config->heapSizeIncrement = 0;
+    return;
+  }
+  if (config->maxHeapSize == config->heapSize) {
+    config->heapSizeIncrement = 0;
+    return;
+  }
+  int64_t smallest =
+      ((config->maxHeapSize - config->heapSize) / INCREMENT_STEPS + INCREMENT_UNIT - 1) /
+      INCREMENT_UNIT * INCREMENT_UNIT;
+  if (smallest < TARVOSA_MIN_HEAP_SIZE) smallest = TARVOSA_MIN_HEAP_SIZE;
+  if (config->heapSizeIncrement < smallest) {
+    fprintf(stderr, "** WARNING : heap size increment %lld too small, using %lld!\n",
+            (long long)config->heapSizeIncrement, (long long)smallest);
+    config->heapSizeIncrement = smallest;
+  }
+}
+
+int32_t tarvosaVM_checkHeapSizes(TarvosaBuilderConfig* config) {
+  if (config->heapSize < TARVOSA_MIN_HEAP_SIZE) {
+    fprintf(stderr, "** WARNING : heap size %lld is too small, using min chunk size %lld!\n",
+            (long long)config->heapSize, (long long)TARVOSA_MIN_HEAP_SIZE);
+    config->heapSize = TARVOSA_MIN_HEAP_SIZE;
+  }
+  int32_t error = fitAddressSpace(config);
+  if (error != 0) return error;
+  fitGrowth(config);
+  return 0;
+}
+
+// Zeroed heap memory from the low region, counted in the set-up tally.
+static uint8_t* heapMemory(TarvosaVMData* vm, int64_t bytes) {
+  uint8_t* memory = static_cast<uint8_t*>(tarvosaResources_allocHeapMemory(bytes, "VM", __LINE__));
+  if (memory == NULL) {
+    vm->setupMissingBytes += static_cast<uint64_t>(bytes);
+    return NULL;
+  }
+  vm->setupObtainedBytes += static_cast<uint64_t>(bytes);
+  memset(memory, 0, static_cast<size_t>(bytes));
+  return memory;
+}
+
+int32_t tarvosaVM_reserveHeap(TarvosaVMData* vm) {
+  const TarvosaBuilderConfig* config = &vm->config;
+  if (config->lockMemory) {
+    const char* name = config->lockMemoryFromEnv;
+    fprintf(stderr,
+            "** ERROR tarvosavm: failed to lock memory.  Try to increase resource limit or set "
+            "option -lockMemory%s%s%s to false.\n",
+            name != NULL ? " or environment variable " : "", name != NULL ? name : "", "");
+    return TARVOSA_ERROR_LOCK_MEMORY;
+  }
+  int64_t total = tarvosaVM_heapBytesNeeded(config, 0);
+  if (total < 0 || tarvosaVM_heapBytesNeeded(config, 1) < 0) {
+    vm->setupSizeOverflow = 1;
+    return 0;
+  }
+  uint8_t* block = heapMemory(vm, total);
+  if (block == NULL) return 0;
+  uint32_t start = tarvosaGC_toWord(block);
+  uint64_t end = uint64_t{start} + static_cast<uint64_t>(total);
+  uint32_t pageLow = start & ~static_cast<uint32_t>(PAGE_BYTES - 1);
+  uint64_t pages = end / PAGE_BYTES - start / PAGE_BYTES + (end % PAGE_BYTES != 0);
+  uint8_t* pageMap = heapMemory(vm, static_cast<int64_t>(pages));
+  if (pageMap == NULL) return 0;
+  vm->heapStart = block;
+  vm->heapCapacityEnd = block + total;
+  vm->heapInitialEnd = block + total;
+  vm->pageTableBuffer = pageMap;
+  vm->pageTableLow = pageLow;
+  vm->pageTableHigh = static_cast<uint32_t>(pageLow + pages * PAGE_BYTES);
+  vm->initialHeapBytes = total < config->heapSize ? total : config->heapSize;
+  vm->currentHeapSize = config->heapSize;
+  return 0;
+}
+
+// " (or environment variable NAME)" style triples: empty texts when there is no variable.
+static const char* prefixIf(const char* name, const char* prefix) {
+  return name != NULL ? prefix : "";
+}
+static const char* textIf(const char* name) { return name != NULL ? name : ""; }
+
+int32_t tarvosaVM_checkMemoryBudget(const TarvosaBuilderConfig* config, uint64_t obtainedBytes,
+                                    uint64_t missingBytes, int32_t sizeOverflow) {
+  if (!sizeOverflow && missingBytes == 0) return 0;
+  if (sizeOverflow) {
+    fprintf(stderr, "** ERROR tarvosavm: integer overflow while determining heap allocation size");
+  } else {
+    fprintf(stderr,
+            "** ERROR tarvosavm: insufficient memory for starting up (needed %llu bytes, managed "
+            "to allocate only %llu)",
+            (unsigned long long)(obtainedBytes + missingBytes), (unsigned long long)obtainedBytes);
+  }
+  const char* heapVar = config->heapSizeFromEnv;
+  fprintf(stderr,
+          " - please reduce configured heap size via Builder option -heapSize%s%s%s, reduce stack "
+          "sizes or number of threads or increase free memory on target!",
+          prefixIf(heapVar, " (or environment variable "), textIf(heapVar), prefixIf(heapVar, ")"));
+  if (config->immortalMemorySize != 0 || config->scopedMemorySize != 0) {
+    const char* immortalVar = config->immortalMemorySizeFromEnv;
+    const char* scopedVar = config->scopedMemorySizeFromEnv;
+    fprintf(stderr,
+            " Also check settings of -immortalMemorySize%s%s%s and -scopedMemorySize%s%s%s!\n",
+            prefixIf(immortalVar, " ("), textIf(immortalVar), prefixIf(immortalVar, ")"),
+            prefixIf(scopedVar, " ("), textIf(scopedVar), prefixIf(scopedVar, ")"));
+  }
+  fprintf(stderr, "\n");
+  return TARVOSA_ERROR_OUT_OF_MEMORY;
+}
