@@ -71,7 +71,8 @@ public class ClassInit {
         log("array " + array.length);
         log("inherited " + Derived.baseValue);
         log("own " + Derived.derivedValue);
-        Class<?> c = Class.forName("ClassInit$Implementor", false, ClassInit.class.getClassLoader());
+        ClassLoader loader = ClassInit.class.getClassLoader();
+        Class<?> c = Class.forName("ClassInit$Implementor", false, loader);
         log("loaded " + c.getSimpleName());
         new Implementor();
         log("plain " + Plain.PLAIN);

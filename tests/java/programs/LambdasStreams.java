@@ -94,7 +94,8 @@ public class LambdasStreams {
                 + people.stream().allMatch(p -> p.age >= 25));
 
         System.out.println(IntStream.rangeClosed(1, 100).sum() + " "
-                + IntStream.range(0, 20).filter(i -> i % 3 == 0).boxed().collect(Collectors.toList())
+                + IntStream.range(0, 20).filter(i -> i % 3 == 0).boxed()
+                        .collect(Collectors.toList())
                 + " " + Stream.iterate(1, x -> x * 2).limit(10).reduce(0, Integer::sum) + " "
                 + LongStream.rangeClosed(1, 20).reduce(1, (a, b) -> a * b));
         System.out.println(Stream.of("b,a", "c", "a,d").flatMap(s -> Arrays.stream(s.split(",")))
