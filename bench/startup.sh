@@ -36,10 +36,10 @@ measure() {
     return
   fi
   end=$EPOCHREALTIME
-  echo "$(((${end/./} - ${start/./}))) $(cat "$work/rss")" >>"$work/runs.$i"
+  echo "$((${end/[.,]/} - ${start/[.,]/})) $(cat "$work/rss")" >>"$work/runs.$i"
 }
 
-for run in $(seq "$runs"); do
+for _ in $(seq "$runs"); do
   for i in "${!commands[@]}"; do
     if [ -n "${commands[$i]}" ]; then
       measure "$i"
