@@ -46,7 +46,8 @@ function(tarvosa_add_java_classes target)
     OUTPUT "${stamp}"
     COMMAND "${CMAKE_COMMAND}" -E rm -rf "${JAVA_DIRECTORY}"
     COMMAND "${CMAKE_COMMAND}" -E make_directory "${JAVA_DIRECTORY}"
-    COMMAND "${TARVOSA_JAVAC}" --release 8 -g -nowarn -d "${JAVA_DIRECTORY}" ${JAVA_SOURCES}
+    COMMAND "${TARVOSA_JAVAC}" --release 8 -g -nowarn -encoding UTF-8 -d "${JAVA_DIRECTORY}"
+            ${JAVA_SOURCES}
     ${extract}
     COMMAND "${CMAKE_COMMAND}" -E touch "${stamp}"
     DEPENDS ${JAVA_SOURCES}

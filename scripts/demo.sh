@@ -1,27 +1,30 @@
 #!/usr/bin/env bash
-# Sets up and builds Tarvosa VM, then shows what exists so far: the builder turns OpenJDK 8's
-# class library into the VM's built-in image, and the runtime core's tests run.
+# Sets up and builds Tarvosa VM, then runs an example that shows what it is for: a periodic task
+# that allocates garbage steadily keeps an even iteration time, because the collector works in
+# small steps inside the allocating threads instead of stopping the program.
+# Usage: scripts/demo.sh [iterations [period in ms]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+iterations="${1:-2000}"
+period="${2:-2}"
 scripts/setup.sh
 cmake --preset release >/dev/null
-cmake --build --preset release
+cmake --build --preset release --target tarvosavm
 
-deps="${TARVOSA_DEPS:-$HOME/.cache/tarvosa-deps}"
-builder=build/release/builder/tarvosa-builder
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
+classes="$(mktemp -d)"
+trap 'rm -rf "$classes"' EXIT
+javac --release 8 -d "$classes" scripts/demo/PeriodicTask.java
 
 echo
-echo "== The builder writes the built-in image of the class library (rt.jar):"
-"$builder" --classpath "$deps/jre/rt.jar" --output "$out" --summary 2>/dev/null
-echo "(findings are classes whose layout the VM's own versions of Class, Thread and Throwable will fix;"
-echo " 'tarvosa-builder --verbose' lists them)"
-echo
-echo "== One image class decoded back from its compact form (java/lang/Runnable):"
-"$builder" --classpath "$deps/jre/rt.jar" --output "$out" --dump java/lang/Runnable 2>/dev/null | sed -n 1,30p
-echo
-echo "Tarvosa VM cannot run Java programs yet: the interpreter and start-up come in later issues."
-echo "== The runtime core's tests (heap, errors, printf engine, resources, threads, scheduler, monitors):"
-ctest --test-dir build/release -j "$(nproc)" 2>&1 | tail -n 3
+echo "== On tarvosavm: a task released every $period ms allocates about 20 KB of garbage per"
+echo "   iteration while about 4 MB stay live ($iterations iterations):"
+build/release/tarvosavm/tarvosavm -cp "$classes" PeriodicTask "$iterations" "$period"
+echo "The iteration time runs from the task's release to the end of its work, so it holds every"
+echo "delay the collector and the scheduler caused; a collector that stopped the program would"
+echo "show as a worst case far above the median."
+if command -v java >/dev/null; then
+  echo
+  echo "== For comparison, the same program on the host JVM (java -Xmx64m):"
+  java -Xmx64m -cp "$classes" PeriodicTask "$iterations" "$period"
+fi

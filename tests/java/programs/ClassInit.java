@@ -1,0 +1,100 @@
+/*
+ * Class initialisation: what triggers it and what does not, the order of superclass and
+ * superinterface initialisers, a failing initialiser, and a second thread that waits while
+ * another initialises the class.
+ */
+public class ClassInit {
+    static void log(String s) {
+        System.out.println(s);
+    }
+
+    static class Base {
+        static int baseValue = init("Base", 1);
+
+        static void touch() {
+        }
+    }
+
+    static class Derived extends Base {
+        static final int CONSTANT = 42;
+        static int derivedValue = init("Derived", 2);
+    }
+
+    interface Plain {
+        int PLAIN = init("Plain", 3);
+    }
+
+    interface WithDefault {
+        int WITH_DEFAULT = init("WithDefault", 4);
+
+        default void hello() {
+        }
+    }
+
+    static class Implementor implements Plain, WithDefault {
+        static {
+            log("init Implementor");
+        }
+    }
+
+    static class Failing {
+        static int value = fail();
+
+        static int fail() {
+            throw new IllegalStateException("initialiser failed");
+        }
+    }
+
+    static class Slow {
+        static final String VALUE;
+
+        static {
+            log("Slow starts");
+            try {
+                Thread.sleep(100);
+            } catch (InterruptedException e) {
+                log("interrupted");
+            }
+            VALUE = "slow value";
+            log("Slow ends");
+        }
+    }
+
+    static int init(String name, int value) {
+        log("init " + name);
+        return value;
+    }
+
+    public static void main(String[] args) throws Exception {
+        log("constant " + Derived.CONSTANT);
+        Derived[] array = new Derived[3];
+        log("array " + array.length);
+        log("inherited " + Derived.baseValue);
+        log("own " + Derived.derivedValue);
+        ClassLoader loader = ClassInit.class.getClassLoader();
+        Class<?> c = Class.forName("ClassInit$Implementor", false, loader);
+        log("loaded " + c.getSimpleName());
+        new Implementor();
+        log("plain " + Plain.PLAIN);
+        Base.touch();
+
+        for (int i = 0; i < 2; i++) {
+            try {
+                log("value " + Failing.value);
+            } catch (ExceptionInInitializerError e) {
+                log("ExceptionInInitializerError " + e.getCause());
+            } catch (NoClassDefFoundError e) {
+                log("NoClassDefFoundError " + e.getMessage());
+            }
+        }
+
+        // Whichever thread comes second waits for the first to finish the initialiser.
+        String[] firstRead = new String[1];
+        Thread first = new Thread(() -> firstRead[0] = Slow.VALUE);
+        first.start();
+        Thread.sleep(20);
+        log("main reads " + Slow.VALUE);
+        first.join();
+        log("first read " + firstRead[0]);
+    }
+}
