@@ -207,7 +207,7 @@ TEST(ThreadLife, AnInterruptedBlockingCallIsWokenAndForbiddenFromThenOn) {
     VMThreads::startFrom(ct, blocked, true);
     VMThreads::waitUntil(ct, pause, [&] { return inCall.load(); });
     tarvosaThread_interruptBlockingIO(ct, blocked);
-    EXPECT_EQ(wake.calls, 1);
+    EXPECT_GE(wake.calls, 1) << "called again each round the thread has not left yet";
     EXPECT_EQ(blocked->wakeupWaiter, nullptr) << "the woken thread left its call";
     EXPECT_EQ(blocked->wakeupFunction, nullptr);
   });
@@ -315,4 +315,87 @@ TEST(ThreadLife, AttachedRecordsAreLentAndTakenBack) {
   }).join();
   EXPECT_EQ(second, first) << "a free record is taken again";
   EXPECT_EQ(t.vm->threadTableUsed, 1);
+}
+
+// ---- Thread natives that need the life cycle -------------------------------------------------
+
+extern "C" {
+int32_t Tar_java_lang_Thread_start0(TarvosaThreadContext*, TarvosaObject, int32_t, int32_t);
+void Tar_java_lang_Thread_suspend0(TarvosaThreadContext*, TarvosaObject);
+void Tar_java_lang_Thread_resume0(TarvosaThreadContext*, TarvosaObject);
+}
+
+namespace {
+
+// Words of a stand-in Thread object up to its join monitor.
+constexpr int32_t kJoinableThreadWords = 13;
+
+// A stand-in Thread object with a join monitor, started when record is given.
+TarvosaObject newThreadObject(VMThreads& t, TarvosaThreadContext* record, int32_t priority) {
+  TarvosaThreadContext* ct = t.heap.ct;
+  TarvosaObject thread = tarvosaAlloc_allocRootObject(
+      ct, (1u << TARVOSA_THREAD_NAME) | (1u << TARVOSA_THREAD_JOINED), kJoinableThreadWords);
+  EXPECT_NE(thread, nullptr);
+  tarvosaGC_setRefField(ct, thread, TARVOSA_THREAD_JOINED, t.newObject());
+  tarvosaGC_setField(thread, TARVOSA_THREAD_PRIORITY, static_cast<TarvosaWord>(priority));
+  uint64_t address = reinterpret_cast<uintptr_t>(record);
+  tarvosaGC_setLongField(thread, TARVOSA_THREAD_INTERNAL_THREAD, static_cast<TarvosaWord>(address),
+                         static_cast<TarvosaWord>(address >> 32));
+  tarvosaGC_setField(thread, TARVOSA_THREAD_FLAGS,
+                     record != NULL ? TARVOSA_THREAD_FLAG_STARTED : 0);
+  return thread;
+}
+
+}  // namespace
+
+TEST(ThreadLife, Start0BindsAPooledRecordAndTheEndUnbindsIt) {
+  VMThreads t(0, 1);
+  TarvosaObject thread = newThreadObject(t, nullptr, 6);
+  std::atomic<TarvosaObject> seen{nullptr};
+  StepGuard step([&](TarvosaThreadContext* ct) {
+    EXPECT_EQ(ct->basePriority, 6);
+    EXPECT_EQ(tarvosaThread_ofJavaThread(ct->javaThread), ct);
+    seen = ct->javaThread;
+  });
+  t.vm->nonDaemonCount = 1;
+  ASSERT_EQ(tarvosaThread_startPoolThreads(t.vm), 0);
+  TarvosaThreadContext* pooled = t.vm->freeThreads;
+  t.vm->config.maxThreads = 2;
+  TarvosaObject pause = t.newObject();
+  int32_t results[2] = {-1, -1};
+  t.run(10, [&](TarvosaThreadContext* ct) {
+    tarvosaGC_setField(thread, TARVOSA_THREAD_FLAGS, TARVOSA_THREAD_FLAG_STARTED);
+    results[0] = Tar_java_lang_Thread_start0(ct, thread, 0, 0);
+    TarvosaObject other = newThreadObject(t, nullptr, 5);
+    results[1] = Tar_java_lang_Thread_start0(ct, other, 0, 0);
+    VMThreads::waitUntil(ct, pause,
+                         [&] { return sleepsUnused(pooled) && onFreeList(t.vm, pooled); });
+  });
+  t.joinAll();
+  EXPECT_EQ(results[0], 0) << "START_OK";
+  EXPECT_EQ(results[1], 1) << "START_TOO_MANY_THREADS: the table is full";
+  EXPECT_EQ(seen.load(), thread);
+  EXPECT_EQ(pooled->javaThread, nullptr);
+  EXPECT_EQ(tarvosaThread_ofJavaThread(thread), nullptr);
+  EXPECT_EQ(tarvosaGC_getField(thread, TARVOSA_THREAD_FLAGS) & TARVOSA_THREAD_FLAG_DIED,
+            TARVOSA_THREAD_FLAG_DIED);
+  EXPECT_EQ(t.vm->nonDaemonCount, 1);
+}
+
+TEST(ThreadLife, SuspendAndResumeAnotherThreadOnce) {
+  VMThreads t;
+  TarvosaThreadContext* idle = t.spawn(5, [](TarvosaThreadContext*) {});
+  TarvosaObject thread = newThreadObject(t, idle, 5);
+  t.run(5, [&](TarvosaThreadContext* ct) {
+    for (int i = 0; i < 2; i++) Tar_java_lang_Thread_suspend0(ct, thread);
+    EXPECT_NE(idle->blockingReasons & TARVOSA_BLOCKED_SUSPEND, 0u);
+    EXPECT_NE(tarvosaGC_getField(thread, TARVOSA_THREAD_FLAGS) & TARVOSA_THREAD_FLAG_SUSPENDED, 0u);
+    Tar_java_lang_Thread_resume0(ct, thread);
+    EXPECT_EQ(idle->blockingReasons, TARVOSA_BLOCKED_UNUSED) << "one resume undoes both";
+    EXPECT_EQ(tarvosaGC_getField(thread, TARVOSA_THREAD_FLAGS) & TARVOSA_THREAD_FLAG_SUSPENDED, 0u);
+    tarvosaGC_setField(thread, TARVOSA_THREAD_FLAGS, TARVOSA_THREAD_FLAG_DIED);
+    Tar_java_lang_Thread_suspend0(ct, thread);
+    EXPECT_EQ(idle->blockingReasons, TARVOSA_BLOCKED_UNUSED) << "a dead thread is left alone";
+    VMThreads::startFrom(ct, idle, true);
+  });
 }
