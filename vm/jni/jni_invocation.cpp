@@ -14,6 +14,7 @@
 #include "tarvosa/monitor.h"
 #include "tarvosa/print.h"
 #include "tarvosa/scheduler.h"
+#include "tarvosa/thread_life.h"
 #include "tarvosa/vm.h"
 
 #include "jni_class_group.h"
@@ -26,17 +27,9 @@ constexpr jint VERSION_FAMILY_JNI = 0;
 constexpr jint VERSION_FAMILY_JVMTI = 0x30000000;
 constexpr jint JVMTI_VERSION_ACCEPTED = 0x30010000;
 
-// Words of the VM's java.lang.Thread that attaching and detaching write.
-constexpr int THREAD_INTERNAL_THREAD = 4;  // long: the thread context's address
-constexpr int THREAD_NAME = 7;
+// Words of the VM's java.lang.Thread that attaching writes besides those of the life cycle.
 constexpr int THREAD_GROUP = 9;
-constexpr int THREAD_PRIORITY = 10;
-constexpr int THREAD_FLAGS = 11;
-constexpr int THREAD_JOINED = 12;  // the object joiners wait on
 constexpr int THREAD_CONTEXT_CLASS_LOADER = 13;
-constexpr uint32_t THREAD_FLAG_DAEMON = 0x1;
-constexpr uint32_t THREAD_FLAG_STARTED = 0x4;
-constexpr uint32_t THREAD_FLAG_DIED = 0x8;
 // Java priority of an attached thread.
 constexpr TarvosaWord ATTACHED_PRIORITY = 5;
 // A name longer than the buffer is cut; "<Attached>" always fits.
@@ -86,46 +79,11 @@ static jint JNICALL GetEnv(JavaVM* jvm, void** penv, jint version) {
 
 // ---- Attach records -------------------------------------------------------------------------
 
-// A record from the free attach list, else a new one at the end of the thread table; NULL when
-// the table is full or memory is short. A new record is registered with the scheduler as a
-// released thread: the caller holds no CPU yet.
+// A record for the calling thread, attached and in native state; NULL when none can be had.
 static TarvosaThreadContext* takeAttachRecord(TarvosaVMData* vm) {
-  tarvosaScheduler_enterVMLockNoThread(vm);
-  TarvosaThreadContext* record = vm->freeAttachThreads;
-  bool fresh = false;
-  if (record != NULL) {
-    vm->freeAttachThreads = record->nextFree;
-    record->nextFree = NULL;
-  } else if (vm->threadTableUsed < vm->config.maxThreads) {
-    record = tarvosaThread_newContext(vm, vm->threadTableUsed + 1, vm->config.javaStackSize);
-    if (record != NULL) tarvosaThread_addToTable(vm, record);
-    fresh = true;
-  }
-  tarvosaScheduler_exitVMLockNoThread(vm);
-  if (record == NULL) return NULL;
-  if (fresh) {
-    record->heap = &vm->heap;
-    tarvosaScheduler_registerThread(vm, record, 0);
-  }
-  record->jniEnvTable = tarvosaJNI_getFunctions();
-  record->attached = 1;
-  tarvosaOS_threadAttachCurrent(&record->osThread);
-  tarvosaThread_initNativeStack(record);
-  tarvosaThread_setCurrent(record);
+  TarvosaThreadContext* record = tarvosaThread_attachCurrent(vm);
+  if (record != NULL) record->jniEnvTable = tarvosaJNI_getFunctions();
   return record;
-}
-
-// Gives the record back to the free attach list; the OS thread is no VM thread any more.
-static void returnAttachRecord(TarvosaThreadContext* ct) {
-  TarvosaVMData* vm = ct->vm;
-  tarvosaScheduler_detachCpu(ct);
-  tarvosaThread_setCurrent(NULL);
-  tarvosaScheduler_enterVMLockNoThread(vm);
-  tarvosaOS_threadDetach(&ct->osThread);
-  ct->attached = 0;
-  ct->nextFree = vm->freeAttachThreads;
-  vm->freeAttachThreads = ct;
-  tarvosaScheduler_exitVMLockNoThread(vm);
 }
 
 // ---- The Thread object of an attached thread ------------------------------------------------
@@ -154,15 +112,16 @@ static int32_t makeThreadObject(TarvosaThreadContext* ct, const JavaVMAttachArgs
   TarvosaObject name = threadName(ct, args);
   if (joined == NULL || name == NULL) return 0;
   uint64_t address = reinterpret_cast<uintptr_t>(ct);
-  tarvosaGC_setLongField(thread, THREAD_INTERNAL_THREAD, static_cast<TarvosaWord>(address),
+  tarvosaGC_setLongField(thread, TARVOSA_THREAD_INTERNAL_THREAD, static_cast<TarvosaWord>(address),
                          static_cast<TarvosaWord>(address >> 32));
-  tarvosaGC_setRefField(ct, thread, THREAD_NAME, name);
-  tarvosaGC_setRefField(ct, thread, THREAD_JOINED, joined);
+  tarvosaGC_setRefField(ct, thread, TARVOSA_THREAD_NAME, name);
+  tarvosaGC_setRefField(ct, thread, TARVOSA_THREAD_JOINED, joined);
   tarvosaGC_setRefField(ct, thread, THREAD_CONTEXT_CLASS_LOADER, vm->systemClassLoader);
   if (args != NULL && args->group != NULL)
     tarvosaGC_setRefField(ct, thread, THREAD_GROUP, tarvosaJNI_resolveIfWeak(ct, args->group));
-  tarvosaGC_setField(thread, THREAD_PRIORITY, ATTACHED_PRIORITY);
-  tarvosaGC_setField(thread, THREAD_FLAGS, THREAD_FLAG_STARTED | (daemon ? THREAD_FLAG_DAEMON : 0));
+  tarvosaGC_setField(thread, TARVOSA_THREAD_PRIORITY, ATTACHED_PRIORITY);
+  tarvosaGC_setField(thread, TARVOSA_THREAD_FLAGS,
+                     TARVOSA_THREAD_FLAG_STARTED | (daemon ? TARVOSA_THREAD_FLAG_DAEMON : 0));
   return 1;
 }
 
@@ -170,17 +129,17 @@ static int32_t makeThreadObject(TarvosaThreadContext* ct, const JavaVMAttachArgs
 static void endThreadObject(TarvosaThreadContext* ct) {
   TarvosaObject thread = ct->javaThread;
   if (thread == NULL) return;
-  uint32_t flags = tarvosaGC_getField(thread, THREAD_FLAGS);
-  tarvosaGC_setField(thread, THREAD_FLAGS, (flags & ~THREAD_FLAG_STARTED) | THREAD_FLAG_DIED);
-  tarvosaGC_setLongField(thread, THREAD_INTERNAL_THREAD, 0, 0);
-  TarvosaObject joined = tarvosaGC_toBlock(tarvosaGC_getField(thread, THREAD_JOINED));
+  uint32_t flags = tarvosaGC_getField(thread, TARVOSA_THREAD_FLAGS);
+  tarvosaGC_setField(thread, TARVOSA_THREAD_FLAGS,
+                     (flags & ~TARVOSA_THREAD_FLAG_STARTED) | TARVOSA_THREAD_FLAG_DIED);
+  tarvosaGC_setLongField(thread, TARVOSA_THREAD_INTERNAL_THREAD, 0, 0);
+  TarvosaObject joined = tarvosaGC_toBlock(tarvosaGC_getField(thread, TARVOSA_THREAD_JOINED));
   if (joined != NULL) {
     tarvosaMonitor_enterChecked(ct, joined);
     tarvosaMonitor_notify(ct, joined, true);
     tarvosaMonitor_exitChecked(ct, joined);
   }
-  if ((flags & THREAD_FLAG_DAEMON) == 0)
-    __atomic_sub_fetch(&ct->vm->nonDaemonCount, 1, __ATOMIC_SEQ_CST);
+  tarvosaThread_nonDaemonEnded(ct);
   ct->javaThread = NULL;
   if (ct->javaThreadHandle != NULL) tarvosaGC_removeRoot(ct, ct->javaThreadHandle);
   ct->javaThreadHandle = NULL;
@@ -216,7 +175,7 @@ static void undoAttach(TarvosaThreadContext* ct) {
   endThreadObject(ct);
   tarvosaThread_resetContext(ct);
   tarvosaThread_enterNative(ct);
-  returnAttachRecord(ct);
+  tarvosaThread_detach(ct->vm, ct);
 }
 
 static jint attachCurrentThread(JavaVM* jvm, void** penv, void* argument, int32_t daemon) {
@@ -232,15 +191,12 @@ static jint attachCurrentThread(JavaVM* jvm, void** penv, void* argument, int32_
   ct = takeAttachRecord(vm);
   if (ct == NULL) return attachFailed(vm, penv);
   tarvosaThread_leaveNative(ct);
-  int32_t made =
-      ct->refMap != NULL ||
-      tarvosaGC_initThreadRoots(ct, ct, ct->stackCapacity + TARVOSA_JAVA_STACK_SLACK_SLOTS);
-  made = made && makeThreadObject(ct, args, daemon);
+  int32_t made = makeThreadObject(ct, args, daemon);
   if (!made || exitRequested(vm)) {
     undoAttach(ct);
     return attachFailed(vm, penv);
   }
-  if (!daemon) __atomic_add_fetch(&vm->nonDaemonCount, 1, __ATOMIC_SEQ_CST);
+  if (!daemon) tarvosaThread_addNonDaemonCount(ct, 1);
   tarvosaThread_enterNative(ct);
   *penv = ct;
   return JNI_OK;

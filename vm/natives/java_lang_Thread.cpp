@@ -1,29 +1,43 @@
-// Natives of java.lang.Thread: the thread table, the current thread, interrupts, priorities,
-// stack frames and states. They run on the CPU holder, so a record found in the thread table
-// stays bound while a native that does not yield works on it. A Thread without a record (not
+// Natives of java.lang.Thread: the thread table, starting threads, the current thread,
+// interrupts, priorities, suspension, names, stack frames and states. They run on the CPU
+// holder, so a bound record stays bound while a native that does not yield works on it; natives
+// that may yield hold the other thread through its join monitor. A Thread without a record (not
 // started, or finished) gets 0, false or NULL.
 #include "tarvosa/error.h"
 #include "tarvosa/exception.h"
+#include "tarvosa/interpreter.h"
 #include "tarvosa/java_stack.h"
 #include "tarvosa/monitor.h"
 #include "tarvosa/object.h"
 #include "tarvosa/priority.h"
 #include "tarvosa/scheduler.h"
 #include "tarvosa/thread.h"
+#include "tarvosa/thread_life.h"
 #include "tarvosa/vm.h"
 
-// Word of java.lang.Thread objects holding the priority.
-constexpr int32_t THREAD_PRIORITY_WORD = 10;
+// Results of start0, in the order of Thread's START_ constants.
+constexpr int32_t START_OK = 0;
+constexpr int32_t START_TOO_MANY_THREADS = 1;
+constexpr int32_t START_VM_THREAD_COUNT_LIMIT_REACHED = 2;
+constexpr int32_t START_OUT_OF_MEMORY = 3;
+// The highest thread number below the VM's own limit of thread numbers.
+constexpr int32_t LAST_CONFIGURABLE_THREAD = TARVOSA_MAX_THREADS - 1;
 
-// The record bound to thread: the caller's own, else the table's entry; NULL when none is.
+// The record bound to thread: the caller's own, else the object's; NULL when none is.
 static TarvosaThreadContext* recordOf(TarvosaThreadContext* ct, TarvosaObject thread) {
   if (thread == ct->javaThread) return ct;
-  TarvosaVMData* vm = ct->vm;
-  for (int32_t i = 0; i < vm->threadTableUsed; i++) {
-    TarvosaThreadContext* record = vm->threads[i];
-    if (record != NULL && record->javaThread == thread) return record;
-  }
-  return NULL;
+  return tarvosaThread_ofJavaThread(thread);
+}
+
+// The caller's own record, or the other living thread's held by its join monitor.
+static TarvosaThreadContext* holdRecord(TarvosaThreadContext* ct, TarvosaObject thread) {
+  if (thread == ct->javaThread) return ct;
+  return tarvosaThread_lockJavaThread(ct, thread);
+}
+
+static void releaseRecord(TarvosaThreadContext* ct, TarvosaObject thread,
+                          TarvosaThreadContext* record) {
+  if (record != ct) tarvosaThread_unlockJavaThread(ct, thread);
 }
 
 extern "C" int32_t Tar_java_lang_Thread_getNumberOfThreads(TarvosaThreadContext* ct) {
@@ -42,14 +56,38 @@ extern "C" TarvosaObject Tar_java_lang_Thread_nativeGetThreadAt(TarvosaThreadCon
   return vm->threads[index]->javaThread;
 }
 
-// Starting needs the pooled threads' life cycle, which is not built yet.
+// Why no pooled record could be had.
+static int32_t noRecordResult(TarvosaVMData* vm) {
+  if (vm->threadTableUsed < vm->config.maxThreads) return START_OUT_OF_MEMORY;
+  return vm->threadTableUsed <= LAST_CONFIGURABLE_THREAD ? START_TOO_MANY_THREADS
+                                                         : START_VM_THREAD_COUNT_LIMIT_REACHED;
+}
+
+// Binds self to a pooled record and makes it ready; the pool grows when it is empty.
 extern "C" int32_t Tar_java_lang_Thread_start0(TarvosaThreadContext* ct, TarvosaObject self,
                                                int32_t unused, int32_t cpu) {
-  TARVOSA_UNUSED(ct);
-  TARVOSA_UNUSED(self);
   TARVOSA_UNUSED(unused);
-  TARVOSA_UNUSED(cpu);
-  tarvosaError_fatalNotImplemented("Tar_java_lang_Thread_start0");
+  TarvosaVMData* vm = ct->vm;
+  tarvosaGC_pushRoot(ct, self);
+  tarvosaInterpreter_monitorEnterOrThrow(ct, vm->poolMonitor);
+  int32_t result = START_OK;
+  TarvosaThreadContext* record = tarvosaThread_allocFromPool(ct);
+  if (record == NULL) {
+    result = noRecordResult(vm);
+  } else {
+    record->affinity = tarvosaScheduler_cpuMaskFor(ct, cpu, NULL);
+    if (tarvosaThread_setJavaThread(ct, self, record)) {
+      tarvosaAlloc_setThreadQuota(ct, record, -1, -1, -1, 1);
+      int32_t priority = static_cast<int32_t>(tarvosaGC_getField(self, TARVOSA_THREAD_PRIORITY));
+      tarvosaThread_start(ct, record, priority);
+    } else {
+      tarvosaThread_returnToPool(ct, record);
+      result = START_OUT_OF_MEMORY;
+    }
+  }
+  tarvosaInterpreter_monitorExit(ct, vm->poolMonitor);
+  tarvosaGC_popRoot(ct);
+  return result;
 }
 
 static int isPlainInterrupt(TarvosaThreadContext* ct, TarvosaObject posted) {
@@ -74,7 +112,7 @@ extern "C" int32_t Tar_java_lang_Thread_interrupted0(TarvosaThreadContext* ct, T
 extern "C" void Tar_java_lang_Thread_setPriority0(TarvosaThreadContext* ct, TarvosaObject self) {
   TarvosaThreadContext* record = recordOf(ct, self);
   if (record == NULL) return;
-  int32_t priority = static_cast<int32_t>(tarvosaGC_getField(self, THREAD_PRIORITY_WORD));
+  int32_t priority = static_cast<int32_t>(tarvosaGC_getField(self, TARVOSA_THREAD_PRIORITY));
   tarvosaThread_setPriority(ct, record, priority);
 }
 
@@ -112,7 +150,9 @@ extern "C" TarvosaObject Tar_java_lang_Thread_nativeFillInStackTraceFor(TarvosaT
   TarvosaThreadContext* record = recordOf(ct, thread);
   if (record == NULL) return NULL;
   tarvosaGC_pushRoot(ct, throwable);
+  tarvosaThread_stopForStackInspection(ct, record);
   tarvosaException_fillInStackTrace(ct, record, throwable);
+  tarvosaThread_resumeAfterStackInspection(ct, record);
   tarvosaGC_popRoot(ct);
   return throwable;
 }
@@ -127,18 +167,32 @@ extern "C" int32_t Tar_java_lang_Thread_getState0(TarvosaThreadContext* ct, Tarv
   return tarvosaScheduler_javaThreadState(ct, recordOf(ct, self));
 }
 
-// Suspend and resume block and wake other threads' records; they come with the thread life
-// cycle.
+// The flag and the blocking change together under the VM lock; a thread suspending itself gives
+// up its CPU here.
 extern "C" void Tar_java_lang_Thread_suspend0(TarvosaThreadContext* ct, TarvosaObject self) {
-  TARVOSA_UNUSED(ct);
-  TARVOSA_UNUSED(self);
-  tarvosaError_fatalNotImplemented("Tar_java_lang_Thread_suspend0");
+  TarvosaThreadContext* record = holdRecord(ct, self);
+  if (record == NULL) return;
+  tarvosaScheduler_enterVMLock(ct);
+  uint32_t flags = tarvosaGC_getField(self, TARVOSA_THREAD_FLAGS);
+  if ((flags & TARVOSA_THREAD_FLAG_SUSPENDED) == 0) {
+    tarvosaGC_setField(self, TARVOSA_THREAD_FLAGS, flags | TARVOSA_THREAD_FLAG_SUSPENDED);
+    tarvosaScheduler_block(ct, record, TARVOSA_BLOCKED_SUSPEND);
+  }
+  tarvosaScheduler_exitVMLock(ct);
+  releaseRecord(ct, self, record);
 }
 
 extern "C" void Tar_java_lang_Thread_resume0(TarvosaThreadContext* ct, TarvosaObject self) {
-  TARVOSA_UNUSED(ct);
-  TARVOSA_UNUSED(self);
-  tarvosaError_fatalNotImplemented("Tar_java_lang_Thread_resume0");
+  TarvosaThreadContext* record = holdRecord(ct, self);
+  if (record == NULL) return;
+  tarvosaScheduler_enterVMLock(ct);
+  uint32_t flags = tarvosaGC_getField(self, TARVOSA_THREAD_FLAGS);
+  if ((flags & TARVOSA_THREAD_FLAG_SUSPENDED) != 0) {
+    tarvosaGC_setField(self, TARVOSA_THREAD_FLAGS, flags & ~TARVOSA_THREAD_FLAG_SUSPENDED);
+    tarvosaScheduler_unblockLocked(ct, record, TARVOSA_BLOCKED_SUSPEND, true);
+  }
+  tarvosaScheduler_exitVMLock(ct);
+  releaseRecord(ct, self, record);
 }
 
 extern "C" void Tar_java_lang_Thread_interrupt0(TarvosaThreadContext* ct, TarvosaObject self) {
@@ -148,9 +202,9 @@ extern "C" void Tar_java_lang_Thread_interrupt0(TarvosaThreadContext* ct, Tarvos
       ct, record, tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_PREALLOCATED_INTERRUPTED));
 }
 
-// The OS thread's name follows the Java name once pooled threads carry Java threads.
 extern "C" void Tar_java_lang_Thread_setNativeName(TarvosaThreadContext* ct, TarvosaObject self) {
-  TARVOSA_UNUSED(ct);
-  TARVOSA_UNUSED(self);
-  tarvosaError_fatalNotImplemented("Tar_java_lang_Thread_setNativeName");
+  TarvosaThreadContext* record = holdRecord(ct, self);
+  if (record == NULL) return;
+  tarvosaThread_updateNativeName(ct, record);
+  releaseRecord(ct, self, record);
 }

@@ -10,11 +10,10 @@
 #include "tarvosa/monitor.h"
 #include "tarvosa/rider.h"
 #include "tarvosa/scheduler.h"
+#include "tarvosa/thread_life.h"
 #include "tarvosa/vm.h"
 
-// Words of the VM's java.lang.Thread: internalThread (the context, a 64-bit long) and
-// throwOnStop (a stop request's throwable).
-constexpr int THREAD_INTERNAL_THREAD = 4;
+// Word of the VM's java.lang.Thread: throwOnStop (a stop request's throwable).
 constexpr int THREAD_THROW_ON_STOP = 17;
 constexpr uint32_t PARK_REASONS = TARVOSA_BLOCKED_UNSAFE_PARK | TARVOSA_BLOCKED_UNSAFE_TIMED_PARK;
 constexpr int64_t NANOS_PER_MILLI = 1000000;
@@ -22,13 +21,6 @@ constexpr int64_t NANOS_PER_MILLI = 1000000;
 constexpr int32_t NO_LOAD_AVERAGE = -1;
 
 // ---- Parking --------------------------------------------------------------------------------
-
-// The context of a java.lang.Thread; NULL for NULL and for a thread that has none.
-static TarvosaThreadContext* contextOf(TarvosaObject thread) {
-  if (thread == NULL) return NULL;
-  uint64_t address = tarvosaMisc_load64(tarvosaGC_longFieldAddress(thread, THREAD_INTERNAL_THREAD));
-  return reinterpret_cast<TarvosaThreadContext*>(static_cast<uintptr_t>(address));
-}
 
 // VM lock held. Absolute deadlines are milliseconds since the epoch, relative times nanoseconds
 // (0: until unparked).
@@ -64,7 +56,7 @@ extern "C" void Tar_sun_misc_Unsafe_unpark(TarvosaThreadContext* ct, TarvosaObje
                                            TarvosaObject thread) {
   TARVOSA_UNUSED(self);
   tarvosaScheduler_enterVMLock(ct);
-  TarvosaThreadContext* target = contextOf(thread);
+  TarvosaThreadContext* target = tarvosaThread_ofJavaThread(thread);
   if (target != NULL) {
     if ((target->blockingReasons & PARK_REASONS) != 0)
       tarvosaScheduler_unblock(ct, target, PARK_REASONS, true);

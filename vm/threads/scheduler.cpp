@@ -113,6 +113,15 @@ void tarvosaScheduler_registerThread(TarvosaVMData* vm, TarvosaThreadContext* th
   tarvosaScheduler_exitVMLockNoThread(vm);
 }
 
+void tarvosaScheduler_unregisterThread(TarvosaVMData* vm, TarvosaThreadContext* thread) {
+  tarvosaScheduler_enterVMLockNoThread(vm);
+  TarvosaThreadContext** link = &vm->allThreads;
+  while (*link != NULL && *link != thread) link = &(*link)->allThreadsNext;
+  if (*link == thread) *link = thread->allThreadsNext;
+  thread->allThreadsNext = NULL;
+  tarvosaScheduler_exitVMLockNoThread(vm);
+}
+
 // ---- State changes ------------------------------------------------------------------------
 
 void tarvosaScheduler_setState(TarvosaThreadContext* thread, int32_t state, int32_t causedBy) {

@@ -8,6 +8,7 @@
 #include "tarvosa/priority.h"
 #include "tarvosa/resources.h"
 #include "tarvosa/scheduler.h"
+#include "tarvosa/thread_life.h"
 #include "tarvosa/vm.h"
 
 // Alignment of the Java stack and of the counts behind the record.
@@ -188,18 +189,21 @@ void tarvosaThread_addToPool(TarvosaVMData* vm, TarvosaThreadContext* record) {
   vm->freeThreads = record;
 }
 
+TarvosaThreadContext* tarvosaThread_popFree(TarvosaVMData* vm) {
+  TarvosaThreadContext* record = vm->freeThreads;
+  if (record == NULL) return NULL;
+  vm->freeThreads = record->nextFree;
+  record->nextFree = NULL;
+  if (++vm->threadCount > vm->maxThreadCount)
+    vm->maxThreadCount = vm->peakThreadCount = vm->threadCount;
+  return record;
+}
+
 TarvosaThreadContext* tarvosaThread_allocFromPool(TarvosaThreadContext* ct) {
   TarvosaVMData* vm = ct->vm;
   tarvosaMonitor_enterChecked(ct, vm->poolMonitor);
-  TarvosaThreadContext* record = vm->freeThreads;
-  if (record == NULL && vm->threadTableUsed < vm->config.maxThreads)
-    tarvosaError_fatalNotImplemented("tarvosaThread_createPooledThread");
-  if (record != NULL) {
-    vm->freeThreads = record->nextFree;
-    record->nextFree = NULL;
-    if (++vm->threadCount > vm->maxThreadCount)
-      vm->maxThreadCount = vm->peakThreadCount = vm->threadCount;
-  }
+  TarvosaThreadContext* record = tarvosaThread_popFree(vm);
+  if (record == NULL && tarvosaThread_createPooledThread(ct)) record = tarvosaThread_popFree(vm);
   tarvosaMonitor_exitChecked(ct, vm->poolMonitor);
   return record;
 }

@@ -1,15 +1,25 @@
-// Native threads of the VM records, and the time-slice thread "Tar_Sync" that ticks the
-// scheduler every time slice.
+// Native threads of the VM records, the time-slice thread "Tar_Sync" that ticks the scheduler
+// every time slice, and ending the native threads of Java threads when the VM stops.
 #include <stdio.h>
 #include <time.h>
 
+#include "tarvosa/class.h"
 #include "tarvosa/error.h"
+#include "tarvosa/java_stack.h"
+#include "tarvosa/print.h"
 #include "tarvosa/priority.h"
 #include "tarvosa/scheduler.h"
+#include "tarvosa/startup.h"
+#include "tarvosa/thread_life.h"
 #include "tarvosa/vm.h"
 
 // Join time of the time-slice thread beyond one slice.
 constexpr int32_t SYNC_JOIN_EXTRA_MS = 512;
+// Join times of a terminated thread: one wait in terminate, the rounds after interrupting its
+// I/O, and the wait of a nice termination.
+constexpr int32_t TERMINATE_JOIN_MS = 256;
+constexpr int32_t TERMINATE_INTERRUPT_ROUNDS = 2;
+constexpr int32_t TERMINATE_NICELY_JOIN_MS = 512;
 // Longest OS thread name, without the NUL.
 constexpr size_t OS_THREAD_NAME_CHARS = 15;
 
@@ -79,5 +89,78 @@ int32_t tarvosaThread_stopSyncThread(TarvosaVMData* vm) {
     return TARVOSA_ERROR_SYNC_THREAD_TERMINATE;
   tarvosaOS_threadDestroy(&vm->syncThread->osThread);
   vm->syncThreadRunning = 0;
+  return 0;
+}
+
+// ---- Termination ----------------------------------------------------------------------------
+
+// Joins the record's OS thread from native state when the caller is a VM thread.
+static int32_t joinThread(TarvosaThreadContext* caller, TarvosaThreadContext* record, int32_t ms) {
+  if (caller != NULL) tarvosaThread_enterNative(caller);
+  int32_t ended = tarvosaOS_threadJoin(&record->osThread, ms);
+  if (caller != NULL) tarvosaThread_leaveNative(caller);
+  return ended;
+}
+
+// The platform cannot interrupt a thread's blocking call: the caller must wait.
+static void interruptPlatformIO(TarvosaOSThread* thread) { TARVOSA_UNUSED(thread); }
+
+int32_t tarvosaThread_terminate(TarvosaVMData* vm, TarvosaThreadContext* record) {
+  tarvosaScheduler_enterVMLockNoThread(vm);
+  if (!record->terminate && record->state != TARVOSA_STATE_TERMINATED) {
+    record->terminate = 1;
+    tarvosaOS_threadSignal(&record->osThread);
+  }
+  tarvosaScheduler_exitVMLockNoThread(vm);
+  if (record->attached) {
+    if (!vm->config.checkJNI) return 0;
+    fprintf(stderr, "WARNING: cannot terminate JNI attached thread %ld\n",
+            (long)record->threadIndex);
+    return TARVOSA_ERROR_VM_THREAD_TERMINATE;
+  }
+  bool ended = record->attachRecord || joinThread(NULL, record, TERMINATE_JOIN_MS);
+  for (int32_t round = 0; !ended && round < TERMINATE_INTERRUPT_ROUNDS; round++) {
+    interruptPlatformIO(&record->osThread);
+    ended = joinThread(NULL, record, TERMINATE_JOIN_MS);
+  }
+  if (ended) {
+    record->terminate = 0;
+    return 0;
+  }
+  fprintf(stderr, "WARNING: termination of thread %ld failed even after interrupting IO\n",
+          (long)record->threadIndex);
+  return TARVOSA_ERROR_VM_THREAD_TERMINATE;
+}
+
+// A record still asked to end gets the highest priority to get there, and a while to do so.
+static int32_t awaitTermination(TarvosaThreadContext* caller, TarvosaThreadContext* record) {
+  if (record->terminate && record->osThread.handle != 0) {
+    tarvosaThread_setPriority(caller, record, caller->vm->config.maxJavaPriority);
+    if (!joinThread(caller, record, TERMINATE_NICELY_JOIN_MS)) return 0;
+  }
+  record->terminate = 0;
+  return 1;
+}
+
+int32_t tarvosaThread_terminateNicely(TarvosaThreadContext* caller, TarvosaThreadContext* record,
+                                      int32_t verbose) {
+  if (record->attachRecord) return record->attached ? 0 : 1;
+  tarvosaScheduler_requestTermination(caller, record);
+  tarvosaThread_interruptBlockingIO(caller, record);
+  if (awaitTermination(caller, record)) return 1;
+  if (verbose) {
+    TarvosaObject name = record->javaThread != NULL
+                             ? tarvosaClass_objectAt(record->javaThread, TARVOSA_THREAD_NAME)
+                             : NULL;
+    TarvosaObject method = record->frameIndex != TARVOSA_NO_FRAME
+                               ? tarvosaFrame_method(record, record->frameIndex)
+                               : NULL;
+    tarvosaScheduler_disablePreemption(caller);
+    tarvosaPrint_stderr(caller,
+                        "WARNING: terminating thread %ld (%J) nicely failed, state %ld method "
+                        "'%Q'\n",
+                        (long)record->threadIndex, name, (long)record->state, method);
+    tarvosaScheduler_enablePreemption(caller);
+  }
   return 0;
 }

@@ -44,6 +44,9 @@ class JniAttach : public JniTest {
     ASSERT_EQ(tarvosaThread_createThreadTables(vm), 0);
     ct->threadIndex = 1;
     tarvosaThread_addToTable(vm, ct);
+    // The fixture's thread stands for the main thread: a detaching thread is never the last
+    // non-daemon thread, whose end would run the Java shutdown.
+    vm->nonDaemonCount = 1;
     jclass layout = findClass("jni/ThreadLayout");
     vm->slots[TARVOSA_SLOT_THREAD] = tarvosaGC_toWord(tarvosaJNI_object(layout));
     tarvosaJNI_fillInvokeInterface(vm);
@@ -92,7 +95,7 @@ TEST_F(JniAttach, AttachDetachAndAttachAgainWithNothingInherited) {
     EXPECT_EQ(jvm->GetEnv(&again, JNI_VERSION_1_6), JNI_OK);
     EXPECT_EQ(again, first);
     EXPECT_EQ(threadName(first), "worker");
-    EXPECT_EQ(vm->nonDaemonCount, 1)
+    EXPECT_EQ(vm->nonDaemonCount, 2)
         << "attached as a non-daemon, and the daemon attach changed nothing";
 
     // No Java frame: the system class loader (none here: the boot loader) finds image classes.
@@ -106,7 +109,7 @@ TEST_F(JniAttach, AttachDetachAndAttachAgainWithNothingInherited) {
   });
   TarvosaThreadContext* record = reinterpret_cast<TarvosaThreadContext*>(first);
   EXPECT_EQ(tarvosaMonitor_getOwnerOf(vm, tarvosaJNI_object(lock)), nullptr);
-  EXPECT_EQ(vm->nonDaemonCount, 0);
+  EXPECT_EQ(vm->nonDaemonCount, 1);
   EXPECT_EQ(record->javaThread, nullptr);
 
   onNativeThread([&] {
@@ -115,7 +118,7 @@ TEST_F(JniAttach, AttachDetachAndAttachAgainWithNothingInherited) {
     EXPECT_EQ(again, record) << "the detached record is taken again";
     EXPECT_EQ(threadName(second), "<Attached>");
     EXPECT_EQ(tarvosaGC_getField(again->javaThread, kThreadFlags) & kFlagDaemon, kFlagDaemon);
-    EXPECT_EQ(vm->nonDaemonCount, 0);
+    EXPECT_EQ(vm->nonDaemonCount, 1);
     EXPECT_EQ(tarvosaException_getPending(again), nullptr);
     EXPECT_EQ(again->stackTop, 0);
     EXPECT_EQ(again->jvmtiState[TARVOSA_JVMTI_OWNED_MONITOR_COUNT], 0);

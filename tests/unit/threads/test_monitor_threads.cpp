@@ -4,14 +4,6 @@
 
 using Log = std::vector<std::string>;
 
-// Sleeps the calling VM thread in short timed waits on a private object until done() holds.
-template <typename Done>
-static void waitUntil(TarvosaThreadContext* ct, TarvosaObject pause, Done done) {
-  ASSERT_EQ(tarvosaMonitor_enter(ct, pause), 0);
-  while (!done()) tarvosaMonitor_wait(ct, pause, TARVOSA_CLOCK_TICKS, 5, 0, false);
-  tarvosaMonitor_exit(ct, pause);
-}
-
 static bool queuedOn(TarvosaThreadContext* thread, TarvosaObject object) {
   return thread->enteringMonitor == object && thread->state == TARVOSA_STATE_BLOCKED;
 }
@@ -44,7 +36,7 @@ TEST(MonitorThreads, ReleaseHandsTheMonitorToTheBestWaiterFirstComeAmongEquals) 
     // Queued one by one in an order that is not the priority order.
     for (TarvosaThreadContext* w : waiters) {
       VMThreads::startFrom(ct, w, true);
-      waitUntil(ct, pause, [&] { return queuedOn(w, m); });
+      VMThreads::waitUntil(ct, pause, [&] { return queuedOn(w, m); });
     }
     EXPECT_EQ(tarvosaMonitor_exit(ct, m), 1);
     EXPECT_EQ(tarvosaMonitor_getOwner(ct, m), waiters[1]) << "ownership passes at the release";
@@ -182,7 +174,7 @@ TEST(MonitorThreads, NotifyAllMovesEveryWaiterInWaitListOrder) {
   }
   t.run(14, [&](TarvosaThreadContext* ct) {
     for (TarvosaThreadContext* w : waiters) VMThreads::startFrom(ct, w, true);
-    waitUntil(ct, pause, [&] {
+    VMThreads::waitUntil(ct, pause, [&] {
       for (TarvosaThreadContext* w : waiters)
         if (w->waitObject != m) return false;
       return true;

@@ -1,5 +1,6 @@
 // VM threads for tests: a test heap's VM record with thread tables, the scheduler's locks and
-// optionally the time-slice thread; C++ bodies run on VM thread records as their Java code would.
+// optionally the time-slice thread and pooled records; C++ bodies run on VM thread records as
+// their Java code would.
 #pragma once
 
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -22,6 +24,7 @@
 #include "tarvosa/priority.h"
 #include "tarvosa/resources.h"
 #include "tarvosa/scheduler.h"
+#include "tarvosa/startup.h"
 
 // Generous limit for a VM thread to finish: a hang guard only, never a timing check.
 constexpr int32_t kHangGuardMs = 60000;
@@ -34,10 +37,12 @@ typedef std::function<void(TarvosaThreadContext*)> VMBody;
 
 class VMThreads {
  public:
-  explicit VMThreads(int32_t timeSliceNs = 0) {
+  // pooled: records on the free list, with reference maps but no native threads yet.
+  explicit VMThreads(int32_t timeSliceNs = 0, int32_t pooled = 0) {
     ensureResourceRegistry();
     vm = heap.vm;
     bodies.reserve(kTestMaxThreads);
+    records.reserve(kTestMaxThreads);
     TarvosaBuilderConfig& config = vm->config;
     for (TarvosaPriorityMap& entry : map)
       entry = TarvosaPriorityMap{TARVOSA_NATIVE_PRIORITY_NORMAL, "OTHER", 0};
@@ -51,21 +56,31 @@ class VMThreads {
     config.nativeStackSize = 256 * 1024;
     config.minNativeStackSize = 16 * 1024;
     config.timeSliceNs = timeSliceNs;
+    config.numThreads = pooled;
     vm->realtimeClock = TARVOSA_CLOCK_TICKS;
     vm->clockNanos = TARVOSA_CLOCK_TICKS;
     interruptMarker = tarvosaMonitor_newMonitorObject(heap.ct);
     vm->slots[TARVOSA_SLOT_PREALLOCATED_INTERRUPTED] = tarvosaGC_toWord(interruptMarker);
     EXPECT_EQ(tarvosaScheduler_initLocks(vm), 0);
     EXPECT_EQ(tarvosaThread_createThreadTables(vm), 0);
+    vm->poolMonitor = tarvosaMonitor_newMonitorObject(heap.ct);
+    for (TarvosaThreadContext* r = vm->freeThreads; r != NULL; r = r->nextFree) {
+      r->heap = &vm->heap;
+      r->refMap =
+          static_cast<TarvosaWord*>(tarvosaLow_allocZeroed(kRefMapSlots * sizeof(TarvosaWord), 0));
+      pooledMaps.push_back(r->refMap);
+    }
     EXPECT_EQ(tarvosaThread_startSyncThread(vm), 0);
     current() = this;
   }
 
   ~VMThreads() {
     joinAll();
+    terminateOthers();
     vm->exitRequested = 1;
     EXPECT_EQ(tarvosaThread_stopSyncThread(vm), 0);
     for (TarvosaThreadContext* r : records) tarvosaLow_free(r->refMap);
+    for (TarvosaWord* m : pooledMaps) tarvosaLow_free(m);
     tarvosaThread_freeThreadTables(vm);
     tarvosaScheduler_destroyLocks(vm);
     current() = nullptr;
@@ -126,6 +141,33 @@ class VMThreads {
     }
   }
 
+  // Ends the native threads of the table's records that the test did not spawn (pooled ones).
+  void terminateOthers() {
+    for (int32_t i = 0; i < vm->threadTableUsed; i++) {
+      TarvosaThreadContext* r = vm->threads[i];
+      if (r == NULL || r->osThread.handle == 0) continue;
+      if (std::find(records.begin(), records.end(), r) != records.end()) continue;
+      EXPECT_EQ(tarvosaThread_terminate(vm, r), 0) << "thread " << r->threadIndex;
+    }
+  }
+
+  // Sleeps the calling VM thread in short timed waits on a private object until done() holds.
+  template <typename Done>
+  static void waitUntil(TarvosaThreadContext* ct, TarvosaObject pause, Done done) {
+    ASSERT_EQ(tarvosaMonitor_enter(ct, pause), 0);
+    while (!done()) tarvosaMonitor_wait(ct, pause, TARVOSA_CLOCK_TICKS, 5, 0, false);
+    tarvosaMonitor_exit(ct, pause);
+  }
+  // The same for a thread outside the VM, with the hang guard.
+  template <typename Done>
+  static void waitOutside(Done done) {
+    auto guard = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHangGuardMs);
+    while (!done()) {
+      ASSERT_LT(std::chrono::steady_clock::now(), guard) << "condition never held";
+      usleep(200);
+    }
+  }
+
   // A small heap object to use as a monitor.
   TarvosaObject newObject() { return tarvosaMonitor_newMonitorObject(heap.ct); }
 
@@ -158,6 +200,7 @@ class VMThreads {
   TarvosaPriorityMap map[kTestMaxJavaPriority + 1];
   TarvosaObject interruptMarker = nullptr;
   std::vector<TarvosaThreadContext*> records;
+  std::vector<TarvosaWord*> pooledMaps;
   std::atomic<int> inVM{0};
 
  private:
@@ -174,7 +217,9 @@ class VMThreads {
     tarvosaScheduler_exitVMLockNoThread(ct->vm);
     tarvosaThread_initNativeStack(ct);
     tarvosaThread_leaveNative(ct);
-    self->bodies[ct->threadIndex - 1](ct);
+    size_t index =
+        std::find(self->records.begin(), self->records.end(), ct) - self->records.begin();
+    self->bodies[index](ct);
     ct->terminate = 1;
     tarvosaScheduler_enterVMLockOrTerminate(ct);
     return nullptr;

@@ -12,6 +12,7 @@ constexpr int32_t TARVOSA_EVENT_PREEMPT = 2;
 constexpr int32_t TARVOSA_EVENT_YIELD = 3;
 constexpr int32_t TARVOSA_EVENT_BACKOFF = 4;
 constexpr int32_t TARVOSA_EVENT_PRIORITY = 5;
+constexpr int32_t TARVOSA_EVENT_THREAD_NAME = 7;
 constexpr int32_t TARVOSA_EVENT_MONITOR_ACQUIRED = 8;
 constexpr int32_t TARVOSA_EVENT_MONITOR_RELEASED = 9;
 constexpr int32_t TARVOSA_EVENT_WAKEUP = 10;

@@ -69,6 +69,8 @@ void tarvosaScheduler_initCpus(TarvosaVMData* vm, TarvosaCpu* cpu, TarvosaCpu** 
 // Registers a record with the scheduler: reasons set, RELEASED, front of allThreads.
 void tarvosaScheduler_registerThread(TarvosaVMData* vm, TarvosaThreadContext* thread,
                                      uint32_t reasons);
+// Takes a record whose native thread never started off allThreads again (no VM lock held).
+void tarvosaScheduler_unregisterThread(TarvosaVMData* vm, TarvosaThreadContext* thread);
 // The name of one blocking-reason bit (0x1 .. 0x1000), "" for bit 0x80 and unknown bits.
 const char* tarvosaScheduler_blockingReasonName(uint32_t bit);
 

@@ -36,6 +36,10 @@ void tarvosaThread_handleUncaughtException(TarvosaThreadContext* ct, int32_t isM
 
 // Main Java thread start-up: the method the thread runs (main for the main thread), or NULL.
 TarvosaObject tarvosaThread_prepareRun(int32_t isMain, TarvosaThreadContext* ct);
+// A new java.lang.Thread bound to record and constructed (isMain 1 for the main thread's);
+// 0 or a VM error.
+int32_t tarvosaThread_newThreadObject(TarvosaThreadContext* ct, TarvosaThreadContext* record,
+                                      int32_t isMain);
 
 // Well-known classes, methods and fields into the VM record; 0 or a VM error.
 int32_t tarvosaLoader_initWellKnownClasses(TarvosaThreadContext* ct);

@@ -192,8 +192,11 @@ void tarvosaThread_freeThreadTables(TarvosaVMData* vm);
 void tarvosaThread_addToTable(TarvosaVMData* vm, TarvosaThreadContext* record);
 
 // Free list of pooled records: set-up pushes without the pool monitor; later pops and pushes
-// hold it. allocFromPool answers NULL when the list is empty and the table is full.
+// hold it. allocFromPool grows the pool when the list is empty; NULL when the table is full or
+// no more threads can be made.
 void tarvosaThread_addToPool(TarvosaVMData* vm, TarvosaThreadContext* record);
+// Pops the head of the free list and counts it in threadCount and its peaks; NULL when empty.
+TarvosaThreadContext* tarvosaThread_popFree(TarvosaVMData* vm);
 TarvosaThreadContext* tarvosaThread_allocFromPool(TarvosaThreadContext* ct);
 void tarvosaThread_returnToPool(TarvosaThreadContext* ct, TarvosaThreadContext* record);
 

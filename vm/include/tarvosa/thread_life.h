@@ -1,0 +1,102 @@
+// Thread life cycle: pooled threads and their body, binding Java threads to records, starting
+// and ending Java threads, attached native threads, interruptible blocking calls, termination.
+#pragma once
+
+#include "tarvosa/thread.h"
+
+// Words of the VM's java.lang.Thread that the life cycle reads and writes.
+constexpr int TARVOSA_THREAD_INTERNAL_THREAD = 4;  // long: the context's full address
+constexpr int TARVOSA_THREAD_NAME = 7;
+constexpr int TARVOSA_THREAD_PRIORITY = 10;
+constexpr int TARVOSA_THREAD_FLAGS = 11;
+constexpr int TARVOSA_THREAD_JOINED = 12;  // the object joiners wait on
+// Bits of its flags word.
+constexpr uint32_t TARVOSA_THREAD_FLAG_DAEMON = 0x1;
+constexpr uint32_t TARVOSA_THREAD_FLAG_STARTED = 0x4;
+constexpr uint32_t TARVOSA_THREAD_FLAG_DIED = 0x8;
+constexpr uint32_t TARVOSA_THREAD_FLAG_SUSPENDED = 0x20;
+
+// ---- Java thread objects and records --------------------------------------------------------
+
+// The context of a Thread object, NULL for NULL and for a thread without one.
+TarvosaThreadContext* tarvosaThread_ofJavaThread(TarvosaObject thread);
+// Binds thread to target (NULL unbinds), unbinding it first from any record it had: 1, or 0
+// when the permanent root for the object cannot be made.
+int32_t tarvosaThread_setJavaThread(TarvosaThreadContext* ct, TarvosaObject thread,
+                                    TarvosaThreadContext* target);
+// The started, living thread's context with its join monitor entered; NULL (no monitor held)
+// otherwise. A Thread without join monitor throws InternalError.
+TarvosaThreadContext* tarvosaThread_lockJavaThread(TarvosaThreadContext* ct, TarvosaObject thread);
+void tarvosaThread_unlockJavaThread(TarvosaThreadContext* ct, TarvosaObject thread);
+// The daemon flag of the record's Thread object; 0 without one.
+int32_t tarvosaThread_isDaemon(TarvosaThreadContext* ct);
+// Records the thread's name (recorder) and forms its native name; the OS thread keeps its name.
+void tarvosaThread_updateNativeName(TarvosaThreadContext* caller, TarvosaThreadContext* record);
+
+// ---- Pooled threads -------------------------------------------------------------------------
+
+// The body of every pooled native thread: one Java thread per pass until terminated.
+void* tarvosaThread_body(void* argument);
+// The step of the body that runs one Java thread: prepare, run, dispatch an uncaught exception.
+// Tests put their own step here to run C++ bodies on pooled threads.
+typedef void (*TarvosaThreadRunStep)(TarvosaThreadContext* ct);
+extern TarvosaThreadRunStep tarvosaThread_runStep;
+// Starts the native threads of every record on the free list; after a failure the threads that
+// did start are terminated again, so that the caller may release the tables. 0 or 14.
+int32_t tarvosaThread_startPoolThreads(TarvosaVMData* vm);
+// One more pooled thread on the free list (poolMonitor held by ct): 1, or 0 at maxThreads or
+// when it cannot be made.
+int32_t tarvosaThread_createPooledThread(TarvosaThreadContext* ct);
+// Makes a popped pooled record READY to run its Java thread with Java priority p.
+void tarvosaThread_start(TarvosaThreadContext* ct, TarvosaThreadContext* record, int32_t p);
+// Calls method (its receiver pushed) after initialising its class.
+void tarvosaThread_runJavaThread(TarvosaThreadContext* ct, TarvosaObject method);
+// Ends the Java thread of ct: its joiners learn it died, the record goes back to the pool.
+void tarvosaThread_end(TarvosaThreadContext* ct);
+// The end of a non-daemon thread; the last one runs the Java shutdown.
+void tarvosaThread_nonDaemonEnded(TarvosaThreadContext* ct);
+// Atomic; the new count.
+int32_t tarvosaThread_addNonDaemonCount(TarvosaThreadContext* ct, int32_t delta);
+
+// ---- Attached native threads ----------------------------------------------------------------
+
+// A record for the calling native thread, attached and in native state; NULL when none can be
+// had.
+TarvosaThreadContext* tarvosaThread_attachCurrent(TarvosaVMData* vm);
+// A new attach record in native state with its Thread object (a daemon); NULL on failure.
+// Without ct the calling native thread is lent to the record while it is set up.
+TarvosaThreadContext* tarvosaThread_makeAttachRecord(TarvosaThreadContext* ct, TarvosaVMData* vm);
+// Gives the calling thread's record back to the free attach list.
+void tarvosaThread_detach(TarvosaVMData* vm, TarvosaThreadContext* record);
+
+// ---- Interruptible blocking calls (native state) --------------------------------------------
+
+// Acts on the blocked call (closes or signals what it waits on): 1 when it acted. Sets
+// *mustWait when the caller has to wait until the thread has left its call.
+typedef int32_t (*TarvosaWakeupFunction)(void* data, int32_t* mustWait);
+int32_t tarvosaThread_noWakeup(void* data, int32_t* mustWait);
+// 1, or 0 when blocking calls are forbidden for the thread (the call must not be made).
+int32_t tarvosaThread_beginBlockingIO(TarvosaThreadContext* ct, TarvosaWakeupFunction wakeup,
+                                      void* data);
+// 1, or 0 when the call was forbidden or woken.
+int32_t tarvosaThread_endBlockingIO(TarvosaThreadContext* ct);
+// The same; 0 also throws BlockingIoInterruptedError through the JNI functions.
+int32_t tarvosaThread_endBlockingIOOrThrow(TarvosaThreadContext* ct);
+// Forbids blocking calls to record and wakes the one in progress.
+void tarvosaThread_interruptBlockingIO(TarvosaThreadContext* caller, TarvosaThreadContext* record);
+// Plain file reads and writes as blocking calls: bytes moved, -1 on an I/O error, -2 when
+// blocking I/O is forbidden or the thread was woken.
+int64_t tarvosaThread_ioRead(TarvosaThreadContext* ct, int fd, void* buffer, int64_t bytes);
+int64_t tarvosaThread_ioWrite(TarvosaThreadContext* ct, int32_t append, int fd, const void* buffer,
+                              int64_t bytes);
+
+// ---- Termination and stack inspection -------------------------------------------------------
+
+// At VM exit, for a Java thread: 1 when it ended, else 0 (a warning with verbose).
+int32_t tarvosaThread_terminateNicely(TarvosaThreadContext* caller, TarvosaThreadContext* record,
+                                      int32_t verbose);
+// Holds another thread still while its stack is read, and lets it go; counted.
+void tarvosaThread_stopForStackInspection(TarvosaThreadContext* inspector,
+                                          TarvosaThreadContext* record);
+void tarvosaThread_resumeAfterStackInspection(TarvosaThreadContext* inspector,
+                                              TarvosaThreadContext* record);

@@ -1,0 +1,131 @@
+// Java thread objects and their records: binding and unbinding, the locked lookup of another
+// thread, the daemon flag, native names and holding a thread still for stack inspection.
+#include <stdio.h>
+
+#include "tarvosa/class.h"
+#include "tarvosa/exception.h"
+#include "tarvosa/interpreter.h"
+#include "tarvosa/jstring.h"
+#include "tarvosa/monitor.h"
+#include "tarvosa/recorder.h"
+#include "tarvosa/scheduler.h"
+#include "tarvosa/thread_life.h"
+#include "tarvosa/vm.h"
+
+// Bytes of a native name with its NUL, as the OS keeps them.
+constexpr int32_t NATIVE_NAME_BYTES = 16;
+
+TarvosaThreadContext* tarvosaThread_ofJavaThread(TarvosaObject thread) {
+  if (thread == NULL) return NULL;
+  uint64_t address =
+      tarvosaMisc_load64(tarvosaGC_longFieldAddress(thread, TARVOSA_THREAD_INTERNAL_THREAD));
+  return reinterpret_cast<TarvosaThreadContext*>(static_cast<uintptr_t>(address));
+}
+
+static void storeContext(TarvosaObject thread, TarvosaThreadContext* record) {
+  uint64_t address = reinterpret_cast<uintptr_t>(record);
+  tarvosaGC_setLongField(thread, TARVOSA_THREAD_INTERNAL_THREAD, static_cast<TarvosaWord>(address),
+                         static_cast<TarvosaWord>(address >> 32));
+}
+
+static void unbindRecord(TarvosaThreadContext* ct, TarvosaThreadContext* record) {
+  if (record->javaThreadHandle != NULL) tarvosaGC_removeRoot(ct, record->javaThreadHandle);
+  record->javaThreadHandle = NULL;
+  record->javaThread = NULL;
+  tarvosaThread_updateNativeName(ct, record);
+}
+
+int32_t tarvosaThread_setJavaThread(TarvosaThreadContext* ct, TarvosaObject thread,
+                                    TarvosaThreadContext* target) {
+  tarvosaGC_pushRoot(ct, thread);
+  TarvosaThreadContext* old = tarvosaThread_ofJavaThread(thread);
+  if (old != NULL) unbindRecord(ct, old);
+  storeContext(thread, target);
+  int32_t bound = 1;
+  if (target != NULL) {
+    TarvosaObject node = tarvosaGC_addRoot(ct, thread);
+    if (node == NULL) {
+      storeContext(thread, NULL);
+      bound = 0;
+    } else {
+      target->javaThreadHandle = node;
+      target->javaThread = thread;
+      tarvosaThread_updateNativeName(ct, target);
+    }
+  }
+  tarvosaGC_popRoot(ct);
+  return bound;
+}
+
+static TarvosaObject joinMonitor(TarvosaThreadContext* ct, TarvosaObject thread) {
+  TarvosaObject joined = tarvosaClass_objectAt(thread, TARVOSA_THREAD_JOINED);
+  if (joined == NULL) tarvosaException_throwInternalErrorText(ct, "Thread.joined_threads is null");
+  return joined;
+}
+
+static bool isLiving(TarvosaObject thread) {
+  uint32_t flags = tarvosaGC_getField(thread, TARVOSA_THREAD_FLAGS);
+  return (flags & (TARVOSA_THREAD_FLAG_STARTED | TARVOSA_THREAD_FLAG_DIED)) ==
+         TARVOSA_THREAD_FLAG_STARTED;
+}
+
+// Holding the join monitor keeps the record bound: the thread's end needs it to unbind.
+TarvosaThreadContext* tarvosaThread_lockJavaThread(TarvosaThreadContext* ct, TarvosaObject thread) {
+  if (thread == NULL) return NULL;
+  TarvosaObject joined = joinMonitor(ct, thread);
+  tarvosaGC_pushRoot(ct, thread);
+  tarvosaInterpreter_monitorEnterOrThrow(ct, joined);
+  tarvosaGC_popRoot(ct);
+  TarvosaThreadContext* record = tarvosaThread_ofJavaThread(thread);
+  if (record != NULL && isLiving(thread)) return record;
+  tarvosaInterpreter_monitorExit(ct, joined);
+  return NULL;
+}
+
+void tarvosaThread_unlockJavaThread(TarvosaThreadContext* ct, TarvosaObject thread) {
+  tarvosaInterpreter_monitorExit(ct, joinMonitor(ct, thread));
+}
+
+int32_t tarvosaThread_isDaemon(TarvosaThreadContext* ct) {
+  if (ct->javaThread == NULL) return 0;
+  return (tarvosaGC_getField(ct->javaThread, TARVOSA_THREAD_FLAGS) & TARVOSA_THREAD_FLAG_DAEMON) !=
+         0;
+}
+
+// The Java name cut to what the OS keeps, or "Tar_%d" without one.
+static void formNativeName(TarvosaThreadContext* record, char* name) {
+  TarvosaObject javaName = record->javaThread != NULL
+                               ? tarvosaClass_objectAt(record->javaThread, TARVOSA_THREAD_NAME)
+                               : NULL;
+  if (javaName != NULL) tarvosaString_toCString(javaName, name, NATIVE_NAME_BYTES);
+  else snprintf(name, NATIVE_NAME_BYTES, "Tar_%d", (int)record->threadIndex);
+}
+
+// On this platform the OS thread keeps the name it was created with; the name is only recorded.
+void tarvosaThread_updateNativeName(TarvosaThreadContext* caller, TarvosaThreadContext* record) {
+  TarvosaVMData* vm = record->vm;
+  tarvosaScheduler_enterVMLock(caller);
+  if (tarvosaScheduler_eventEnabled(vm, TARVOSA_EVENT_THREAD_NAME))
+    tarvosaScheduler_recordEvent(record, vm, TARVOSA_EVENT_THREAD_NAME, 0, 0);
+  tarvosaScheduler_exitVMLock(caller);
+  char name[NATIVE_NAME_BYTES];
+  formNativeName(record, name);
+  tarvosaThread_enterNative(caller);
+  tarvosaThread_leaveNative(caller);
+}
+
+// ---- Stack inspection -----------------------------------------------------------------------
+
+void tarvosaThread_stopForStackInspection(TarvosaThreadContext* inspector,
+                                          TarvosaThreadContext* record) {
+  if (record == inspector) return;
+  if (__atomic_add_fetch(&record->inspectionCount, 1, __ATOMIC_SEQ_CST) == 1)
+    tarvosaScheduler_blockSelfOrOther(inspector, record, TARVOSA_BLOCKED_STACK_INSPECTION);
+}
+
+void tarvosaThread_resumeAfterStackInspection(TarvosaThreadContext* inspector,
+                                              TarvosaThreadContext* record) {
+  if (record == inspector) return;
+  if (__atomic_sub_fetch(&record->inspectionCount, 1, __ATOMIC_SEQ_CST) == 0)
+    tarvosaScheduler_unblock(inspector, record, TARVOSA_BLOCKED_STACK_INSPECTION, true);
+}

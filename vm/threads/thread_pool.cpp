@@ -1,0 +1,278 @@
+// Pooled threads: their native threads and body, growing the pool, starting a Java thread on a
+// pooled record, the main thread, the end of a Java thread and of the last non-daemon thread,
+// and uncaught exceptions. A pooled record cycles UNUSED -> READY -> running -> UNUSED for the
+// life of the VM; its native thread ends only when it is terminated.
+#include <stdio.h>
+
+#include "tarvosa/class.h"
+#include "tarvosa/error.h"
+#include "tarvosa/exception.h"
+#include "tarvosa/heap.h"
+#include "tarvosa/interpreter.h"
+#include "tarvosa/invoke.h"
+#include "tarvosa/monitor.h"
+#include "tarvosa/priority.h"
+#include "tarvosa/scheduler.h"
+#include "tarvosa/startup.h"
+#include "tarvosa/thread_life.h"
+#include "tarvosa/vm.h"
+
+// Longest native name "Tar_%d" with its NUL.
+constexpr size_t POOL_THREAD_NAME_BYTES = 16;
+// Exit codes of the last non-daemon thread's end: no Thread class, failed Java shutdown.
+constexpr int32_t EXIT_NO_THREAD_CLASS = 68;
+constexpr int32_t EXIT_SHUTDOWN_FAILED = 70;
+// Exit code of the main thread's uncaught exception.
+constexpr int32_t EXIT_UNCAUGHT = 1;
+
+static void runJavaThreadStep(TarvosaThreadContext* ct);
+TarvosaThreadRunStep tarvosaThread_runStep = runJavaThreadStep;
+
+// A method of java.lang.Thread by name; NULL when the class or the method is missing.
+static TarvosaObject threadMethod(TarvosaThreadContext* ct, const char* name,
+                                  const char* signature) {
+  TarvosaObject cls = tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_THREAD);
+  TarvosaObject method = NULL;
+  if (cls == NULL || tarvosaClass_findMethod(ct, cls, name, signature, &method) != 0) return NULL;
+  return method;
+}
+
+// ---- The native threads of pooled records ---------------------------------------------------
+
+int32_t tarvosaThread_startPoolThread(TarvosaVMData* vm, TarvosaThreadContext* record) {
+  record->isUnused = 1;
+  tarvosaScheduler_registerThread(vm, record, TARVOSA_BLOCKED_UNUSED);
+  char name[POOL_THREAD_NAME_BYTES];
+  snprintf(name, sizeof name, "Tar_%d", (int)record->threadIndex);
+  int32_t error = tarvosaThread_createNativeThread(
+      vm, record, name, &vm->config.priorityMap[TARVOSA_NORM_PRIORITY], tarvosaThread_body);
+  if (error != 0) tarvosaScheduler_unregisterThread(vm, record);
+  return error;
+}
+
+int32_t tarvosaThread_startPoolThreads(TarvosaVMData* vm) {
+  TarvosaThreadContext* failed = NULL;
+  for (TarvosaThreadContext* r = vm->freeThreads; r != NULL && failed == NULL; r = r->nextFree) {
+    if (tarvosaThread_startPoolThread(vm, r) != 0) failed = r;
+  }
+  if (failed == NULL) return 0;
+  for (TarvosaThreadContext* r = vm->freeThreads; r != failed; r = r->nextFree)
+    tarvosaThread_terminate(vm, r);
+  return TARVOSA_ERROR_VM_THREAD_START;
+}
+
+// A table slot for a new pooled record, claimed under the VM lock; NULL at maxThreads.
+static TarvosaThreadContext* claimPooledRecord(TarvosaThreadContext* ct) {
+  TarvosaVMData* vm = ct->vm;
+  TarvosaThreadContext* record = NULL;
+  tarvosaScheduler_enterVMLock(ct);
+  if (vm->threadTableUsed < vm->config.maxThreads) {
+    record = tarvosaThread_newContext(vm, vm->threadTableUsed + 1, vm->config.javaStackSize);
+    if (record != NULL) tarvosaThread_addToTable(vm, record);
+  }
+  tarvosaScheduler_exitVMLock(ct);
+  return record;
+}
+
+// Gives back the slot of a record whose thread did not start, when no other was claimed since.
+static void releasePooledRecord(TarvosaThreadContext* ct, TarvosaThreadContext* record) {
+  TarvosaVMData* vm = ct->vm;
+  tarvosaGC_releaseThreadRoots(ct, record);
+  tarvosaScheduler_enterVMLock(ct);
+  int32_t index = record->threadIndex;
+  __atomic_store_n(&vm->threads[index - 1], (TarvosaThreadContext*)NULL, __ATOMIC_RELEASE);
+  if (vm->threadTableUsed == index)
+    __atomic_store_n(&vm->threadTableUsed, index - 1, __ATOMIC_RELEASE);
+  tarvosaScheduler_exitVMLock(ct);
+  tarvosaThread_freeContext(record);
+}
+
+int32_t tarvosaThread_createPooledThread(TarvosaThreadContext* ct) {
+  TarvosaThreadContext* record = claimPooledRecord(ct);
+  if (record == NULL) return 0;
+  TarvosaObject area = tarvosaAlloc_saveAndClearArea(ct);
+  int32_t made =
+      tarvosaGC_initThreadRoots(ct, record, record->stackCapacity + TARVOSA_JAVA_STACK_SLACK_SLOTS);
+  tarvosaAlloc_restoreArea(ct, area);
+  if (!made || tarvosaThread_startPoolThread(ct->vm, record) != 0) {
+    releasePooledRecord(ct, record);
+    return 0;
+  }
+  tarvosaThread_addToPool(ct->vm, record);
+  return 1;
+}
+
+// ---- The thread body ------------------------------------------------------------------------
+
+static void startTimes(TarvosaThreadContext* ct) {
+  ct->excludedTicks = 0;
+  for (uint64_t& counter : ct->timeCounters) counter = 0;
+  ct->startStamp = ct->cpuTimeStamp = tarvosaScheduler_readTimestamp();
+}
+
+// The Java stack of a finished Java thread holds nothing the collector should keep.
+static void clearJavaStack(TarvosaThreadContext* ct) {
+  int32_t used = ct->stackTop;
+  ct->stackTop = 0;
+  for (int32_t i = 0; i < used; i++) {
+    ct->refMap[i] = 0;
+    tarvosaScheduler_poll(ct);
+  }
+}
+
+static void runJavaThreadStep(TarvosaThreadContext* ct) {
+  int32_t isMain = ct->javaThread == NULL;
+  TarvosaObject method = tarvosaThread_prepareRun(isMain, ct);
+  if (method == NULL || tarvosaException_isPending(ct) || ct->terminate) return;
+  // The JVMTI VMInit event of the main thread would be posted here; no agent interface exists.
+  tarvosaThread_runJavaThread(ct, method);
+  tarvosaThread_handleUncaughtException(ct, isMain);
+}
+
+// One Java thread, then back to the pool; the record sleeps until the next start unless it was
+// taken again meanwhile.
+static void runOnePass(TarvosaThreadContext* ct) {
+  startTimes(ct);
+  tarvosaThread_runStep(ct);
+  clearJavaStack(ct);
+  tarvosaScheduler_clearPreemptionDepth(ct);
+  tarvosaThread_end(ct);
+  tarvosaScheduler_enterVMLock(ct);
+  if (!ct->terminate && ct->isUnused) tarvosaScheduler_block(ct, ct, TARVOSA_BLOCKED_UNUSED);
+  tarvosaScheduler_exitVMLock(ct);
+}
+
+void* tarvosaThread_body(void* argument) {
+  TarvosaThreadContext* ct = static_cast<TarvosaThreadContext*>(argument);
+  tarvosaScheduler_enterVMLockNoThread(ct->vm);
+  tarvosaScheduler_exitVMLockNoThread(ct->vm);
+  tarvosaThread_initNativeStack(ct);
+  tarvosaThread_setCurrent(ct);
+  // Registered RELEASED with UNUSED: the thread sleeps in the scheduler until it is started.
+  tarvosaThread_leaveNative(ct);
+  while (!ct->terminate) runOnePass(ct);
+  tarvosaScheduler_enterVMLockOrTerminate(ct);
+  tarvosaError_fatal(TARVOSA_FATAL_INTERNAL, "should not be reached");
+}
+
+void tarvosaThread_runJavaThread(TarvosaThreadContext* ct, TarvosaObject method) {
+  tarvosaThread_updateNativeName(ct, ct);
+  // The JVMTI ThreadStart event would be posted here; no agent interface exists.
+  if (tarvosaException_isPending(ct)) return;
+  TarvosaObject cls = tarvosaClass_memberClass(method);
+  tarvosaGC_pushRoot(ct, method);
+  int32_t ready = tarvosaInterpreter_ensureInitialized(ct, cls, TARVOSA_INIT_NO_THROW);
+  tarvosaGC_popRoot(ct);
+  if (ready) tarvosaInvoke_callMethod(ct, method);
+}
+
+// ---- Starting ---------------------------------------------------------------------------------
+
+void tarvosaThread_start(TarvosaThreadContext* ct, TarvosaThreadContext* record, int32_t p) {
+  tarvosaThread_setPriority(ct, record, p);
+  tarvosaScheduler_enterVMLock(ct);
+  if (!tarvosaThread_isDaemon(record)) tarvosaThread_addNonDaemonCount(ct, 1);
+  record->isUnused = 0;
+  tarvosaScheduler_unblockLocked(ct, record, TARVOSA_BLOCKED_UNUSED, false);
+  tarvosaScheduler_exitVMLock(ct);
+}
+
+// Start-up, before any Java thread runs: no monitor is needed for the pool.
+void tarvosaThread_startMainThread(TarvosaVMData* vm) {
+  TarvosaThreadContext* record = tarvosaThread_popFree(vm);
+  if (record == NULL)
+    tarvosaError_fatal(TARVOSA_FATAL_INTERNAL, "no pooled thread for the main thread");
+  record->basePriority = record->dynamicPriority = TARVOSA_NORM_PRIORITY;
+  record->priorityFlags = TARVOSA_NORM_PRIORITY;
+  record->osPriorityBoosted = 0;
+  tarvosaThread_setOSPriority(vm, &record->osThread,
+                              tarvosaThread_nativePriority(vm, TARVOSA_NORM_PRIORITY));
+  __atomic_store_n(&vm->nonDaemonCount, 1, __ATOMIC_SEQ_CST);
+  record->isUnused = 0;
+  tarvosaScheduler_unblockFromNoThread(vm, record, TARVOSA_BLOCKED_UNUSED);
+}
+
+// ---- Ending -----------------------------------------------------------------------------------
+
+int32_t tarvosaThread_addNonDaemonCount(TarvosaThreadContext* ct, int32_t delta) {
+  return __atomic_add_fetch(&ct->vm->nonDaemonCount, delta, __ATOMIC_SEQ_CST);
+}
+
+// The Java shutdown on a fresh Thread object of the record; 0 when it failed.
+static int32_t runJavaShutdown(TarvosaThreadContext* ct) {
+  if (tarvosaThread_newThreadObject(ct, ct, 0) != 0) return 0;
+  TarvosaObject exitVM = threadMethod(ct, "exitVM", "()V");
+  if (exitVM == NULL) {
+    tarvosaError_set(ct, TARVOSA_ERROR_NO_SUCH_METHOD, "exitVM");
+    return 0;
+  }
+  tarvosaInterpreter_pushRef(ct, ct->javaThread);
+  tarvosaInvoke_callMethod(ct, exitVM);
+  if (!tarvosaException_isPending(ct)) return 1;
+  tarvosaError_set(ct, TARVOSA_ERROR_JAVA_EXCEPTION, "Java exception");
+  return 0;
+}
+
+void tarvosaThread_nonDaemonEnded(TarvosaThreadContext* ct) {
+  TarvosaVMData* vm = ct->vm;
+  if (tarvosaThread_isDaemon(ct)) return;
+  if (tarvosaThread_addNonDaemonCount(ct, -1) != 0 || vm->exitRequested) return;
+  if (tarvosaVM_slotObject(vm, TARVOSA_SLOT_THREAD) == NULL)
+    tarvosaVM_exit(ct, EXIT_NO_THREAD_CLASS);
+  tarvosaThread_addNonDaemonCount(ct, 1);
+  int32_t done = runJavaShutdown(ct);
+  if (!done) tarvosaError_print(ct, "shutdown failed: ");
+  tarvosaThread_addNonDaemonCount(ct, -1);
+  if (!done) tarvosaVM_exit(ct, EXIT_SHUTDOWN_FAILED);
+}
+
+// Joiners wait on the object's join monitor until FLAG_DIED is set.
+static void markDied(TarvosaThreadContext* ct, TarvosaObject thread) {
+  TarvosaObject joined = tarvosaClass_objectAt(thread, TARVOSA_THREAD_JOINED);
+  if (joined == NULL || tarvosaMonitor_enter(ct, joined) != 0) return;
+  uint32_t flags = tarvosaGC_getField(thread, TARVOSA_THREAD_FLAGS);
+  tarvosaGC_setField(thread, TARVOSA_THREAD_FLAGS, flags | TARVOSA_THREAD_FLAG_DIED);
+  tarvosaMonitor_notify(ct, joined, true);
+  tarvosaMonitor_doExit(ct, joined, false, false);
+}
+
+void tarvosaThread_end(TarvosaThreadContext* ct) {
+  TarvosaVMData* vm = ct->vm;
+  TarvosaObject thread = tarvosaGC_pushRoot(ct, ct->javaThread);
+  // The JVMTI ThreadEnd event would be posted here; no agent interface exists.
+  tarvosaThread_nonDaemonEnded(ct);
+  tarvosaMonitor_enterChecked(ct, vm->poolMonitor);
+  if (thread != NULL) {
+    markDied(ct, thread);
+    tarvosaThread_setJavaThread(ct, thread, NULL);
+  }
+  ct->isUnused = 1;
+  tarvosaThread_returnToPool(ct, ct);
+  tarvosaThread_resetContext(ct);
+  tarvosaScheduler_setAffinity(ct, ct, vm->defaultAffinity);
+  if (!ct->terminate) tarvosaThread_setPriority(ct, ct, TARVOSA_MIN_PRIORITY);
+  tarvosaMonitor_exitChecked(ct, vm->poolMonitor);
+  tarvosaGC_popRoot(ct);
+}
+
+// ---- Uncaught exceptions ----------------------------------------------------------------------
+
+void tarvosaThread_handleUncaughtException(TarvosaThreadContext* ct, int32_t isMain) {
+  TarvosaObject pending = tarvosaException_getPending(ct);
+  if (pending == NULL || ct->terminate) return;
+  TarvosaObject dispatch =
+      threadMethod(ct, "dispatchUncaughtException", "(Ljava/lang/Throwable;)V");
+  if (dispatch != NULL) {
+    tarvosaInterpreter_pushRef(ct, ct->javaThread);
+    tarvosaInterpreter_pushRef(ct, pending);
+    tarvosaException_setPending(ct, NULL);
+    tarvosaInvoke_callMethod(ct, dispatch);
+  }
+  if (isMain) ct->vm->exitCode = EXIT_UNCAUGHT;
+  TarvosaObject left = tarvosaException_getPending(ct);
+  if (left == NULL) return;
+  tarvosaException_printStackTrace(ct, left);
+  if (!isMain) return;
+  fprintf(stderr, "*** VM error: exception printing failed!\n");
+  tarvosaVM_exit(ct, EXIT_UNCAUGHT);
+}
