@@ -23,8 +23,8 @@ void tarvosaThread_startMainThread(TarvosaVMData*) {
 void tarvosaThread_handleUncaughtException(TarvosaThreadContext*, int32_t) {
   tarvosaError_fatalNotImplemented("tarvosaThread_handleUncaughtException");
 }
-TarvosaObject tarvosaThread_prepareRun(int32_t, TarvosaThreadContext*) {
-  tarvosaError_fatalNotImplemented("tarvosaThread_prepareRun");
+TarvosaThreadContext* tarvosaThread_makeAttachRecord(TarvosaThreadContext*, TarvosaVMData*) {
+  tarvosaError_fatalNotImplemented("tarvosaThread_makeAttachRecord");
 }
 int32_t tarvosaLoader_initWellKnownClasses(TarvosaThreadContext*) {
   tarvosaError_fatalNotImplemented("tarvosaLoader_initWellKnownClasses");

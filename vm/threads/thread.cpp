@@ -3,8 +3,10 @@
 #include <string.h>
 
 #include "tarvosa/error.h"
+#include "tarvosa/heap.h"
 #include "tarvosa/jvmti_hooks.h"
 #include "tarvosa/monitor.h"
+#include "tarvosa/object.h"
 #include "tarvosa/priority.h"
 #include "tarvosa/resources.h"
 #include "tarvosa/scheduler.h"
@@ -271,4 +273,47 @@ void tarvosaThread_accountTime(TarvosaThreadContext* ct, int32_t excluded) {
   if (excluded) ct->excludedTicks += ticks;
   else ct->startStamp += ticks;
   ct->cpuTimeStamp = now;
+}
+
+// ---- The Java thread object of a record ----------------------------------------------------
+
+// java.lang.Thread.internalThread: the bound record's address as a 64-bit long.
+constexpr int THREAD_INTERNAL_THREAD = 4;
+
+static TarvosaThreadContext* boundRecord(TarvosaObject thread) {
+  uint64_t address = tarvosaMisc_load64(tarvosaGC_longFieldAddress(thread, THREAD_INTERNAL_THREAD));
+  return reinterpret_cast<TarvosaThreadContext*>(static_cast<uintptr_t>(address));
+}
+
+static void storeBoundRecord(TarvosaObject thread, TarvosaThreadContext* record) {
+  uint64_t address = reinterpret_cast<uintptr_t>(record);
+  tarvosaGC_setLongField(thread, THREAD_INTERNAL_THREAD, static_cast<TarvosaWord>(address),
+                         static_cast<TarvosaWord>(address >> 32));
+}
+
+static void releaseJavaThread(TarvosaThreadContext* ct, TarvosaThreadContext* record) {
+  if (record->javaThreadHandle != NULL) tarvosaGC_removeRoot(ct, record->javaThreadHandle);
+  record->javaThreadHandle = NULL;
+  record->javaThread = NULL;
+}
+
+// The root is made before anything changes, so a failure leaves both sides as they were.
+int32_t tarvosaThread_setJavaThread(TarvosaThreadContext* ct, TarvosaObject thread,
+                                    TarvosaThreadContext* target) {
+  TarvosaObject node = NULL;
+  if (target != NULL) {
+    node = tarvosaGC_addRoot(ct, thread);
+    if (node == NULL) return 0;
+  }
+  TarvosaThreadContext* previous = boundRecord(thread);
+  if (previous != NULL) releaseJavaThread(ct, previous);
+  if (target != NULL) {
+    if (target->javaThreadHandle != NULL && target->javaThread != NULL)
+      storeBoundRecord(target->javaThread, NULL);
+    releaseJavaThread(ct, target);
+    target->javaThreadHandle = node;
+    target->javaThread = thread;
+  }
+  storeBoundRecord(thread, target);
+  return 1;
 }

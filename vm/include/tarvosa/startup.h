@@ -30,6 +30,9 @@ int32_t tarvosaThread_startPoolThread(TarvosaVMData* vm, TarvosaThreadContext* r
 int32_t tarvosaThread_terminate(TarvosaVMData* vm, TarvosaThreadContext* record);
 void tarvosaThread_startMainThread(TarvosaVMData* vm);
 void tarvosaThread_handleUncaughtException(TarvosaThreadContext* ct, int32_t isMain);
+// A record for a thread that attaches through JNI, with its Thread object (ct NULL: made on
+// demand for the calling OS thread); NULL when none can be made.
+TarvosaThreadContext* tarvosaThread_makeAttachRecord(TarvosaThreadContext* ct, TarvosaVMData* vm);
 
 // Main Java thread start-up: the method the thread runs (main for the main thread), or NULL.
 TarvosaObject tarvosaThread_prepareRun(int32_t isMain, TarvosaThreadContext* ct);

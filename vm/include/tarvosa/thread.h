@@ -196,6 +196,10 @@ void tarvosaThread_addToTable(TarvosaVMData* vm, TarvosaThreadContext* record);
 void tarvosaThread_addToPool(TarvosaVMData* vm, TarvosaThreadContext* record);
 TarvosaThreadContext* tarvosaThread_allocFromPool(TarvosaThreadContext* ct);
 void tarvosaThread_returnToPool(TarvosaThreadContext* ct, TarvosaThreadContext* record);
+// Binds a java.lang.Thread (on the caller's root stack) to target, or unbinds it with NULL; a
+// record it was bound to before lets it go. 1, or 0 when no permanent root can be had.
+int32_t tarvosaThread_setJavaThread(TarvosaThreadContext* ct, TarvosaObject thread,
+                                    TarvosaThreadContext* target);
 
 // 16-bit priority counters of a record: the leaves up to maxJavaPriority of the count tree.
 int32_t tarvosaThread_priorityCountSize(const TarvosaBuilderConfig* config);

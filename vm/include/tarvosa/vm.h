@@ -39,6 +39,11 @@ constexpr int TARVOSA_SLOT_PARALLEL_LOCK_MAP = 1114;
 constexpr int TARVOSA_SLOT_LOADED_CLASSES = 1115;
 // Field record of ClassLoader.callDataList_ "J", the head of the loader's generic calls.
 constexpr int TARVOSA_SLOT_CALL_DATA_LIST = 1116;
+// Native libraries: LoadLibrary$NativeLibrary.getFromClass()Ljava/lang/Class;, its handle "J",
+// and ClassLoader.load, the method the loading native's frame names.
+constexpr int TARVOSA_SLOT_NATIVE_LIBRARY_FROM_CLASS = 117;
+constexpr int TARVOSA_SLOT_NATIVE_LIBRARY_HANDLE = 118;
+constexpr int TARVOSA_SLOT_CLASS_LOADER_LOAD = 1119;
 constexpr int TARVOSA_SLOT_PREALLOCATED_OOM = 1085;
 constexpr int TARVOSA_SLOT_PREALLOCATED_INTERRUPTED = 1086;
 // Reference processing: the reference classes and ReferenceQueue's static fields NULL and
@@ -237,8 +242,28 @@ struct TarvosaVMData {
   TarvosaObject globalRefsRoot;  // root node of globalRefs
   TarvosaObject globalRefsMonitor;
 
+  // Main Java thread start-up: what the launcher options asked for (NULL or 0 when not given)
+  // and the Thread methods that every pooled thread runs.
+  const char* mainClass;            // "/" as separator
+  const char* mainJar;              // the file after -jar
+  struct TarvosaJavaAgent* agents;  // -javaagent options, most recent first
+  const char* const* javaArgs;      // the main method's arguments (an entry may be NULL)
+  int32_t javaArgCount;
+  int32_t infoOption;                          // 1 version, 2 help, 3 extended help printed
+  const char* showSettings;                    // the -XshowSettings argument
+  TarvosaObject threadGoMethod;                // Thread.go()V
+  TarvosaObject threadExitVMMethod;            // Thread.exitVM()V, the class library's shutdown
+  TarvosaObject threadDispatchUncaughtMethod;  // Thread.dispatchUncaughtException(Throwable)
+
   // The builder's configuration, filled by the generated initialiser.
   TarvosaBuilderConfig config;
+};
+
+// One -javaagent option: the jar before the first "=", the options after it (NULL without "=").
+struct TarvosaJavaAgent {
+  const char* jarPath;
+  const char* options;
+  TarvosaJavaAgent* next;
 };
 
 // The process's VM record, NULL until start-up has made it.
