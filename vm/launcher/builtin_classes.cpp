@@ -100,6 +100,9 @@ static int32_t makeConstantObjects(TarvosaThreadContext* ct) {
   return 0;
 }
 
+// The image's code hook; a program linked without an image has no code to set up.
+__attribute__((weak)) int32_t tarvosa_initCode(TarvosaThreadContext*, TarvosaObject) { return 1; }
+
 int32_t tarvosaVM_initBuiltInClasses(TarvosaThreadContext* ct, TarvosaObject loader) {
   int32_t code = bindRecords(ct, loader);
   if (code == 0) code = preloadClasses(ct, loader);

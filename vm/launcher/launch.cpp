@@ -13,6 +13,7 @@
 #include "tarvosa/platform.h"
 #include "tarvosa/priority.h"
 #include "tarvosa/resources.h"
+#include "tarvosa/thread_life.h"
 #include "tarvosa/vm.h"
 
 // Allocation tag of the VM's locks.
@@ -151,51 +152,11 @@ int32_t tarvosaVM_runThreadSteps(TarvosaVMData* vm, int32_t phase) {
                             NULL);
 }
 
-// Entries from threadTableUsed - 1 down to 0; the error of the last failure, or 0.
-static int32_t terminateStartedThreads(TarvosaVMData* vm) {
-  int32_t error = 0;
-  while (vm->threadTableUsed > 0) {
-    int32_t index = vm->threadTableUsed - 1;
-    TarvosaThreadContext* record = vm->threads[index];
-    int32_t result = tarvosaThread_terminate(vm, record);
-    if (result == 0) tarvosaOS_threadDestroy(&record->osThread);
-    else error = result;
-    __atomic_store_n(&vm->threadTableUsed, index, __ATOMIC_RELEASE);
-  }
-  return error;
-}
-
-// A failure after some threads started stops those before the step reports it.
-int32_t tarvosaThread_startPoolThreads(TarvosaVMData* vm) {
-  const TarvosaBuilderConfig* config = &vm->config;
-  if (config->nativeStackSize < config->minNativeStackSize) {
-    fprintf(stderr, "** ERROR tarvosavm: C stack too small (current %ld bytes, min. %d bytes)\n",
-            static_cast<long>(config->nativeStackSize), config->minNativeStackSize);
-    return TARVOSA_ERROR_C_STACK_OVERFLOW;
-  }
-  __atomic_store_n(&vm->threadTableUsed, 0, __ATOMIC_RELEASE);
-  for (int32_t i = 0; i < config->numThreads; i++) {
-    TarvosaThreadContext* record = vm->threads[i];
-    // The set-up leaves an entry empty when its record could not be allocated.
-    int32_t error =
-        record == NULL ? TARVOSA_ERROR_OUT_OF_MEMORY : tarvosaThread_startPoolThread(vm, record);
-    if (error == 0) {
-      __atomic_store_n(&vm->threadTableUsed, i + 1, __ATOMIC_RELEASE);
-      continue;
-    }
-    fprintf(stderr, "** ERROR tarvosavm: creation of application thread %ld out of %ld failed!\n",
-            static_cast<long>(i + 1), static_cast<long>(config->numThreads));
-    terminateStartedThreads(vm);
-    return error;
-  }
-  return 0;
-}
-
 void tarvosaThread_terminatePoolThreads(TarvosaVMData* vm) {
   // Sockets are the class library's descriptors: a thread blocked on one is woken by
   // tarvosaThread_terminate. The registry stops taking new entries; no kind is released yet.
   tarvosaResources_shutdown(REGISTRY_STOP_KIND);
-  int32_t error = terminateStartedThreads(vm);
+  int32_t error = tarvosaThread_terminateStartedThreads(vm);
   if (error != 0) exitWithoutCleanup(error);
   // The class path's jar files are opened and closed by the class library's loaders.
 }

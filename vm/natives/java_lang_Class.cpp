@@ -11,6 +11,7 @@
 #include "tarvosa/loader.h"
 #include "tarvosa/monitor.h"
 #include "tarvosa/object.h"
+#include "tarvosa/reflect.h"
 #include "tarvosa/thread.h"
 #include "tarvosa/utf8.h"
 #include "tarvosa/vm.h"
@@ -317,13 +318,14 @@ extern "C" int32_t Tar_java_lang_Class_getFieldSlot(TarvosaThreadContext* ct, Ta
   return static_cast<int32_t>(tarvosaGC_toWord(field));
 }
 
-// Reflective invocation owns the numbering of method slots.
+// A method's wrapper identifies it to reflective invocation; one is made when it has none yet.
 extern "C" int32_t Tar_java_lang_Class_getMethodSlot(TarvosaThreadContext* ct, TarvosaObject self,
                                                      TarvosaObject method) {
-  TARVOSA_UNUSED(ct);
   TARVOSA_UNUSED(self);
-  TARVOSA_UNUSED(method);
-  tarvosaError_fatalNotImplemented("Tar_java_lang_Class_getMethodSlot");
+  if (method == NULL) tarvosaException_throwNullPointerExceptionNoMessage(ct);
+  if (tarvosaReflect_methodSlot(method) == NULL)
+    tarvosaException_throwOnError(ct, tarvosaClass_newMethodWrapper(ct, method));
+  return static_cast<int32_t>(tarvosaGC_toWord(tarvosaReflect_methodSlot(method)));
 }
 
 // ---- Annotations ----------------------------------------------------------------------------

@@ -8,9 +8,12 @@
 #include "tarvosa/error.h"
 #include "tarvosa/exception.h"
 #include "tarvosa/interpreter.h"
+#include "tarvosa/invoke.h"
+#include "tarvosa/java_stack.h"
 #include "tarvosa/jstring.h"
 #include "tarvosa/launcher.h"
 #include "tarvosa/loader.h"
+#include "tarvosa/native_invoke.h"
 #include "tarvosa/object.h"
 #include "tarvosa/platform.h"
 #include "tarvosa/rider.h"
@@ -156,26 +159,62 @@ extern "C" int64_t Tar_java_lang_ClassLoader_getLibrarySymbolAddress0(TarvosaThr
   return static_cast<int64_t>(reinterpret_cast<intptr_t>(address));
 }
 
-// Library loading, unloading and the generic-call descriptors belong to native binding.
+// ---- Native libraries -----------------------------------------------------------------------
+
+// LoadLibrary$NativeLibrary.handle: the library's 64-bit handle.
+static TarvosaWord* libraryHandle(TarvosaThreadContext* ct, TarvosaObject lib) {
+  TarvosaObject field = tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_NATIVE_LIBRARY_HANDLE);
+  if (field == NULL) {
+    tarvosaException_throwOnError(ct,
+                                  tarvosaError_set(ct, TARVOSA_ERROR_NO_SUCH_FIELD,
+                                                   "java/lang/LoadLibrary$NativeLibrary.handle"));
+  }
+  if (lib == NULL) tarvosaException_throwNullPointerExceptionNoMessage(ct);
+  return tarvosaClass_wideFieldAddress(lib, field);
+}
+
+// The class that asked for the library: LoadLibrary$NativeLibrary.getFromClass().
+static TarvosaObject libraryFromClass(TarvosaThreadContext* ct) {
+  TarvosaObject method = tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_NATIVE_LIBRARY_FROM_CLASS);
+  if (method == NULL) {
+    tarvosaException_throwOnError(
+        ct, tarvosaError_set(ct, TARVOSA_ERROR_NO_SUCH_METHOD,
+                             "java/lang/LoadLibrary$NativeLibrary.getFromClass"));
+  }
+  if (tarvosaInvoke_callMethodChecked(ct, method) != 0) tarvosaException_throwPending(ct);
+  return tarvosaInterpreter_popRef(ct);
+}
+
+// Runs inside a native frame of ClassLoader.load, so that JNI_OnLoad's stack shows the load.
 extern "C" void Tar_java_lang_ClassLoader_load(TarvosaThreadContext* ct, TarvosaObject lib,
                                                TarvosaObject name) {
-  TARVOSA_UNUSED(ct);
-  TARVOSA_UNUSED(lib);
-  TARVOSA_UNUSED(name);
-  tarvosaError_fatalNotImplemented("Tar_java_lang_ClassLoader_load");
+  tarvosaGC_pushRoot(ct, lib);
+  tarvosaGC_pushRoot(ct, name);
+  TarvosaWord* handle = libraryHandle(ct, lib);
+  if (!tarvosaInterpreter_hasStackRoom(ct, TARVOSA_NATIVE_FRAME_SLOTS + 1))
+    tarvosaException_throwStackOverflowError(ct);
+  int32_t savedFrame = ct->frameIndex;
+  tarvosaJNI_pushNativeFrame(ct, TARVOSA_NATIVE_FRAME_NO_CATCH,
+                             tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_CLASS_LOADER_LOAD));
+  TarvosaObject from = libraryFromClass(ct);
+  TarvosaObject loader = from == NULL ? NULL : tarvosaClass_loader(from);
+  uint64_t library = static_cast<uint64_t>(tarvosaNative_loadLibrary(ct, name, loader));
+  tarvosaMisc_store64(handle, static_cast<TarvosaWord>(library),
+                      static_cast<TarvosaWord>(library >> 32));
+  tarvosaJNI_popNativeFrame(ct);
+  ct->frameIndex = savedFrame;
+  tarvosaGC_popRoot(ct);
+  tarvosaGC_popRoot(ct);
 }
 
 extern "C" void Tar_java_lang_ClassLoader_unload(TarvosaThreadContext* ct, TarvosaObject lib) {
-  TARVOSA_UNUSED(ct);
-  TARVOSA_UNUSED(lib);
-  tarvosaError_fatalNotImplemented("Tar_java_lang_ClassLoader_unload");
+  TarvosaWord* handle = libraryHandle(ct, lib);
+  tarvosaNative_unloadLibrary(ct, static_cast<int64_t>(tarvosaMisc_load64(handle)));
 }
 
 extern "C" void Tar_java_lang_ClassLoader_freeCallDataList(TarvosaThreadContext* ct,
                                                            TarvosaObject self) {
-  TARVOSA_UNUSED(ct);
-  TARVOSA_UNUSED(self);
-  tarvosaError_fatalNotImplemented("Tar_java_lang_ClassLoader_freeCallDataList");
+  tarvosaNative_releaseLibraryCalls(ct, self);
 }
 
 // ---- Assertion directives -------------------------------------------------------------------

@@ -127,21 +127,21 @@ extern "C" int32_t Tar_sun_misc_Unsafe_shouldBeInitialized(TarvosaThreadContext*
   return tarvosaClass_state(cls) != TARVOSA_CLASS_STATE_INITIALIZED;
 }
 
-// The class loader's defineClass0 is not in this tree yet.
+extern "C" TarvosaObject Tar_java_lang_ClassLoader_defineClass0(TarvosaThreadContext* ct,
+                                                                TarvosaObject self,
+                                                                TarvosaObject name,
+                                                                TarvosaObject bytes, int32_t off,
+                                                                int32_t len, TarvosaObject pd);
+
+// The class loader's own definition, for the given loader.
 extern "C" TarvosaObject Tar_sun_misc_Unsafe_defineClass(TarvosaThreadContext* ct,
                                                          TarvosaObject self, TarvosaObject name,
                                                          TarvosaObject bytes, int32_t offset,
                                                          int32_t length, TarvosaObject loader,
                                                          TarvosaObject protectionDomain) {
-  TARVOSA_UNUSED(ct);
   TARVOSA_UNUSED(self);
-  TARVOSA_UNUSED(name);
-  TARVOSA_UNUSED(bytes);
-  TARVOSA_UNUSED(offset);
-  TARVOSA_UNUSED(length);
-  TARVOSA_UNUSED(loader);
-  TARVOSA_UNUSED(protectionDomain);
-  tarvosaError_fatalNotImplemented("Tar_sun_misc_Unsafe_defineClass");
+  return Tar_java_lang_ClassLoader_defineClass0(ct, loader, name, bytes, offset, length,
+                                                protectionDomain);
 }
 
 // Defined in the heap, with the host's loader and protection domain (none without a host); the

@@ -11,6 +11,7 @@
 #include "tarvosa/interpreter.h"
 #include "tarvosa/loader.h"
 #include "tarvosa/object.h"
+#include "tarvosa/reflect.h"
 #include "tarvosa/utf8.h"
 #include "tarvosa/vm.h"
 
@@ -89,9 +90,23 @@ extern "C" TarvosaObject Tar_sun_reflect_ConstantPool_getClassAtIfLoaded0(Tarvos
 constexpr TagRule METHOD_TAGS{TARVOSA_CONSTANT_METHODREF, TARVOSA_CONSTANT_INTERFACE_METHODREF};
 constexpr TagRule FIELD_TAGS{TARVOSA_CONSTANT_FIELDREF, TARVOSA_CONSTANT_FIELDREF};
 
-// Method, Constructor and Field objects come from reflective invocation, which owns them.
-[[noreturn]] static TarvosaObject reflectionObjectsMissing(const char* native) {
-  tarvosaError_fatalNotImplemented(native);
+// The member of a checked reference as a Method, Constructor or Field; with ifLoaded NULL while
+// the entry is not resolved yet.
+static TarvosaObject memberObject(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index,
+                                  int32_t ifLoaded) {
+  if (ifLoaded && !tarvosaCPool_isResolved(ct, pool, index)) return NULL;
+  int32_t kind = tarvosaCPool_getTag(pool, index);
+  TarvosaObject member = NULL;
+  tarvosaException_throwOnError(
+      ct, tarvosaCPool_resolveMemberRefChecked(ct, kind, pool, index, &member));
+  TarvosaObject object = kind == TARVOSA_MEMBER_KIND_FIELD
+                             ? tarvosaReflect_newFieldObject(ct, member)
+                             : tarvosaReflect_newMethodObject(ct, member);
+  if (object == NULL) {
+    tarvosaException_rethrowPending(ct);
+    tarvosaException_throwOutOfMemoryError(ct);
+  }
+  return object;
 }
 
 extern "C" TarvosaObject Tar_sun_reflect_ConstantPool_getMethodAt0(TarvosaThreadContext* ct,
@@ -99,8 +114,7 @@ extern "C" TarvosaObject Tar_sun_reflect_ConstantPool_getMethodAt0(TarvosaThread
                                                                    TarvosaObject holder,
                                                                    int32_t index) {
   TARVOSA_UNUSED(self);
-  checkedPool(ct, holder, index, METHOD_TAGS);
-  return reflectionObjectsMissing("Tar_sun_reflect_ConstantPool_getMethodAt0");
+  return memberObject(ct, checkedPool(ct, holder, index, METHOD_TAGS), index, 0);
 }
 
 extern "C" TarvosaObject Tar_sun_reflect_ConstantPool_getMethodAtIfLoaded0(TarvosaThreadContext* ct,
@@ -108,8 +122,7 @@ extern "C" TarvosaObject Tar_sun_reflect_ConstantPool_getMethodAtIfLoaded0(Tarvo
                                                                            TarvosaObject holder,
                                                                            int32_t index) {
   TARVOSA_UNUSED(self);
-  checkedPool(ct, holder, index, METHOD_TAGS);
-  return reflectionObjectsMissing("Tar_sun_reflect_ConstantPool_getMethodAtIfLoaded0");
+  return memberObject(ct, checkedPool(ct, holder, index, METHOD_TAGS), index, 1);
 }
 
 extern "C" TarvosaObject Tar_sun_reflect_ConstantPool_getFieldAt0(TarvosaThreadContext* ct,
@@ -117,8 +130,7 @@ extern "C" TarvosaObject Tar_sun_reflect_ConstantPool_getFieldAt0(TarvosaThreadC
                                                                   TarvosaObject holder,
                                                                   int32_t index) {
   TARVOSA_UNUSED(self);
-  checkedPool(ct, holder, index, FIELD_TAGS);
-  return reflectionObjectsMissing("Tar_sun_reflect_ConstantPool_getFieldAt0");
+  return memberObject(ct, checkedPool(ct, holder, index, FIELD_TAGS), index, 0);
 }
 
 extern "C" TarvosaObject Tar_sun_reflect_ConstantPool_getFieldAtIfLoaded0(TarvosaThreadContext* ct,
@@ -126,8 +138,7 @@ extern "C" TarvosaObject Tar_sun_reflect_ConstantPool_getFieldAtIfLoaded0(Tarvos
                                                                           TarvosaObject holder,
                                                                           int32_t index) {
   TARVOSA_UNUSED(self);
-  checkedPool(ct, holder, index, FIELD_TAGS);
-  return reflectionObjectsMissing("Tar_sun_reflect_ConstantPool_getFieldAtIfLoaded0");
+  return memberObject(ct, checkedPool(ct, holder, index, FIELD_TAGS), index, 1);
 }
 
 // A field reference, else a method or interface method reference.

@@ -3,8 +3,10 @@
 #include <string.h>
 
 #include "tarvosa/error.h"
+#include "tarvosa/heap.h"
 #include "tarvosa/jvmti_hooks.h"
 #include "tarvosa/monitor.h"
+#include "tarvosa/object.h"
 #include "tarvosa/priority.h"
 #include "tarvosa/resources.h"
 #include "tarvosa/scheduler.h"

@@ -35,26 +35,30 @@ static void unbindRecord(TarvosaThreadContext* ct, TarvosaThreadContext* record)
   tarvosaThread_updateNativeName(ct, record);
 }
 
+// The root is made before anything changes, so a failure leaves both sides as they were.
 int32_t tarvosaThread_setJavaThread(TarvosaThreadContext* ct, TarvosaObject thread,
                                     TarvosaThreadContext* target) {
   tarvosaGC_pushRoot(ct, thread);
+  TarvosaObject node = target == NULL ? NULL : tarvosaGC_addRoot(ct, thread);
+  if (target != NULL && node == NULL) {
+    tarvosaGC_popRoot(ct);
+    return 0;
+  }
   TarvosaThreadContext* old = tarvosaThread_ofJavaThread(thread);
   if (old != NULL) unbindRecord(ct, old);
-  storeContext(thread, target);
-  int32_t bound = 1;
   if (target != NULL) {
-    TarvosaObject node = tarvosaGC_addRoot(ct, thread);
-    if (node == NULL) {
-      storeContext(thread, NULL);
-      bound = 0;
-    } else {
-      target->javaThreadHandle = node;
-      target->javaThread = thread;
-      tarvosaThread_updateNativeName(ct, target);
+    // The record lets go of the thread it had.
+    if (target->javaThread != NULL && target->javaThread != thread) {
+      storeContext(target->javaThread, NULL);
+      unbindRecord(ct, target);
     }
+    target->javaThreadHandle = node;
+    target->javaThread = thread;
+    tarvosaThread_updateNativeName(ct, target);
   }
+  storeContext(thread, target);
   tarvosaGC_popRoot(ct);
-  return bound;
+  return 1;
 }
 
 static TarvosaObject joinMonitor(TarvosaThreadContext* ct, TarvosaObject thread) {

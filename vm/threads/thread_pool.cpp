@@ -9,6 +9,7 @@
 #include "tarvosa/exception.h"
 #include "tarvosa/heap.h"
 #include "tarvosa/interpreter.h"
+#include "tarvosa/launch.h"
 #include "tarvosa/invoke.h"
 #include "tarvosa/monitor.h"
 #include "tarvosa/priority.h"
@@ -50,15 +51,44 @@ int32_t tarvosaThread_startPoolThread(TarvosaVMData* vm, TarvosaThreadContext* r
   return error;
 }
 
-int32_t tarvosaThread_startPoolThreads(TarvosaVMData* vm) {
-  TarvosaThreadContext* failed = NULL;
-  for (TarvosaThreadContext* r = vm->freeThreads; r != NULL && failed == NULL; r = r->nextFree) {
-    if (tarvosaThread_startPoolThread(vm, r) != 0) failed = r;
+// Entries from threadTableUsed - 1 down to 0; the error of the last failure, or 0.
+int32_t tarvosaThread_terminateStartedThreads(TarvosaVMData* vm) {
+  int32_t error = 0;
+  while (vm->threadTableUsed > 0) {
+    int32_t index = vm->threadTableUsed - 1;
+    TarvosaThreadContext* record = vm->threads[index];
+    int32_t result = tarvosaThread_terminate(vm, record);
+    if (result == 0) tarvosaOS_threadDestroy(&record->osThread);
+    else error = result;
+    __atomic_store_n(&vm->threadTableUsed, index, __ATOMIC_RELEASE);
   }
-  if (failed == NULL) return 0;
-  for (TarvosaThreadContext* r = vm->freeThreads; r != failed; r = r->nextFree)
-    tarvosaThread_terminate(vm, r);
-  return TARVOSA_ERROR_VM_THREAD_START;
+  return error;
+}
+
+// A failure after some threads started stops those before the step reports it.
+int32_t tarvosaThread_startPoolThreads(TarvosaVMData* vm) {
+  const TarvosaBuilderConfig* config = &vm->config;
+  if (config->nativeStackSize < config->minNativeStackSize) {
+    fprintf(stderr, "** ERROR tarvosavm: C stack too small (current %ld bytes, min. %d bytes)\n",
+            static_cast<long>(config->nativeStackSize), config->minNativeStackSize);
+    return TARVOSA_ERROR_C_STACK_OVERFLOW;
+  }
+  __atomic_store_n(&vm->threadTableUsed, 0, __ATOMIC_RELEASE);
+  for (int32_t i = 0; i < config->numThreads; i++) {
+    TarvosaThreadContext* record = vm->threads[i];
+    // The set-up leaves an entry empty when its record could not be allocated.
+    int32_t error =
+        record == NULL ? TARVOSA_ERROR_OUT_OF_MEMORY : tarvosaThread_startPoolThread(vm, record);
+    if (error == 0) {
+      __atomic_store_n(&vm->threadTableUsed, i + 1, __ATOMIC_RELEASE);
+      continue;
+    }
+    fprintf(stderr, "** ERROR tarvosavm: creation of application thread %ld out of %ld failed!\n",
+            static_cast<long>(i + 1), static_cast<long>(config->numThreads));
+    tarvosaThread_terminateStartedThreads(vm);
+    return error;
+  }
+  return 0;
 }
 
 // A table slot for a new pooled record, claimed under the VM lock; NULL at maxThreads.

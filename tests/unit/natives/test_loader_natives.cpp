@@ -31,6 +31,11 @@ TarvosaObject Tar_sun_reflect_ConstantPool_getClassAtIfLoaded0(TarvosaThreadCont
                                                                TarvosaObject, int32_t);
 TarvosaObject Tar_sun_reflect_ConstantPool_getMemberRefInfoAt0(TarvosaThreadContext*, TarvosaObject,
                                                                TarvosaObject, int32_t);
+TarvosaObject Tar_sun_reflect_ConstantPool_getMethodAtIfLoaded0(TarvosaThreadContext*,
+                                                                TarvosaObject, TarvosaObject,
+                                                                int32_t);
+TarvosaObject Tar_sun_reflect_ConstantPool_getFieldAtIfLoaded0(TarvosaThreadContext*, TarvosaObject,
+                                                               TarvosaObject, int32_t);
 }
 
 namespace {
@@ -207,6 +212,35 @@ TEST_F(ConstantPoolNatives, ClassEntryIfLoadedOnlyOnceResolved) {
   TarvosaObject resolved = Tar_sun_reflect_ConstantPool_getClassAt0(ct, NULL, holder, index);
   ASSERT_NE(resolved, nullptr);
   EXPECT_EQ(Tar_sun_reflect_ConstantPool_getClassAtIfLoaded0(ct, NULL, holder, index), resolved);
+}
+
+TEST_F(ConstantPoolNatives, MemberEntriesIfLoadedAreNullUntilResolved) {
+  int32_t checked = 0;
+  for (int32_t tag : {TARVOSA_CONSTANT_METHODREF, TARVOSA_CONSTANT_FIELDREF}) {
+    int32_t index = 0;
+    for (int32_t i = 1; i < tarvosaCPool_size(pool) && index == 0; i++) {
+      if (tarvosaCPool_getTag(pool, i) == tag && !tarvosaCPool_isResolved(ct, pool, i)) index = i;
+    }
+    if (index == 0) continue;
+    checked++;
+    TarvosaObject found = thrownBy([&] {
+      TarvosaObject member =
+          tag == TARVOSA_CONSTANT_FIELDREF
+              ? Tar_sun_reflect_ConstantPool_getFieldAtIfLoaded0(ct, NULL, holder, index)
+              : Tar_sun_reflect_ConstantPool_getMethodAtIfLoaded0(ct, NULL, holder, index);
+      EXPECT_EQ(member, nullptr) << tag;
+    });
+    EXPECT_EQ(found, nullptr) << tag;
+  }
+  EXPECT_GT(checked, 0);
+  // A field entry asked for as a method is refused by its tag.
+  int32_t field = firstWithTag(TARVOSA_CONSTANT_FIELDREF);
+  if (field > 0) {
+    EXPECT_EQ(message([&] {
+                Tar_sun_reflect_ConstantPool_getMethodAtIfLoaded0(ct, NULL, holder, field);
+              }),
+              "CPool tag at " + std::to_string(field) + " is 9, must be 10\n");
+  }
 }
 
 TEST_F(ConstantPoolNatives, MemberRefInfoNamesClassMemberAndDescriptor) {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "tarvosa/alloc.h"
+#include "tarvosa/launch.h"
 #include "tarvosa/thread_life.h"
 #include "threads/thread_fixture.h"
 

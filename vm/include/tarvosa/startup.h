@@ -33,6 +33,9 @@ int32_t tarvosaThread_terminateNicely(TarvosaThreadContext* ct, TarvosaThreadCon
                                       int32_t verbose);
 void tarvosaThread_startMainThread(TarvosaVMData* vm);
 void tarvosaThread_handleUncaughtException(TarvosaThreadContext* ct, int32_t isMain);
+// A record for a thread that attaches through JNI, with its Thread object (ct NULL: made on
+// demand for the calling OS thread); NULL when none can be made.
+TarvosaThreadContext* tarvosaThread_makeAttachRecord(TarvosaThreadContext* ct, TarvosaVMData* vm);
 
 // Main Java thread start-up: the method the thread runs (main for the main thread), or NULL.
 TarvosaObject tarvosaThread_prepareRun(int32_t isMain, TarvosaThreadContext* ct);

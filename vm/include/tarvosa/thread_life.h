@@ -41,9 +41,9 @@ void* tarvosaThread_body(void* argument);
 // Tests put their own step here to run C++ bodies on pooled threads.
 typedef void (*TarvosaThreadRunStep)(TarvosaThreadContext* ct);
 extern TarvosaThreadRunStep tarvosaThread_runStep;
-// Starts the native threads of every record on the free list; after a failure the threads that
-// did start are terminated again, so that the caller may release the tables. 0 or 14.
-int32_t tarvosaThread_startPoolThreads(TarvosaVMData* vm);
+// Terminates the table's started threads, from entry threadTableUsed - 1 down to 0, lowering
+// threadTableUsed; the error of the last failure, or 0.
+int32_t tarvosaThread_terminateStartedThreads(TarvosaVMData* vm);
 // One more pooled thread on the free list (poolMonitor held by ct): 1, or 0 at maxThreads or
 // when it cannot be made.
 int32_t tarvosaThread_createPooledThread(TarvosaThreadContext* ct);

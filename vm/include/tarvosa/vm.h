@@ -40,6 +40,11 @@ constexpr int TARVOSA_SLOT_PARALLEL_LOCK_MAP = 1114;
 constexpr int TARVOSA_SLOT_LOADED_CLASSES = 1115;
 // Field record of ClassLoader.callDataList_ "J", the head of the loader's generic calls.
 constexpr int TARVOSA_SLOT_CALL_DATA_LIST = 1116;
+// Native libraries: LoadLibrary$NativeLibrary.getFromClass()Ljava/lang/Class;, its handle "J",
+// and ClassLoader.load, the method the loading native's frame names.
+constexpr int TARVOSA_SLOT_NATIVE_LIBRARY_FROM_CLASS = 117;
+constexpr int TARVOSA_SLOT_NATIVE_LIBRARY_HANDLE = 118;
+constexpr int TARVOSA_SLOT_CLASS_LOADER_LOAD = 1119;
 constexpr int TARVOSA_SLOT_PREALLOCATED_OOM = 1085;
 constexpr int TARVOSA_SLOT_PREALLOCATED_INTERRUPTED = 1086;
 // Reference processing: the reference classes and ReferenceQueue's static fields NULL and
@@ -241,6 +246,11 @@ struct TarvosaVMData {
   int32_t globalRefCount;
   TarvosaObject globalRefsRoot;  // root node of globalRefs
   TarvosaObject globalRefsMonitor;
+
+  // The Thread methods that every pooled thread runs, looked up by the main thread.
+  TarvosaObject threadGoMethod;                // Thread.go()V
+  TarvosaObject threadExitVMMethod;            // Thread.exitVM()V, the class library's shutdown
+  TarvosaObject threadDispatchUncaughtMethod;  // Thread.dispatchUncaughtException(Throwable)
 
   // The builder's configuration, filled by the generated initialiser.
   TarvosaBuilderConfig config;
