@@ -26,6 +26,3 @@ void tarvosaThread_handleUncaughtException(TarvosaThreadContext*, int32_t) {
 TarvosaObject tarvosaThread_prepareRun(int32_t, TarvosaThreadContext*) {
   tarvosaError_fatalNotImplemented("tarvosaThread_prepareRun");
 }
-int32_t tarvosaLoader_initWellKnownClasses(TarvosaThreadContext*) {
-  tarvosaError_fatalNotImplemented("tarvosaLoader_initWellKnownClasses");
-}
