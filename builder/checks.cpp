@@ -13,40 +13,10 @@ namespace builder {
 
 namespace {
 
-struct FieldCheck {
-  const char* className;
-  const char* name;
-  const char* signature;
-  int32_t word;
-};
+using FieldCheck = TarvosaFieldIndex;
 
-// Fields the VM reads by word index.
+// Fields the VM reads by word index beyond those start-up checks too.
 constexpr FieldCheck FIELD_CHECKS[] = {
-    {"java/lang/Class", "genericTypeSignatureIndex", "I", 27},
-    {"java/lang/Class", "detailErrorMsgOrPendingException", "Ljava/lang/Object;", 22},
-    {"java/lang/Throwable", "backtrace", "Ljava/lang/Object;", 3},
-    {"java/lang/Throwable", "detailMessage", "Ljava/lang/String;", 4},
-    {"java/lang/Throwable", "pcTrace", "[I", 5},
-    {"java/lang/Throwable", "cause", "Ljava/lang/Throwable;", 6},
-    {"java/lang/Thread", "pendingException", "Ljava/lang/Object;", 3},
-    {"java/lang/Thread", "internalThread", "J", 4},
-    {"java/lang/Thread", "detailErrorMsg", "Ljava/lang/Object;", 6},
-    {"java/lang/Thread", "name", "Ljava/lang/String;", 7},
-    {"java/lang/Thread", "priority", "I", 10},
-    {"java/lang/Thread", "flags", "I", 11},
-    {"java/lang/Thread", "joined_threads", "Ljava/lang/Object;", 12},
-    {"java/lang/Thread", "scopeStack", "[Ljava/lang/Object;", 14},
-    {"java/lang/Thread", "scopeStackTop", "I", 15},
-    {"java/lang/Thread", "allocHandler", "Ljava/lang/Object;", 16},
-    {"java/lang/Thread", "throwOnStop", "Ljava/lang/Throwable;", 17},
-    {"java/util/concurrent/atomic/AtomicLong", "value", "J", 4},
-    {"java/util/concurrent/atomic/AtomicInteger", "value", "I", 3},
-    {"java/util/concurrent/atomic/AtomicBoolean", "value", "I", 3},
-    {"java/lang/ref/Reference", "referent", "Ljava/lang/Object;", 3},
-    {"java/lang/ref/Reference", "queue", "Ljava/lang/ref/ReferenceQueue;", 4},
-    {"java/lang/ref/Reference", "next", "Ljava/lang/ref/Reference;", 5},
-    {"java/lang/ref/Reference", "discovered", "Ljava/lang/ref/Reference;", 6},
-    {"java/lang/ref/ReferenceQueue", "head", "Ljava/lang/ref/Reference;", 3},
     {"javax/realtime/MemoryArea", "scopeStackIndex", "I", 3},
     {"javax/realtime/MemoryArea", "maxAssignableScopeStackIndex", "I", 4},
     {"javax/realtime/MemoryArea", "firstBlock", "Ljava/lang/Object;", 5},
@@ -70,7 +40,7 @@ struct SizeCheck {
 };
 constexpr SizeCheck SIZE_CHECKS[] = {
     {"java/lang/Class", 28, -1},
-    {"javax/realtime/MemoryArea", 25, 0xEE9822},
+    {"javax/realtime/MemoryArea", TARVOSA_MEMORY_AREA_WORDS, TARVOSA_MEMORY_AREA_REFS},
     // A string is a char[] with String's class word: the class may declare no instance field.
     {"java/lang/String", 3, -1},
 };
@@ -167,6 +137,7 @@ void LayoutCheck::checkSize(const SizeCheck& c) {
 }
 
 void LayoutCheck::run() {
+  for (const FieldCheck& c : TARVOSA_FIXED_FIELD_INDEXES) checkField(c);
   for (const FieldCheck& c : FIELD_CHECKS) checkField(c);
   for (const SizeCheck& c : SIZE_CHECKS) checkSize(c);
 }

@@ -68,6 +68,8 @@ int32_t tarvosaLoader_addLoadedClass(TarvosaThreadContext* ct, TarvosaObject cls
     return tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "classes/strings array");
   if (element != cls)
     return tarvosaClass_setError(ct, TARVOSA_ERROR_CLASS_REDEFINED, "class '%C' redefined.", cls);
+  if (loader == NULL && (tarvosaClass_flags(cls) & ACC_CLASS_OF_BOOTLOADER))
+    return tarvosaLoader_addBootPackage(ct, cls);
   return 0;
 }
 

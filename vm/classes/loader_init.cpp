@@ -80,12 +80,11 @@ int32_t tarvosaLoader_init(TarvosaThreadContext* ct) {
   for (const auto& range : emptySlots) {
     for (int slot = range.first; slot <= range.last; slot++) vm->slots[slot] = 0;
   }
-  vm->newBootPackageCount = 0;
   vm->finalizeSlot = -1;
   if (!makeMonitors(vm, ct) || !makeBootstrapRecords(vm, ct) || !makeTables(vm, ct)) {
     return tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "preallocated classes");
   }
-  return 0;
+  return tarvosaLoader_initBootPackages(ct);
 }
 
 int32_t tarvosaLoader_initClassLookupTable(TarvosaThreadContext* ct) {

@@ -431,6 +431,7 @@ int32_t tarvosaClassReader_signatureCode(TarvosaThreadContext* ct, int32_t isSta
 int32_t tarvosaClassReader_compiledCodeIndex(TarvosaThreadContext* ct, int32_t code) {
   const int32_t* ids = ct->vm->config.compiledMethodIds;
   for (int32_t i = 0; ids != NULL && ids[i] != -1; i++) {
+    tarvosaScheduler_poll(ct);
     if (ids[i] == code) return i;
   }
   return -1;

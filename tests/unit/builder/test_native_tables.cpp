@@ -6,8 +6,10 @@
 
 #include "builder_fixture.h"
 #include "bytes.h"
+#include "codegen.h"
 #include "image.h"
 #include "native_binding.h"
+#include "tarvosa/java_call_adapters.h"
 
 namespace {
 
@@ -168,6 +170,19 @@ TEST(NativeSymbols, TheLastWordOfEachLineIsASymbol) {
   builder::readSymbolFile(dir.file("lib.txt"), symbols);
   EXPECT_EQ(symbols, (std::unordered_set<std::string>{"Java_a_b", "Java_c_d", "U", "Tar_x"}));
   EXPECT_THROW(builder::readSymbolFile(dir.file("none.txt"), symbols), builder::BuildError);
+}
+
+// The configuration names the adapters by the codes of the builder's list: the VM defines one
+// of the same shape for each, in the same order.
+TEST(JavaCallAdapters, TheBuildersListNamesTheVMsAdaptersInOrder) {
+#define TARVOSA_ADAPTER_NAME(shape, result, params, args) "tarvosaInvoke_javaCall_" #shape,
+  const std::vector<std::string> defined = {TARVOSA_JAVA_CALL_SHAPES(TARVOSA_ADAPTER_NAME)};
+#undef TARVOSA_ADAPTER_NAME
+  std::vector<std::string> listed;
+  for (int32_t code : builder::javaCallAdapterCodes())
+    listed.push_back(builder::javaCallAdapterName(code));
+  EXPECT_EQ(listed, defined);
+  EXPECT_EQ(listed.size(), static_cast<size_t>(TARVOSA_JAVA_CALL_ADAPTER_COUNT));
 }
 
 }  // namespace

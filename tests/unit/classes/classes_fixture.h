@@ -21,6 +21,7 @@
 #include "tarvosa/rider.h"
 #include "tarvosa/rom.h"
 #include "tarvosa/sorted_set.h"
+#include "tarvosa/startup.h"
 
 extern const TarvosaRomImage tarvosaImage_classes;
 
@@ -48,9 +49,12 @@ class ClassesVM {
   static constexpr int32_t kKeptSlots = 1024;
   static constexpr int32_t kStackSlots = 4096;
 
+  // With wellKnown the loader starts as the VM's start-up does, by loading the well-known classes
+  // (the image must hold the class library); otherwise only the primitive classes are made.
   explicit ClassesVM(const TarvosaRomImage& image = tarvosaImage_classes,
-                     uint32_t heapBytes = kHeapBytes, int32_t stackSlots = kStackSlots)
-      : t(classesHeapOptions(heapBytes, stackSlots)) {
+                     uint32_t heapBytes = kHeapBytes, int32_t stackSlots = kStackSlots,
+                     bool wellKnown = false)
+      : t(classesHeapOptions(heapBytes, stackSlots)), wellKnown(wellKnown) {
     ct = t.ct;
     vm = t.vm;
     int32_t slots = stackSlots + TARVOSA_JAVA_STACK_SLACK_SLOTS;
@@ -75,6 +79,7 @@ class ClassesVM {
     if (kept == NULL || tarvosaGC_addRoot(ct, kept) == NULL) return code != 0 ? code : -1;
     // The collector runs from here on: everything a test keeps must be reachable or kept.
     tarvosaGC_start(ct, 0);
+    if (wellKnown) return code == 0 ? tarvosaLoader_initWellKnownClasses(ct) : code;
     if (code == 0) code = tarvosaLoader_initClassLookupTable(ct);
     if (code == 0) code = tarvosaLoader_initPrimitiveClasses(ct);
     return code;
@@ -184,6 +189,7 @@ class ClassesVM {
   }
 
   TestHeap t;
+  bool wellKnown;
   TarvosaThreadContext* ct = NULL;
   TarvosaVMData* vm = NULL;
   int32_t startResult = -1;

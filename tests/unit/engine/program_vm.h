@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include <filesystem>
+#include <string_view>
 
 #include "classes/classes_fixture.h"
 #include "tarvosa/interpreter.h"
@@ -69,17 +70,33 @@ constexpr std::pair<int, const char*> kWellKnownClasses[] = {
     {TARVOSA_SLOT_BOOTSTRAP_METHOD_ERROR, "java/lang/BootstrapMethodError"},
 };
 
+// Whether the image holds the whole class library, and with it every well-known class.
+inline bool imageHoldsClassLibrary(const TarvosaRomImage& image) {
+  std::string_view marker = "sun/launcher/LauncherHelper";
+  for (int32_t i = 0; i < image.classCount; i++) {
+    if (marker == image.classNames[i]) return true;
+  }
+  return false;
+}
+
 class ProgramVM : public ClassesVM {
  public:
   explicit ProgramVM(uint32_t heapBytes, int32_t stackSlots)
-      : ClassesVM(tarvosaImage_classes, heapBytes, stackSlots) {
+      : ClassesVM(tarvosaImage_classes, heapBytes, stackSlots,
+                  imageHoldsClassLibrary(tarvosaImage_classes)) {
     ct->callMark = -1;
   }
 
-  // Defines Class and String into their preallocated records, as start-up does before any
-  // string or class object is made, and fills the slots of the well-known classes that the
-  // image holds; answers how many of those it found, -1 when Class or String failed.
+  // Over the class library, start-up loaded the well-known classes already. Otherwise defines
+  // Class and String into their preallocated records, as start-up does before any string or
+  // class object is made, and fills the slots of the well-known classes that the image holds.
+  // Answers how many of kWellKnownClasses are set, -1 when Class or String failed.
   int32_t setWellKnownClasses() {
+    if (wellKnown) {
+      int32_t set = 0;
+      for (const auto& [slot, name] : kWellKnownClasses) set += vm->slots[slot] != 0;
+      return set;
+    }
     for (auto [name, slot] : {std::pair<const char*, int>{"java/lang/Class", TARVOSA_SLOT_CLASS},
                               {"java/lang/String", TARVOSA_SLOT_STRING}}) {
       TarvosaObject record = tarvosaVM_slotObject(vm, slot);

@@ -12,8 +12,10 @@
 #include "classes/classes_fixture.h"
 #include "engine/engine_fixture.h"
 #include "tarvosa/catch_frame.h"
+#include "tarvosa/class_reader.h"
 #include "tarvosa/interpreter.h"
 #include "tarvosa/invoke.h"
+#include "tarvosa/java_call_adapters.h"
 #include "tarvosa/java_stack.h"
 #include "tarvosa/monitor.h"
 #include "tarvosa/native_invoke.h"
@@ -756,6 +758,102 @@ TEST_F(Interpreter, ATryBlockOfImageCodeGetsItsCatchFrame) {
     EXPECT_EQ(static_cast<int32_t>(ct->stackBase[base]), divisor == 0 ? -1 : 2);
     tarvosaInterpreter_truncateStack(ct, base);
   }
+}
+
+// ---- Java-call adapters --------------------------------------------------------------------
+
+namespace jc = tarvosa_java_call;
+
+// Three adapters of the builder's list with their signature codes: (L)L, (II)I and (L)V.
+const int32_t kAdapterCodes[] = {0x2a, 0xfb, 0x29, -1};
+void* const kAdapters[] = {reinterpret_cast<void*>(&jc::tarvosaInvoke_javaCall_L_L),
+                           reinterpret_cast<void*>(&jc::tarvosaInvoke_javaCall_II_I),
+                           reinterpret_cast<void*>(&jc::tarvosaInvoke_javaCall_L_V)};
+
+class JavaCalls : public Interpreter {
+ public:
+  void SetUp() override {
+    v.vm->config.compiledMethodIds = kAdapterCodes;
+    v.vm->config.compiledCode = kAdapters;
+    v.vm->config.compiledCodeCount = 3;
+    Interpreter::SetUp();
+    cls = defineClass(
+        "gen/Shapes",
+        {{kPublicStatic, "first", "(Ljava/lang/Object;)Ljava/lang/Object;", 1, {0x2a, 0xb0}},
+         {0x0001, "self", "()Ljava/lang/Object;", 1, {0x2a, 0xb0}},
+         {kPublicStatic, "minus", "(II)I", 2, {0x1a, 0x1b, 0x64, 0xac}},
+         {kPublicStatic, "wide", "(J)V", 2, {0xb1}},
+         {kPublicStatic, "fail", "(Lcls/Fault;)V", 1, {0x2a, 0xbf}}});
+  }
+  TarvosaWord codeEntry(const char* name, const char* descriptor) {
+    return tarvosaClass_wordAt(method(cls, name, descriptor), TARVOSA_METHOD_CODE_ENTRY);
+  }
+  // The method's code entry, called as native code does: the method in calleeMethod.
+  template <typename F>
+  F callable(const char* name, const char* descriptor) {
+    ct->calleeMethod = method(cls, name, descriptor);
+    return tarvosaWord_toFunction<F>(codeEntry(name, descriptor));
+  }
+
+  TarvosaObject cls = NULL;
+};
+
+// A static method with one reference argument and an instance method without arguments share
+// a code and an adapter; long, float and double never have one.
+TEST_F(JavaCalls, MethodsGetTheAdapterOfTheirShapeAsCodeEntry) {
+  EXPECT_EQ(codeEntry("first", "(Ljava/lang/Object;)Ljava/lang/Object;"),
+            tarvosaWord_fromFunction(&jc::tarvosaInvoke_javaCall_L_L));
+  EXPECT_EQ(codeEntry("self", "()Ljava/lang/Object;"),
+            tarvosaWord_fromFunction(&jc::tarvosaInvoke_javaCall_L_L));
+  EXPECT_EQ(codeEntry("minus", "(II)I"),
+            tarvosaWord_fromFunction(&jc::tarvosaInvoke_javaCall_II_I));
+  EXPECT_EQ(codeEntry("wide", "(J)V"), 0u);
+  // Eleven arguments with the receiver still have a code, twelve none.
+  std::string eleven = "(" + std::string(10, 'I') + ")V",
+              twelve = "(" + std::string(11, 'I') + ")V";
+  EXPECT_GT(tarvosaClassReader_signatureCode(ct, 0, v.utf8(eleven)), 0);
+  EXPECT_EQ(tarvosaClassReader_signatureCode(ct, 0, v.utf8(twelve)), -1);
+  EXPECT_EQ(
+      tarvosaClassReader_signatureCode(ct, 1, v.utf8("(Ljava/lang/Object;)Ljava/lang/Object;")),
+      0x2a);
+}
+
+// The arguments are pushed in order, the result taken off the stack: nothing is left behind,
+// a null reference result included.
+TEST_F(JavaCalls, AnAdapterRunsTheMethodAndAnswersItsResultAsANativeValue) {
+  int32_t base = ct->stackTop;
+  auto minus = callable<int32_t (*)(TarvosaThreadContext*, int32_t, int32_t)>("minus", "(II)I");
+  EXPECT_EQ(minus(ct, 7, 3), 4);
+  EXPECT_EQ(ct->stackTop, base);
+  TarvosaObject object = instance(v.linked("cls/Fault"));
+  for (TarvosaObject argument : {object, static_cast<TarvosaObject>(NULL)}) {
+    auto first = callable<TarvosaObject (*)(TarvosaThreadContext*, TarvosaObject)>(
+        "first", "(Ljava/lang/Object;)Ljava/lang/Object;");
+    EXPECT_EQ(first(ct, argument), argument);
+    EXPECT_EQ(ct->stackTop, base);
+    for (int32_t i = base; i < ClassesVM::kStackSlots; i++) ASSERT_EQ(ct->refMap[i], 0u) << i;
+  }
+}
+
+TEST_F(JavaCalls, AnUncaughtExceptionLeavesThroughTheAdapterToTheCallersCatchPoint) {
+  TarvosaObject fault = instance(v.linked("cls/Fault"));
+  auto fail = callable<void (*)(TarvosaThreadContext*, TarvosaObject)>("fail", "(Lcls/Fault;)V");
+  int32_t base = ct->stackTop;
+  volatile bool returned = false;
+  TarvosaCatchFrame cf;
+  tarvosaCatchFrame_link(ct, &cf, ct->frameIndex, 1);
+  if (_setjmp(cf.jumpBuffer) == 0) {
+    fail(ct, fault);
+    returned = true;
+  } else {
+    EXPECT_EQ(tarvosaException_getPending(ct), fault);
+    tarvosaInterpreter_truncateStack(ct, base);
+    tarvosaInterpreter_setPc(ct, -1);
+  }
+  tarvosaCatchFrame_unlink(ct, &cf);
+  tarvosaException_setPending(ct, NULL);
+  EXPECT_FALSE(returned);
+  EXPECT_EQ(ct->stackTop, base);
 }
 
 // ---- Natives ------------------------------------------------------------------------------

@@ -18,6 +18,46 @@ constexpr uint32_t TARVOSA_LAYOUT_KEPT_BITS = 0xFF800000u;
 // Free slots are handed to subclasses only within the first 16 bytes, which the bits can hold.
 constexpr int32_t TARVOSA_LAYOUT_INHERITED_BYTES = 16;
 
+// A field the VM reads at a fixed word index: the builder checks it when it writes an image and
+// start-up again when it loads the well-known classes.
+struct TarvosaFieldIndex {
+  const char* className;
+  const char* name;
+  const char* signature;
+  int32_t word;
+};
+inline constexpr TarvosaFieldIndex TARVOSA_FIXED_FIELD_INDEXES[] = {
+    {"java/lang/Class", "genericTypeSignatureIndex", "I", 27},
+    {"java/lang/Class", "detailErrorMsgOrPendingException", "Ljava/lang/Object;", 22},
+    {"java/lang/Throwable", "backtrace", "Ljava/lang/Object;", 3},
+    {"java/lang/Throwable", "detailMessage", "Ljava/lang/String;", 4},
+    {"java/lang/Throwable", "pcTrace", "[I", 5},
+    {"java/lang/Throwable", "cause", "Ljava/lang/Throwable;", 6},
+    {"java/lang/Thread", "pendingException", "Ljava/lang/Object;", 3},
+    {"java/lang/Thread", "internalThread", "J", 4},
+    {"java/lang/Thread", "detailErrorMsg", "Ljava/lang/Object;", 6},
+    {"java/lang/Thread", "name", "Ljava/lang/String;", 7},
+    {"java/lang/Thread", "priority", "I", 10},
+    {"java/lang/Thread", "flags", "I", 11},
+    {"java/lang/Thread", "joined_threads", "Ljava/lang/Object;", 12},
+    {"java/lang/Thread", "scopeStack", "[Ljava/lang/Object;", 14},
+    {"java/lang/Thread", "scopeStackTop", "I", 15},
+    {"java/lang/Thread", "allocHandler", "Ljava/lang/Object;", 16},
+    {"java/lang/Thread", "throwOnStop", "Ljava/lang/Throwable;", 17},
+    {"java/util/concurrent/atomic/AtomicLong", "value", "J", 4},
+    {"java/util/concurrent/atomic/AtomicInteger", "value", "I", 3},
+    {"java/util/concurrent/atomic/AtomicBoolean", "value", "I", 3},
+    {"java/lang/ref/Reference", "referent", "Ljava/lang/Object;", 3},
+    {"java/lang/ref/Reference", "queue", "Ljava/lang/ref/ReferenceQueue;", 4},
+    {"java/lang/ref/Reference", "next", "Ljava/lang/ref/Reference;", 5},
+    {"java/lang/ref/Reference", "discovered", "Ljava/lang/ref/Reference;", 6},
+    {"java/lang/ref/ReferenceQueue", "head", "Ljava/lang/ref/Reference;", 3},
+};
+// javax/realtime/MemoryArea, which scoped memory writes directly: its size in words and the map
+// of its reference words.
+constexpr int32_t TARVOSA_MEMORY_AREA_WORDS = 25;
+constexpr uint32_t TARVOSA_MEMORY_AREA_REFS = 0xEE9822u;
+
 // The placement state while one class's fields are laid out. Slots are byte offsets, 0 = none.
 struct TarvosaFieldLayout {
   int32_t words;  // next free word index: the instance size so far

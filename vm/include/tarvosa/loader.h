@@ -46,6 +46,27 @@ TarvosaObject tarvosaLoader_defineClassFromImage(TarvosaThreadContext* ct, Tarvo
 int32_t tarvosaLoader_defineBootClass(TarvosaThreadContext* ct, const char* name,
                                       TarvosaObject* cls);
 
+// Fixed layouts of well-known classes (tarvosaLoader_initWellKnownClasses checks them as it
+// loads). The fields of className that the VM reads by word index: 0, or error 9 naming the
+// field, its index and the expected one; 0 for a class without such fields.
+int32_t tarvosaLoader_checkFieldIndexes(TarvosaThreadContext* ct, TarvosaObject cls,
+                                        const char* className);
+// java/lang/Class's instance size and javax/realtime/MemoryArea's size and reference map: a
+// mismatch stops the VM with a fatal report.
+void tarvosaLoader_checkClassLayout(TarvosaThreadContext* ct, TarvosaObject cls);
+void tarvosaLoader_checkMemoryAreaLayout(TarvosaThreadContext* ct, TarvosaObject cls);
+
+// Boot packages. The two lists (by tarvosaLoader_init); 0 or VM error 2.
+int32_t tarvosaLoader_initBootPackages(TarvosaThreadContext* ct);
+// Records the package of a class the boot loader defined, once per package; 0 or a VM error.
+int32_t tarvosaLoader_addBootPackage(TarvosaThreadContext* ct, TarvosaObject cls);
+// The location of the boot package named by package (internal form with a trailing '/'), or
+// NULL when no boot class of it was recorded.
+TarvosaObject tarvosaLoader_bootPackageLocation(TarvosaThreadContext* ct, TarvosaObject package);
+// A String[] of the packages recorded since the previous call, which become reported; NULL (and
+// nothing reported) when the array cannot be made.
+TarvosaObject tarvosaLoader_takeNewBootPackages(TarvosaThreadContext* ct);
+
 // Loaded-class sets.
 TarvosaObject tarvosaLoader_loadedClassSet(TarvosaThreadContext* ct, TarvosaObject loader);
 TarvosaObject tarvosaLoader_findLoadedClass(TarvosaThreadContext* ct, TarvosaObject loader,

@@ -112,6 +112,26 @@ constexpr int TARVOSA_SLOT_PRIVILEGED_ACTION_RUN = 213;
 constexpr int TARVOSA_SLOT_PRIVILEGED_EXCEPTION_ACTION_RUN = 214;
 constexpr int TARVOSA_SLOT_PRIVILEGED_ACTION_EXCEPTION_INIT = 215;  // (Exception)
 
+// Start-up's well-known entries that code reads by slot (tarvosaLoader_initWellKnownClasses).
+constexpr TarvosaWord TARVOSA_SLOT_NOT_LOOKED_UP = 0xFFFFFFFFu;  // slot 73 before its lookup
+constexpr int TARVOSA_SLOT_ASSERTION_STATUS_DIRECTIVES = 129;
+constexpr int TARVOSA_SLOT_OBJECT_ARRAY = 132;
+constexpr int TARVOSA_SLOT_STRING_ARRAY = 133;
+// Copies of MethodHandle's invoke, invokeBasic, invokeExact, linkToInterface, linkToSpecial,
+// linkToStatic and linkToVirtual: the signature-polymorphic methods, 173-179.
+constexpr int TARVOSA_SLOT_POLYMORPHIC_METHODS = 173;
+constexpr int TARVOSA_SLOT_INVOKE_NAME = 185;  // interned "invoke", then "invokeExact" in 186
+constexpr int TARVOSA_SLOT_BUFFER = 195;
+constexpr int TARVOSA_SLOT_BUFFER_ADDRESS = 196;   // field Buffer.address "J"
+constexpr int TARVOSA_SLOT_BUFFER_CAPACITY = 197;  // field Buffer.capacity "I"
+constexpr int TARVOSA_SLOT_DIRECT_BYTE_BUFFER = 198;
+constexpr int TARVOSA_SLOT_DIRECT_BYTE_BUFFER_INIT = 199;  // <init>(JI)V
+constexpr int TARVOSA_SLOT_CLOCK_ID_INDEX = 218;           // word index of Clock.clockId_
+constexpr int TARVOSA_SLOT_CALL_DATA_LIST_INDEX = 1117;    // word index of callDataList_
+// ClassLoader.load(NativeLibrary, String), whose native frame surrounds loading a library; NULL
+// when the class library has none.
+constexpr int TARVOSA_SLOT_CLASS_LOADER_LOAD = 1119;
+
 // The VM's exception classes, slots 36-67 in this order.
 enum TarvosaExceptionSlot {
   TARVOSA_SLOT_NULL_POINTER_EXCEPTION = 36,
@@ -238,6 +258,10 @@ struct TarvosaVMData {
   TarvosaObject polymorphicMethods;  // the seven signature-polymorphic methods
   TarvosaObject unsafeStaticBase;    // Unsafe's base object of every static field, a root
   int32_t newBootPackageCount;
+  // Boot packages: lists of TarvosaBootPackage nodes, guarded by bootPackages; made by
+  // tarvosaLoader_init.
+  TarvosaObject reportedBootPackages;            // already answered by JVM_GetSystemPackages
+  TarvosaObject newBootPackages;                 // recorded since then, newBootPackageCount nodes
   struct TarvosaNativeLibrary* nativeLibraries;  // loaded native libraries, in load order
 
   // JNI global references: a rooted reference array, slots 0..globalRefCount-1 in use, guarded
