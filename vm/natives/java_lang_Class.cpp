@@ -11,6 +11,7 @@
 #include "tarvosa/loader.h"
 #include "tarvosa/monitor.h"
 #include "tarvosa/object.h"
+#include "tarvosa/reflect.h"
 #include "tarvosa/thread.h"
 #include "tarvosa/utf8.h"
 #include "tarvosa/vm.h"
@@ -317,13 +318,12 @@ extern "C" int32_t Tar_java_lang_Class_getFieldSlot(TarvosaThreadContext* ct, Ta
   return static_cast<int32_t>(tarvosaGC_toWord(field));
 }
 
-// Reflective invocation owns the numbering of method slots.
+// The slot that reflective invocation reads back as the method.
 extern "C" int32_t Tar_java_lang_Class_getMethodSlot(TarvosaThreadContext* ct, TarvosaObject self,
                                                      TarvosaObject method) {
   TARVOSA_UNUSED(ct);
   TARVOSA_UNUSED(self);
-  TARVOSA_UNUSED(method);
-  tarvosaError_fatalNotImplemented("Tar_java_lang_Class_getMethodSlot");
+  return static_cast<int32_t>(tarvosaGC_toWord(tarvosaReflect_methodSlot(method)));
 }
 
 // ---- Annotations ----------------------------------------------------------------------------
