@@ -113,6 +113,8 @@ constexpr ProgramCase kPrograms[] = {
 };
 
 TEST(ClassLibraryStart, ProgramsPrintTheirOutput) {
+  // A collection cycle and a heap check at each of the start's allocations would take hours.
+  if (kStress) GTEST_SKIP() << "the class library's start under the collector stress mode";
   for (const ProgramCase& c : kPrograms) {
     ChildResult r = runInChild(c.mainClass);
     EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == kRan)
