@@ -34,9 +34,10 @@ TarvosaObject tarvosaNative_invoke(TarvosaThreadContext* ct, TarvosaObject metho
                                    int32_t fromInterpreter) {
   if (tarvosaThread_nativeStackExhausted(ct))
     return tarvosaException_setPending(ct, tarvosaInterpreter_currentStackOverflowError(ct));
+  // Java code that the native calls records its own native calls in savedCallMark.
+  int32_t pc = ct->savedCallMark;
   if (fromInterpreter)
-    ct->stackBase[ct->frameIndex + TARVOSA_FRAME_SAVED_PC] =
-        static_cast<TarvosaWord>(ct->savedCallMark);
+    ct->stackBase[ct->frameIndex + TARVOSA_FRAME_SAVED_PC] = static_cast<TarvosaWord>(pc);
   int32_t tools = ct->vm->jvmtiEnabled;
   if (tools) postToolEvent(ct, method, 0);
   TarvosaInvokeAdapter adapter = tarvosaWord_toFunction<TarvosaInvokeAdapter>(
@@ -46,6 +47,6 @@ TarvosaObject tarvosaNative_invoke(TarvosaThreadContext* ct, TarvosaObject metho
   else code = tarvosaNative_bindFromLibraries(ct, method);
   if (tools) postToolEvent(ct, method, 1);
   if (code != 0) return tarvosaNative_raiseCallError(ct, method, code);
-  tarvosaInterpreter_setPc(ct, ct->savedCallMark);
+  tarvosaInterpreter_setPc(ct, pc);
   return tarvosaException_getPending(ct);
 }

@@ -1,9 +1,11 @@
 // Natives of java.lang.Runtime: the heap's sizes, a collection, running the pending finalizers,
-// and the tracing switches this VM does not have.
+// the tracing switches this VM does not have, and the start of the native libraries linked into
+// the executable.
 #include "tarvosa/error.h"
 #include "tarvosa/exception.h"
 #include "tarvosa/heap.h"
 #include "tarvosa/invoke.h"
+#include "tarvosa/jni_internal.h"
 #include "tarvosa/jstring.h"
 #include "tarvosa/loader.h"
 #include "tarvosa/object.h"
@@ -49,4 +51,52 @@ extern "C" void Tar_java_lang_Runtime_traceInstructions(TarvosaThreadContext* ct
 extern "C" void Tar_java_lang_Runtime_traceMethodCalls(TarvosaThreadContext* ct, int32_t on) {
   TARVOSA_UNUSED(on);
   throwNotImplemented(ct, "Native method Tar_java_lang_Runtime_traceMethodCalls not implemented");
+}
+
+// ---- Built-in libraries ---------------------------------------------------------------------
+
+// Runtime's numbers of the libraries linked into the executable (mapJNILib2Int).
+constexpr int32_t LIB_FREETYPE = 1;
+constexpr int32_t LIB_NET = 7;
+constexpr int32_t LIB_IMAGE = 9;
+constexpr int32_t LIB_DTSHMEM = 14;
+// Numbers whose library has a JNI_OnLoad of its own: colour management, JPEG, the toolkit and
+// PKCS#11. None of them is linked here, so they load as any other library (and fail there).
+constexpr int32_t UNLINKED_LIBRARIES[] = {2, 3, 4, 13};
+
+// The network library's start (its JNI_OnLoad renamed when linked in); absent from programs
+// that do not link it.
+extern "C" jint JNI_OnLoad_net(JavaVM* vm, void* reserved) __attribute__((weak));
+
+// Whether the library counts as loaded once its own start, if any, ran.
+static jboolean startBuiltinLibrary(JavaVM* jvm, int32_t library) {
+  if (library < LIB_FREETYPE || library > LIB_DTSHMEM || library == LIB_IMAGE) return JNI_FALSE;
+  for (int32_t unlinked : UNLINKED_LIBRARIES) {
+    if (library == unlinked) return JNI_FALSE;
+  }
+  if (library == LIB_NET) {
+    if (JNI_OnLoad_net == NULL) return JNI_FALSE;
+    JNI_OnLoad_net(jvm, NULL);  // its JNI version is not examined
+  }
+  return JNI_TRUE;
+}
+
+// In native state, inside a local frame, as a library's JNI_OnLoad expects; an exception left
+// pending is thrown into the caller.
+extern "C" int32_t Tar_java_lang_Runtime_JNIOnLoad0(TarvosaThreadContext* ct, int32_t library) {
+  tarvosaThread_enterNative(ct);
+  JNIEnv* env = reinterpret_cast<JNIEnv*>(ct);
+  JavaVM* jvm = NULL;
+  env->GetJavaVM(&jvm);
+  env->PushLocalFrame(0);
+  jboolean loaded = JNI_TRUE;
+  if (!env->ExceptionCheck()) loaded = startBuiltinLibrary(jvm, library);
+  env->PopLocalFrame(NULL);
+  tarvosaThread_leaveNative(ct);
+  TarvosaObject pending = tarvosaException_getPending(ct);
+  if (pending != NULL) {
+    tarvosaException_setPending(ct, NULL);
+    tarvosaException_throw(ct, pending);
+  }
+  return loaded;
 }

@@ -69,6 +69,15 @@ void holdsLock(TarvosaThreadContext* ct, TarvosaObject) {
   TarvosaObject object = tarvosaInterpreter_popRef(ct);
   tarvosaInterpreter_pushInt(ct, tarvosaMonitor_isOwner(ct, object) ? 1 : 0);
 }
+// Java code inside a native call: Out.twice(v), whose natives record their own saved pcs.
+void callBack(TarvosaThreadContext* ct, TarvosaObject native) {
+  int32_t v = tarvosaInterpreter_popInt(ct);
+  TarvosaObject out = tarvosaClass_memberClass(native);
+  TarvosaObject twice =
+      tarvosaClass_findMemberInList(ct, tarvosaClass_firstMethod(out), "twice", "(I)I");
+  tarvosaInterpreter_pushInt(ct, v);
+  tarvosaInvoke_callMethod(ct, twice);
+}
 const TestNativeBinding kOutNatives[] = {
     {"prog/Out", "print", "(Ljava/lang/String;)V", printString},
     {"prog/Out", "print", "(I)V", printInt},
@@ -81,6 +90,7 @@ const TestNativeBinding kOutNatives[] = {
     {"prog/Out", "println", "()V", printNewline},
     {"prog/Out", "holds", "(Ljava/lang/Object;)Z", holdsLock},
     {"prog/Out", "raise", "(Ljava/lang/String;)V", raise},
+    {"prog/Out", "callBack", "(I)I", callBack},
 };
 
 std::string expectedOutput(const std::string& name) {
@@ -163,7 +173,7 @@ TEST_P(Programs, PrintItsExpectedOutput) {
 
 constexpr const char* kNames[] = {"Arith",     "Switches", "Calls",      "Exceptions",
                                   "InitOrder", "Monitors", "ArrayKinds", "TypeChecks",
-                                  "Recursion", "Fields",   "Garbage"};
+                                  "Recursion", "Fields",   "Garbage",    "NativeCallbacks"};
 
 std::vector<Program> programs() {
   std::vector<Program> all;

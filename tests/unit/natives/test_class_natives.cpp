@@ -34,6 +34,7 @@ void Tar_java_lang_Class_verify(TarvosaThreadContext*, TarvosaObject);
 int32_t Tar_java_lang_Class_desiredAssertionStatus0(TarvosaThreadContext*, TarvosaObject);
 TarvosaObject Tar_java_lang_Class_getCpoolData(TarvosaThreadContext*, TarvosaObject);
 void Tar_java_lang_Class_nativeThrowException(TarvosaThreadContext*, TarvosaObject);
+int32_t Tar_java_lang_Class_getMethodSlot(TarvosaThreadContext*, TarvosaObject, TarvosaObject);
 }
 
 namespace {
@@ -133,6 +134,19 @@ TEST_F(ClassNatives, MemberWalkGivesEveryFieldAndMethod) {
   ASSERT_NE(method, nullptr);
   EXPECT_EQ(ClassesVM::javaString(Tar_java_lang_Class_getFeatureName(ct, base, method)), "<init>");
   EXPECT_EQ(Tar_java_lang_Class_getNextRoutine(ct, base, method), nullptr);
+}
+
+// A Method's slot, as reflective invocation reads it back, names the method it was made for.
+TEST_F(ClassNatives, MethodSlotsReadBackAsTheirMethod) {
+  TarvosaObject calls = cls("prog/Calls");
+  int32_t count = 0;
+  for (TarvosaObject m = Tar_java_lang_Class_getNextRoutine(ct, calls, NULL); m != NULL;
+       m = Tar_java_lang_Class_getNextRoutine(ct, calls, m)) {
+    int32_t slot = Tar_java_lang_Class_getMethodSlot(ct, calls, m);
+    EXPECT_EQ(tarvosaClass_wrapperMethod(tarvosaGC_toBlock(static_cast<TarvosaWord>(slot))), m);
+    count++;
+  }
+  EXPECT_GT(count, 2);
 }
 
 // Flags reach Java masked: a field loses native and strict but keeps enum; a method loses the

@@ -139,7 +139,8 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
         return (Cache<T>) cache;
     }
 
-    private static long fieldOffset(Class<?> c, String name) {
+    /* Without the reflection caches: Thread makes the main thread's group with it. */
+    static long fieldOffset(Class<?> c, String name) {
         for (Object f = c.getNextField(null); f != null; f = c.getNextField(f)) {
             if (c.getFeatureName(f).equals(name)) {
                 return UNSAFE.objectFieldOffset(c.createField(f));

@@ -156,8 +156,10 @@ public class Thread implements Runnable {
 
     private static ThreadGroup mainGroup;
 
+    /* Not through getDeclaredField: its cache's soft references need the current thread's
+     * group, which the main thread gets from here. */
     private static long fieldOffset(Unsafe unsafe, String field) throws NoSuchFieldException {
-        return unsafe.objectFieldOffset(ThreadGroup.class.getDeclaredField(field));
+        return Class.fieldOffset(ThreadGroup.class, field);
     }
 
     void blockedOn(Interruptible b) {

@@ -28,6 +28,14 @@ final class Out {
   // Returns with an IllegalArgumentException pending, as a native that fails does.
   static native void raise(String message);
 
+  // Calls twice(v) from native code, and answers its result.
+  static native int callBack(int v);
+
+  static int twice(int v) {
+    line("twice", v);
+    return 2 * v;
+  }
+
   static void line(String label) {
     print(label);
     println();
