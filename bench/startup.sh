@@ -13,7 +13,7 @@ trap 'rm -rf "$work"' EXIT
 javac --release 8 -d "$work/classes" tests/java/programs/Hello.java
 
 names=("tarvosavm" "java -Xint -Xshare:off" "java")
-commands=("$build/tarvosavm/tarvosavm -cp $work/classes Hello"
+commands=("$build/tarvosavm/tarvosavm/bin/tarvosavm -cp $work/classes Hello"
           "java -Xint -Xshare:off -cp $work/classes Hello"
           "java -cp $work/classes Hello")
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null

@@ -19,7 +19,7 @@ javac --release 8 -d "$classes" scripts/demo/PeriodicTask.java
 echo
 echo "== On tarvosavm: a task released every $period ms allocates about 20 KB of garbage per"
 echo "   iteration while about 4 MB stay live ($iterations iterations):"
-build/release/tarvosavm/tarvosavm -cp "$classes" PeriodicTask "$iterations" "$period"
+build/release/tarvosavm/tarvosavm/bin/tarvosavm -cp "$classes" PeriodicTask "$iterations" "$period"
 echo "The iteration time runs from the task's release to the end of its work, so it holds every"
 echo "delay the collector and the scheduler caused; a collector that stopped the program would"
 echo "show as a worst case far above the median."

@@ -270,6 +270,10 @@ static void addStandardPairs(TarvosaThreadContext* ct, PropertyResult* r, const 
   addPair(ct, r, "user.variant", whenSet(p->variant));
   addPair(ct, r, "sun.jnu.encoding", whenSet(p->encoding));
   addPair(ct, r, "path.separator", ":");
+  // The home whose lib/ holds the class library's data files: the VM home of the set-up, else the
+  // executable's.
+  const char* vmHome = ct->vm->vmHome;
+  addPair(ct, r, "java.home", whenSet(vmHome != NULL && vmHome[0] != '\0' ? vmHome : p->vmHome));
   addPair(ct, r, "java.compiler", "Tarvosa Static Compiler");
   addPair(ct, r, "sun.management.compiler", "Tarvosa Static Compiler");
   addPair(ct, r, "sun.io.unicode.encoding", "UnicodeLittle");
