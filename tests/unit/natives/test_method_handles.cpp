@@ -1,6 +1,7 @@
 // Method handles over the stand-ins of prog/Handles: types from descriptors, MemberName
 // resolution by the JVM's rules, member lists, offsets, named constants, the chain behind a
 // handle, the linkers, and invokeExact linked once per call site through linkMethod.
+#include "classes/class_writer.h"
 #include "natives/reflect_fixture.h"
 #include "tarvosa/cpool.h"
 #include "tarvosa/method_handles.h"
@@ -73,6 +74,14 @@ class MethodHandles : public ReflectTest {
         handles, "linkMethod",
         "(Ljava/lang/Class;ILjava/lang/Class;Ljava/lang/String;Ljava/lang/Object;[Ljava/lang/"
         "Object;)Lprog/Handles$Member;"));
+    vm()->slots[TARVOSA_SLOT_LINK_METHOD_HANDLE_CONSTANT] = tarvosaGC_toWord(v.findMethod(
+        handles, "linkMethodHandleConstant",
+        "(Ljava/lang/Class;ILjava/lang/Class;Ljava/lang/String;Ljava/lang/Object;)Lprog/"
+        "Handles$Handle;"));
+    vm()->slots[TARVOSA_SLOT_LINK_CALL_SITE] = tarvosaGC_toWord(v.findMethod(
+        handles, "linkCallSite",
+        "(Ljava/lang/Object;Ljava/lang/Object;Ljava/lang/Object;Ljava/lang/Object;Ljava/lang/"
+        "Object;[Ljava/lang/Object;)Lprog/Handles$Member;"));
     vm()->slots[TARVOSA_SLOT_INVOKE_EXACT_NAME] = tarvosaGC_toWord(v.string("invokeExact"));
     ASSERT_EQ(v.bind("prog/Handles", kHandlesNatives, std::size(kHandlesNatives)), 1);
     markPolymorphic();
@@ -413,6 +422,69 @@ TEST_F(MethodHandles, LinkersPopTheirMemberNameAndSelect) {
     EXPECT_EQ(tarvosaClass_wordAt(links, TARVOSA_FIELD_VALUE), 1u) << "round " << round;
     tarvosaInterpreter_truncateStack(ct, top);
   }
+}
+
+// A class with three invokedynamic call sites, "ok", "fail" and "iae", each bootstrapped by a
+// static method handle with the static arguments "s" and 7.
+TEST_F(MethodHandles, CallSitesBootstrapOnceAndWrapLinkageErrors) {
+  ClassWriter w("prog/Indy");
+  uint16_t target =
+      w.memberRef(10, "prog/Handles", "call", "(Lprog/Handles$Handle;)Ljava/lang/Object;");
+  uint16_t handle = w.raw({15, 6, static_cast<uint8_t>(target >> 8), static_cast<uint8_t>(target)});
+  uint16_t text = w.string("s"), seven = w.integer(7);
+  uint16_t sites[3];
+  const char* names[] = {"ok", "fail", "iae"};
+  for (int i = 0; i < 3; i++) {
+    uint16_t nt = w.nameAndType(names[i], "()Ljava/lang/Object;");
+    sites[i] = w.raw({18, 0, 0, static_cast<uint8_t>(nt >> 8), static_cast<uint8_t>(nt)});
+  }
+  std::vector<uint8_t> code;
+  for (uint16_t site : sites) {
+    code.insert(code.end(),
+                {0xBA, static_cast<uint8_t>(site >> 8), static_cast<uint8_t>(site), 0, 0, 0x57});
+  }
+  code.back() = 0xB0;
+  w.method(0x0009, "m", "()Ljava/lang/Object;").attributes.push_back(w.code(1, 0, code));
+  std::vector<uint8_t> bootstrap;
+  for (uint16_t x :
+       {1, static_cast<int>(handle), 2, static_cast<int>(text), static_cast<int>(seven)})
+    ClassWriter::put2(bootstrap, static_cast<uint16_t>(x));
+  w.classAttributes.push_back({"BootstrapMethods", bootstrap});
+  TarvosaObject indy = NULL;
+  ASSERT_EQ(v.define(w.bytes(), &indy), 0) << v.message();
+  v.keep(indy);
+  TarvosaObject m = v.findMethod(indy, "m", "()Ljava/lang/Object;");
+  TarvosaObject echo = v.findMethod(cls("Base"), "echo", "(Ljava/lang/Object;)Ljava/lang/Object;");
+  TarvosaObject links = v.findField(v.programClass("prog/Handles"), "links", "I");
+  uint32_t before = tarvosaClass_wordAt(links, TARVOSA_FIELD_VALUE);
+  TarvosaObject first = NULL;
+  for (int round = 0; round < 2; round++) {
+    TarvosaObject appendix = NULL;
+    EXPECT_EQ(tarvosaMethodHandle_callSiteTarget(ct, m, sites[0], 0, &appendix), echo)
+        << v.message();
+    ASSERT_NE(appendix, nullptr);
+    ASSERT_EQ(tarvosaArray_length(appendix), 2) << "the static arguments";
+    EXPECT_EQ(ClassesVM::javaString(tarvosaArray_getRef(appendix, 0)), "s");
+    EXPECT_EQ(tarvosaObject_class(tarvosaArray_getRef(appendix, 1)), boxClass(4));
+    EXPECT_EQ(boxed(tarvosaArray_getRef(appendix, 1), 4), 7);
+    if (round == 0) first = v.keep(appendix);
+    EXPECT_EQ(appendix, first) << "the call site is linked once";
+    EXPECT_EQ(tarvosaClass_wordAt(links, TARVOSA_FIELD_VALUE), before + 1);
+  }
+  TarvosaObject appendix = NULL;
+  TarvosaObject wrapped =
+      thrownBy([&] { tarvosaMethodHandle_callSiteTarget(ct, m, sites[1], 1, &appendix); });
+  ASSERT_NE(wrapped, nullptr);
+  EXPECT_EQ(tarvosaObject_class(wrapped),
+            tarvosaVM_slotObject(vm(), TARVOSA_SLOT_BOOTSTRAP_METHOD_ERROR));
+  TarvosaObject cause = tarvosaClass_objectAt(wrapped, TARVOSA_THROWABLE_CAUSE);
+  ASSERT_NE(cause, nullptr);
+  EXPECT_EQ(tarvosaObject_class(cause),
+            tarvosaVM_slotObject(vm(), TARVOSA_SLOT_NO_CLASS_DEF_FOUND_ERROR));
+  EXPECT_EQ(tarvosaArray_getRef(tarvosaClass_objectAt(m, TARVOSA_METHOD_CALL_SITES), 1), nullptr)
+      << "a failed site stays unlinked";
+  expectThrows([&] { tarvosaMethodHandle_callSiteTarget(ct, m, sites[2], 2, &appendix); },
+               TARVOSA_SLOT_ILLEGAL_ARGUMENT_EXCEPTION, "iae");
 }
 
 }  // namespace

@@ -61,6 +61,22 @@ class Handles {
     return resolve(m, null);
   }
 
+  static Handle linkMethodHandleConstant(
+      Class<?> caller, int kind, Class<?> defc, String name, Object type) {
+    return new Handle();
+  }
+
+  // Call site "fail" throws a LinkageError, "iae" another exception (names are interned, so ==
+  // compares them); the others link to
+  // Base.echo with the static arguments as the appendix.
+  static Member linkCallSite(
+      Object caller, Object bsm, Object name, Object type, Object args, Object[] appendix) {
+    if (name == "fail") throw new NoClassDefFoundError("fail");
+    if (name == "iae") throw new IllegalArgumentException("iae");
+    appendix[0] = args;
+    return linkMethod(null, 0, null, null, null, new Object[1]);
+  }
+
   static Object call(Handle h) {
     return h.invokeExact(1, 2);
   }
