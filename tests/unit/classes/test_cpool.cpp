@@ -318,3 +318,25 @@ TEST_F(ThrowablesTest, ThePreallocatedOutOfMemoryErrorIsNeverChanged) {
   EXPECT_EQ(tarvosaClass_objectAt(oom, TARVOSA_THROWABLE_CAUSE), nullptr);
   EXPECT_EQ(tarvosaClass_objectAt(oom, TARVOSA_THROWABLE_DETAIL_MESSAGE), nullptr);
 }
+
+// A malformed MethodType descriptor in a class file is the reader's ClassFormatError.
+TEST_F(ClassesTest, MethodTypeDescriptorsAreCheckedWhenRead) {
+  const std::pair<const char*, int32_t> cases[] = {
+      {"(I)V", 0},
+      {"([Ljava/lang/String;J)Ljava/lang/Object;", 0},
+      {"(I", TARVOSA_ERROR_CLASS_FORMAT},
+      {"(I)", TARVOSA_ERROR_CLASS_FORMAT},
+      {"(I)VV", TARVOSA_ERROR_CLASS_FORMAT},
+      {"(V)V", TARVOSA_ERROR_CLASS_FORMAT},
+      {"I", TARVOSA_ERROR_CLASS_FORMAT},
+  };
+  int n = 0;
+  for (const auto& [descriptor, code] : cases) {
+    ClassWriter w("gen/Types" + std::to_string(n++));
+    uint16_t text = w.utf8(descriptor);
+    w.raw({16, static_cast<uint8_t>(text >> 8), static_cast<uint8_t>(text)});
+    TarvosaObject cls = NULL;
+    EXPECT_EQ(v.define(w.bytes(), &cls), code) << descriptor << ": " << v.message();
+    tarvosaError_clear(ct);
+  }
+}
