@@ -1,5 +1,5 @@
 // Constant pools, member side: resolution of field, method and interface-method references, the
-// members of a class by name, method-handle and method-type constants, pushes and patches.
+// members of a class by name, pushes and patches.
 #include "classes_internal.h"
 #include "tarvosa/cpool.h"
 #include "tarvosa/exception.h"
@@ -250,79 +250,7 @@ int32_t tarvosaClass_lookupMember(TarvosaThreadContext* ct, int32_t kind, Tarvos
   return tarvosaClass_setError(ct, code, "%C.%s %s", cls, name, signature);
 }
 
-// ---- Method handles, method types, pushes and patches -------------------------------------------
-
-// MethodHandle kinds 1-4 name fields, 5-9 methods; 8 (newInvokeSpecial) must name <init>.
-static constexpr int32_t LAST_FIELD_HANDLE_KIND = 4;
-static constexpr int32_t NEW_INVOKE_SPECIAL_KIND = 8;
-
-static int32_t checkHandleTarget(TarvosaThreadContext* ct, int32_t kind, TarvosaObject method) {
-  TarvosaUTF8 name, signature;
-  tarvosaClass_getMemberNameAndSignature(ct, method, &name, &signature);
-  int32_t init = tarvosaUTF8_compareCString(ct, name, "<init>") == 0;
-  int32_t clinit = tarvosaUTF8_compareCString(ct, name, "<clinit>") == 0;
-  if (kind == NEW_INVOKE_SPECIAL_KIND && !init) {
-    return tarvosaError_set(ct, TARVOSA_ERROR_CLASS_FORMAT, "executable must be <init>");
-  }
-  if (kind != NEW_INVOKE_SPECIAL_KIND && (init || clinit)) {
-    return tarvosaError_set(ct, TARVOSA_ERROR_CLASS_FORMAT,
-                            "executable must not be <init> nor <clinit>");
-  }
-  return 0;
-}
-
-// The member a MethodHandle constant names, resolved and checked.
-static int32_t handleMember(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index,
-                            TarvosaObject* member, int32_t* kind) {
-  TarvosaWord raw = tarvosaCPool_raw(pool, index);
-  *kind = static_cast<int32_t>(raw >> 16);
-  int32_t ref = static_cast<int32_t>(raw & 0xFFFF);
-  if (*kind < 1 || *kind > 9)
-    return tarvosaError_set(ct, TARVOSA_ERROR_CLASS_FORMAT, "illegal MethodHandle kind");
-  if (*kind <= LAST_FIELD_HANDLE_KIND)
-    return tarvosaCPool_resolveMemberRef(ct, TARVOSA_MEMBER_KIND_FIELD, pool, ref, member);
-  int32_t refKind = tarvosaCPool_getTag(pool, ref);
-  int32_t code = tarvosaCPool_resolveMemberRef(ct, refKind, pool, ref, member);
-  return code != 0 ? code : checkHandleTarget(ct, *kind, *member);
-}
-
-int32_t tarvosaCPool_resolveMethodHandle(TarvosaThreadContext* ct, TarvosaObject pool,
-                                         int32_t index, TarvosaObject* handle) {
-  *handle = NULL;
-  if (!tarvosaCPool_hasTag(pool, index, TARVOSA_CONSTANT_METHOD_HANDLE)) {
-    return tarvosaError_set(ct, TARVOSA_ERROR_CLASS_FORMAT, "bad MethodHandle entry");
-  }
-  if (tarvosaCPool_isResolved(ct, pool, index)) {
-    *handle = tarvosaCPool_resolvedRef(pool, index);
-    return 0;
-  }
-  TarvosaObject member = NULL;
-  int32_t kind = 0;
-  int32_t code = handleMember(ct, pool, index, &member, &kind);
-  if (code != 0) return code;
-  if (kind <= LAST_FIELD_HANDLE_KIND) {
-    // Field handles resolve to the field record itself.
-    tarvosaCPool_setResolved(ct, pool, index, member);
-    *handle = member;
-    return 0;
-  }
-  // Method handles of methods are made by MethodHandleNatives.linkMethodHandleConstant in Java.
-  return tarvosaError_set(ct, TARVOSA_ERROR_UNKNOWN,
-                          "method handle constants need the interpreter");
-}
-
-int32_t tarvosaCPool_resolveMethodType(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index,
-                                       TarvosaObject* type) {
-  *type = NULL;
-  if (!tarvosaCPool_hasTag(pool, index, TARVOSA_CONSTANT_METHOD_TYPE)) {
-    return tarvosaError_set(ct, TARVOSA_ERROR_CLASS_FORMAT, "bad MethodType entry");
-  }
-  if (tarvosaCPool_isResolved(ct, pool, index)) {
-    *type = tarvosaCPool_resolvedRef(pool, index);
-    return 0;
-  }
-  return tarvosaError_set(ct, TARVOSA_ERROR_UNKNOWN, "method type constants need the interpreter");
-}
+// ---- Pushes and patches ----------------------------------------------------------------------
 
 // A reference constant resolved by resolve, or its failure thrown.
 typedef int32_t (*TarvosaResolver)(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index,

@@ -145,6 +145,27 @@ static int32_t readFileEntry(TarvosaClassParse* p, TarvosaObject pool, int32_t* 
   return 0;
 }
 
+// A method descriptor: parameters in parentheses, then one return type (or V) to the end.
+static int32_t isMethodDescriptor(TarvosaThreadContext* ct, TarvosaUTF8 text) {
+  if (tarvosaCPool_argWordsOfSignature(ct, text) < 0) return 0;
+  int32_t length = tarvosaUTF8_length(ct, text);
+  int32_t at = tarvosaUTF8_indexOf(ct, text, ')', 0) + 1;
+  if (at < length && tarvosaUTF8_byteAt(ct, text, at) == 'V') return at + 1 == length;
+  return tarvosaClass_skipSignatureType(ct, text, at) == length;
+}
+
+// A class file's MethodType entries name well-formed method descriptors: a malformed one is the
+// class's format error, found before any code resolves it.
+static int32_t checkMethodTypes(TarvosaClassParse* p, TarvosaObject pool) {
+  for (int32_t i = 1; i < tarvosaCPool_size(pool); i++) {
+    if (tarvosaCPool_getTag(pool, i) != TARVOSA_CONSTANT_METHOD_TYPE) continue;
+    int32_t text = static_cast<int32_t>(tarvosaCPool_raw(pool, i));
+    if (!tarvosaClassReader_isUtf8(p, text) || !isMethodDescriptor(p->ct, TarvosaUTF8{pool, text}))
+      return tarvosaClassReader_formatError(p, "bad MethodType descriptor in '%C'");
+  }
+  return 0;
+}
+
 int32_t tarvosaClassReader_readPool(TarvosaClassParse* p) {
   TarvosaThreadContext* ct = p->ct;
   int32_t n = p->image ? tarvosaClassReader_readU2OrCompressed(ct, p->rider)
@@ -165,7 +186,7 @@ int32_t tarvosaClassReader_readPool(TarvosaClassParse* p) {
     int32_t code = p->image ? readImageEntry(p, pool, &i, tag) : readFileEntry(p, pool, &i, tag);
     if (code != 0) return code;
   }
-  return 0;
+  return p->image ? 0 : checkMethodTypes(p, pool);
 }
 
 // ---- Attributes

@@ -211,16 +211,16 @@ TEST_F(ClassesTest, MethodHandleConstantsCheckTheirTarget) {
   uint16_t field = w.memberRef(9, "gen/Handles", "f", "I");
   uint16_t method = w.memberRef(10, "gen/Handles", "m", "()V");
   uint16_t init = w.memberRef(10, "java/lang/Object", "<init>", "()V");
-  uint16_t getStatic =
-      w.raw({15, 2, static_cast<uint8_t>(field >> 8), static_cast<uint8_t>(field)});
+  uint16_t badKind = w.raw({15, 10, static_cast<uint8_t>(field >> 8), static_cast<uint8_t>(field)});
   uint16_t newSpecial =
       w.raw({15, 8, static_cast<uint8_t>(method >> 8), static_cast<uint8_t>(method)});
   uint16_t invokeInit = w.raw({15, 6, static_cast<uint8_t>(init >> 8), static_cast<uint8_t>(init)});
   TarvosaObject cls = NULL, handle = NULL;
   ASSERT_EQ(v.define(w.bytes(), &cls), 0) << v.message();
   TarvosaObject pool = tarvosaClass_cpool(cls);
-  ASSERT_EQ(tarvosaCPool_resolveMethodHandle(ct, pool, getStatic, &handle), 0) << v.message();
-  EXPECT_EQ(handle, v.findField(cls, "f", "I")) << "field kinds resolve to the field record";
+  EXPECT_EQ(tarvosaCPool_resolveMethodHandle(ct, pool, badKind, &handle),
+            TARVOSA_ERROR_CLASS_FORMAT);
+  EXPECT_EQ(v.message(), "illegal MethodHandle kind");
   EXPECT_EQ(tarvosaCPool_resolveMethodHandle(ct, pool, newSpecial, &handle),
             TARVOSA_ERROR_CLASS_FORMAT);
   EXPECT_EQ(v.message(), "executable must be <init>");
@@ -317,4 +317,26 @@ TEST_F(ThrowablesTest, ThePreallocatedOutOfMemoryErrorIsNeverChanged) {
   EXPECT_EQ(pending(), oom);
   EXPECT_EQ(tarvosaClass_objectAt(oom, TARVOSA_THROWABLE_CAUSE), nullptr);
   EXPECT_EQ(tarvosaClass_objectAt(oom, TARVOSA_THROWABLE_DETAIL_MESSAGE), nullptr);
+}
+
+// A malformed MethodType descriptor in a class file is the reader's ClassFormatError.
+TEST_F(ClassesTest, MethodTypeDescriptorsAreCheckedWhenRead) {
+  const std::pair<const char*, int32_t> cases[] = {
+      {"(I)V", 0},
+      {"([Ljava/lang/String;J)Ljava/lang/Object;", 0},
+      {"(I", TARVOSA_ERROR_CLASS_FORMAT},
+      {"(I)", TARVOSA_ERROR_CLASS_FORMAT},
+      {"(I)VV", TARVOSA_ERROR_CLASS_FORMAT},
+      {"(V)V", TARVOSA_ERROR_CLASS_FORMAT},
+      {"I", TARVOSA_ERROR_CLASS_FORMAT},
+  };
+  int n = 0;
+  for (const auto& [descriptor, code] : cases) {
+    ClassWriter w("gen/Types" + std::to_string(n++));
+    uint16_t text = w.utf8(descriptor);
+    w.raw({16, static_cast<uint8_t>(text >> 8), static_cast<uint8_t>(text)});
+    TarvosaObject cls = NULL;
+    EXPECT_EQ(v.define(w.bytes(), &cls), code) << descriptor << ": " << v.message();
+    tarvosaError_clear(ct);
+  }
 }

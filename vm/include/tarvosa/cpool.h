@@ -102,6 +102,12 @@ int32_t tarvosaCPool_resolveMethodHandle(TarvosaThreadContext* ct, TarvosaObject
                                          int32_t index, TarvosaObject* handle);
 int32_t tarvosaCPool_resolveMethodType(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index,
                                        TarvosaObject* type);
+// The MethodType of a method reference's descriptor; failures are thrown.
+TarvosaObject tarvosaCPool_methodTypeOfRef(TarvosaThreadContext* ct, TarvosaObject pool,
+                                           int32_t index);
+// Pushes what linkCallSite takes of an InvokeDynamic entry: the bootstrap method handle, the
+// name, the MethodType and the Object[] of static arguments; failures are thrown.
+void tarvosaCPool_pushInvokeDynamic(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index);
 // Turns a class-not-found result into NoClassDefFoundError; other codes pass.
 int32_t tarvosaCPool_toNoClassDefFoundError(TarvosaThreadContext* ct, TarvosaObject pool,
                                             int32_t index, int32_t code);

@@ -100,6 +100,35 @@ constexpr int TARVOSA_SLOT_GET_CALLER_CLASS = 100;        // Reflection.getCalle
 constexpr int TARVOSA_SLOT_GET_CALLER_CLASS_DEPTH = 101;  // Reflection.getCallerClass(int)
 constexpr int TARVOSA_SLOT_INVOKE_WITH_ARGUMENTS = 167;   // MethodHandle, Object[]
 constexpr int TARVOSA_SLOT_INVOKE_WITH_ARGUMENTS_LIST = 168;
+// Method handles: the java/lang/invoke classes, the fields the VM reads, the seven
+// signature-polymorphic methods (slots 173-179, also the polymorphicMethods array), the upcalls
+// of MethodHandleNatives and the interned names "invoke" and "invokeExact".
+constexpr int TARVOSA_SLOT_OBJECT_ARRAY = 132;
+constexpr int TARVOSA_SLOT_CALL_SITE = 134;
+constexpr int TARVOSA_SLOT_DIRECT_METHOD_HANDLE = 135;
+constexpr int TARVOSA_SLOT_LAMBDA_FORM = 136;
+constexpr int TARVOSA_SLOT_MEMBER_NAME = 137;
+constexpr int TARVOSA_SLOT_METHOD_HANDLE = 138;
+constexpr int TARVOSA_SLOT_METHOD_HANDLE_NATIVES = 139;
+constexpr int TARVOSA_SLOT_METHOD_TYPE = 140;
+constexpr int TARVOSA_SLOT_CALL_SITE_TARGET = 147;
+constexpr int TARVOSA_SLOT_DIRECT_METHOD_HANDLE_MEMBER = 148;
+constexpr int TARVOSA_SLOT_LAMBDA_FORM_VMENTRY = 149;
+constexpr int TARVOSA_SLOT_MEMBER_NAME_CLAZZ = 150;
+constexpr int TARVOSA_SLOT_MEMBER_NAME_FEATURE = 151;
+constexpr int TARVOSA_SLOT_MEMBER_NAME_FLAGS = 152;
+constexpr int TARVOSA_SLOT_MEMBER_NAME_NAME = 153;
+constexpr int TARVOSA_SLOT_MEMBER_NAME_TYPE = 154;
+constexpr int TARVOSA_SLOT_METHOD_HANDLE_FORM = 155;
+constexpr int TARVOSA_SLOT_METHOD_TYPE_PTYPES = 156;
+constexpr int TARVOSA_SLOT_METHOD_TYPE_RTYPE = 157;
+constexpr int TARVOSA_SLOT_POLYMORPHIC_METHODS = 173;
+constexpr int TARVOSA_SLOT_FIND_METHOD_HANDLE_TYPE = 180;
+constexpr int TARVOSA_SLOT_LINK_METHOD_HANDLE_CONSTANT = 181;
+constexpr int TARVOSA_SLOT_LINK_CALL_SITE = 182;
+constexpr int TARVOSA_SLOT_LINK_METHOD = 183;
+constexpr int TARVOSA_SLOT_INVOKE_NAME = 185;
+constexpr int TARVOSA_SLOT_INVOKE_EXACT_NAME = 186;
 constexpr int TARVOSA_SLOT_EXCEPTION = 200;
 constexpr int TARVOSA_SLOT_ACCESS_CONTROL_CONTEXT = 204;
 constexpr int TARVOSA_SLOT_PRIVILEGED_ACTION_EXCEPTION = 206;
@@ -254,6 +283,7 @@ struct TarvosaVMData {
   int32_t finalizeSlot;              // method-table slot of Object.finalize, -1 unknown
   TarvosaObject polymorphicMethods;  // the seven signature-polymorphic methods
   TarvosaObject unsafeStaticBase;    // Unsafe's base object of every static field, a root
+  TarvosaObject linkedCalls;         // invoke/invokeExact call sites linked, a root
   int32_t newBootPackageCount;
   // Boot packages: lists of TarvosaBootPackage nodes, guarded by bootPackages; made by
   // tarvosaLoader_init.
