@@ -144,12 +144,7 @@ constexpr int TARVOSA_SLOT_PRIVILEGED_ACTION_EXCEPTION_INIT = 215;  // (Exceptio
 // Start-up's well-known entries that code reads by slot (tarvosaLoader_initWellKnownClasses).
 constexpr TarvosaWord TARVOSA_SLOT_NOT_LOOKED_UP = 0xFFFFFFFFu;  // slot 73 before its lookup
 constexpr int TARVOSA_SLOT_ASSERTION_STATUS_DIRECTIVES = 129;
-constexpr int TARVOSA_SLOT_OBJECT_ARRAY = 132;
 constexpr int TARVOSA_SLOT_STRING_ARRAY = 133;
-// Copies of MethodHandle's invoke, invokeBasic, invokeExact, linkToInterface, linkToSpecial,
-// linkToStatic and linkToVirtual: the signature-polymorphic methods, 173-179.
-constexpr int TARVOSA_SLOT_POLYMORPHIC_METHODS = 173;
-constexpr int TARVOSA_SLOT_INVOKE_NAME = 185;  // interned "invoke", then "invokeExact" in 186
 constexpr int TARVOSA_SLOT_BUFFER = 195;
 constexpr int TARVOSA_SLOT_BUFFER_ADDRESS = 196;   // field Buffer.address "J"
 constexpr int TARVOSA_SLOT_BUFFER_CAPACITY = 197;  // field Buffer.capacity "I"
