@@ -1,6 +1,8 @@
 // Allocation pacing: every block taken from the free pool first pays its share of collector
 // work. The dynamic, constant-work, fixed-rate and non-incremental steps, and reserved memory
 // for threads of high priority, refilled in advance by the memory-reservation thread.
+#include <stdlib.h>
+
 #include "tarvosa/alloc.h"
 
 // Work rates are kept in eighths of a unit.
@@ -29,11 +31,25 @@ static int32_t work(TarvosaThreadContext* ct, int32_t budget) {
 // after the flip that ends the cycle.
 static constexpr int32_t STRESS_BUDGET = 64;
 
-// Every allocation completes the cycle in progress; the collector checks the whole heap at the
-// end of every mark and every sweep.
+// Allocations between two completed cycles: TARVOSA_GC_STRESS_INTERVAL, 1 when unset. Whole
+// programs set a larger one; every cycle still ends with the heap checks.
+static int32_t stressInterval() {
+  static const int32_t interval = [] {
+    const char* text = getenv("TARVOSA_GC_STRESS_INTERVAL");
+    long value = text == NULL ? 1 : strtol(text, NULL, 10);
+    return value < 1 ? 1 : value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value);
+  }();
+  return interval;
+}
+
+// Every allocation (or every interval-th) completes the cycle in progress; the collector checks
+// the whole heap at the end of every mark and every sweep.
 static void stressCycle(TarvosaThreadContext* ct) {
   TarvosaHeap* heap = ct->heap;
   if (heap->phase == GC_PHASE_INIT) return;
+  static int32_t countdown = 0;  // allocations run on the one CPU, one at a time
+  if (--countdown > 0) return;
+  countdown = stressInterval();
   if (heap->gcMode < 0) {
     if (heap->gcMode != TARVOSA_GC_MODE_ATOMIC) tarvosaGC_collect(ct);
     return;
