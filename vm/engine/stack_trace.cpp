@@ -51,10 +51,17 @@ static int32_t firstRecordedFrame(TarvosaThreadContext* ct, TarvosaThreadContext
   return f;
 }
 
+// The method a frame records; NULL for a frame without one and for Thread.go, the VM's own entry
+// of a started thread (a trace ends at run, as the main thread's ends at main).
+static TarvosaObject recordedMethod(TarvosaThreadContext* targetCt, int32_t f) {
+  TarvosaObject method = tarvosaFrame_method(targetCt, f);
+  return method == targetCt->vm->threadGoMethod ? NULL : method;
+}
+
 static int32_t countFrames(TarvosaThreadContext* ct, TarvosaThreadContext* targetCt, int32_t f) {
   int32_t n = 0;
   for (; f != TARVOSA_NO_FRAME; f = tarvosaFrame_previous(targetCt, f)) {
-    if (tarvosaFrame_method(targetCt, f) == NULL) continue;
+    if (recordedMethod(targetCt, f) == NULL) continue;
     n++;
     tarvosaScheduler_poll(ct);
   }
@@ -100,7 +107,7 @@ void tarvosaException_fillInStackTrace(TarvosaThreadContext* ct, TarvosaThreadCo
   int32_t pcsLength = pcs == NULL ? 0 : tarvosaArray_length(pcs);
   int32_t i = 0;
   for (int32_t f = first; f != TARVOSA_NO_FRAME; f = tarvosaFrame_previous(targetCt, f)) {
-    TarvosaObject method = tarvosaFrame_method(targetCt, f);
+    TarvosaObject method = recordedMethod(targetCt, f);
     if (method == NULL) continue;
     if (i < methodsLength) tarvosaArray_setRef(ct, methods, i, method);
     if (i < pcsLength) tarvosaArray_setInt(pcs, i, framePc(targetCt, f));

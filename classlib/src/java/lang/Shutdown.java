@@ -54,7 +54,15 @@ class Shutdown {
         }
     }
 
-    static native void beforeHalt();
+    private static void runShutdown() {
+        synchronized (lock) {
+            if (shuttingDown) {
+                return;
+            }
+            shuttingDown = true;
+        }
+        runHooks();
+    }
 
     static void halt(int status) {
         synchronized (haltLock) {
@@ -72,7 +80,6 @@ class Shutdown {
     static void exit(int status) {
         synchronized (Shutdown.class) {
             runShutdown();
-            beforeHalt();
             halt(status);
         }
     }
@@ -82,15 +89,5 @@ class Shutdown {
         synchronized (Shutdown.class) {
             runShutdown();
         }
-    }
-
-    private static void runShutdown() {
-        synchronized (lock) {
-            if (shuttingDown) {
-                return;
-            }
-            shuttingDown = true;
-        }
-        runHooks();
     }
 }
