@@ -118,7 +118,8 @@ extern "C" void Tar_java_lang_invoke_MethodHandleNatives_expand(TarvosaThreadCon
   if (nameString == NULL) tarvosaException_throwOutOfMemoryError(ct);
   tarvosaMethodHandle_setRef(ct, memberName, TARVOSA_SLOT_MEMBER_NAME_NAME, nameString);
   tarvosaClass_getMemberNameAndSignature(ct, member, &name, &descriptor);
-  TarvosaObject type = tarvosaString_format(ct, "%U", descriptor.array, descriptor.index);
+  // The descriptor keeps its slashes: MethodType parses it.
+  TarvosaObject type = tarvosaUTF8_toString(ct, descriptor);
   if (type == NULL) tarvosaException_throwOutOfMemoryError(ct);
   tarvosaMethodHandle_setRef(ct, memberName, TARVOSA_SLOT_MEMBER_NAME_TYPE, type);
   tarvosaGC_popRoot(ct);
@@ -397,9 +398,12 @@ extern "C" int64_t Tar_java_lang_invoke_MethodHandleNatives_staticFieldOffset(
   return field == NULL ? -1 : tarvosaResources_keyOf(field);
 }
 
+extern "C" void Tar_sun_misc_Unsafe_registerNatives(TarvosaThreadContext* ct);
+
 extern "C" TarvosaObject Tar_java_lang_invoke_MethodHandleNatives_staticFieldBase(
     TarvosaThreadContext* ct, TarvosaObject memberName) {
   TARVOSA_UNUSED(memberName);
+  Tar_sun_misc_Unsafe_registerNatives(ct);
   return ct->vm->unsafeStaticBase;
 }
 

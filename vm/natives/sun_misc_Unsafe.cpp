@@ -616,11 +616,15 @@ extern "C" int64_t Tar_sun_misc_Unsafe_staticFieldOffset(TarvosaThreadContext* c
   return tarvosaResources_keyOf(fieldRecordOf(ct, field));
 }
 
+extern "C" void Tar_sun_misc_Unsafe_registerNatives(TarvosaThreadContext* ct);
+
 extern "C" TarvosaObject Tar_sun_misc_Unsafe_staticFieldBase(TarvosaThreadContext* ct,
                                                              TarvosaObject self,
                                                              TarvosaObject field) {
   TARVOSA_UNUSED(self);
   fieldRecordOf(ct, field);
+  // Unsafe's initialiser may have run when the image was built: make the base here then.
+  Tar_sun_misc_Unsafe_registerNatives(ct);
   return ct->vm->unsafeStaticBase;
 }
 
