@@ -109,7 +109,8 @@ void choose(BoundNative& n, const ImageClass& c, bool overloaded,
             const std::unordered_set<std::string>& symbols) {
   const Member& m = *n.method;
   n.suffix = jniSuffix(c, m, overloaded);
-  if (m.name == "registerNatives" && m.descriptor == "()V") {
+  // A VM native of registerNatives does VM set-up (Unsafe's static field base): it is kept.
+  if (m.name == "registerNatives" && m.descriptor == "()V" && !symbols.count("Tar_" + n.suffix)) {
     n.provider = NativeProvider::RegisterNatives;
     n.function = (m.access & ACC_STATIC) ? "tarvosaNative_ignoreRegisterNatives"
                                          : "tarvosaNative_ignoreRegisterNativesOf";
