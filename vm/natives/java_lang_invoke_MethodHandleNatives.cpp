@@ -398,9 +398,12 @@ extern "C" int64_t Tar_java_lang_invoke_MethodHandleNatives_staticFieldOffset(
   return field == NULL ? -1 : tarvosaResources_keyOf(field);
 }
 
+extern "C" void Tar_sun_misc_Unsafe_registerNatives(TarvosaThreadContext* ct);
+
 extern "C" TarvosaObject Tar_java_lang_invoke_MethodHandleNatives_staticFieldBase(
     TarvosaThreadContext* ct, TarvosaObject memberName) {
   TARVOSA_UNUSED(memberName);
+  Tar_sun_misc_Unsafe_registerNatives(ct);  // makes the base when Unsafe's start did not
   return ct->vm->unsafeStaticBase;
 }
 

@@ -610,6 +610,8 @@ extern "C" int64_t Tar_sun_misc_Unsafe_objectFieldOffset(TarvosaThreadContext* c
   return static_cast<int32_t>(tarvosaClass_wordAt(record, TARVOSA_FIELD_VALUE));
 }
 
+extern "C" void Tar_sun_misc_Unsafe_registerNatives(TarvosaThreadContext* ct);
+
 extern "C" int64_t Tar_sun_misc_Unsafe_staticFieldOffset(TarvosaThreadContext* ct,
                                                          TarvosaObject self, TarvosaObject field) {
   TARVOSA_UNUSED(self);
@@ -621,6 +623,8 @@ extern "C" TarvosaObject Tar_sun_misc_Unsafe_staticFieldBase(TarvosaThreadContex
                                                              TarvosaObject field) {
   TARVOSA_UNUSED(self);
   fieldRecordOf(ct, field);
+  // Unsafe's own start may not have run: a NULL base would make the offset a raw address.
+  Tar_sun_misc_Unsafe_registerNatives(ct);
   return ct->vm->unsafeStaticBase;
 }
 
