@@ -1,6 +1,8 @@
 // Natives of java.lang.Runtime: the heap's sizes, a collection, running the pending finalizers,
 // the tracing switches this VM does not have, and the start of the native libraries linked into
 // the executable.
+#include <atomic>
+
 #include "tarvosa/error.h"
 #include "tarvosa/exception.h"
 #include "tarvosa/heap.h"
@@ -76,7 +78,10 @@ static jboolean startBuiltinLibrary(JavaVM* jvm, int32_t library) {
   }
   if (library == LIB_NET) {
     if (JNI_OnLoad_net == NULL) return JNI_FALSE;
-    JNI_OnLoad_net(jvm, NULL);  // its JNI version is not examined
+    // Every class that needs the library loads it, but its start runs once per process: a second
+    // run overruns the interface table it built the first time.
+    static std::atomic<bool> netStarted{false};
+    if (!netStarted.exchange(true)) JNI_OnLoad_net(jvm, NULL);  // its JNI version is not examined
   }
   return JNI_TRUE;
 }

@@ -319,6 +319,10 @@ static void addVMPairs(TarvosaThreadContext* ct, PropertyResult* r, const Platfo
   addPair(ct, r, "tarvosa.heapSizeFromEnv", config.heapSizeFromEnv);
   addPair(ct, r, "tarvosa.numThreadsFromEnv", config.numThreadsFromEnv);
   addPair(ct, r, "tarvosa.maxNumThreadsFromEnv", config.maxNumThreadsFromEnv);
+  // An executable with its main class fixed finds its own classes in the image: the system class
+  // loader is the one that defines them, above the launcher's.
+  if (config.mainClass != NULL)
+    addPair(ct, r, "java.system.class.loader", "sun.misc.TarvosaRomUrlClassLoader");
   // The class paths of the set-up; -D arguments, added later, may override them.
   if (ct->vm->classPath != NULL) addPair(ct, r, "java.class.path", ct->vm->classPath);
   if (ct->vm->bootClassPath != NULL) addPair(ct, r, "sun.boot.class.path", ct->vm->bootClassPath);

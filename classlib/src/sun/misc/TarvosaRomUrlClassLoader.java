@@ -31,6 +31,11 @@ public class TarvosaRomUrlClassLoader extends URLClassLoader {
                 this, null);
     }
 
+    /* The system class loader of an executable with its main class fixed. */
+    public TarvosaRomUrlClassLoader(ClassLoader parent) {
+        this(new URL[0], parent);
+    }
+
     /* The image class of that name defined for this loader, or null when there is none. */
     private native Class<?> loadClassFromROM0(String name, ProtectionDomain pd);
 
