@@ -165,7 +165,9 @@ extern "C" TarvosaObject Tar_sun_misc_Unsafe_defineAnonymousClass(TarvosaThreadC
     TarvosaObject domain =
         host == NULL ? NULL : tarvosaClass_objectAt(host, TARVOSA_CLASS_PROTECTION_DOMAIN);
     TarvosaObject area = tarvosaAlloc_saveAndClearArea(ct);
-    code = tarvosaClassReader_defineClass(ct, rider, loader, 0, patches, &cls, domain);
+    // Anonymous classes may share a name (every LambdaForm class has one): a name already in the
+    // loader's set is no error.
+    code = tarvosaClassReader_defineClass(ct, rider, loader, 1, patches, &cls, domain);
     tarvosaAlloc_restoreArea(ct, area);
     tarvosaGC_popRoot(ct);
   }
