@@ -118,7 +118,8 @@ extern "C" void Tar_java_lang_invoke_MethodHandleNatives_expand(TarvosaThreadCon
   if (nameString == NULL) tarvosaException_throwOutOfMemoryError(ct);
   tarvosaMethodHandle_setRef(ct, memberName, TARVOSA_SLOT_MEMBER_NAME_NAME, nameString);
   tarvosaClass_getMemberNameAndSignature(ct, member, &name, &descriptor);
-  TarvosaObject type = tarvosaString_format(ct, "%U", descriptor.array, descriptor.index);
+  // The descriptor as written, with '/' (the "%U" conversion would write dots).
+  TarvosaObject type = tarvosaString_fromUTF8(ct, descriptor, NULL, 0, -1);
   if (type == NULL) tarvosaException_throwOutOfMemoryError(ct);
   tarvosaMethodHandle_setRef(ct, memberName, TARVOSA_SLOT_MEMBER_NAME_TYPE, type);
   tarvosaGC_popRoot(ct);
