@@ -330,6 +330,13 @@ TEST_F(MethodHandles, FieldsGiveOffsetsAndExpandGivesNames) {
   Tar_java_lang_invoke_MethodHandleNatives_expand(ct, fresh);
   EXPECT_EQ(ClassesVM::javaString(ref(fresh, TARVOSA_SLOT_MEMBER_NAME_NAME)), "twice");
   EXPECT_EQ(ClassesVM::javaString(ref(fresh, TARVOSA_SLOT_MEMBER_NAME_TYPE)), "(I)I");
+  // The type is a method descriptor, its class names written with slashes.
+  tarvosaMethodHandle_setRef(
+      ct, fresh, TARVOSA_SLOT_MEMBER_NAME_FEATURE,
+      v.findMethod(cls("Base"), "echo", "(Ljava/lang/Object;)Ljava/lang/Object;"));
+  Tar_java_lang_invoke_MethodHandleNatives_expand(ct, fresh);
+  EXPECT_EQ(ClassesVM::javaString(ref(fresh, TARVOSA_SLOT_MEMBER_NAME_TYPE)),
+            "(Ljava/lang/Object;)Ljava/lang/Object;");
 }
 
 TEST_F(MethodHandles, NamedConstantsAndCallSiteTargets) {
