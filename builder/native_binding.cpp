@@ -119,7 +119,6 @@ void choose(BoundNative& n, const ImageClass& c, bool overloaded,
   std::vector<std::string> names = {n.suffix};
   if (!overloaded) names.push_back(jniSuffix(c, m, true));
   for (const char* prefix : {"Tar_", "Java_"}) {
-    if (registerNatives && prefix[0] == 'J') break;
     for (const std::string& name : names) {
       if (!symbols.count(prefix + name)) continue;
       if (prefix[0] == 'T' && !hasAdapter(nativeShape(m.descriptor, (m.access & ACC_STATIC) != 0)))
@@ -128,12 +127,6 @@ void choose(BoundNative& n, const ImageClass& c, bool overloaded,
       n.function = prefix + name;
       return;
     }
-  }
-  if (registerNatives) {
-    n.provider = NativeProvider::RegisterNatives;
-    n.function = (m.access & ACC_STATIC) ? "tarvosaNative_ignoreRegisterNatives"
-                                         : "tarvosaNative_ignoreRegisterNativesOf";
-    return;
   }
   n.provider = NativeProvider::Lacking;
   n.function = "Java_" + n.suffix;

@@ -8,8 +8,8 @@
 #include "natives/natives_fixture.h"
 #include "tarvosa/main_thread.h"
 #include "tarvosa/setup.h"
-#include "tarvosa/thread_life.h"
 #include "tarvosa/thread.h"
+#include "tarvosa/thread_life.h"
 
 namespace {
 
