@@ -225,7 +225,10 @@ class ClassLibraryVM : public ProgramVM {
 
   explicit ClassLibraryVM(std::vector<std::string> vmArgs)
       : ProgramVM(kHeapBytes, kStackSlots), args(std::move(vmArgs)) {
-    for (const std::string& a : args) argPointers.push_back(a.c_str());
+    for (const std::string& a : args) {
+      argPointers.push_back(a.c_str());
+      if (a.rfind("-D", 0) == 0) definePointers.push_back(a.c_str() + 2);
+    }
   }
 
   // The steps before any Java code of the class library runs; "" or what failed.
@@ -235,6 +238,9 @@ class ClassLibraryVM : public ProgramVM {
     configure(&vm->config);
     vm->vmArgs = argPointers.data();
     vm->vmArgCount = static_cast<int32_t>(argPointers.size());
+    // The -D arguments as the launcher's parser hands them to the properties.
+    vm->propertyDefines = definePointers.data();
+    vm->propertyDefineCount = static_cast<int32_t>(definePointers.size());
     vm->exitCode = 255;
     tarvosaJNI_fillInvokeInterface(vm);
     tarvosaVM_instance = vm;
@@ -346,4 +352,5 @@ class ClassLibraryVM : public ProgramVM {
   static constexpr int32_t kThrowableCause = 6;
   std::vector<std::string> args;
   std::vector<const char*> argPointers;
+  std::vector<const char*> definePointers;
 };
