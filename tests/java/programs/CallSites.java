@@ -68,6 +68,7 @@ public class CallSites {
     public static void main(String[] args) throws Throwable {
         mutableCallSites();
         invokeDynamic();
+        constants();
     }
 
     static String call(MethodHandle invoker) throws Throwable {
@@ -212,6 +213,127 @@ public class CallSites {
         }
     }
 
+    public static class Box {
+        public static int count;
+        public int value;
+
+        public Box(int value) {
+            this.value = value;
+            count++;
+        }
+
+        public String show() {
+            return "box " + value;
+        }
+
+        public static Box make(int value) {
+            return new Box(value * 10);
+        }
+    }
+
+    public abstract static class Area {
+        public abstract double area();
+    }
+
+    static final class Loader extends ClassLoader {
+        Loader() {
+            super(CallSites.class.getClassLoader());
+        }
+
+        Class<?> define(String name, byte[] bytes) {
+            return defineClass(name, bytes, 0, bytes.length);
+        }
+    }
+
+    static Object invoked(Check check) {
+        try {
+            return check.run();
+        } catch (Throwable t) {
+            return t.getClass().getName();
+        }
+    }
+
+    interface Check {
+        Object run() throws Throwable;
+    }
+
+    // Method type and method handle constants of every reference kind, loaded by ldc; handles to
+    // methods that a class lacks; malformed constants refused when the class is defined.
+    static void constants() throws Throwable {
+        ClassWriter writer = new ClassWriter("GeneratedConstants", "java/lang/Object");
+        ConstantPool pool = writer.pool;
+        String box = "CallSites$Box";
+        int[] constants = {pool.methodType("(I[JLjava/lang/String;)V"),
+                pool.methodHandle(1, pool.fieldRef(box, "value", "I")),
+                pool.methodHandle(2, pool.fieldRef(box, "count", "I")),
+                pool.methodHandle(3, pool.fieldRef(box, "value", "I")),
+                pool.methodHandle(4, pool.fieldRef(box, "count", "I")),
+                pool.methodHandle(5, pool.methodRef(box, "show", "()Ljava/lang/String;")),
+                pool.methodHandle(6, pool.methodRef(box, "make", "(I)LCallSites$Box;")),
+                pool.methodHandle(7, pool.methodRef("java/lang/Object", "toString",
+                        "()Ljava/lang/String;")),
+                pool.methodHandle(8, pool.methodRef(box, "<init>", "(I)V")),
+                pool.methodHandle(9, pool.interfaceMethodRef("java/util/function/Supplier",
+                        "get", "()Ljava/lang/Object;"))};
+        for (int i = 0; i < constants.length; i++) {
+            writer.staticMethod("constant" + i, "()Ljava/lang/Object;", 0x13, constants[i] >> 8,
+                    constants[i], 0xb0);
+        }
+        Loader loader = new Loader();
+        Class<?> generated = loader.define("GeneratedConstants", writer.toBytes());
+        Object[] values = new Object[constants.length];
+        for (int i = 0; i < constants.length; i++) {
+            values[i] = generated.getMethod("constant" + i).invoke(null);
+        }
+        System.out.println("method type " + values[0] + ", loaded once "
+                + (values[0] == generated.getMethod("constant0").invoke(null)));
+        StringBuilder types = new StringBuilder("handle types");
+        for (int i = 1; i < values.length; i++) {
+            types.append(' ').append(((MethodHandle) values[i]).type());
+        }
+        System.out.println(types);
+        MethodHandle[] h = new MethodHandle[values.length];
+        for (int i = 1; i < values.length; i++) {
+            h[i] = (MethodHandle) values[i];
+        }
+        Box target = new Box(3);
+        h[3].invoke(target, 8);
+        h[4].invoke(100);
+        java.util.function.Supplier<String> supplier = () -> "supplied";
+        System.out.println("handle calls " + (int) h[1].invoke(target) + " "
+                + (int) h[2].invoke() + " " + (String) h[5].invoke(target) + " "
+                + ((Box) h[6].invoke(4)).show() + " " + ((Box) h[8].invoke(5)).show() + " "
+                + h[9].invoke(supplier) + " " + invoked(() -> h[5].invoke((Object) null)));
+
+        // A class that declares neither the interface method nor the abstract method it inherits.
+        ClassWriter partial = new ClassWriter("GeneratedPartial", "CallSites$Area",
+                "java/util/function/Supplier");
+        partial.constructor("CallSites$Area");
+        Object lacking = loader.define("GeneratedPartial", partial.toBytes()).newInstance();
+        MethodHandles.Lookup lookup = MethodHandles.lookup();
+        MethodHandle get = lookup.findVirtual(java.util.function.Supplier.class, "get",
+                MethodType.methodType(Object.class));
+        MethodHandle area = lookup.findVirtual(Area.class, "area",
+                MethodType.methodType(double.class));
+        System.out.println("missing implementations: "
+                + invoked(() -> ((java.util.function.Supplier<?>) lacking).get()) + " "
+                + invoked(() -> get.invoke(lacking)) + " "
+                + invoked(() -> area.invoke(lacking)));
+
+        // Malformed constants.
+        String[] kinds = {"method type", "handle kind"};
+        for (String kind : kinds) {
+            ClassWriter bad = new ClassWriter("GeneratedBad", "java/lang/Object");
+            int constant = kind.equals("method type") ? bad.pool.methodType("(Q)V")
+                    : bad.pool.methodHandle(10, bad.pool.methodRef(box, "show",
+                            "()Ljava/lang/String;"));
+            bad.staticMethod("constant", "()Ljava/lang/Object;", 0x13, constant >> 8, constant,
+                    0xb0);
+            System.out.println("malformed " + kind + ": " + invoked(() -> new Loader()
+                    .define("GeneratedBad", bad.toBytes()).getMethod("constant").invoke(null)));
+        }
+    }
+
     static String run(Class<?> generated, String name, int index) throws Throwable {
         try {
             return (String) generated.getMethod(name + index).invoke(null);
@@ -223,59 +345,99 @@ public class CallSites {
     // A class GeneratedSites whose public static method <name><i>()Ljava/lang/String; runs one
     // invokedynamic instruction named names[i], bootstrapped by CallSites.bootstrap.
     static byte[] generatedClass(String[] names) throws IOException {
-        ConstantPool pool = new ConstantPool();
-        int thisClass = pool.classRef("GeneratedSites");
-        int superClass = pool.classRef("java/lang/Object");
+        ClassWriter writer = new ClassWriter("GeneratedSites", "java/lang/Object");
+        ConstantPool pool = writer.pool;
         int bootstrap = pool.methodHandle(6, pool.methodRef("CallSites", "bootstrap",
                 "(Ljava/lang/invoke/MethodHandles$Lookup;Ljava/lang/String;"
                         + "Ljava/lang/invoke/MethodType;)Ljava/lang/invoke/CallSite;"));
-        int code = pool.utf8("Code");
-        int bootstrapMethods = pool.utf8("BootstrapMethods");
-        int[] methodNames = new int[names.length];
-        int[] sites = new int[names.length];
-        int descriptor = pool.utf8("()Ljava/lang/String;");
+        writer.bootstrapMethod = bootstrap;
         for (int i = 0; i < names.length; i++) {
-            methodNames[i] = pool.utf8(names[i] + i);
-            sites[i] = pool.invokeDynamic(0, pool.nameAndType(names[i], "()Ljava/lang/String;"));
+            int site = pool.invokeDynamic(0, pool.nameAndType(names[i], "()Ljava/lang/String;"));
+            writer.staticMethod(names[i] + i, "()Ljava/lang/String;", 0xba, site >> 8, site, 0, 0,
+                    0xb0);
+        }
+        return writer.toBytes();
+    }
+
+    static final class ClassWriter {
+        final ConstantPool pool = new ConstantPool();
+        private final ByteArrayOutputStream methods = new ByteArrayOutputStream();
+        private final DataOutputStream out = new DataOutputStream(methods);
+        private final int thisClass;
+        private final int superClass;
+        private int interfaceClass;
+        private int methodCount;
+        int bootstrapMethod;
+
+        ClassWriter(String name, String superName, String... interfaces) throws IOException {
+            thisClass = pool.classRef(name);
+            superClass = pool.classRef(superName);
+            if (interfaces.length > 0) {
+                interfaceClass = pool.classRef(interfaces[0]);
+            }
         }
 
-        ByteArrayOutputStream bytes = new ByteArrayOutputStream();
-        DataOutputStream out = new DataOutputStream(bytes);
-        out.writeInt(0xCAFEBABE);
-        out.writeShort(0);
-        out.writeShort(52);
-        pool.write(out);
-        out.writeShort(0x21);
-        out.writeShort(thisClass);
-        out.writeShort(superClass);
-        out.writeShort(0); // interfaces
-        out.writeShort(0); // fields
-        out.writeShort(names.length);
-        for (int i = 0; i < names.length; i++) {
-            out.writeShort(0x09); // public static
-            out.writeShort(methodNames[i]);
-            out.writeShort(descriptor);
+        void method(int access, String name, String descriptor, int maxLocals, int... code)
+                throws IOException {
+            out.writeShort(access);
+            out.writeShort(pool.utf8(name));
+            out.writeShort(pool.utf8(descriptor));
             out.writeShort(1);
-            out.writeShort(code);
-            out.writeInt(2 + 2 + 4 + 6 + 2 + 2);
-            out.writeShort(1); // max stack
-            out.writeShort(0); // max locals
-            out.writeInt(6);
-            out.writeByte(0xba); // invokedynamic
-            out.writeShort(sites[i]);
-            out.writeShort(0);
-            out.writeByte(0xb0); // areturn
+            out.writeShort(pool.utf8("Code"));
+            out.writeInt(2 + 2 + 4 + code.length + 2 + 2);
+            out.writeShort(2); // max stack
+            out.writeShort(maxLocals);
+            out.writeInt(code.length);
+            for (int b : code) {
+                out.writeByte(b);
+            }
             out.writeShort(0); // exception table
             out.writeShort(0); // attributes
+            methodCount++;
         }
-        out.writeShort(1);
-        out.writeShort(bootstrapMethods);
-        out.writeInt(2 + 2 + 2);
-        out.writeShort(1);
-        out.writeShort(bootstrap);
-        out.writeShort(0);
-        out.flush();
-        return bytes.toByteArray();
+
+        void staticMethod(String name, String descriptor, int... code) throws IOException {
+            method(0x09, name, descriptor, 0, code);
+        }
+
+        // A public constructor that only runs the superclass's no-argument constructor.
+        void constructor(String superName) throws IOException {
+            int init = pool.methodRef(superName, "<init>", "()V");
+            method(0x01, "<init>", "()V", 1, 0x2a, 0xb7, init >> 8, init, 0xb1);
+        }
+
+        byte[] toBytes() throws IOException {
+            int attributeName = bootstrapMethod != 0 ? pool.utf8("BootstrapMethods") : 0;
+            ByteArrayOutputStream bytes = new ByteArrayOutputStream();
+            DataOutputStream file = new DataOutputStream(bytes);
+            file.writeInt(0xCAFEBABE);
+            file.writeShort(0);
+            file.writeShort(52);
+            pool.write(file);
+            file.writeShort(0x21);
+            file.writeShort(thisClass);
+            file.writeShort(superClass);
+            file.writeShort(interfaceClass != 0 ? 1 : 0);
+            if (interfaceClass != 0) {
+                file.writeShort(interfaceClass);
+            }
+            file.writeShort(0); // fields
+            file.writeShort(methodCount);
+            out.flush();
+            methods.writeTo(file);
+            if (bootstrapMethod == 0) {
+                file.writeShort(0);
+            } else {
+                file.writeShort(1);
+                file.writeShort(attributeName);
+                file.writeInt(2 + 2 + 2);
+                file.writeShort(1);
+                file.writeShort(bootstrapMethod);
+                file.writeShort(0);
+            }
+            file.flush();
+            return bytes.toByteArray();
+        }
     }
 
     static final class ConstantPool {
@@ -325,6 +487,21 @@ public class CallSites {
         int methodRef(String owner, String name, String descriptor) throws IOException {
             return entry("method " + owner + " " + name + descriptor, 10, classRef(owner),
                     nameAndType(name, descriptor));
+        }
+
+        int fieldRef(String owner, String name, String descriptor) throws IOException {
+            return entry("field " + owner + " " + name + descriptor, 9, classRef(owner),
+                    nameAndType(name, descriptor));
+        }
+
+        int interfaceMethodRef(String owner, String name, String descriptor)
+                throws IOException {
+            return entry("imethod " + owner + " " + name + descriptor, 11, classRef(owner),
+                    nameAndType(name, descriptor));
+        }
+
+        int methodType(String descriptor) throws IOException {
+            return entry("type " + descriptor, 16, utf8(descriptor));
         }
 
         int methodHandle(int kind, int reference) throws IOException {
