@@ -172,7 +172,7 @@ public class MethodReferences {
         BiFunction<Greeter, List<String>, String> unboundDefault = Greeter::greetAll;
         System.out.println(greetAll.apply(Arrays.asList("ann", "bo")) + " "
                 + polite.get().greet("sir") + " "
-                + unboundDefault.apply(polite.get(), Collections.singletonList("x")));
+                + unboundDefault.apply(polite.get(), Arrays.asList("x")));
 
         // One lambda expression evaluated many times gives working instances every time;
         // recursion through a field holding a lambda.
