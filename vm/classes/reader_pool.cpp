@@ -133,9 +133,6 @@ static int32_t readFileEntry(TarvosaClassParse* p, TarvosaObject pool, int32_t* 
       code = needsVersion51(p, "CONSTANT_MethodHandle tag not supported in CPool");
       value = tarvosaClassReader_readU1(ct, r) << 16;
       value |= tarvosaClassReader_readPlainU2(ct, r);
-      // The reference kind is checked when the class is read, its reference when resolved.
-      if (code == 0 && ((value >> 16) < 1 || (value >> 16) > 9))
-        code = tarvosaError_set(ct, TARVOSA_ERROR_CLASS_FORMAT, "illegal MethodHandle kind");
       break;
     case TARVOSA_CONSTANT_ROM_CLASS:
       return tarvosaError_set(ct, TARVOSA_ERROR_CLASS_FORMAT, "illegal internal tag in CPool");

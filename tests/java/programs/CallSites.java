@@ -329,8 +329,15 @@ public class CallSites {
                             "()Ljava/lang/String;"));
             bad.staticMethod("constant", "()Ljava/lang/Object;", 0x13, constant >> 8, constant,
                     0xb0);
-            System.out.println("malformed " + kind + ": " + invoked(() -> new Loader()
-                    .define("GeneratedBad", bad.toBytes()).getMethod("constant").invoke(null)));
+            // Refused when the class is defined or when the constant is first loaded.
+            System.out.println("malformed " + kind + ": " + invoked(() -> {
+                try {
+                    return new Loader().define("GeneratedBad", bad.toBytes())
+                            .getMethod("constant").invoke(null);
+                } catch (java.lang.reflect.InvocationTargetException e) {
+                    throw e.getCause();
+                }
+            }));
         }
     }
 
