@@ -108,6 +108,10 @@ public class MethodHandleLookup {
         return i + " is odd";
     }
 
+    static String firstCall(MethodHandle join, int index) throws Throwable {
+        return (String) join.invoke("-", "t", String.valueOf(index));
+    }
+
     public static void main(String[] args) throws Throwable {
         MethodHandles.Lookup lookup = MethodHandles.lookup();
         MethodType intIntInt = MethodType.methodType(int.class, int.class, int.class);
@@ -282,6 +286,29 @@ public class MethodHandleLookup {
                 Object.class, Object.class)).invokeExact((Object) 1, (Object) 2));
         show("asType refused", () -> add.asType(MethodType.methodType(int.class, String.class,
                 int.class)));
+
+        // Threads that reach one unlinked invoke site at once all get the same linked call.
+        MethodHandle joinAll = lookup.findStatic(String.class, "join",
+                MethodType.methodType(String.class, CharSequence.class, CharSequence[].class));
+        java.util.concurrent.CyclicBarrier start = new java.util.concurrent.CyclicBarrier(4);
+        String[] linked = new String[4];
+        Thread[] linkers = new Thread[4];
+        for (int t = 0; t < linkers.length; t++) {
+            int index = t;
+            linkers[t] = new Thread(() -> {
+                try {
+                    start.await();
+                    linked[index] = firstCall(joinAll, index);
+                } catch (Throwable e) {
+                    linked[index] = e.toString();
+                }
+            });
+            linkers[t].start();
+        }
+        for (Thread linker : linkers) {
+            linker.join();
+        }
+        System.out.println("threads linking one site: " + Arrays.toString(linked));
 
         // Handle types.
         System.out.println(add.type() + " " + name.type() + " " + make.type() + " "
