@@ -226,7 +226,7 @@ constexpr Entry CORE_METHODS[] = {
 // Each optional class with the members that must be there when it is.
 constexpr Entry MODULE_LOADER_ENTRIES[] = {
     optional(klass(119, MODULE_LOADER)),
-    method(120, MODULE_LOADER, "load", "(Ljava/lang/String;)J"),
+    method(TARVOSA_SLOT_MODULE_LOADER_LOAD, MODULE_LOADER, "load", "(Ljava/lang/String;)J"),
 };
 constexpr Entry LOAD_LIBRARY_ENTRIES[] = {
     optional(klass(-1, LOAD_LIBRARY)),

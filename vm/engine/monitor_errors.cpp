@@ -5,7 +5,9 @@
 #include "tarvosa/interpreter.h"
 #include "tarvosa/java_stack.h"
 #include "tarvosa/jvmti_hooks.h"
+#include "tarvosa/loader.h"
 #include "tarvosa/monitor.h"
+#include "tarvosa/thread_life.h"
 #include "tarvosa/utf8.h"
 #include "tarvosa/vm.h"
 
@@ -113,4 +115,24 @@ void tarvosaInterpreter_monitorInstruction(TarvosaThreadContext* ct, int32_t opc
   int32_t deferral = deferralSlot(ct);
   if (opcode == TARVOSA_OPCODE_MONITORENTER) enterByBytecode(ct, object, deferral);
   else exitByBytecode(ct, object, deferral);
+}
+
+void tarvosaInterpreter_throwWaitDeadlock(TarvosaThreadContext* ct, TarvosaObject monitor) {
+  tarvosaGC_pushRoot(ct, monitor);
+  TarvosaObject cls = NULL;
+  tarvosaException_throwOnError(
+      ct, tarvosaLoader_loadBootClass(ct, "com/orvel/tarvosa/lang/DeadLockError", &cls));
+  tarvosaGC_pushRoot(ct, cls);
+  TarvosaObject name =
+      ct->javaThread == NULL
+          ? NULL
+          : tarvosaGC_toBlock(tarvosaGC_getField(ct->javaThread, TARVOSA_THREAD_NAME));
+  TarvosaObject message =
+      tarvosaObject_class(monitor) == tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_STRING)
+          ? tarvosaString_format(ct, "Thread %p ('%J') would have deadlocked. (Monitor:'%J')",
+                                 static_cast<void*>(ct), name, monitor)
+          : tarvosaString_format(
+                ct, "Thread %p ('%J') would have deadlocked. (Class of monitor-object:'%C')",
+                static_cast<void*>(ct), name, tarvosaObject_class(monitor));
+  tarvosaException_throwNew(ct, cls, message);
 }

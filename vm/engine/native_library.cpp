@@ -546,6 +546,13 @@ int64_t tarvosaNative_loadLibrary(TarvosaThreadContext* ct, TarvosaObject name,
   return static_cast<int64_t>(reinterpret_cast<intptr_t>(handle));
 }
 
+TarvosaNativeLibrary* tarvosaNative_findLibrary(TarvosaThreadContext* ct, int64_t handle) {
+  void* library = reinterpret_cast<void*>(static_cast<intptr_t>(handle));
+  TarvosaNativeLibrary* lib = ct->vm->nativeLibraries;
+  while (lib != NULL && lib->handle != library) lib = lib->next;
+  return lib;
+}
+
 int32_t tarvosaNative_unloadLibrary(TarvosaThreadContext* ct, int64_t handle) {
   void* library = reinterpret_cast<void*>(static_cast<intptr_t>(handle));
   TarvosaNativeLibrary** at = &ct->vm->nativeLibraries;

@@ -1,6 +1,11 @@
-// Memory areas: area indexes, backing memory cut from the immortal and scoped memory pool, and
-// the blocks an area hands out. Objects of an area are never collected themselves.
+// Memory areas: area indexes, backing memory cut from the immortal and scoped memory pool, the
+// blocks an area hands out and each thread's stack of areas. Objects of an area are never
+// collected themselves.
 #include "tarvosa/alloc.h"
+#include "tarvosa/array.h"
+#include "tarvosa/exception.h"
+#include "tarvosa/interpreter.h"
+#include "tarvosa/vm.h"
 
 static TarvosaWord* poolNext(TarvosaWord* range) {
   return tarvosaGC_toBlock(range[TARVOSA_FREE_RANGE_NEXT]);
@@ -104,4 +109,96 @@ TarvosaWord* tarvosaAlloc_areaBlock(TarvosaThreadContext* ct, uint8_t refByte) {
 
 TarvosaWord* tarvosaAlloc_stackedAreaBlock(TarvosaThreadContext* ct, uint8_t refByte) {
   return handOutBlock(ct, TARVOSA_AREA_STACKED_ALLOCATED, TARVOSA_AREA_STACKED_SIZE, refByte);
+}
+
+// ---- The thread's area stack ----------------------------------------------------------------
+
+static TarvosaObject areaStackArray(TarvosaObject thread) {
+  return tarvosaGC_toBlock(tarvosaGC_getField(thread, TARVOSA_THREAD_SCOPE_STACK));
+}
+
+static int32_t areaStackTop(TarvosaObject thread) {
+  return static_cast<int32_t>(tarvosaGC_getField(thread, TARVOSA_THREAD_SCOPE_STACK_TOP));
+}
+
+static int32_t areaStackLength(TarvosaObject stack) {
+  return stack == NULL ? 0 : tarvosaArray_length(stack);
+}
+
+int32_t tarvosaAlloc_areaStackDepth(TarvosaThreadContext* ct) {
+  return ct->javaThread == NULL ? 0 : areaStackTop(ct->javaThread);
+}
+
+TarvosaObject tarvosaAlloc_areaStackEntry(TarvosaThreadContext* ct, int32_t i) {
+  if (ct->javaThread == NULL) return NULL;
+  TarvosaObject stack = areaStackArray(ct->javaThread);
+  if (i < 0 || i >= areaStackLength(stack)) return NULL;
+  return tarvosaArray_getRef(stack, i);
+}
+
+void tarvosaAlloc_refreshCurrentArea(TarvosaThreadContext* ct) {
+  ct->allocationArea = tarvosaAlloc_areaStackEntry(ct, tarvosaAlloc_areaStackDepth(ct) - 1);
+}
+
+// The area a new stack array goes to: the Thread object's own area, unless that is the heap.
+static TarvosaObject areaOfThreadObject(TarvosaThreadContext* ct, TarvosaObject thread) {
+  TarvosaObject area = tarvosaGC_areaOf(ct->heap, thread);
+  if (area == NULL || tarvosaGC_getField(area, TARVOSA_AREA_SCOPE_STACK_INDEX) == 0) return NULL;
+  return area;
+}
+
+// Replaces the full array by one of 2 * length + 3 elements holding the same entries.
+static void growAreaStack(TarvosaThreadContext* ct, TarvosaObject thread) {
+  TarvosaObject old = areaStackArray(thread);
+  int32_t length = areaStackLength(old);
+  TarvosaObject saved = tarvosaAlloc_saveAndClearArea(ct);
+  tarvosaAlloc_restoreArea(ct, areaOfThreadObject(ct, thread));
+  TarvosaObject grown = tarvosaInterpreter_tryNewArray(
+      ct, 2 * length + 3, tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_OBJECT_ARRAY));
+  tarvosaAlloc_restoreArea(ct, saved);
+  if (grown == NULL) tarvosaException_throwOutOfMemoryError(ct);
+  for (int32_t i = 0; i < length; i++) {
+    tarvosaArray_setRef(ct, grown, i, tarvosaArray_getRef(old, i));
+    tarvosaScheduler_poll(ct);
+  }
+  tarvosaGC_setRefField(ct, thread, TARVOSA_THREAD_SCOPE_STACK, grown);
+}
+
+TarvosaObject tarvosaAlloc_enterArea(TarvosaThreadContext* ct, TarvosaObject area) {
+  if (area != NULL) ct->quotaUnlimited = 0;
+  TarvosaObject thread = ct->javaThread;
+  if (thread == NULL) return NULL;
+  tarvosaGC_pushRoot(ct, area);
+  int32_t top = areaStackTop(thread);
+  if (top >= areaStackLength(areaStackArray(thread))) growAreaStack(ct, thread);
+  TarvosaObject stack = areaStackArray(thread);
+  TarvosaObject former = tarvosaArray_getRef(stack, top);
+  tarvosaArray_setRef(ct, stack, top, area);
+  tarvosaGC_setField(thread, TARVOSA_THREAD_SCOPE_STACK_TOP, static_cast<TarvosaWord>(top + 1));
+  tarvosaAlloc_refreshCurrentArea(ct);
+  tarvosaGC_popRoot(ct);
+  return former;
+}
+
+TarvosaObject tarvosaAlloc_leaveArea(TarvosaThreadContext* ct, TarvosaObject replacement) {
+  TarvosaObject thread = ct->javaThread;
+  if (thread == NULL) return NULL;
+  int32_t top = areaStackTop(thread) - 1;
+  TARVOSA_ASSERT(top >= 0);
+  TarvosaObject stack = areaStackArray(thread);
+  TarvosaObject popped = tarvosaArray_getRef(stack, top);
+  tarvosaArray_setRef(ct, stack, top, replacement);
+  tarvosaGC_setField(thread, TARVOSA_THREAD_SCOPE_STACK_TOP, static_cast<TarvosaWord>(top));
+  tarvosaAlloc_refreshCurrentArea(ct);
+  return popped;
+}
+
+int32_t tarvosaAlloc_setAreaStackDepth(TarvosaThreadContext* ct, int32_t depth) {
+  TarvosaObject thread = ct->javaThread;
+  if (thread == NULL) return 0;
+  if (depth < 0 || depth > areaStackLength(areaStackArray(thread))) return -1;
+  int32_t old = areaStackTop(thread);
+  tarvosaGC_setField(thread, TARVOSA_THREAD_SCOPE_STACK_TOP, static_cast<TarvosaWord>(depth));
+  tarvosaAlloc_refreshCurrentArea(ct);
+  return old;
 }

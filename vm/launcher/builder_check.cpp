@@ -4,6 +4,7 @@
 #include "tarvosa/error.h"
 #include "tarvosa/launcher.h"
 #include "tarvosa/object.h"
+#include "tarvosa/vm.h"
 
 // Messages of the four record sizes, words 1 to 4.
 static const char* const SIZE_MESSAGES[TARVOSA_BUILDER_SIZE_WORDS] = {
@@ -62,4 +63,10 @@ int32_t tarvosaVM_findSortedName(TarvosaThreadContext* ct, TarvosaUTF8 key,
     if (result >= 0) low = mid + 1;
   }
   return result == 0 ? mid : -1;
+}
+
+int32_t tarvosaVM_findResource(TarvosaThreadContext* ct, TarvosaUTF8 key) {
+  const TarvosaBuilderConfig* config = &ct->vm->config;
+  return tarvosaVM_findSortedName(ct, key, static_cast<const int32_t*>(config->resourceNameStrings),
+                                  config->resourceNames, config->resourceCount);
 }

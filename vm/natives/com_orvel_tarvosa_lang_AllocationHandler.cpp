@@ -5,20 +5,41 @@
 #include "tarvosa/error.h"
 #include "tarvosa/exception.h"
 #include "tarvosa/heap.h"
+#include "tarvosa/reflect.h"
 #include "tarvosa/scheduler.h"
+#include "tarvosa/utf8.h"
 #include "tarvosa/vm.h"
 
 constexpr int64_t BLOCK_BYTES = 32;
 // Data words a tree array keeps in its header block.
 constexpr int32_t TREE_HEADER_WORDS = 4;
 
+// The handler is called with the new object on the stack and its answer popped: a method of
+// another shape would leave the stack wrong.
+static int takesAndAnswersObject(TarvosaThreadContext* ct, TarvosaObject method) {
+  TarvosaUTF8 name, signature;
+  tarvosaClass_getMemberNameAndSignature(ct, method, &name, &signature);
+  int32_t first = tarvosaUTF8_byteAt(ct, signature, 1);
+  int32_t end = tarvosaClass_skipSignatureType(ct, signature, 1);
+  return (first == 'L' || first == '[') && end > 0 &&
+         tarvosaUTF8_byteAt(ct, signature, end) == ')' &&
+         tarvosaClass_returnTypeId(ct, method) == TYPE_ID_REFERENCE;
+}
+
+// The handler is kept as its method record; a null Method removes it.
 extern "C" void Tar_com_orvel_tarvosa_lang_AllocationHandler_setAllocationHandler0(
     TarvosaThreadContext* ct, TarvosaObject thread, TarvosaObject handler) {
-  TARVOSA_UNUSED(ct);
-  TARVOSA_UNUSED(thread);
-  TARVOSA_UNUSED(handler);
-  tarvosaError_fatalNotImplemented(
-      "Tar_com_orvel_tarvosa_lang_AllocationHandler_setAllocationHandler0");
+  if (thread == NULL) tarvosaException_throwNullPointerExceptionText(ct, "thread is null");
+  tarvosaGC_pushRoot(ct, thread);
+  TarvosaObject method = handler == NULL ? NULL : tarvosaReflect_getMemberOrThrow(ct, handler);
+  if (method != NULL && ((tarvosaClass_memberFlags(method) & ACC_STATIC) == 0 ||
+                         !takesAndAnswersObject(ct, method))) {
+    tarvosaException_throwIllegalArgumentExceptionText(
+        ct, "allocation handler must be static and map an Object to an Object");
+  }
+  tarvosaGC_setRefField(ct, thread, TARVOSA_THREAD_ALLOC_HANDLER, method);
+  tarvosaGC_popRoot(ct);
+  ct->quotaUnlimited = 0;
 }
 
 // Bytes per element of an array class; reference arrays take a word per element.

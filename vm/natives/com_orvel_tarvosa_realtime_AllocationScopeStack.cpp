@@ -1,30 +1,38 @@
-// Natives of com.orvel.tarvosa.realtime.AllocationScopeStack: the per-thread stack of memory
-// areas. The VM keeps no such stack yet, so each reports that it is missing.
+// Natives of com.orvel.tarvosa.realtime.AllocationScopeStack: the current thread's stack of
+// memory areas, whose top is where the thread allocates.
+#include "tarvosa/alloc.h"
 #include "tarvosa/error.h"
-#include "tarvosa/thread.h"
+#include "tarvosa/exception.h"
 
 extern "C" int32_t Tar_com_orvel_tarvosa_realtime_AllocationScopeStack_getDepth(
     TarvosaThreadContext* ct) {
-  TARVOSA_UNUSED(ct);
-  tarvosaError_fatalNotImplemented("Tar_com_orvel_tarvosa_realtime_AllocationScopeStack_getDepth");
+  return tarvosaAlloc_areaStackDepth(ct);
 }
 
+// A depth the stack array cannot hold is refused.
 extern "C" int32_t Tar_com_orvel_tarvosa_realtime_AllocationScopeStack_reset(
     TarvosaThreadContext* ct, int32_t depth) {
-  TARVOSA_UNUSED(ct);
-  TARVOSA_UNUSED(depth);
-  tarvosaError_fatalNotImplemented("Tar_com_orvel_tarvosa_realtime_AllocationScopeStack_reset");
+  int32_t old = tarvosaAlloc_setAreaStackDepth(ct, depth);
+  if (old < 0) tarvosaException_throwIllegalArgumentExceptionText(ct, "invalid scope stack depth");
+  return old;
 }
 
-#define TARVOSA_SCOPE_STACK_MISSING(name, Arg)                                         \
-  extern "C" TarvosaObject Tar_com_orvel_tarvosa_realtime_AllocationScopeStack_##name( \
-      TarvosaThreadContext* ct, Arg argument) {                                        \
-    TARVOSA_UNUSED(ct);                                                                \
-    TARVOSA_UNUSED(argument);                                                          \
-    tarvosaError_fatalNotImplemented(                                                  \
-        "Tar_com_orvel_tarvosa_realtime_AllocationScopeStack_" #name);                 \
+extern "C" TarvosaObject Tar_com_orvel_tarvosa_realtime_AllocationScopeStack_getOuter0(
+    TarvosaThreadContext* ct, int32_t i) {
+  return tarvosaAlloc_areaStackEntry(ct, i);
+}
+
+// Leaving an empty stack would write below the array.
+extern "C" TarvosaObject Tar_com_orvel_tarvosa_realtime_AllocationScopeStack_pop0(
+    TarvosaThreadContext* ct, TarvosaObject area) {
+  if (tarvosaAlloc_areaStackDepth(ct) <= 0) {
+    tarvosaException_throwOnError(
+        ct, tarvosaError_set(ct, TARVOSA_ERROR_EMPTY_SCOPE_STACK, "scope stack is empty"));
   }
-TARVOSA_SCOPE_STACK_MISSING(getOuter0, int32_t)
-TARVOSA_SCOPE_STACK_MISSING(pop0, TarvosaObject)
-TARVOSA_SCOPE_STACK_MISSING(push0, TarvosaObject)
-#undef TARVOSA_SCOPE_STACK_MISSING
+  return tarvosaAlloc_leaveArea(ct, area);
+}
+
+extern "C" TarvosaObject Tar_com_orvel_tarvosa_realtime_AllocationScopeStack_push0(
+    TarvosaThreadContext* ct, TarvosaObject area) {
+  return tarvosaAlloc_enterArea(ct, area);
+}

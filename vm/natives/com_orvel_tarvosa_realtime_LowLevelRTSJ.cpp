@@ -1,9 +1,16 @@
 // Natives of com.orvel.tarvosa.realtime.LowLevelRTSJ: heap facts, the no-heap flag, the current
 // memory area and asynchronous interruption for the real-time classes.
+#include <string.h>
+
+#include "tarvosa/class.h"
 #include "tarvosa/error.h"
 #include "tarvosa/exception.h"
 #include "tarvosa/heap.h"
+#include "tarvosa/interpreter.h"
+#include "tarvosa/java_stack.h"
+#include "tarvosa/monitor.h"
 #include "tarvosa/object.h"
+#include "tarvosa/utf8.h"
 #include "tarvosa/vm.h"
 
 // Bytes of one heap block.
@@ -28,18 +35,55 @@ extern "C" TarvosaObject Tar_com_orvel_tarvosa_realtime_LowLevelRTSJ_getMemoryAr
   return ct->heap->areas[0];
 }
 
+// Nanoseconds within a millisecond that a wait accepts.
+constexpr int32_t MAX_WAIT_NANOS = 999999;
+
+// The VM clock that serves a javax.realtime.Clock's waits.
+static int32_t clockIdOf(TarvosaThreadContext* ct, TarvosaObject clock) {
+  int32_t word = static_cast<int32_t>(tarvosaVM_slot(ct->vm, TARVOSA_SLOT_CLOCK_ID_INDEX));
+  return static_cast<int32_t>(tarvosaGC_getField(clock, word));
+}
+
+// A relative time below 0 would wait without end; nanoseconds must lie within a millisecond.
+static void checkWaitArguments(TarvosaThreadContext* ct, TarvosaObject monitor, TarvosaObject clock,
+                               int64_t millis, int32_t nanos, int32_t absolute) {
+  if (clock == NULL) tarvosaException_throwNullPointerExceptionText(ct, "clock is null");
+  if (monitor == NULL) tarvosaException_throwNullPointerExceptionNoMessage(ct);
+  if ((!absolute && millis < 0) || nanos < 0 || nanos > MAX_WAIT_NANOS) {
+    tarvosaException_throwIllegalArgumentExceptionText(ct, "wait time out of range");
+  }
+}
+
+// Waits on monitor for a time of clock, or until an absolute time of clock; false only when the
+// absolute deadline had passed already.
 extern "C" int32_t Tar_com_orvel_tarvosa_realtime_LowLevelRTSJ_wait0(TarvosaThreadContext* ct,
                                                                      TarvosaObject monitor,
                                                                      TarvosaObject clock,
                                                                      int64_t millis, int32_t nanos,
                                                                      int32_t absolute) {
-  TARVOSA_UNUSED(ct);
-  TARVOSA_UNUSED(monitor);
-  TARVOSA_UNUSED(clock);
-  TARVOSA_UNUSED(millis);
-  TARVOSA_UNUSED(nanos);
-  TARVOSA_UNUSED(absolute);
-  tarvosaError_fatalNotImplemented("Tar_com_orvel_tarvosa_realtime_LowLevelRTSJ_wait0");
+  checkWaitArguments(ct, monitor, clock, millis, nanos, absolute);
+  int32_t clockId = clockIdOf(ct, clock);
+  if (absolute && clockId == ct->vm->realtimeClock) millis -= ct->vm->clockOffset;
+  tarvosaException_throwAsyncIfPending(ct);
+  tarvosaGC_pushRoot(ct, monitor);
+  int32_t result = tarvosaMonitor_wait(ct, monitor, clockId, millis, nanos, absolute != 0);
+  tarvosaGC_popRoot(ct);
+  tarvosaException_throwAsyncIfPending(ct);
+  switch (result) {
+    case TARVOSA_WAIT_INTERRUPTED:
+      tarvosaException_throwInterruptedException(ct);
+    case TARVOSA_WAIT_TIMED_OUT:
+    case TARVOSA_WAIT_NOTIFIED:
+      return 1;
+    case TARVOSA_WAIT_NOT_OWNER:
+      tarvosaException_throwIllegalMonitorStateExceptionNoMessage(ct);
+    case TARVOSA_WAIT_DEADLOCK:
+      tarvosaInterpreter_throwWaitDeadlock(ct, monitor);
+    case TARVOSA_WAIT_DEADLINE_PASSED:
+      return 0;
+    default:
+      tarvosaError_fatalUnhandledCase();
+  }
 }
 
 // A plain interrupt is no asynchronous exception: it stays for the interrupt checks.
@@ -54,15 +98,41 @@ Tar_com_orvel_tarvosa_realtime_LowLevelRTSJ_throwPendingAsynchronouslyInterrupte
   tarvosaException_throw(ct, pending);
 }
 
-// Reference <-> int: only the VM's own classes reach these (package-private in Java).
+// Reference <-> int forge references: only the VM's own classes may call them, boot classes of
+// com/orvel/ and javax/realtime/. The caller is the frame that invoked the native; reflection
+// and method handles put a frame of their own classes there, so they are refused too.
+static const char* const OWN_PACKAGES[] = {"com/orvel/", "javax/realtime/"};
+// Longest prefix of OWN_PACKAGES with its NUL.
+constexpr int32_t OWN_PACKAGE_BYTES = 16;
+
+static int isOwnClass(TarvosaThreadContext* ct, TarvosaObject cls) {
+  if (tarvosaClass_loader(cls) != NULL) return 0;
+  char prefix[OWN_PACKAGE_BYTES];
+  tarvosaUTF8_toCString(ct, tarvosaClass_name(cls), 0, OWN_PACKAGE_BYTES - 1, prefix,
+                        OWN_PACKAGE_BYTES);
+  for (const char* own : OWN_PACKAGES) {
+    if (strncmp(prefix, own, strlen(own)) == 0) return 1;
+  }
+  return 0;
+}
+
+static void checkOwnCaller(TarvosaThreadContext* ct) {
+  TarvosaObject method =
+      ct->frameIndex == TARVOSA_NO_FRAME ? NULL : tarvosaFrame_method(ct, ct->frameIndex);
+  if (method == NULL || !isOwnClass(ct, tarvosaClass_memberClass(method))) {
+    tarvosaException_throwNew(ct, tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_ILLEGAL_ACCESS_ERROR),
+                              tarvosaString_format(ct, "reserved for the VM's own classes"));
+  }
+}
+
 extern "C" int32_t Tar_com_orvel_tarvosa_realtime_LowLevelRTSJ_obj2int(TarvosaThreadContext* ct,
                                                                        TarvosaObject object) {
-  TARVOSA_UNUSED(ct);
+  checkOwnCaller(ct);
   return static_cast<int32_t>(tarvosaGC_toWord(object));
 }
 
 extern "C" TarvosaObject Tar_com_orvel_tarvosa_realtime_LowLevelRTSJ_int2obj(
     TarvosaThreadContext* ct, int32_t reference) {
-  TARVOSA_UNUSED(ct);
+  checkOwnCaller(ct);
   return tarvosaGC_toBlock(static_cast<TarvosaWord>(reference));
 }

@@ -52,9 +52,12 @@ extern "C" int32_t Tar_java_lang_ClassLoader_isROMresource(TarvosaThreadContext*
   const TarvosaBuilderConfig* config = &ct->vm->config;
   if (config->resourceCount == 0) return 0;
   if (name == NULL) tarvosaException_throwNullPointerExceptionNoMessage(ct);
+  // The search polls: the name's bytes stay rooted.
   TarvosaUTF8 key = utf8Name(ct, name, 0, "resource name");
-  return tarvosaVM_findSortedName(ct, key, static_cast<const int32_t*>(config->resourceNameStrings),
-                                  config->resourceNames, config->resourceCount) >= 0;
+  tarvosaGC_pushRoot(ct, key.array);
+  int32_t found = tarvosaVM_findResource(ct, key) >= 0;
+  tarvosaGC_popRoot(ct);
+  return found;
 }
 
 // ---- Definition, lookup and linking ---------------------------------------------------------
@@ -146,6 +149,10 @@ extern "C" int64_t Tar_java_lang_ClassLoader_getLibrarySymbolAddress0(TarvosaThr
                                                                       int64_t handle,
                                                                       TarvosaObject name) {
   if (name == NULL) tarvosaException_throwNullPointerExceptionNoMessage(ct);
+  // A handle that names no loaded library must never reach the system's lookup.
+  if (tarvosaNative_findLibrary(ct, handle) == NULL) {
+    tarvosaException_throwIllegalArgumentExceptionText(ct, "not a loaded library");
+  }
   char symbol[MAX_SYMBOL_BYTES + 1];
   tarvosaString_toUTF8(name, symbol, sizeof symbol);
   tarvosaThread_enterNative(ct);

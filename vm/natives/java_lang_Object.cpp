@@ -23,8 +23,7 @@ constexpr int32_t QUICK_CLONE_WORDS = 32;
 // Nanoseconds within a millisecond that wait accepts.
 constexpr int32_t MAX_WAIT_NANOS = 999999;
 
-// Words of java.lang.Thread objects: the name, and a throwable posted by a stop request.
-constexpr int32_t THREAD_NAME_WORD = 7;
+// Word of java.lang.Thread objects: a throwable posted by a stop request.
 constexpr int32_t THREAD_THROW_ON_STOP_WORD = 17;
 
 // Results of tarvosaMonitor_wait.
@@ -133,26 +132,6 @@ extern "C" void Tar_java_lang_Object_notifyAll(TarvosaThreadContext* ct, Tarvosa
     tarvosaException_throwIllegalMonitorStateExceptionNoMessage(ct);
 }
 
-[[noreturn]] static void throwDeadlock(TarvosaThreadContext* ct, TarvosaObject monitor) {
-  tarvosaGC_pushRoot(ct, monitor);
-  TarvosaObject cls = NULL;
-  tarvosaException_throwOnError(
-      ct, tarvosaLoader_loadBootClass(ct, "com/orvel/tarvosa/lang/DeadLockError", &cls));
-  tarvosaGC_pushRoot(ct, cls);
-  TarvosaObject name =
-      ct->javaThread == NULL
-          ? NULL
-          : tarvosaGC_toBlock(tarvosaGC_getField(ct->javaThread, THREAD_NAME_WORD));
-  TarvosaObject message =
-      tarvosaObject_class(monitor) == tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_STRING)
-          ? tarvosaString_format(ct, "Thread %p ('%J') would have deadlocked. (Monitor:'%J')",
-                                 static_cast<void*>(ct), name, monitor)
-          : tarvosaString_format(
-                ct, "Thread %p ('%J') would have deadlocked. (Class of monitor-object:'%C')",
-                static_cast<void*>(ct), name, tarvosaObject_class(monitor));
-  tarvosaException_throwNew(ct, cls, message);
-}
-
 // A throwable that a stop request left in the thread object is taken out and thrown.
 static void throwPostedStop(TarvosaThreadContext* ct) {
   TarvosaObject thread = ct->javaThread;
@@ -186,7 +165,7 @@ extern "C" void Tar_java_lang_Object_wait(TarvosaThreadContext* ct, TarvosaObjec
     case WAIT_NOT_OWNER:
       tarvosaException_throwIllegalMonitorStateExceptionNoMessage(ct);
     case WAIT_DEADLOCK:
-      throwDeadlock(ct, self);
+      tarvosaInterpreter_throwWaitDeadlock(ct, self);
     case WAIT_MISSED_DEADLINE:
       tarvosaError_fatal("INTERNAL ERROR: ", "object.wait cannot miss an absolute time deadline");
     default:

@@ -42,8 +42,6 @@ int32_t Tar_com_orvel_tarvosa_realtime_LowLevelRTSJ_setIsNoHeapThread(TarvosaThr
 TarvosaObject Tar_com_orvel_tarvosa_realtime_LowLevelRTSJ_getMemoryArea(TarvosaThreadContext*);
 void Tar_com_orvel_tarvosa_realtime_LowLevelRTSJ_throwPendingAsynchronouslyInterruptedException(
     TarvosaThreadContext*);
-int32_t Tar_com_orvel_tarvosa_realtime_LowLevelRTSJ_obj2int(TarvosaThreadContext*, TarvosaObject);
-TarvosaObject Tar_com_orvel_tarvosa_realtime_LowLevelRTSJ_int2obj(TarvosaThreadContext*, int32_t);
 }
 
 class SupportNatives : public NativesTest {
@@ -291,9 +289,6 @@ TEST_F(SupportNatives, NoHeapFlagAndMemoryArea) {
   EXPECT_EQ(Tar_com_orvel_tarvosa_realtime_LowLevelRTSJ_getMemoryArea(ct), ct->allocationArea);
   ct->allocationArea = NULL;
   ct->heap->areas[0] = NULL;
-  TarvosaObject o = byteArray(3);
-  int32_t word = Tar_com_orvel_tarvosa_realtime_LowLevelRTSJ_obj2int(ct, o);
-  EXPECT_EQ(Tar_com_orvel_tarvosa_realtime_LowLevelRTSJ_int2obj(ct, word), o);
 }
 
 // Only a real asynchronous exception is thrown; the plain-interrupt marker stays for the

@@ -77,3 +77,23 @@ int32_t tarvosaAlloc_allocateBackingMemory(TarvosaThreadContext* ct, int32_t blo
 void tarvosaAlloc_linkArea(TarvosaHeap* heap, TarvosaObject area);
 TarvosaWord* tarvosaAlloc_areaBlock(TarvosaThreadContext* ct, uint8_t refByte);
 TarvosaWord* tarvosaAlloc_stackedAreaBlock(TarvosaThreadContext* ct, uint8_t refByte);
+
+// The current Java thread's stack of areas: java.lang.Thread's scopeStack (an Object[]) and
+// scopeStackTop; ct.allocationArea caches the top (NULL when empty: the heap).
+constexpr int TARVOSA_THREAD_SCOPE_STACK = 14;
+constexpr int TARVOSA_THREAD_SCOPE_STACK_TOP = 15;
+// Pushes area, growing a full array to 2 * length + 3 (OutOfMemoryError when it cannot); answers
+// the former content of the slot used, NULL without a Java thread.
+TarvosaObject tarvosaAlloc_enterArea(TarvosaThreadContext* ct, TarvosaObject area);
+// Pops the top and leaves replacement in its slot; answers the popped area. The caller has
+// checked that the stack is not empty.
+TarvosaObject tarvosaAlloc_leaveArea(TarvosaThreadContext* ct, TarvosaObject replacement);
+// The stack's depth, 0 without a Java thread.
+int32_t tarvosaAlloc_areaStackDepth(TarvosaThreadContext* ct);
+// Entry i of the stack array, NULL when there is no array or i lies outside it.
+TarvosaObject tarvosaAlloc_areaStackEntry(TarvosaThreadContext* ct, int32_t i);
+// Sets the depth; answers the old one, or -1 (nothing changed) for a depth outside 0 .. the
+// array's length, which the array could not hold.
+int32_t tarvosaAlloc_setAreaStackDepth(TarvosaThreadContext* ct, int32_t depth);
+// ct.allocationArea = the top of the stack, NULL when empty or without a Java thread.
+void tarvosaAlloc_refreshCurrentArea(TarvosaThreadContext* ct);

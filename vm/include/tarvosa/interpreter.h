@@ -25,6 +25,10 @@ void tarvosaInterpreter_monitorExit(TarvosaThreadContext* ct, TarvosaObject obje
 // monitorenter and monitorexit on the current frame's operand stack; they keep the owned-monitor
 // list and an interruptible frame's deferral count in step.
 void tarvosaInterpreter_monitorInstruction(TarvosaThreadContext* ct, int32_t opcode);
+// Throws com/orvel/tarvosa/lang/DeadLockError for a wait whose re-entry of monitor would have
+// deadlocked the thread.
+[[noreturn]] void tarvosaInterpreter_throwWaitDeadlock(TarvosaThreadContext* ct,
+                                                       TarvosaObject monitor);
 
 // ---- Invocation and the driver (driver.cpp) -------------------------------------------------
 

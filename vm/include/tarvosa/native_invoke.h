@@ -40,6 +40,8 @@ struct TarvosaNativeLibrary {
 // exception, the library unloaded again) on failure.
 int64_t tarvosaNative_loadLibrary(TarvosaThreadContext* ct, TarvosaObject name,
                                   TarvosaObject loader);
+// The loaded library whose handle that is; NULL for any other value, which must not be used.
+TarvosaNativeLibrary* tarvosaNative_findLibrary(TarvosaThreadContext* ct, int64_t handle);
 // Closes a library of tarvosaNative_loadLibrary and forgets it; 0 when it was forgotten already.
 int32_t tarvosaNative_unloadLibrary(TarvosaThreadContext* ct, int64_t handle);
 // Binds an unbound native by its JNI name from its loader's libraries and calls it; VM error code.

@@ -45,6 +45,8 @@ constexpr int TARVOSA_SLOT_CALL_DATA_LIST = 1116;
 constexpr int TARVOSA_SLOT_NATIVE_LIBRARY_FROM_CLASS = 117;
 constexpr int TARVOSA_SLOT_NATIVE_LIBRARY_HANDLE = 118;
 constexpr int TARVOSA_SLOT_CLASS_LOADER_LOAD = 1119;
+// ModuleLoader.load, the method the module loading native's frame names.
+constexpr int TARVOSA_SLOT_MODULE_LOADER_LOAD = 120;
 constexpr int TARVOSA_SLOT_PREALLOCATED_OOM = 1085;
 constexpr int TARVOSA_SLOT_PREALLOCATED_INTERRUPTED = 1086;
 // Reference processing: the reference classes and ReferenceQueue's static fields NULL and

@@ -1,0 +1,202 @@
+// Natives of the real-time support classes: the thread's stack of memory areas, timed waits on
+// a real-time clock and the reference <-> int natives reserved for the VM's own classes.
+#include <gtest/gtest.h>
+
+#include "natives/natives_fixture.h"
+#include "tarvosa/alloc.h"
+#include "tarvosa/array.h"
+#include "tarvosa/class.h"
+#include "tarvosa/java_stack.h"
+#include "tarvosa/loader.h"
+#include "tarvosa/monitor.h"
+#include "tarvosa/vm.h"
+
+extern "C" {
+int32_t Tar_com_orvel_tarvosa_realtime_AllocationScopeStack_getDepth(TarvosaThreadContext*);
+int32_t Tar_com_orvel_tarvosa_realtime_AllocationScopeStack_reset(TarvosaThreadContext*, int32_t);
+TarvosaObject Tar_com_orvel_tarvosa_realtime_AllocationScopeStack_getOuter0(TarvosaThreadContext*,
+                                                                            int32_t);
+TarvosaObject Tar_com_orvel_tarvosa_realtime_AllocationScopeStack_pop0(TarvosaThreadContext*,
+                                                                       TarvosaObject);
+TarvosaObject Tar_com_orvel_tarvosa_realtime_AllocationScopeStack_push0(TarvosaThreadContext*,
+                                                                        TarvosaObject);
+int32_t Tar_com_orvel_tarvosa_realtime_LowLevelRTSJ_wait0(TarvosaThreadContext*, TarvosaObject,
+                                                          TarvosaObject, int64_t, int32_t, int32_t);
+int32_t Tar_com_orvel_tarvosa_realtime_LowLevelRTSJ_obj2int(TarvosaThreadContext*, TarvosaObject);
+TarvosaObject Tar_com_orvel_tarvosa_realtime_LowLevelRTSJ_int2obj(TarvosaThreadContext*, int32_t);
+}
+
+namespace {
+
+// Words of a stand-in Thread that has an area stack: 14 (the array, traced) and 15 (its top).
+constexpr int32_t kThreadWords = TARVOSA_THREAD_SCOPE_STACK_TOP + 3;
+constexpr uint32_t kThreadRefs = (1u << 3) | (1u << 6) | (1u << TARVOSA_THREAD_SCOPE_STACK) |
+                                 (1u << TARVOSA_THREAD_ALLOC_HANDLER);
+
+class RealtimeNatives : public NativesTest {
+ protected:
+  void SetUp() override {
+    NativesTest::SetUp();
+    saved = ct->javaThread;
+    ct->javaThread = tarvosaAlloc_allocRootObject(ct, kThreadRefs, kThreadWords);
+    ASSERT_NE(ct->javaThread, nullptr);
+    // Start-up keeps Object[] here; the stack arrays are made of it.
+    TarvosaObject objects = tarvosaVM_slotObject(v.vm, TARVOSA_SLOT_OBJECT);
+    v.vm->slots[TARVOSA_SLOT_OBJECT_ARRAY] =
+        tarvosaGC_toWord(v.keep(tarvosaLoader_getArrayClass(ct, objects)));
+  }
+  void TearDown() override {
+    ct->allocationArea = NULL;
+    ct->javaThread = saved;
+    NativesTest::TearDown();
+  }
+  // Objects standing for areas: the stack only keeps them. Made before any is entered, since a
+  // current area would take the allocations.
+  std::vector<TarvosaObject> areas(int32_t n) {
+    std::vector<TarvosaObject> made;
+    for (int32_t i = 0; i < n; i++) made.push_back(v.keep(tarvosaAlloc_allocIntArray(ct, 1)));
+    return made;
+  }
+  int32_t depth() { return Tar_com_orvel_tarvosa_realtime_AllocationScopeStack_getDepth(ct); }
+  TarvosaObject outer(int32_t i) {
+    return Tar_com_orvel_tarvosa_realtime_AllocationScopeStack_getOuter0(ct, i);
+  }
+  TarvosaObject push(TarvosaObject a) {
+    return Tar_com_orvel_tarvosa_realtime_AllocationScopeStack_push0(ct, a);
+  }
+  TarvosaObject pop(TarvosaObject a) {
+    return Tar_com_orvel_tarvosa_realtime_AllocationScopeStack_pop0(ct, a);
+  }
+  TarvosaObject stackArray() {
+    return tarvosaGC_toBlock(tarvosaGC_getField(ct->javaThread, TARVOSA_THREAD_SCOPE_STACK));
+  }
+
+  TarvosaObject saved = NULL;
+};
+
+}  // namespace
+
+// The array grows to 2 * length + 3 whenever it is full, keeping every entry; the top is the
+// current area, and leaving the last one allocates in the heap again.
+TEST_F(RealtimeNatives, AreaStackGrowsAndUnwindsInOrder) {
+  std::vector<TarvosaObject> a = areas(5);
+  EXPECT_EQ(depth(), 0);
+  EXPECT_EQ(outer(0), nullptr);  // no array yet
+  const int32_t lengths[] = {3, 3, 3, 9, 9};
+  for (int32_t i = 0; i < 5; i++) {
+    EXPECT_EQ(push(a[i]), nullptr);  // the slot was empty
+    EXPECT_EQ(depth(), i + 1);
+    EXPECT_EQ(ct->allocationArea, a[i]);
+    EXPECT_EQ(tarvosaArray_length(stackArray()), lengths[i]);
+    for (int32_t k = 0; k <= i; k++) ASSERT_EQ(outer(k), a[k]) << i << " " << k;
+  }
+  EXPECT_EQ(outer(-1), nullptr);
+  EXPECT_EQ(outer(9), nullptr);
+  for (int32_t i = 4; i >= 0; i--) {
+    EXPECT_EQ(pop(a[i]), a[i]);
+    EXPECT_EQ(depth(), i);
+    EXPECT_EQ(ct->allocationArea, i == 0 ? nullptr : a[i - 1]);
+  }
+  // The popped slot keeps what pop left there; the next push answers it.
+  EXPECT_EQ(push(a[1]), a[0]);
+  EXPECT_EQ(pop(a[1]), a[1]);
+}
+
+// Leaving an empty stack and depths the array cannot hold are refused without a change.
+TEST_F(RealtimeNatives, AreaStackRefusesWhatItCannotHold) {
+  std::vector<TarvosaObject> a = areas(2);
+  expectThrows([&] { pop(a[0]); }, TARVOSA_SLOT_INTERNAL_ERROR, "scope stack is empty");
+  // Null entries on top keep the heap current, where the exceptions are made.
+  for (TarvosaObject area : {a[0], a[1], TarvosaObject{NULL}, TarvosaObject{NULL}}) push(area);
+  for (int32_t bad : {-1, 10}) {
+    expectThrows([&] { Tar_com_orvel_tarvosa_realtime_AllocationScopeStack_reset(ct, bad); },
+                 TARVOSA_SLOT_ILLEGAL_ARGUMENT_EXCEPTION, "invalid scope stack depth");
+    EXPECT_EQ(depth(), 4);
+  }
+  EXPECT_EQ(Tar_com_orvel_tarvosa_realtime_AllocationScopeStack_reset(ct, 2), 4);
+  EXPECT_EQ(depth(), 2);
+  EXPECT_EQ(ct->allocationArea, a[1]);
+  EXPECT_EQ(Tar_com_orvel_tarvosa_realtime_AllocationScopeStack_reset(ct, 0), 2);
+  EXPECT_EQ(ct->allocationArea, nullptr);
+  expectThrows([&] { pop(a[0]); }, TARVOSA_SLOT_INTERNAL_ERROR, "scope stack is empty");
+}
+
+// ---- Timed waits ------------------------------------------------------------------------------
+
+TEST_F(RealtimeNatives, WaitChecksItsArgumentsAndTheMonitor) {
+  TarvosaObject lock = v.string("lock");
+  // Clock stand-in: its id word is the one the well-known slot names.
+  TarvosaObject clock = v.keep(tarvosaAlloc_allocObject(ct, 0, 4));
+  v.vm->slots[TARVOSA_SLOT_CLOCK_ID_INDEX] = 3;
+  tarvosaGC_setField(clock, 3, static_cast<TarvosaWord>(v.vm->clockNanos));
+  auto wait = [&](TarvosaObject m, TarvosaObject c, int64_t millis, int32_t nanos, int abs) {
+    return [=, this] {
+      Tar_com_orvel_tarvosa_realtime_LowLevelRTSJ_wait0(ct, m, c, millis, nanos, abs);
+    };
+  };
+  expectThrows(wait(lock, NULL, 1, 0, 0), TARVOSA_SLOT_NULL_POINTER_EXCEPTION, "clock is null");
+  expectThrows(wait(NULL, clock, 1, 0, 0), TARVOSA_SLOT_NULL_POINTER_EXCEPTION, "<none>");
+  const struct {
+    int64_t millis;
+    int32_t nanos;
+    int absolute;
+  } bad[] = {{-1, 0, 0}, {0, -1, 0}, {0, 1000000, 0}, {0, 1000000, 1}};
+  for (const auto& c : bad) {
+    expectThrows(wait(lock, clock, c.millis, c.nanos, c.absolute),
+                 TARVOSA_SLOT_ILLEGAL_ARGUMENT_EXCEPTION, "wait time out of range");
+  }
+  expectThrows(wait(lock, clock, 1, 0, 0), TARVOSA_SLOT_ILLEGAL_MONITOR_STATE_EXCEPTION, "<none>");
+  // An interrupt posted before the wait ends it at once, consumed.
+  TarvosaObject marker = v.keep(tarvosaException_newException(
+      ct, tarvosaVM_slotObject(v.vm, TARVOSA_SLOT_INTERRUPTED_EXCEPTION), NULL));
+  v.vm->slots[TARVOSA_SLOT_PREALLOCATED_INTERRUPTED] = tarvosaGC_toWord(marker);
+  ASSERT_EQ(tarvosaMonitor_enter(ct, lock), 0);
+  ct->asyncException = marker;
+  TarvosaObject thrown = thrownBy(wait(lock, clock, 1, 0, 0));
+  ASSERT_NE(thrown, nullptr);
+  EXPECT_EQ(tarvosaObject_class(thrown),
+            tarvosaVM_slotObject(v.vm, TARVOSA_SLOT_INTERRUPTED_EXCEPTION));
+  EXPECT_EQ(ct->asyncException, nullptr);
+  EXPECT_TRUE(tarvosaMonitor_isOwner(ct, lock));
+  tarvosaMonitor_exit(ct, lock);
+  v.vm->slots[TARVOSA_SLOT_CLOCK_ID_INDEX] = 0;
+}
+
+// ---- Reference <-> int ------------------------------------------------------------------------
+
+// Only a frame of a boot class in the VM's own packages may forge references.
+TEST_F(RealtimeNatives, ReferenceIntConversionsServeOnlyTheVMsOwnClasses) {
+  TarvosaObject o = v.keep(tarvosaAlloc_allocByteArray(ct, 3));
+  const struct {
+    const char* cls;  // the calling frame's class, NULL: no frame
+    bool allowed;
+  } cases[] = {{"com/orvel/tarvosa/test/OwnCaller", true},
+               {"prog/Calls", false},
+               {"java/lang/Object", false},
+               {NULL, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cls == NULL ? "no frame" : c.cls);
+    int32_t frame = ct->frameIndex;
+    TarvosaObject method = NULL;
+    if (c.cls != NULL) {
+      TarvosaObject cls = v.loaded(c.cls);
+      ASSERT_NE(cls, nullptr);
+      method = tarvosaClass_firstMethod(cls);
+      ASSERT_NE(method, nullptr);
+      ct->stackTop += tarvosaClass_methodMaxLocals(ct, method);
+      tarvosaInterpreter_pushFrame(ct, method, NULL, 0);
+    }
+    if (c.allowed) {
+      int32_t word = Tar_com_orvel_tarvosa_realtime_LowLevelRTSJ_obj2int(ct, o);
+      EXPECT_EQ(Tar_com_orvel_tarvosa_realtime_LowLevelRTSJ_int2obj(ct, word), o);
+    } else {
+      const char* refused = "reserved for the VM's own classes";
+      expectThrows([&] { Tar_com_orvel_tarvosa_realtime_LowLevelRTSJ_obj2int(ct, o); },
+                   TARVOSA_SLOT_ILLEGAL_ACCESS_ERROR, refused);
+      expectThrows([&] { Tar_com_orvel_tarvosa_realtime_LowLevelRTSJ_int2obj(ct, 0); },
+                   TARVOSA_SLOT_ILLEGAL_ACCESS_ERROR, refused);
+    }
+    if (method != NULL) tarvosaInterpreter_popFrame(ct, TYPE_ID_VOID);
+    EXPECT_EQ(ct->frameIndex, frame);
+  }
+}
