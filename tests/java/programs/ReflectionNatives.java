@@ -71,12 +71,42 @@ public class ReflectionNatives {
     abstract static class Shape {
     }
 
+    static class Lazy {
+        static int value = initialise("Lazy");
+
+        static int twice() {
+            return 2 * value;
+        }
+    }
+
+    static class Broken {
+        static int value = Integer.parseInt("broken");
+
+        static int get() {
+            return value;
+        }
+    }
+
+    static int initialise(String name) {
+        System.out.println("initialising " + name);
+        return 21;
+    }
+
+    interface Named {
+        default String name() {
+            return "named " + getClass().getSimpleName();
+        }
+    }
+
+    static class Plain implements Named {
+    }
+
     static String run(Action action) {
         try {
             return String.valueOf(action.run());
         } catch (InvocationTargetException e) {
             return "InvocationTargetException(" + e.getCause() + ")";
-        } catch (Exception e) {
+        } catch (Exception | Error e) {
             return e.getClass().getSimpleName();
         }
     }
@@ -92,6 +122,7 @@ public class ReflectionNatives {
 
     public static void main(String[] args) throws Exception {
         forName();
+        initialisation();
         invoke();
         construct();
         fields();
@@ -114,6 +145,20 @@ public class ReflectionNatives {
         }
         names.sort(null);
         System.out.println(names);
+    }
+
+    // Reflection initialises a class on first use, not when it only looks the class up.
+    static void initialisation() throws Exception {
+        Class<?> lazy = Class.forName("ReflectionNatives$Lazy", false,
+                ReflectionNatives.class.getClassLoader());
+        System.out.println("looked up " + lazy.getSimpleName());
+        System.out.println("invoked " + lazy.getDeclaredMethod("twice").invoke(null));
+        Class<?> broken = Class.forName("ReflectionNatives$Broken", false,
+                ReflectionNatives.class.getClassLoader());
+        System.out.println("broken " + run(() -> broken.getDeclaredMethod("get").invoke(null))
+                + " " + run(() -> broken.getDeclaredField("value").get(null)) + " "
+                + run(() -> Class.forName("ReflectionNatives$Broken")) + " "
+                + Named.class.getMethod("name").invoke(new Plain()));
     }
 
     static void invoke() throws Exception {

@@ -179,9 +179,15 @@ public class UnsafeNatives {
         call("putLong", address, 0x1122334455667788L);
         call("putAddress", address + 8, address);
         address = (Long) call("reallocateMemory", address, 1L << 20);
+        call("setMemory", address + 16, 8L, (byte) 0x5a);
+        call("copyMemory", address, address + 24, 8L);
         System.out.println("memory " + Long.toHexString((Long) call("getLong", address)) + " "
                 + Integer.toHexString((Byte) call("getByte", address) & 0xff) + " "
-                + ((Long) call("getAddress", address + 8) != 0));
+                + ((Long) call("getAddress", address + 8) != 0) + " "
+                + Long.toHexString((Long) call("getLong", address + 16)) + " "
+                + Long.toHexString((Long) call("getLong", address + 24)) + " "
+                + ByteBuffer.allocateDirect(0).capacity() + " "
+                + run(() -> ByteBuffer.allocateDirect(0).get()));
         call("freeMemory", address);
 
         List<ByteBuffer> kept = new ArrayList<>();
