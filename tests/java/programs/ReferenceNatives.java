@@ -1,6 +1,7 @@
 /*
  * References and finalization: weak, soft and phantom references cleared and enqueued by the
- * collector, finalizers run (once, resurrection included), and what stays reachable kept.
+ * collector, finalizers run (once, resurrection included, a failing one ignored), a weak map
+ * emptied, and what stays reachable kept.
  * Run with a small heap (-Xmx32m): soft references are cleared before memory runs out.
  */
 import java.lang.ref.PhantomReference;
@@ -10,6 +11,8 @@ import java.lang.ref.SoftReference;
 import java.lang.ref.WeakReference;
 import java.util.ArrayList;
 import java.util.List;
+import java.util.Map;
+import java.util.WeakHashMap;
 import java.util.concurrent.atomic.AtomicInteger;
 
 public class ReferenceNatives {
@@ -31,6 +34,9 @@ public class ReferenceNatives {
                 resurrected = this;
             }
             finalized.incrementAndGet();
+            if (name.equals("thrower")) {
+                throw new IllegalStateException("ignored");
+            }
         }
     }
 
@@ -53,6 +59,7 @@ public class ReferenceNatives {
 
     public static void main(String[] args) throws Exception {
         weakAndPhantom();
+        weakMap();
         finalizers();
         soft();
     }
@@ -78,11 +85,33 @@ public class ReferenceNatives {
         phantom.clear();
     }
 
+    // Entries whose keys only the map holds go once the collector has cleared their references.
+    static void weakMap() throws Exception {
+        Map<Object, String> map = new WeakHashMap<>();
+        List<Object> keys = new ArrayList<>();
+        fill(map, keys);
+        boolean expunged = collectUntil(() -> map.size() == keys.size());
+        System.out.println("WeakHashMap expunged " + expunged + " " + map.size() + " "
+                + map.get(keys.get(3)));
+    }
+
+    // A frame of its own: no local slot of the caller keeps the last key.
+    static void fill(Map<Object, String> map, List<Object> keys) {
+        for (int i = 0; i < 100; i++) {
+            Object key = new Object();
+            map.put(key, "value " + i);
+            if (i % 10 == 0) {
+                keys.add(key);
+            }
+        }
+    }
+
     static void finalizers() throws Exception {
         ReferenceQueue<Object> queue = new ReferenceQueue<>();
         Finalizable lazarus = new Finalizable("lazarus", true);
         WeakReference<Object> weak = new WeakReference<>(lazarus, queue);
-        for (int i = 0; i < 10; i++) {
+        new Finalizable("thrower", false);
+        for (int i = 0; i < 9; i++) {
             new Finalizable("plain" + i, false);
         }
         lazarus = null;
