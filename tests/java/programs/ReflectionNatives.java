@@ -136,7 +136,8 @@ public class ReflectionNatives {
                 + Class.forName("[[D").getName() + " "
                 + Class.forName("java.lang.Thread", false, null).getName());
         for (String name : new String[] {"int", "ReflectionNatives.Holder", "[I", "[I;",
-                "[Lno.Such;", "java/lang/String"}) {
+                "[Lno.Such;", "java/lang/String", "[Ljava/lang/String;", "[Ljava.lang.String",
+                "[V", "[[", ""}) {
             System.out.println("forName " + name + " " + run(() -> Class.forName(name)));
         }
         List<String> names = new ArrayList<>();
