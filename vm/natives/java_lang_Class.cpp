@@ -429,9 +429,18 @@ extern "C" void Tar_java_lang_Class_nativeThrowException(TarvosaThreadContext* c
 
 // ---- forName0 and verify --------------------------------------------------------------------
 
+// A binary name holds dots; a slash would pass as a package separator after the conversion.
+static bool hasSlash(TarvosaObject name) {
+  for (int32_t i = 0; i < tarvosaString_length(name); i++) {
+    if (tarvosaString_charAt(name, i) == '/') return true;
+  }
+  return false;
+}
+
 // Loads and links the class in the heap; primitive type names are no class names here.
 static TarvosaObject loadNamed(TarvosaThreadContext* ct, TarvosaObject name, TarvosaObject loader,
                                int32_t dotted) {
+  if (dotted && hasSlash(name)) tarvosaException_throwClassNotFoundException(ct, name);
   TarvosaObject area = tarvosaAlloc_saveAndClearArea(ct);
   TarvosaObject cls = NULL;
   TarvosaObject bytes = tarvosaUTF8_fromStringEx(ct, dotted, name, NULL);

@@ -2,7 +2,9 @@
 // uname, the passwd entry, the locale and the working directory) and the user-defined ones of
 // the builder, its environment mappings and the launcher's -D arguments. Each answers an
 // Object[][] of keys and values.
+#include <langinfo.h>
 #include <limits.h>
+#include <locale.h>
 #include <pwd.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -174,35 +176,36 @@ static void copyText(char* to, size_t size, const char* from) {
   to[length] = '\0';
 }
 
-// The locale of LC_ALL, LC_CTYPE or LANG: language_COUNTRY.encoding@variant. "C" and "POSIX"
-// (or none) are English with ASCII.
+// The locale of LC_ALL, LC_CTYPE or LANG: language_COUNTRY.encoding@variant, and its codeset as
+// the C library names it. "C", "POSIX", none, or one the system does not have is English of the
+// United States; the language "C" with an encoding is English.
 static void readLocale(PlatformValues* values) {
   const char* locale = NULL;
   for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
     locale = getenv(name);
     if (locale != NULL && locale[0] != '\0') break;
   }
-  if (locale == NULL || locale[0] == '\0' || strcmp(locale, "C") == 0 ||
+  locale_t installed = newlocale(LC_CTYPE_MASK, "", (locale_t)0);
+  if (installed == (locale_t)0 || locale == NULL || locale[0] == '\0' || strcmp(locale, "C") == 0 ||
       strcmp(locale, "POSIX") == 0) {
-    copyText(values->language, sizeof values->language, "en");
-    copyText(values->encoding, sizeof values->encoding, "ANSI_X3.4-1968");
-    return;
+    locale = "en_US";
   }
+  const char* codeset = installed != (locale_t)0 ? nl_langinfo_l(CODESET, installed) : NULL;
+  copyText(values->encoding, sizeof values->encoding,
+           codeset != NULL && codeset[0] != '\0' ? codeset : "ANSI_X3.4-1968");
+  if (installed != (locale_t)0) freelocale(installed);
   char text[256];
   copyText(text, sizeof text, locale);
   char* variant = strchr(text, '@');
   if (variant != NULL) *variant++ = '\0';
   char* encoding = strchr(text, '.');
-  if (encoding != NULL) *encoding++ = '\0';
+  if (encoding != NULL) *encoding = '\0';
   char* country = strchr(text, '_');
   if (country != NULL) *country++ = '\0';
-  copyText(values->language, sizeof values->language, text);
+  bool posix = strcmp(text, "C") == 0 || strcmp(text, "POSIX") == 0;
+  copyText(values->language, sizeof values->language, posix ? "en" : text);
   copyText(values->country, sizeof values->country, country);
   copyText(values->variant, sizeof values->variant, variant);
-  bool utf8 =
-      encoding != NULL && (strcasecmp(encoding, "UTF-8") == 0 || strcasecmp(encoding, "utf8") == 0);
-  copyText(values->encoding, sizeof values->encoding,
-           utf8 ? "UTF-8" : (encoding != NULL ? encoding : "ISO-8859-1"));
 }
 
 static void readUser(PlatformValues* values) {

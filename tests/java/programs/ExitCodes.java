@@ -1,12 +1,24 @@
 /*
  * Exit codes: System.exit from main and from another thread, Runtime.halt, shutdown hooks, and
  * the end of the last non-daemon thread after main has returned.
- * Usage: ExitCodes exit N | halt N | thread N | wait-for-worker | daemon
+ * Usage: ExitCodes exit N | halt N | thread N | wait-for-worker | daemon | end
+ *        | hooks N | hook-halts N | throw
  */
 public class ExitCodes {
+    // Hooks run at the same time: the later ones print after this one has ended.
+    static final Thread firstHook = new Thread(() -> System.out.println("hook ran"));
+
+    static void afterFirstHook() {
+        try {
+            firstHook.join();
+        } catch (InterruptedException e) {
+            System.out.println("interrupted");
+        }
+    }
+
     public static void main(String[] args) throws Exception {
         String mode = args[0];
-        Runtime.getRuntime().addShutdownHook(new Thread(() -> System.out.println("hook ran")));
+        Runtime.getRuntime().addShutdownHook(firstHook);
         System.out.println("mode " + mode);
         switch (mode) {
         case "exit":
@@ -24,6 +36,23 @@ public class ExitCodes {
         case "daemon":
             startWorker(true);
             break;
+        case "end":
+            break;
+        case "hooks":
+            moreHooks();
+            System.exit(Integer.parseInt(args[1]));
+            break;
+        case "hook-halts":
+            Runtime.getRuntime().addShutdownHook(new Thread(() -> {
+                afterFirstHook();
+                System.out.println("halting hook");
+                Runtime.getRuntime().halt(9);
+            }));
+            System.exit(Integer.parseInt(args[1]));
+            break;
+        case "throw":
+            moreHooks();
+            throw new IllegalStateException("main fails");
         default:
             throw new IllegalArgumentException(mode);
         }
@@ -63,5 +92,40 @@ public class ExitCodes {
             worker.start();
             started.wait();
         }
+    }
+
+    // A hook that fails does not stop the others or change the exit code; a removed hook does
+    // not run; during shutdown, hooks can be neither added nor removed.
+    static void moreHooks() {
+        Runtime rt = Runtime.getRuntime();
+        Thread removed = new Thread(() -> System.out.println("removed hook ran"));
+        rt.addShutdownHook(removed);
+        System.out.println("removed " + rt.removeShutdownHook(removed) + " "
+                + rt.removeShutdownHook(removed));
+        try {
+            rt.addShutdownHook(Thread.currentThread());
+        } catch (IllegalArgumentException e) {
+            System.out.println("a started thread is refused");
+        }
+        rt.addShutdownHook(new Thread(() -> {
+            throw new IllegalStateException("hook fails");
+        }));
+        rt.addShutdownHook(new Thread(() -> {
+            afterFirstHook();
+            String add;
+            try {
+                rt.addShutdownHook(new Thread());
+                add = "added";
+            } catch (IllegalStateException e) {
+                add = "IllegalStateException";
+            }
+            String remove;
+            try {
+                remove = String.valueOf(rt.removeShutdownHook(removed));
+            } catch (IllegalStateException e) {
+                remove = "IllegalStateException";
+            }
+            System.out.println("late hook: add " + add + ", remove " + remove);
+        }));
     }
 }
