@@ -10,6 +10,7 @@
 #include "tarvosa/java_stack.h"
 #include "tarvosa/jni_internal.h"
 #include "tarvosa/loader.h"
+#include "tarvosa/reflect.h"
 #include "tarvosa/rider.h"
 #include "tarvosa/vm.h"
 
@@ -80,22 +81,16 @@ static jclass JNICALL DefineClass(JNIEnv* env, const char* name, jobject loaderR
 
 // ---- FindClass ------------------------------------------------------------------------------
 
-// The native method that runs a library's JNI_OnLoad: ClassLoader$NativeLibrary.load.
-static int32_t isLibraryLoad(TarvosaThreadContext* ct, TarvosaObject method) {
-  TarvosaUTF8 name, signature;
-  tarvosaClass_getMemberNameAndSignature(ct, method, &name, &signature);
-  if (tarvosaUTF8_compareCString(ct, name, "load") != 0) return 0;
-  TarvosaUTF8 className = tarvosaClass_name(tarvosaClass_memberClass(method));
-  return tarvosaUTF8_compareCString(ct, className, "java/lang/ClassLoader$NativeLibrary") == 0;
-}
-
 // The loader of a lookup: the library's loader inside JNI_OnLoad, else that of the innermost
 // method on the Java stack, else the system class loader.
 static TarvosaObject lookupLoader(TarvosaThreadContext* ct) {
   int32_t frame = ct->frameIndex;
   if (frame != TARVOSA_NO_FRAME) {
     TarvosaObject innermost = tarvosaFrame_method(ct, frame);
-    if (innermost != NULL && isLibraryLoad(ct, innermost)) return ct->libraryLoader;
+    // ClassLoader.load's native frame surrounds a library's JNI_OnLoad.
+    if (innermost != NULL &&
+        innermost == tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_CLASS_LOADER_LOAD))
+      return ct->libraryLoader;
   }
   for (; frame != TARVOSA_NO_FRAME; frame = tarvosaFrame_previous(ct, frame)) {
     TarvosaObject method = tarvosaFrame_method(ct, frame);
@@ -176,40 +171,51 @@ static jboolean JNICALL IsAssignableFrom(JNIEnv* env, jclass from, jclass to) {
 }
 
 // ---- Reflection -----------------------------------------------------------------------------
-// The reflection objects' member records are not built yet: past the argument checks each
-// conversion stops with the not-yet-implemented report.
 
-// Past its NULL tests each conversion needs a reflection routine that is not built yet.
-static void* reflectionNotBuilt(JNIEnv* env, int32_t exceptionTest, jobject handle, const void* id,
-                                const char* routine) {
+// The member record behind a Field, Method or Constructor; NULL with NullPointerException pending
+// for a NULL object.
+static TarvosaObject reflectedMember(JNIEnv* env, int32_t exceptionTest, jobject handle) {
   TarvosaThreadContext* ct = tarvosaJNI_enter(env, exceptionTest);
-  if (tarvosaJNI_resolveIfWeak(ct, handle) != NULL && id != NULL)
-    tarvosaError_fatalNotImplemented(routine);
-  tarvosaJNI_throwNoMessage(ct, TARVOSA_SLOT_NULL_POINTER_EXCEPTION);
+  TarvosaObject object = tarvosaJNI_resolveIfWeak(ct, handle);
+  TarvosaObject member = NULL;
+  if (object == NULL) tarvosaJNI_throwNoMessage(ct, TARVOSA_SLOT_NULL_POINTER_EXCEPTION);
+  else member = tarvosaReflect_getMember(ct, object);
   tarvosaJNI_leave(ct);
-  return NULL;
+  return member;
 }
 
 static jmethodID JNICALL FromReflectedMethod(JNIEnv* env, jobject method) {
-  reflectionNotBuilt(env, 1, method, method, "tarvosaReflect_getMember");
-  return NULL;
+  return tarvosaJNI_methodToID(reflectedMember(env, 1, method));
 }
 
 // May run with an exception pending.
 static jfieldID JNICALL FromReflectedField(JNIEnv* env, jobject field) {
-  reflectionNotBuilt(env, 0, field, field, "tarvosaReflect_getMember");
-  return NULL;
+  return reinterpret_cast<jfieldID>(reflectedMember(env, 0, field));
+}
+
+// A new reflection object of member by make; NULL with the failure pending. The class is only
+// tested for NULL: the member record names its class.
+static jobject toReflected(JNIEnv* env, jclass clazz, TarvosaObject member,
+                           TarvosaObject (*make)(TarvosaThreadContext*, TarvosaObject)) {
+  TarvosaThreadContext* ct = tarvosaJNI_enter(env, 1);
+  TarvosaObject cls = tarvosaGC_pushRoot(ct, tarvosaJNI_resolveIfWeak(ct, clazz));
+  TarvosaObject object = NULL;
+  if (cls == NULL || member == NULL)
+    tarvosaJNI_throwNoMessage(ct, TARVOSA_SLOT_NULL_POINTER_EXCEPTION);
+  else object = make(ct, member);
+  tarvosaGC_popRoot(ct);
+  jobject result = tarvosaJNI_makeLocalRef(ct, object);
+  tarvosaJNI_leave(ct);
+  return result;
 }
 
 // The is-static flag changes nothing: the ID names the member.
 static jobject JNICALL ToReflectedMethod(JNIEnv* env, jclass cls, jmethodID id, jboolean) {
-  reflectionNotBuilt(env, 1, cls, id, "tarvosaReflect_newMethodObject");
-  return NULL;
+  return toReflected(env, cls, tarvosaJNI_methodFromID(id), tarvosaReflect_newMethodObject);
 }
 
 static jobject JNICALL ToReflectedField(JNIEnv* env, jclass cls, jfieldID id, jboolean) {
-  reflectionNotBuilt(env, 1, cls, id, "tarvosaReflect_newFieldObject");
-  return NULL;
+  return toReflected(env, cls, reinterpret_cast<TarvosaObject>(id), tarvosaReflect_newFieldObject);
 }
 
 void tarvosaJNI_fillClassFunctions(JNINativeInterface_* table, int32_t checked) {

@@ -5,7 +5,6 @@
 #include <string.h>
 
 #include "tarvosa/class.h"
-#include "tarvosa/error.h"
 #include "tarvosa/exception.h"
 #include "tarvosa/java_stack.h"
 #include "tarvosa/jni_internal.h"
@@ -21,11 +20,11 @@
 
 TarvosaVMData* tarvosaVM_instance = NULL;
 
-// The family of a version (bits 28-30) and the one tool-interface version accepted.
+// The family of a version (bits 28-30). This build has no tool interface: every version of
+// that family is one it does not support.
 constexpr jint VERSION_FAMILY_MASK = 0x70000000;
 constexpr jint VERSION_FAMILY_JNI = 0;
 constexpr jint VERSION_FAMILY_JVMTI = 0x30000000;
-constexpr jint JVMTI_VERSION_ACCEPTED = 0x30010000;
 
 // Words of the VM's java.lang.Thread that attaching writes besides those of the life cycle.
 constexpr int THREAD_GROUP = 9;
@@ -67,10 +66,7 @@ static jint JNICALL GetEnv(JavaVM* jvm, void** penv, jint version) {
   TarvosaThreadContext* ct = tarvosaThread_getCurrent(vmOf(jvm));
   if (ct == NULL) return JNI_EDETACHED;
   jint family = version & VERSION_FAMILY_MASK;
-  if (family == VERSION_FAMILY_JVMTI) {
-    if (version != JVMTI_VERSION_ACCEPTED) return JNI_EVERSION;
-    tarvosaError_fatalNotImplemented("tarvosaJVMTI_newEnvironment");
-  }
+  if (family == VERSION_FAMILY_JVMTI) return JNI_EVERSION;
   if (family != VERSION_FAMILY_JNI) return JNI_EINVAL;
   if (!tarvosaJNI_isSupportedVersion(version)) return JNI_EVERSION;
   *penv = ct;

@@ -180,14 +180,15 @@ static TarvosaWord* libraryHandle(TarvosaThreadContext* ct, TarvosaObject lib) {
   return tarvosaClass_wideFieldAddress(lib, field);
 }
 
-// The class that asked for the library: LoadLibrary$NativeLibrary.getFromClass().
-static TarvosaObject libraryFromClass(TarvosaThreadContext* ct) {
+// The class that asked for the library: lib.getFromClass().
+static TarvosaObject libraryFromClass(TarvosaThreadContext* ct, TarvosaObject lib) {
   TarvosaObject method = tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_NATIVE_LIBRARY_FROM_CLASS);
   if (method == NULL) {
     tarvosaException_throwOnError(
         ct, tarvosaError_set(ct, TARVOSA_ERROR_NO_SUCH_METHOD,
                              "java/lang/LoadLibrary$NativeLibrary.getFromClass"));
   }
+  tarvosaInterpreter_pushRef(ct, lib);
   if (tarvosaInvoke_callMethodChecked(ct, method) != 0) tarvosaException_throwPending(ct);
   return tarvosaInterpreter_popRef(ct);
 }
@@ -203,7 +204,7 @@ extern "C" void Tar_java_lang_ClassLoader_load(TarvosaThreadContext* ct, Tarvosa
   int32_t savedFrame = ct->frameIndex;
   tarvosaJNI_pushNativeFrame(ct, TARVOSA_NATIVE_FRAME_NO_CATCH,
                              tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_CLASS_LOADER_LOAD));
-  TarvosaObject from = libraryFromClass(ct);
+  TarvosaObject from = libraryFromClass(ct, lib);
   TarvosaObject loader = from == NULL ? NULL : tarvosaClass_loader(from);
   uint64_t library = static_cast<uint64_t>(tarvosaNative_loadLibrary(ct, name, loader));
   tarvosaMisc_store64(handle, static_cast<TarvosaWord>(library),

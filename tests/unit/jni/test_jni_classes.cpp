@@ -73,6 +73,21 @@ TEST_F(JniClasses, FindClassUsesTheLoaderOfTheInnermostMethod) {
     tarvosaJNI_popNativeFrame(ct);
   });
 
+  // Inside the native frame of the loader's load method, around a library's JNI_OnLoad: the
+  // loader of the library, though the method's class is the boot loader's.
+  TarvosaObject load = v.findMethod(inImage, "bound", "()V");
+  vm->slots[TARVOSA_SLOT_CLASS_LOADER_LOAD] = tarvosaGC_toWord(load);
+  ct->libraryLoader = object(loaderHandle);
+  inVM([&] { tarvosaJNI_pushNativeFrame(ct, TARVOSA_NATIVE_FRAME_NO_CATCH, load); });
+  EXPECT_EQ(object(env->FindClass("jni/Derived")), outside);
+  inVM([&] {
+    tarvosaInterpreter_truncateStack(ct, ct->frameIndex + TARVOSA_NATIVE_FRAME_SLOTS);
+    tarvosaJNI_popNativeFrame(ct);
+  });
+  EXPECT_EQ(object(env->FindClass("jni/Derived")), inImage) << "outside the load";
+  vm->slots[TARVOSA_SLOT_CLASS_LOADER_LOAD] = 0;
+  ct->libraryLoader = NULL;
+
   // A thread without a Java frame: the system class loader.
   int32_t frame = ct->frameIndex;
   ct->frameIndex = TARVOSA_NO_FRAME;
@@ -127,6 +142,65 @@ TEST_F(JniClasses, SuperclassesAndAssignability) {
     EXPECT_EQ(env->IsAssignableFrom(c.from, c.to), c.assignable);
     EXPECT_EQ(pendingClassName(), "") << "a NULL class answers 0 and throws nothing";
   }
+}
+
+// The conversions themselves run in the JNI programs, over the class library's reflection.
+TEST_F(JniClasses, ReflectionConversionsRefuseNullArguments) {
+  jclass base = findClass("jni/Base");
+  jmethodID method = env->GetMethodID(base, "<init>", "()V");
+  jfieldID field = env->GetFieldID(findClass("jni/FieldHolder"), "i", "I");
+  ASSERT_TRUE(method != nullptr && field != nullptr);
+  struct Case {
+    const char* what;
+    void* (*call)(JNIEnv*, jclass, jmethodID, jfieldID);
+  } cases[] = {
+      {"FromReflectedMethod",
+       [](JNIEnv* e, jclass, jmethodID, jfieldID) -> void* {
+         return e->FromReflectedMethod(NULL);
+       }},
+      {"FromReflectedField",
+       [](JNIEnv* e, jclass, jmethodID, jfieldID) -> void* { return e->FromReflectedField(NULL); }},
+      {"ToReflectedMethod of no class",
+       [](JNIEnv* e, jclass, jmethodID m, jfieldID) -> void* {
+         return e->ToReflectedMethod(NULL, m, JNI_FALSE);
+       }},
+      {"ToReflectedMethod of no ID",
+       [](JNIEnv* e, jclass c, jmethodID, jfieldID) -> void* {
+         return e->ToReflectedMethod(c, NULL, JNI_TRUE);
+       }},
+      {"ToReflectedField of no class",
+       [](JNIEnv* e, jclass, jmethodID, jfieldID f) -> void* {
+         return e->ToReflectedField(NULL, f, JNI_FALSE);
+       }},
+      {"ToReflectedField of no ID",
+       [](JNIEnv* e, jclass c, jmethodID, jfieldID) -> void* {
+         return e->ToReflectedField(c, NULL, JNI_FALSE);
+       }},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.call(env, base, method, field), nullptr) << c.what;
+    EXPECT_EQ(pendingClassName(), "java/lang/NullPointerException") << c.what;
+    EXPECT_EQ(ct->state, TARVOSA_STATE_NATIVE) << c.what;
+    // An exception already pending stays.
+    TarvosaObject first = tarvosaException_getPending(ct);
+    EXPECT_EQ(c.call(env, base, method, field), nullptr) << c.what;
+    EXPECT_EQ(tarvosaException_getPending(ct), first) << c.what;
+    clearPending();
+  }
+}
+
+using JniClassesDeathTest = JniClasses;
+
+TEST_F(JniClassesDeathTest, CheckedModeLetsOnlyFromReflectedFieldRunWithAnExceptionPending) {
+  jthrowable error = static_cast<jthrowable>(newObject("java/lang/IllegalArgumentException"));
+  setChecked(true);
+  ASSERT_EQ(env->Throw(error), JNI_OK);
+  EXPECT_EQ(env->FromReflectedField(NULL), nullptr);
+  EXPECT_TRUE(env->IsSameObject(env->ExceptionOccurred(), error));
+  EXPECT_EXIT(env->FromReflectedMethod(NULL), ::testing::ExitedWithCode(1),
+              "FATAL ERROR in native method: JNI call made with exception pending.\n");
+  setChecked(false);
+  clearPending();
 }
 
 TEST_F(JniClasses, MonitorEnterAndExitStayBalanced) {

@@ -56,8 +56,11 @@ TEST_F(JniInvocation, GetEnvByVersion) {
       {JNI_VERSION_1_8, JNI_OK},
       {JNI_VERSION_1_1, JNI_OK},
       {0x10007, JNI_EVERSION},
-      {0x30020000, JNI_EVERSION},  // a tool-interface version other than
-                                   // the one accepted
+      {0x30010000, JNI_EVERSION},  // tool-interface versions: none in this build
+      {0x30010200, JNI_EVERSION},
+      {0x30020000, JNI_EVERSION},
+      {static_cast<jint>(0x80010006), JNI_EVERSION},  // bit 31 is outside the family
+      {0x10010000, JNI_EINVAL},
       {0x20010000, JNI_EINVAL},
       {0x70000000, JNI_EINVAL},
   };
