@@ -22,7 +22,9 @@ echo "   iteration while about 4 MB stay live ($iterations iterations):"
 build/release/tarvosavm/tarvosavm/bin/tarvosavm -cp "$classes" PeriodicTask "$iterations" "$period"
 echo "The iteration time runs from the task's release to the end of its work, so it holds every"
 echo "delay the collector and the scheduler caused; a collector that stopped the program would"
-echo "show as a worst case far above the median."
+echo "show as a worst case far above the median. On a loaded machine the worst case comes from the"
+echo "OS instead: the VM's threads share one processor at the normal time-shared priority, and"
+echo "another process that runs there keeps the task waiting until the OS switches back."
 if command -v java >/dev/null; then
   echo
   echo "== For comparison, the same program on the host JVM (java -Xmx64m):"

@@ -193,6 +193,7 @@ static jint attachCurrentThread(JavaVM* jvm, void** penv, void* argument, int32_
     return attachFailed(vm, penv);
   }
   if (!daemon) tarvosaThread_addNonDaemonCount(ct, 1);
+  tarvosaThread_adoptNativePriority(ct);
   tarvosaThread_enterNative(ct);
   *penv = ct;
   return JNI_OK;

@@ -1,8 +1,9 @@
 // Natives of java.lang.Thread: the thread table, starting threads, the current thread,
 // interrupts, priorities, suspension, names, stack frames and states. They run on the CPU
 // holder, so a bound record stays bound while a native that does not yield works on it; natives
-// that may yield hold the other thread through its join monitor. A Thread without a record (not
-// started, or finished) gets 0, false or NULL.
+// that act on another thread hold it through its join monitor, so that it cannot end and give
+// its record to a new Java thread meanwhile. A Thread without a record (not started, or
+// finished) gets 0, false or NULL.
 #include "tarvosa/error.h"
 #include "tarvosa/exception.h"
 #include "tarvosa/interpreter.h"
@@ -110,10 +111,11 @@ extern "C" int32_t Tar_java_lang_Thread_interrupted0(TarvosaThreadContext* ct, T
 }
 
 extern "C" void Tar_java_lang_Thread_setPriority0(TarvosaThreadContext* ct, TarvosaObject self) {
-  TarvosaThreadContext* record = recordOf(ct, self);
+  TarvosaThreadContext* record = holdRecord(ct, self);
   if (record == NULL) return;
   int32_t priority = static_cast<int32_t>(tarvosaGC_getField(self, TARVOSA_THREAD_PRIORITY));
   tarvosaThread_setPriority(ct, record, priority);
+  releaseRecord(ct, self, record);
 }
 
 extern "C" int32_t Tar_java_lang_Thread_getMaxPriority(TarvosaThreadContext* ct) {
@@ -196,10 +198,11 @@ extern "C" void Tar_java_lang_Thread_resume0(TarvosaThreadContext* ct, TarvosaOb
 }
 
 extern "C" void Tar_java_lang_Thread_interrupt0(TarvosaThreadContext* ct, TarvosaObject self) {
-  TarvosaThreadContext* record = recordOf(ct, self);
+  TarvosaThreadContext* record = holdRecord(ct, self);
   if (record == NULL) return;
   tarvosaThread_interruptContext(
       ct, record, tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_PREALLOCATED_INTERRUPTED));
+  releaseRecord(ct, self, record);
 }
 
 extern "C" void Tar_java_lang_Thread_setNativeName(TarvosaThreadContext* ct, TarvosaObject self) {

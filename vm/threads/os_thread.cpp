@@ -167,6 +167,11 @@ int32_t tarvosaOS_threadDetach(TarvosaOSThread* record) {
 
 pthread_t tarvosaOS_currentThreadId() { return pthread_self(); }
 
+// The record's OS thread; the calling thread for NULL or a record without one.
+static pthread_t threadOf(const TarvosaOSThread* record) {
+  return record != NULL && record->handle != 0 ? record->handle : pthread_self();
+}
+
 int32_t tarvosaOS_threadSetPriority(TarvosaOSThread* record, int32_t nativePriority) {
   struct sched_param param;
   int policy = SCHED_OTHER;
@@ -177,25 +182,62 @@ int32_t tarvosaOS_threadSetPriority(TarvosaOSThread* record, int32_t nativePrior
     int highest = sched_get_priority_max(SCHED_FIFO);
     param.sched_priority = nativePriority > highest ? highest : nativePriority;
   }
-  pthread_t thread = record->handle != 0 ? record->handle : pthread_self();
-  int rc = pthread_setschedparam(thread, policy, &param);
+  int rc = pthread_setschedparam(threadOf(record), policy, &param);
   return rc == 0 ? 1 : failWith(rc);
+}
+
+// The map's scale: real-time priorities as they are, the time-shared classes as 0.
+static int32_t nativePriorityOf(int policy, const struct sched_param* param) {
+  int plain = policy & ~SCHED_RESET_ON_FORK;
+  return plain == SCHED_FIFO || plain == SCHED_RR ? param->sched_priority : 0;
 }
 
 int32_t tarvosaOS_threadGetPriority(TarvosaOSThread* record, int32_t* out) {
   struct sched_param param;
   int policy;
-  pthread_t thread = record->handle != 0 ? record->handle : pthread_self();
-  int rc = pthread_getschedparam(thread, &policy, &param);
+  int rc = pthread_getschedparam(threadOf(record), &policy, &param);
   if (rc != 0) return failWith(rc);
-  *out = policy == SCHED_FIFO || policy == SCHED_RR ? param.sched_priority : 0;
+  *out = nativePriorityOf(policy, &param);
   return 1;
 }
 
 int32_t tarvosaOS_threadSetAffinity(TarvosaOSThread* record, const cpu_set_t* mask) {
-  pthread_t thread = record != NULL && record->handle != 0 ? record->handle : pthread_self();
-  int rc = pthread_setaffinity_np(thread, sizeof(cpu_set_t), mask);
+  int rc = pthread_setaffinity_np(threadOf(record), sizeof(cpu_set_t), mask);
   return rc == 0 ? 1 : failWith(rc);
+}
+
+// The nice value is not saved: the VM changes only the policy and its priority.
+int32_t tarvosaOS_threadSaveSchedule(TarvosaOSSchedule* saved, int32_t* nativePriority) {
+  struct sched_param param;
+  int policy;
+  saved->hasPolicy = saved->hasAffinity = 0;
+  int rc = pthread_getschedparam(pthread_self(), &policy, &param);
+  if (rc != 0) return failWith(rc);
+  saved->policy = policy;
+  saved->schedPriority = param.sched_priority;
+  saved->hasPolicy = 1;
+  *nativePriority = nativePriorityOf(policy, &param);
+  CPU_ZERO(&saved->affinity);
+  saved->hasAffinity =
+      pthread_getaffinity_np(pthread_self(), sizeof saved->affinity, &saved->affinity) == 0;
+  return 1;
+}
+
+int32_t tarvosaOS_threadRestorePolicy(TarvosaOSThread* record) {
+  TarvosaOSSchedule* saved = &record->saved;
+  if (!saved->hasPolicy) return 1;
+  saved->hasPolicy = 0;
+  struct sched_param param;
+  param.sched_priority = saved->schedPriority;
+  int rc = pthread_setschedparam(threadOf(record), saved->policy, &param);
+  return rc == 0 ? 1 : failWith(rc);
+}
+
+int32_t tarvosaOS_threadRestoreAffinity(TarvosaOSThread* record) {
+  TarvosaOSSchedule* saved = &record->saved;
+  if (!saved->hasAffinity) return 1;
+  saved->hasAffinity = 0;
+  return tarvosaOS_threadSetAffinity(record, &saved->affinity);
 }
 
 int32_t tarvosaOS_threadSignal(TarvosaOSThread* record) {

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "tarvosa/error.h"
+#include "tarvosa/heap.h"
 #include "tarvosa/monitor.h"
 #include "tarvosa/priority.h"
 #include "tarvosa/recorder.h"
@@ -160,6 +161,7 @@ void tarvosaThread_setBasePriority(TarvosaThreadContext* thread, int32_t p,
                                    TarvosaThreadContext* caller) {
   if (p == thread->basePriority) return;
   thread->basePriority = p;
+  if (thread->heap != NULL) tarvosaGC_updateReservedMemoryUse(thread);
   tarvosaScheduler_recomputePriority(caller, thread);
 }
 

@@ -1,6 +1,8 @@
 // Records of native threads that attach through the invocation interface: made on demand (or
 // ahead of time), lent to a calling native thread while it is attached, and kept on the free
 // attach list in between. The invocation interface gives each attachment its Thread object.
+#include <stdio.h>
+
 #include "tarvosa/error.h"
 #include "tarvosa/heap.h"
 #include "tarvosa/java_stack.h"
@@ -13,6 +15,8 @@
 // Thread number of an attach record before it has a table slot, and after a failed claim.
 constexpr int32_t NO_THREAD_NUMBER = -1;
 constexpr int32_t FAILED_THREAD_NUMBER = 0;
+// Dynamic priority and last applied OS level that the next computation replaces whatever it is.
+constexpr int32_t NOT_COMPUTED = -1;
 
 // The fields of a fresh attach record; its native stack is the calling thread's.
 static void initAttachFields(TarvosaThreadContext* record, TarvosaVMData* vm) {
@@ -94,6 +98,10 @@ TarvosaThreadContext* tarvosaThread_makeAttachRecord(TarvosaThreadContext* ct, T
 }
 
 TarvosaThreadContext* tarvosaThread_attachCurrent(TarvosaVMData* vm) {
+  // Saved first: making a record gives the calling thread the VM's priority and processor.
+  TarvosaOSSchedule before;
+  int32_t native = TARVOSA_NO_SAVED_OS_PRIORITY;
+  if (!tarvosaOS_threadSaveSchedule(&before, &native)) native = TARVOSA_NO_SAVED_OS_PRIORITY;
   tarvosaScheduler_enterVMLockNoThread(vm);
   TarvosaThreadContext* record = vm->freeAttachThreads;
   if (record != NULL) {
@@ -106,6 +114,8 @@ TarvosaThreadContext* tarvosaThread_attachCurrent(TarvosaVMData* vm) {
   tarvosaThread_initNativeStack(record);
   if (!tarvosaOS_threadAttachCurrent(&record->osThread))
     tarvosaError_fatal(TARVOSA_FATAL_INTERNAL, "cannot attach thread");
+  record->osThread.saved = before;
+  record->osPriority = native;
   record->attached = 1;
   tarvosaThread_setCurrent(record);
   return record;
@@ -113,6 +123,8 @@ TarvosaThreadContext* tarvosaThread_attachCurrent(TarvosaVMData* vm) {
 
 void tarvosaThread_detach(TarvosaVMData* vm, TarvosaThreadContext* record) {
   tarvosaScheduler_detachCpu(record);
+  tarvosaThread_restoreNativePriority(record);
+  tarvosaThread_restoreAffinity(record);
   tarvosaThread_setCurrent(NULL);
   tarvosaScheduler_enterVMLockNoThread(vm);
   if (!tarvosaOS_threadDetach(&record->osThread))
@@ -126,4 +138,61 @@ void tarvosaThread_detach(TarvosaVMData* vm, TarvosaThreadContext* record) {
   record->nextFree = vm->freeAttachThreads;
   vm->freeAttachThreads = record;
   tarvosaScheduler_exitVMLockNoThread(vm);
+}
+
+// ---- Native priority and affinity of attached threads -----------------------------------------
+
+// The Java priority whose map entry matches a native priority: along a map whose native
+// priorities rise, the first entry not below it, otherwise the first not above it; at most
+// maxJavaPriority. A flat map says nothing of the order and gives the lowest priority.
+static int32_t javaPriorityOfNative(TarvosaVMData* vm, int32_t native) {
+  int32_t highest = vm->config.maxJavaPriority;
+  bool rising = tarvosaThread_nativePriority(vm, highest) >
+                tarvosaThread_nativePriority(vm, TARVOSA_MIN_PRIORITY);
+  int32_t p = TARVOSA_MIN_PRIORITY;
+  for (; p < highest; p++) {
+    int32_t entry = tarvosaThread_nativePriority(vm, p);
+    if (rising ? entry >= native : entry <= native) break;
+  }
+  return p;
+}
+
+// Base priority under threadLock, dynamic and OS priority under the VM lock: the OS priority is
+// applied afresh because the attachment may have changed it behind the record's back.
+void tarvosaThread_adoptNativePriority(TarvosaThreadContext* ct) {
+  TarvosaVMData* vm = ct->vm;
+  int32_t p = ct->osPriority == TARVOSA_NO_SAVED_OS_PRIORITY
+                  ? ct->basePriority
+                  : javaPriorityOfNative(vm, ct->osPriority);
+  tarvosaOS_semaphoreEnter(&vm->threadLock);
+  tarvosaScheduler_enterVMLock(ct);
+  ct->basePriority = p;
+  ct->dynamicPriority = NOT_COMPUTED;
+  ct->priorityFlags = static_cast<uint32_t>(NOT_COMPUTED);
+  ct->osPriorityBoosted = 0;
+  if (ct->heap != NULL) tarvosaGC_updateReservedMemoryUse(ct);
+  tarvosaScheduler_computeDynamicPriority(ct, ct);
+  tarvosaScheduler_exitVMLock(ct);
+  tarvosaOS_semaphoreLeave(&vm->threadLock);
+  if (ct->javaThread != NULL)
+    tarvosaGC_setField(ct->javaThread, TARVOSA_THREAD_PRIORITY, static_cast<TarvosaWord>(p));
+}
+
+// A thread that leaves keeps running outside the VM: a refusal is only reported.
+static void warnNotRestored(TarvosaVMData* vm, const char* what) {
+  if (vm->verbose)
+    fprintf(stderr, "*** warning: cannot restore the native %s of a detaching thread (%s)\n", what,
+            tarvosaOS_getLastErrorString());
+}
+
+// The record's next thread gets its OS priority applied whatever the record applied last.
+void tarvosaThread_restoreNativePriority(TarvosaThreadContext* ct) {
+  if (ct->osPriority == TARVOSA_NO_SAVED_OS_PRIORITY) return;
+  ct->osPriority = TARVOSA_NO_SAVED_OS_PRIORITY;
+  ct->priorityFlags |= TARVOSA_PRIORITY_REAPPLY;
+  if (!tarvosaOS_threadRestorePolicy(&ct->osThread)) warnNotRestored(ct->vm, "priority");
+}
+
+void tarvosaThread_restoreAffinity(TarvosaThreadContext* ct) {
+  if (!tarvosaOS_threadRestoreAffinity(&ct->osThread)) warnNotRestored(ct->vm, "affinity");
 }

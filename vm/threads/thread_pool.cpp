@@ -215,6 +215,7 @@ void tarvosaThread_startMainThread(TarvosaVMData* vm) {
   record->basePriority = record->dynamicPriority = TARVOSA_NORM_PRIORITY;
   record->priorityFlags = TARVOSA_NORM_PRIORITY;
   record->osPriorityBoosted = 0;
+  if (record->heap != NULL) tarvosaGC_updateReservedMemoryUse(record);
   tarvosaThread_setOSPriority(vm, &record->osThread,
                               tarvosaThread_nativePriority(vm, TARVOSA_NORM_PRIORITY));
   __atomic_store_n(&vm->nonDaemonCount, 1, __ATOMIC_SEQ_CST);

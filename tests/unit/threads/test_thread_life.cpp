@@ -400,3 +400,183 @@ TEST(ThreadLife, SuspendAndResumeAnotherThreadOnce) {
     VMThreads::startFrom(ct, idle, true);
   });
 }
+
+// ---- Native priority and affinity of attached threads ----------------------------------------
+
+namespace {
+
+struct Schedule {
+  int policy;
+  cpu_set_t mask;
+};
+
+Schedule currentSchedule() {
+  Schedule s;
+  struct sched_param param;
+  pthread_getschedparam(pthread_self(), &s.policy, &param);
+  CPU_ZERO(&s.mask);
+  pthread_getaffinity_np(pthread_self(), sizeof s.mask, &s.mask);
+  return s;
+}
+
+void setSchedule(int policy, const cpu_set_t& mask) {
+  struct sched_param param = {};
+  ASSERT_EQ(pthread_setschedparam(pthread_self(), policy, &param), 0);
+  ASSERT_EQ(pthread_setaffinity_np(pthread_self(), sizeof mask, &mask), 0);
+}
+
+cpu_set_t onlyProcessor(int n) {
+  cpu_set_t mask;
+  CPU_ZERO(&mask);
+  CPU_SET(n, &mask);
+  return mask;
+}
+
+}  // namespace
+
+// Policies and masks that any process may set; the VM's own changes while attached stand in for
+// the map's priority and the pinning to its processor.
+TEST(ThreadLife, DetachGivesBackThePolicyAndAffinityFromBeforeTheAttachment) {
+  VMThreads t;
+  cpu_set_t allowed = currentSchedule().mask;
+  int first = -1, last = -1;
+  for (int n = 0; n < CPU_SETSIZE; n++) {
+    if (!CPU_ISSET(n, &allowed)) continue;
+    if (first < 0) first = n;
+    last = n;
+  }
+  struct Case {
+    const char* what;
+    int policy;
+    cpu_set_t mask;
+  };
+  const Case cases[] = {
+      {"batch policy, one processor; record made on demand", SCHED_BATCH, onlyProcessor(last)},
+      {"time-shared policy, every processor; record taken again", SCHED_OTHER, allowed},
+  };
+  for (const Case& c : cases) {
+    std::thread([&] {
+      setSchedule(c.policy, c.mask);
+      TarvosaThreadContext* record = tarvosaThread_attachCurrent(t.vm);
+      ASSERT_NE(record, nullptr);
+      EXPECT_EQ(record->osPriority, 0) << "time-shared classes are native priority 0";
+      tarvosaThread_applyNativePriority(record, TARVOSA_NORM_PRIORITY);
+      cpu_set_t elsewhere = onlyProcessor(c.policy == SCHED_BATCH ? first : last);
+      tarvosaOS_threadSetAffinity(&record->osThread, &elsewhere);
+      EXPECT_EQ(currentSchedule().policy, SCHED_OTHER) << c.what;
+      tarvosaThread_detach(t.vm, record);
+      Schedule after = currentSchedule();
+      EXPECT_EQ(after.policy, c.policy) << c.what;
+      EXPECT_TRUE(CPU_EQUAL(&after.mask, &c.mask)) << c.what;
+      EXPECT_EQ(record->osPriority, TARVOSA_NO_SAVED_OS_PRIORITY) << c.what;
+    }).join();
+  }
+}
+
+TEST(ThreadLife, AnAttachedThreadTakesTheJavaPriorityOfItsNativePriority) {
+  VMThreads t;
+  constexpr int32_t kReservePriority = 10;
+  enum MapShape { FLAT, RISING, FALLING };
+  struct Case {
+    MapShape map;
+    int32_t native;  // TARVOSA_NO_SAVED_OS_PRIORITY: none was saved
+    int32_t expected;
+  };
+  // Rising: Java p has native p - 40; falling: native -p (all in the time-shared class).
+  const Case cases[] = {
+      {FLAT, 0, 1},       {FLAT, 50, 1},
+      {RISING, -30, 10},  {RISING, -31, 9},
+      {RISING, 0, 38},    {RISING, -100, 1},
+      {FALLING, -10, 10}, {FALLING, -100, 38},
+      {FALLING, 0, 1},    {FLAT, TARVOSA_NO_SAVED_OS_PRIORITY, 5},
+  };
+  TarvosaObject thread = newThreadObject(t, nullptr, TARVOSA_NORM_PRIORITY);
+  t.vm->heap.reservePriority = kReservePriority;
+  t.run(5, [&](TarvosaThreadContext* ct) {
+    ct->javaThread = thread;
+    for (const Case& c : cases) {
+      for (int32_t p = 0; p <= kTestMaxJavaPriority; p++)
+        t.map[p].nativePriority = c.map == FLAT ? 0 : c.map == RISING ? p - 40 : -p;
+      ct->basePriority = TARVOSA_NORM_PRIORITY;
+      ct->osPriority = c.native;
+      tarvosaThread_adoptNativePriority(ct);
+      std::string what = std::to_string(c.map) + "/" + std::to_string(c.native);
+      EXPECT_EQ(ct->basePriority, c.expected) << what;
+      EXPECT_EQ(ct->dynamicPriority, c.expected) << what;
+      EXPECT_EQ(ct->priorityFlags, static_cast<uint32_t>(c.expected)) << what << ": applied";
+      EXPECT_EQ(tarvosaGC_getField(thread, TARVOSA_THREAD_PRIORITY), (uint32_t)c.expected) << what;
+      EXPECT_EQ(ct->usesReservedMemory, c.expected >= kReservePriority ? 1 : 0) << what;
+    }
+    for (TarvosaPriorityMap& entry : t.map) entry.nativePriority = TARVOSA_NATIVE_PRIORITY_NORMAL;
+    ct->javaThread = nullptr;
+  });
+}
+
+TEST(ThreadLife, BasePriorityChangesDecideTheUseOfReservedMemory) {
+  VMThreads t;
+  t.vm->heap.reservePriority = 10;
+  struct Case {
+    int32_t priority;
+    int32_t uses;
+  };
+  const Case cases[] = {{9, 0}, {10, 1}, {38, 1}, {1, 0}};
+  TarvosaThreadContext* idle = t.spawn(5, [](TarvosaThreadContext*) {});
+  t.run(5, [&](TarvosaThreadContext* ct) {
+    for (const Case& c : cases) {
+      tarvosaThread_setPriority(ct, idle, c.priority);
+      EXPECT_EQ(idle->usesReservedMemory, c.uses) << "setPriority " << c.priority;
+      tarvosaThread_setBasePriority(ct, c.priority, ct);
+      EXPECT_EQ(ct->usesReservedMemory, c.uses) << "setBasePriority " << c.priority;
+    }
+    VMThreads::startFrom(ct, idle, true);
+  });
+}
+
+extern "C" {
+void Tar_java_lang_Thread_interrupt0(TarvosaThreadContext*, TarvosaObject);
+void Tar_java_lang_Thread_setPriority0(TarvosaThreadContext*, TarvosaObject);
+}
+
+// The other thread's record is taken under its join monitor: while a third thread holds that
+// monitor the natives wait, and a thread that died is left alone.
+TEST(ThreadLife, InterruptAndSetPriorityOfAnotherThreadHoldItsJoinMonitor) {
+  struct Case {
+    const char* what;
+    void (*native)(TarvosaThreadContext*, TarvosaObject);
+    std::function<bool(TarvosaThreadContext*)> acted;
+  };
+  const Case cases[] = {
+      {"interrupt0", Tar_java_lang_Thread_interrupt0,
+       [](TarvosaThreadContext* r) { return r->asyncException != NULL; }},
+      {"setPriority0", Tar_java_lang_Thread_setPriority0,
+       [](TarvosaThreadContext* r) { return r->basePriority == 7; }},
+  };
+  for (const Case& c : cases) {
+    VMThreads t;
+    TarvosaThreadContext* target = t.spawn(5, [](TarvosaThreadContext*) {});
+    TarvosaObject thread = newThreadObject(t, target, 7);
+    TarvosaObject joined = tarvosaGC_toBlock(tarvosaGC_getField(thread, TARVOSA_THREAD_JOINED));
+    std::atomic<bool> done{false};
+    TarvosaThreadContext* caller = t.spawn(6, [&](TarvosaThreadContext* ct) {
+      c.native(ct, thread);
+      done = true;
+    });
+    TarvosaObject pause = t.newObject();
+    t.run(5, [&](TarvosaThreadContext* ct) {
+      ASSERT_EQ(tarvosaMonitor_enter(ct, joined), 0);
+      VMThreads::startFrom(ct, caller, true);
+      EXPECT_NE(caller->blockingReasons & TARVOSA_BLOCKED_MONITOR_ENTER, 0u) << c.what;
+      EXPECT_FALSE(c.acted(target)) << c.what << " acted without the join monitor";
+      tarvosaMonitor_exit(ct, joined);
+      VMThreads::waitUntil(ct, pause, [&] { return done.load(); });
+      EXPECT_TRUE(c.acted(target)) << c.what;
+      target->asyncException = NULL;
+      target->basePriority = 5;
+      tarvosaGC_setField(thread, TARVOSA_THREAD_FLAGS,
+                         TARVOSA_THREAD_FLAG_STARTED | TARVOSA_THREAD_FLAG_DIED);
+      c.native(ct, thread);
+      EXPECT_FALSE(c.acted(target)) << c.what << " on a thread that died";
+      VMThreads::startFrom(ct, target, true);
+    });
+  }
+}

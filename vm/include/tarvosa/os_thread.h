@@ -13,12 +13,24 @@ struct TarvosaOSEvent {
   volatile int32_t word;  // 0 reset, 1 set, -1 reset with the owner asleep on it
 };
 
+// What a native thread had before it attached, given back when it detaches: its scheduling
+// policy and parameter, and its whole affinity mask (a 64-bit mask cannot name every processor).
+struct TarvosaOSSchedule {
+  int32_t hasPolicy;  // 0 = nothing saved
+  int32_t policy;
+  int32_t schedPriority;
+  int32_t hasAffinity;  // 0 = nothing saved
+  cpu_set_t affinity;
+};
+
 // The OS side of a thread record: the event every wait of the thread sleeps on, the OS thread
-// handle and the OS thread id (both the full pthread_t; 0 when no OS thread is attached).
+// handle and the OS thread id (both the full pthread_t; 0 when no OS thread is attached), and
+// the schedule of an attached thread from before its attachment.
 struct TarvosaOSThread {
   TarvosaOSEvent event;
   pthread_t handle;
   pthread_t threadId;
+  TarvosaOSSchedule saved;
 };
 
 typedef void* (*TarvosaThreadStart)(void* argument);
@@ -57,6 +69,15 @@ extern int32_t tarvosaOS_refuseRealtimePriorities;
 
 // Affinity of the record's thread, or of the calling thread for NULL; 1 or 0.
 int32_t tarvosaOS_threadSetAffinity(TarvosaOSThread* record, const cpu_set_t* mask);
+
+// Saves the calling thread's policy, priority and affinity and gives its native priority on the
+// map's scale (the real-time priority, 0 in the time-shared classes). 1, or 0 with the native
+// last error when the policy could not be read (nothing is saved then).
+int32_t tarvosaOS_threadSaveSchedule(TarvosaOSSchedule* saved, int32_t* nativePriority);
+// Give the saved policy and priority, or the saved affinity, back to the record's thread and
+// forget them: 1 (also when nothing was saved), or 0 with the native last error.
+int32_t tarvosaOS_threadRestorePolicy(TarvosaOSThread* record);
+int32_t tarvosaOS_threadRestoreAffinity(TarvosaOSThread* record);
 
 // Sets the event; 1. Async-signal-safe.
 int32_t tarvosaOS_threadSignal(TarvosaOSThread* record);

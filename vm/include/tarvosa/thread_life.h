@@ -66,8 +66,15 @@ TarvosaThreadContext* tarvosaThread_attachCurrent(TarvosaVMData* vm);
 // A new attach record in native state with its Thread object (a daemon); NULL on failure.
 // Without ct the calling native thread is lent to the record while it is set up.
 TarvosaThreadContext* tarvosaThread_makeAttachRecord(TarvosaThreadContext* ct, TarvosaVMData* vm);
-// Gives the calling thread's record back to the free attach list.
+// Gives the calling thread's record back to the free attach list, with the native priority and
+// affinity the thread had before it attached.
 void tarvosaThread_detach(TarvosaVMData* vm, TarvosaThreadContext* record);
+// The attached thread (on its CPU, VM state) takes the Java priority that the priority map gives
+// its native priority from before the attachment, also in its Thread object.
+void tarvosaThread_adoptNativePriority(TarvosaThreadContext* ct);
+// Give the detaching thread its native priority and affinity from before the attachment back.
+void tarvosaThread_restoreNativePriority(TarvosaThreadContext* ct);
+void tarvosaThread_restoreAffinity(TarvosaThreadContext* ct);
 
 // ---- Interruptible blocking calls (native state) --------------------------------------------
 
