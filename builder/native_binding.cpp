@@ -403,11 +403,11 @@ std::string generateLackingTable(const std::vector<BoundNative>& natives) {
   std::sort(lacking.begin(), lacking.end(),
             [](const BoundNative* a, const BoundNative* b) { return a->function < b->function; });
   std::ostringstream s;
-  s << "// The natives of the class library that this target lacks: those that neither the VM nor "
-       "a\n"
-       "// linked library defines. Each is exported under its JNI name (the long form for an\n"
-       "// overload) and makes UnsupportedOperationException \"Native method <name> not\n"
-       "// implemented\" pending. Written by scripts/lacking_natives.sh: regenerate, do not edit.\n"
+  s << "// The natives of the image that this target lacks, which neither the VM nor a linked\n"
+       "// library defines: features of the class library that this target does not have, and\n"
+       "// natives of the VM's own classes not written yet. Each is exported under its JNI name\n"
+       "// (the long form for an overload) and makes UnsupportedOperationException \"Native\n"
+       "// method <name> not implemented\" pending. Written by scripts/lacking_natives.sh.\n"
        "#include \"tarvosa/jni_stubs.h\"\n\n"
        "// Sorted, each name once; each function below passes its own entry.\n"
        "extern const char* const tarvosaLacking_names[] = {\n";

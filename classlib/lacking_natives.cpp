@@ -1,7 +1,8 @@
-// The natives of the class library that this target lacks: those that neither the VM nor a
-// linked library defines. Each is exported under its JNI name (the long form for an
-// overload) and makes UnsupportedOperationException "Native method <name> not
-// implemented" pending. Written by scripts/lacking_natives.sh: regenerate, do not edit.
+// The natives of the image that this target lacks, which neither the VM nor a linked
+// library defines: features of the class library that this target does not have, and
+// natives of the VM's own classes not written yet. Each is exported under its JNI name
+// (the long form for an overload) and makes UnsupportedOperationException "Native
+// method <name> not implemented" pending. Written by scripts/lacking_natives.sh.
 #include "tarvosa/jni_stubs.h"
 
 // Sorted, each name once; each function below passes its own entry.
