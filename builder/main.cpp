@@ -1,5 +1,6 @@
 // tarvosa-builder: reads a class path and writes the built-in image, its root tables, the
 // configuration initialiser and the JNI headers, after checking what would fail at start-up.
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -33,6 +34,8 @@ struct Options {
   std::optional<UnboundNatives> unboundNatives;
   std::string output;
   std::string dump;
+  std::string lackingTable;
+  int32_t pairFiles = 0;
   bool summary = false, verbose = false, strict = false, rewriteLayouts = false, help = false;
   Settings settings;
 };
@@ -45,7 +48,8 @@ void usage(std::ostream& out, const Settings& settings) {
       << "  --lib-dir DIR         the runtime's lib directory for --lib-file\n"
       << "  --lib-file NAME       DIR/NAME as the resource \"${java.home}/lib/NAME\" (repeatable)\n"
       << "  --output DIR          where image.bin, image.S, image_tables.cpp, builder_config.cpp,\n"
-      << "                        native_bindings.cpp and jni/*.h are written\n"
+      << "                        native_bindings.cpp (native_pairs_*.cpp) and jni/*.h are\n"
+      << "                        written\n"
       << "  --jni-header NAME     also write the JNI header of class NAME (repeatable)\n"
       << "  --native-symbols FILE defined symbols of a linked library, one a line as nm prints\n"
       << "                        them (repeatable): natives bind to Tar_ and Java_\n"
@@ -53,6 +57,10 @@ void usage(std::ostream& out, const Settings& settings) {
       << "                        --unbound-natives no native is bound statically\n"
       << "  --unbound-natives M   a native that no symbol provides: error (the default) fails\n"
       << "                        the build, stub binds it to a \"not implemented\" native\n"
+      << "  --lacking-table FILE  write the table of the natives that no symbol provides: each an\n"
+      << "                        exported JNI function that throws (scripts/lacking_natives.sh)\n"
+      << "  --pair-files N        share the natives' pairs out to native_pairs_0.cpp and on, N\n"
+      << "                        sources beside native_bindings.cpp (0 to 99; default 0)\n"
       << "  --dump NAME           print image class NAME decoded from its image form\n"
       << "  --summary             print counts: classes, resources, natives, image bytes, "
          "findings\n"
@@ -67,6 +75,13 @@ UnboundNatives unboundMode(const std::string& value) {
   if (value == "error") return UnboundNatives::Error;
   if (value == "stub") return UnboundNatives::Stub;
   throw BuildError("--unbound-natives " + value + ": expected error or stub");
+}
+
+int32_t pairFileCount(const std::string& value) {
+  if (value.empty() || value.size() > 2 ||
+      value.find_first_not_of("0123456789") != std::string::npos)
+    throw BuildError("--pair-files " + value + ": expected a number from 0 to 99");
+  return std::stoi(value);
 }
 
 // The natives' bindings; none unless symbols or a mode for unbound natives were given.
@@ -107,6 +122,8 @@ Options parseOptions(int argc, char** argv) {
     else if (arg == "--unbound-natives") o.unboundNatives = unboundMode(next());
     else if (arg == "--output") o.output = next();
     else if (arg == "--dump") o.dump = next();
+    else if (arg == "--lacking-table") o.lackingTable = next();
+    else if (arg == "--pair-files") o.pairFiles = pairFileCount(next());
     else if (arg == "-noDefaultProperties") o.settings.apply("noDefaultProperties", "");
     else if (arg.size() > 1 && arg[0] == '-' && arg[1] != '-' &&
              o.settings.apply(arg.substr(1), next()))
@@ -144,9 +161,23 @@ void writeOutputs(const Options& o, const Image& image, const WriterOptions& wri
   out.write("image.S", generateImageAssembly(out.finalPath("image.bin")));
   out.write("image_tables.cpp", generateImageTables(image, layout));
   out.write("builder_config.cpp", generateConfig(o.settings));
-  out.write("native_bindings.cpp", generateNativeBindings(image, natives));
+  std::vector<std::string> bindings = generateNativeBindings(image, natives, o.pairFiles);
+  out.write("native_bindings.cpp", bindings[0]);
+  for (size_t i = 1; i < bindings.size(); i++)
+    out.write("native_pairs_" + std::to_string(i - 1) + ".cpp", bindings[i]);
   for (const auto& [file, text] : generateJniHeaders(image, o.jniHeaders))
     out.write("jni/" + file, text);
+  out.commit();
+}
+
+// The table source beside nothing else; staged, so that a failure keeps the previous table.
+void writeLackingTable(const Options& o, const Image& image) {
+  std::unordered_set<std::string> symbols;
+  for (const std::string& file : o.nativeSymbols) readSymbolFile(file, symbols);
+  std::filesystem::path path = std::filesystem::absolute(o.lackingTable);
+  OutputDirectory out(path.parent_path().string());
+  out.write(path.filename().string(),
+            generateLackingTable(bindNatives(image, symbols, UnboundNatives::Stub)));
   out.commit();
 }
 
@@ -165,7 +196,8 @@ int run(int argc, char** argv) {
     usage(std::cout, o.settings);
     return 0;
   }
-  if (o.classPath.empty() || (o.output.empty() && o.dump.empty() && !o.summary))
+  if (o.classPath.empty() ||
+      (o.output.empty() && o.dump.empty() && !o.summary && o.lackingTable.empty()))
     throw BuildError("--classpath and --output are required (see --help)");
   ClassPath classPath(o.verbose ? &std::cerr : nullptr);
   for (const auto& [path, boot] : o.classPath) classPath.addPath(path, boot);
@@ -183,6 +215,7 @@ int run(int argc, char** argv) {
   if (o.strict && !findings.lines().empty())
     throw BuildError(std::to_string(findings.lines().size()) + " findings with --strict");
   size_t imageBytes = 0;
+  if (!o.lackingTable.empty()) writeLackingTable(o, image);
   if (!o.output.empty()) writeOutputs(o, image, writer, &imageBytes);
   if (o.summary)
     std::cout << "classes: " << image.classes.size() << "\nresources: " << image.resources.size()

@@ -150,9 +150,17 @@ class PairWriter {
     stub();
     wrapper();
   }
+  // What the binding table needs of a pair defined in another source.
+  void declare() {
+    s_ << "extern \"C\" void tarvosaJNIWrapper_" << n_.suffix
+       << "(TarvosaThreadContext*, TarvosaObject);\n"
+       << stubPrototype() << ";\n";
+  }
 
  private:
   void nativeDeclaration();
+  std::vector<Kind> argumentKinds() const;
+  std::string stubPrototype() const;
   void stub();
   void wrapper();
 
@@ -163,31 +171,59 @@ class PairWriter {
   std::vector<std::string_view> params_;
 };
 
+// The native's JNI prototype: "jint JNICALL Java_x(JNIEnv* env, jclass, jint)"; a body needs the
+// named env.
+std::string jniPrototype(const BoundNative& n, bool named) {
+  const Member& m = *n.method;
+  std::ostringstream s;
+  s << jniType(resultLetter(m.descriptor)) << " JNICALL " << n.function << "(JNIEnv*"
+    << (named ? " env" : "") << ", " << ((m.access & ACC_STATIC) ? "jclass" : "jobject");
+  for (std::string_view p : descriptorArguments(m.descriptor)) s << ", " << jniType(p[0]);
+  s << ")";
+  return s.str();
+}
+
+// The body of a lacking native, which throws through the VM's one routine; name is a C++
+// expression of its JNI name.
+std::string lackingBody(const BoundNative& n, const std::string& name) {
+  return std::string(" {\n  tarvosaJNI_notImplemented(env, ") + name + ");\n" +
+         (resultLetter(n.method->descriptor) == 'V' ? "" : "  return 0;\n") + "}\n";
+}
+
 // Lacking natives get their body here; the others are declared for the stub's call.
 void PairWriter::nativeDeclaration() {
-  bool lacking = n_.provider == NativeProvider::Lacking;
-  s_ << "extern \"C\" " << (lacking ? "JNIEXPORT " : "") << jniType(result_) << " JNICALL "
-     << n_.function << "(JNIEnv*" << (lacking ? " env" : "") << ", "
-     << (isStatic_ ? "jclass" : "jobject");
-  for (std::string_view p : params_) s_ << ", " << jniType(p[0]);
-  if (!lacking) {
-    s_ << ");\n";
+  if (n_.provider != NativeProvider::Lacking) {
+    s_ << "extern \"C\" " << jniPrototype(n_, false) << ";\n";
     return;
   }
-  s_ << ") {\n  tarvosaJNI_notImplemented(env, \"" << n_.function << "\");\n"
-     << (result_ == 'V' ? "" : "  return 0;\n") << "}\n";
+  s_ << "extern \"C\" JNIEXPORT " << jniPrototype(n_, true)
+     << lackingBody(n_, "\"" + n_.function + "\"");
 }
 
 // Stub parameters a0.. are the receiver and the parameters; r0.. the registered references.
-void PairWriter::stub() {
-  Kind result = kindOf(result_);
-  s_ << "extern \"C\" " << stubType(result) << " tarvosaJNIStub_" << n_.suffix
-     << "(TarvosaThreadContext* ct";
+// The receiver, then the parameters.
+std::vector<Kind> PairWriter::argumentKinds() const {
   std::vector<Kind> kinds;
   if (!isStatic_) kinds.push_back(Kind::Object);
   for (std::string_view p : params_) kinds.push_back(kindOf(p[0]));
-  for (size_t i = 0; i < kinds.size(); i++) s_ << ", " << stubType(kinds[i]) << " a" << i;
-  s_ << ") {\n  TarvosaJNICall c = tarvosaJNI_beginCall(ct, " << (result == Kind::Object) << ");\n";
+  return kinds;
+}
+
+std::string PairWriter::stubPrototype() const {
+  std::ostringstream s;
+  s << "extern \"C\" " << stubType(kindOf(result_)) << " tarvosaJNIStub_" << n_.suffix
+    << "(TarvosaThreadContext* ct";
+  std::vector<Kind> kinds = argumentKinds();
+  for (size_t i = 0; i < kinds.size(); i++) s << ", " << stubType(kinds[i]) << " a" << i;
+  s << ")";
+  return s.str();
+}
+
+void PairWriter::stub() {
+  Kind result = kindOf(result_);
+  std::vector<Kind> kinds = argumentKinds();
+  s_ << stubPrototype() << " {\n  TarvosaJNICall c = tarvosaJNI_beginCall(ct, "
+     << (result == Kind::Object) << ");\n";
   std::ostringstream args;
   args << "env, " << (isStatic_ ? "c.declaringClass" : "");
   for (size_t i = 0; i < kinds.size(); i++) {
@@ -205,9 +241,7 @@ void PairWriter::stub() {
 }
 
 void PairWriter::wrapper() {
-  std::vector<Kind> kinds;
-  if (!isStatic_) kinds.push_back(Kind::Object);
-  for (std::string_view p : params_) kinds.push_back(kindOf(p[0]));
+  std::vector<Kind> kinds = argumentKinds();
   int32_t slots = 0;
   std::ostringstream args;
   for (Kind k : kinds) {
@@ -321,16 +355,18 @@ std::vector<BoundNative> bindNatives(const Image& image,
   if (!missing.empty()) {
     std::string text = std::to_string(missing.size()) +
                        " natives have no implementation in the native symbols "
-                       "(--unbound-natives stub makes them throw):";
+                       "(scripts/lacking_natives.sh lists the class library's in the table of "
+                       "lacking natives; --unbound-natives stub makes them throw):";
     for (const std::string& m : missing) text += "\n  " + m;
     throw BuildError(text);
   }
   return natives;
 }
 
-std::string generateNativeBindings(const Image& image, const std::vector<BoundNative>& natives) {
-  std::ostringstream s;
-  s << GENERATED << "#include \"tarvosa/jni_stubs.h\"\n#include \"tarvosa/native_binding.h\"\n\n";
+std::vector<std::string> generateNativeBindings(const Image& image,
+                                                const std::vector<BoundNative>& natives,
+                                                int32_t pairFiles) {
+  const char* head = "#include \"tarvosa/jni_stubs.h\"\n#include \"tarvosa/native_binding.h\"\n\n";
   // Pairs in the order of class, method name and descriptor; entries keep member order.
   std::vector<const BoundNative*> pairs;
   for (const BoundNative& n : natives)
@@ -340,9 +376,47 @@ std::string generateNativeBindings(const Image& image, const std::vector<BoundNa
     return std::tie(a->classIndex, a->method->name, a->method->descriptor) <
            std::tie(b->classIndex, b->method->name, b->method->descriptor);
   });
-  for (const BoundNative* n : pairs) PairWriter(s, *n).write();
+  std::vector<std::string> sources;
+  for (int32_t k = 0; k < pairFiles; k++) {
+    std::ostringstream part;
+    part << GENERATED << head;
+    size_t first = pairs.size() * k / pairFiles, end = pairs.size() * (k + 1) / pairFiles;
+    for (size_t i = first; i < end; i++) PairWriter(part, *pairs[i]).write();
+    sources.push_back(part.str());
+  }
+  std::ostringstream s;
+  s << GENERATED << head;
+  for (const BoundNative* n : pairs) {
+    if (pairFiles > 0) PairWriter(s, *n).declare();
+    else PairWriter(s, *n).write();
+  }
   writeTables(s, image, natives);
   s << "\nint32_t tarvosa_initCode(TarvosaThreadContext*, TarvosaObject) { return 1; }\n";
+  sources.insert(sources.begin(), s.str());
+  return sources;
+}
+
+std::string generateLackingTable(const std::vector<BoundNative>& natives) {
+  std::vector<const BoundNative*> lacking;
+  for (const BoundNative& n : natives)
+    if (n.provider == NativeProvider::Lacking) lacking.push_back(&n);
+  std::sort(lacking.begin(), lacking.end(),
+            [](const BoundNative* a, const BoundNative* b) { return a->function < b->function; });
+  std::ostringstream s;
+  s << "// The natives of the image that this target lacks, which neither the VM nor a linked\n"
+       "// library defines: features of the class library that this target does not have, and\n"
+       "// natives of the VM's own classes not written yet. Each is exported under its JNI name\n"
+       "// (the long form for an overload) and makes UnsupportedOperationException \"Native\n"
+       "// method <name> not implemented\" pending. Written by scripts/lacking_natives.sh.\n"
+       "#include \"tarvosa/jni_stubs.h\"\n\n"
+       "// Sorted, each name once; each function below passes its own entry.\n"
+       "extern const char* const tarvosaLacking_names[] = {\n";
+  for (const BoundNative* n : lacking) s << "    \"" << n->function << "\",\n";
+  if (lacking.empty()) s << "    nullptr,\n";
+  s << "};\nextern const int32_t tarvosaLacking_count = " << lacking.size() << ";\n";
+  for (size_t i = 0; i < lacking.size(); i++)
+    s << "\nextern \"C\" JNIEXPORT " << jniPrototype(*lacking[i], true)
+      << lackingBody(*lacking[i], "tarvosaLacking_names[" + std::to_string(i) + "]");
   return s.str();
 }
 

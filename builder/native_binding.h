@@ -45,7 +45,16 @@ std::vector<BoundNative> bindNatives(const Image& image,
                                      const std::unordered_set<std::string>& symbols,
                                      UnboundNatives unbound);
 
-// The generated source: pairs, lacking natives, the binding tables and tarvosa_initCode.
-std::string generateNativeBindings(const Image& image, const std::vector<BoundNative>& natives);
+// The generated sources: first the binding tables and tarvosa_initCode, then pairFiles sources
+// that share the pairs (with the lacking natives) out between them, so that they compile in
+// parallel; with pairFiles 0 the first source holds the pairs as well.
+std::vector<std::string> generateNativeBindings(const Image& image,
+                                                const std::vector<BoundNative>& natives,
+                                                int32_t pairFiles);
+
+// The committed table of the natives this target lacks: the natives without a provider, sorted
+// by JNI name (tarvosaLacking_names, tarvosaLacking_count), each an exported function that
+// throws UnsupportedOperationException with its name.
+std::string generateLackingTable(const std::vector<BoundNative>& natives);
 
 }  // namespace builder

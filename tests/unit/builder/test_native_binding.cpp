@@ -1,7 +1,7 @@
 // Static binding end to end: the builder bound bind/Natives to the test library's Java_
 // functions (binding_natives.c), registerNatives to the VM's no-op and every other native to
 // the "not implemented" native; the start-up pass binds them and Java code calls them through
-// the generated wrappers and stubs.
+// the generated wrappers and stubs. The table of lacking natives throws the same way.
 #include <string.h>
 
 #include <array>
@@ -33,6 +33,10 @@ PAIR(bind_Natives_add__JJ)
 PAIR(bind_Natives_self)
 PAIR(bind_Natives_missing)
 #undef PAIR
+// Members of the table of lacking natives (classlib/lacking_natives.cpp), one per result kind.
+extern "C" jint JNICALL Java_sun_nio_ch_Net_remotePort(JNIEnv*, jclass, jobject);
+extern "C" jobject JNICALL Java_java_lang_Compiler_command(JNIEnv*, jclass, jobject);
+extern "C" void JNICALL Java_sun_misc_MessageUtils_toStderr(JNIEnv*, jclass, jobject);
 extern "C" TarvosaObject tarvosaJNIStub_bind_Natives_pick(TarvosaThreadContext* ct, TarvosaObject a,
                                                           TarvosaObject b, int32_t second);
 
@@ -142,6 +146,35 @@ TEST_F(NativeBindingTest, ANativeWithoutProviderThrowsUnsupportedOperationExcept
   EXPECT_EQ(thrownBy("callMissing"),
             "java/lang/UnsupportedOperationException: Native method Java_bind_Natives_missing "
             "not implemented");
+}
+
+// A function of the table, called as a native is, leaves its UnsupportedOperationException
+// pending with its own name.
+TEST_F(NativeBindingTest, ALackingNativeOfTheTableThrowsWithItsName) {
+  JNIEnv* env = reinterpret_cast<JNIEnv*>(ct);
+  struct Case {
+    const char* name;
+    void (*call)(JNIEnv*);
+  };
+  const Case cases[] = {
+      {"Java_sun_nio_ch_Net_remotePort",
+       [](JNIEnv* e) { EXPECT_EQ(Java_sun_nio_ch_Net_remotePort(e, NULL, NULL), 0); }},
+      {"Java_java_lang_Compiler_command",
+       [](JNIEnv* e) { EXPECT_EQ(Java_java_lang_Compiler_command(e, NULL, NULL), nullptr); }},
+      {"Java_sun_misc_MessageUtils_toStderr",
+       [](JNIEnv* e) { Java_sun_misc_MessageUtils_toStderr(e, NULL, NULL); }},
+  };
+  for (const Case& c : cases) {
+    tarvosaThread_enterNative(ct);
+    c.call(env);
+    tarvosaThread_leaveNative(ct);
+    TarvosaObject e = tarvosaException_getPending(ct);
+    ASSERT_NE(e, nullptr) << c.name;
+    tarvosaException_setPending(ct, NULL);
+    EXPECT_EQ(v.nameOf(tarvosaObject_class(e)), "java/lang/UnsupportedOperationException");
+    EXPECT_EQ(ClassesVM::javaString(tarvosaClass_objectAt(e, TARVOSA_THROWABLE_DETAIL_MESSAGE)),
+              std::string("Native method ") + c.name + " not implemented");
+  }
 }
 
 // A reference argument that finds no room on the Java stack: the native does not run and the

@@ -2,6 +2,7 @@
 // native gets, the names of pairs and entries, the table order, and unbound natives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "builder_fixture.h"
@@ -105,7 +106,7 @@ TEST_F(NativeTables, NativesFollowClassAndMemberOrder) {
 // pair or the adapter of the right shape in each entry.
 TEST_F(NativeTables, GeneratedTablesNameThePairsAndAdapters) {
   std::vector<BoundNative> natives = bind({"Tar_bind_Natives_self"});
-  std::string text = builder::generateNativeBindings(image, natives);
+  std::string text = builder::generateNativeBindings(image, natives, 0).at(0);
   const BoundNative* self = find(natives, "bind/Natives", "self", "(I)Lbind/Natives;");
   const BoundNative* pick = find(natives, "bind/Natives", "pick",
                                  "(Ljava/lang/Object;Ljava/lang/Object;Z)Ljava/lang/Object;");
@@ -128,6 +129,34 @@ TEST_F(NativeTables, GeneratedTablesNameThePairsAndAdapters) {
   EXPECT_EQ(text.find("tarvosaJNIStub_bind_Natives_self"), std::string::npos);
 }
 
+// Shared out: every pair defined in one pair source alone, and declared in the tables' source
+// with the prototype of its definition; the tables stay whole.
+TEST_F(NativeTables, PairSourcesShareThePairsOutAndTheTablesDeclareThem) {
+  std::vector<BoundNative> natives = bind({"Tar_bind_Natives_self"});
+  std::string whole = builder::generateNativeBindings(image, natives, 0).at(0);
+  std::vector<std::string> sources = builder::generateNativeBindings(image, natives, 3);
+  ASSERT_EQ(sources.size(), 4u);
+  const std::string tables = sources[0];
+  EXPECT_NE(tables.find(whole.substr(whole.find("\n#define F(f)"))), std::string::npos);
+  for (const BoundNative& n : natives) {
+    if (n.provider != NativeProvider::Jni && n.provider != NativeProvider::Lacking) continue;
+    std::string wrapper = "extern \"C\" void tarvosaJNIWrapper_" + n.suffix + "(";
+    std::string stub = " tarvosaJNIStub_" + n.suffix + "(";
+    int defined = 0;
+    for (size_t k = 1; k < sources.size(); k++) {
+      size_t at = sources[k].find(stub);
+      if (at == std::string::npos) continue;
+      defined++;
+      EXPECT_NE(sources[k].find(wrapper), std::string::npos) << n.suffix;
+      std::string prototype = sources[k].substr(sources[k].rfind('\n', at) + 1);
+      prototype = prototype.substr(0, prototype.find(") {") + 1) + ";\n";
+      EXPECT_NE(tables.find(prototype), std::string::npos) << prototype;
+    }
+    EXPECT_EQ(defined, 1) << n.suffix;
+    EXPECT_NE(tables.find(wrapper), std::string::npos) << n.suffix;
+  }
+}
+
 TEST_F(NativeTables, UnboundNativesFailTheBuildByNameUnlessStubbed) {
   try {
     builder::bindNatives(image, {"Java_bind_Natives_add__II"}, UnboundNatives::Error);
@@ -139,6 +168,47 @@ TEST_F(NativeTables, UnboundNativesFailTheBuildByNameUnlessStubbed) {
     EXPECT_EQ(text.find("add(II)I"), std::string::npos) << text;
     EXPECT_EQ(text.find("registerNatives"), std::string::npos) << text;
   }
+}
+
+// The table source: the natives without a provider in name order, each function passing its
+// own entry of the name array; the others stay out.
+TEST_F(NativeTables, TheLackingTableHasAFunctionPerUnprovidedNativeWithItsOwnName) {
+  std::string text = builder::generateLackingTable(
+      bind({"Java_bind_Natives_add__II", "Tar_java_lang_Object_hashCode"}));
+  std::vector<std::string> names;
+  for (size_t at = text.find("    \"Java_"); at != std::string::npos;
+       at = text.find("    \"Java_", at + 1))
+    names.push_back(text.substr(at + 5, text.find('"', at + 5) - at - 5));
+  ASSERT_FALSE(names.empty());
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+  EXPECT_NE(text.find("tarvosaLacking_count = " + std::to_string(names.size()) + ";"),
+            std::string::npos);
+  for (size_t i = 0; i < names.size(); i++) {
+    size_t at = text.find("JNICALL " + names[i] + "(JNIEnv* env");
+    ASSERT_NE(at, std::string::npos) << names[i];
+    size_t entry = text.find("tarvosaLacking_names[", at);
+    EXPECT_EQ(text.substr(entry, text.find(']', entry) - entry),
+              "tarvosaLacking_names[" + std::to_string(i))
+        << names[i];
+  }
+  auto entry = [&](const std::string& name) {
+    size_t i = std::find(names.begin(), names.end(), name) - names.begin();
+    return "tarvosaLacking_names[" + std::to_string(i) + "]);\n";
+  };
+  for (std::string part : {
+           "jlong JNICALL Java_bind_Natives_add__JJ(JNIEnv* env, jclass, jlong, jlong) {\n"
+           "  tarvosaJNI_notImplemented(env, " +
+               entry("Java_bind_Natives_add__JJ") + "  return 0;\n}\n",
+           "jobject JNICALL Java_bind_Natives_self(JNIEnv* env, jobject, jint) {\n"
+           "  tarvosaJNI_notImplemented(env, " +
+               entry("Java_bind_Natives_self") + "  return 0;\n}\n",
+           "void JNICALL Java_bind_Natives_missing(JNIEnv* env, jclass, jint) {\n"
+           "  tarvosaJNI_notImplemented(env, " +
+               entry("Java_bind_Natives_missing") + "}\n",
+       })
+    EXPECT_NE(text.find(part), std::string::npos) << part;
+  for (const char* provided : {"Java_bind_Natives_add__II", "hashCode", "registerNatives"})
+    EXPECT_EQ(text.find(provided), std::string::npos) << provided;
 }
 
 TEST(NativeShapes, ArgumentAndResultLetters) {
