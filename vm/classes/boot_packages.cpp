@@ -19,29 +19,32 @@ static TarvosaUTF8 nodeClassName(TarvosaObject node) {
   return tarvosaClass_name(tarvosaGC_toBlock(node[BOOT_PACKAGE_CLASS]));
 }
 
-static int32_t hasSlashFrom(TarvosaThreadContext* ct, TarvosaUTF8 name, int32_t from) {
-  for (int32_t i = from; i < tarvosaUTF8_length(ct, name); i++) {
-    if (tarvosaUTF8_byteAt(ct, name, i) == '/') return 1;
+static int32_t hasSlashFrom(const TarvosaUTF8Text* name, int32_t from) {
+  for (int32_t i = from; i < name->length; i++) {
+    if (tarvosaUTF8_textByte(name, i) == '/') return 1;
   }
   return 0;
 }
 
 // Two class names share their package when neither holds a '/' past their common prefix.
 static int32_t samePackage(TarvosaThreadContext* ct, TarvosaUTF8 a, TarvosaUTF8 b) {
-  int32_t la = tarvosaUTF8_length(ct, a), lb = tarvosaUTF8_length(ct, b), i = 0;
-  while (i < la && i < lb && tarvosaUTF8_byteAt(ct, a, i) == tarvosaUTF8_byteAt(ct, b, i)) i++;
-  return !hasSlashFrom(ct, a, i) && !hasSlashFrom(ct, b, i);
+  TarvosaUTF8Text ta = tarvosaUTF8_text(ct, a), tb = tarvosaUTF8_text(ct, b);
+  int32_t i = 0;
+  while (i < ta.length && i < tb.length &&
+         tarvosaUTF8_textByte(&ta, i) == tarvosaUTF8_textByte(&tb, i))
+    i++;
+  return !hasSlashFrom(&ta, i) && !hasSlashFrom(&tb, i);
 }
 
 // The package name (bytes with the trailing '/') names the node's package.
 static int32_t namesPackageOf(TarvosaThreadContext* ct, TarvosaUTF8 package, TarvosaObject node) {
-  TarvosaUTF8 name = nodeClassName(node);
-  int32_t n = tarvosaUTF8_length(ct, package);
-  if (n >= tarvosaUTF8_length(ct, name)) return 0;
-  for (int32_t i = 0; i < n; i++) {
-    if (tarvosaUTF8_byteAt(ct, package, i) != tarvosaUTF8_byteAt(ct, name, i)) return 0;
+  TarvosaUTF8Text tp = tarvosaUTF8_text(ct, package),
+                  tn = tarvosaUTF8_text(ct, nodeClassName(node));
+  if (tp.length >= tn.length) return 0;
+  for (int32_t i = 0; i < tp.length; i++) {
+    if (tarvosaUTF8_textByte(&tp, i) != tarvosaUTF8_textByte(&tn, i)) return 0;
   }
-  return !hasSlashFrom(ct, name, n);
+  return !hasSlashFrom(&tn, tp.length);
 }
 
 // The first node of either list, reported first, that match accepts.
@@ -96,9 +99,8 @@ static int32_t recordPackage(TarvosaThreadContext* ct, TarvosaObject cls) {
 }
 
 int32_t tarvosaLoader_addBootPackage(TarvosaThreadContext* ct, TarvosaObject cls) {
-  TarvosaUTF8 name = tarvosaClass_name(cls);
-  if (tarvosaUTF8_length(ct, name) == 0 || tarvosaUTF8_byteAt(ct, name, 0) == '[' ||
-      !hasSlashFrom(ct, name, 0))
+  TarvosaUTF8Text name = tarvosaUTF8_text(ct, tarvosaClass_name(cls));
+  if (name.length == 0 || tarvosaUTF8_textByte(&name, 0) == '[' || !hasSlashFrom(&name, 0))
     return 0;
   int32_t code = enter(ct);
   if (code != 0) return code;

@@ -90,34 +90,44 @@ TarvosaObject tarvosaClass_findMemberInList(TarvosaThreadContext* ct, TarvosaObj
   return NULL;
 }
 
-// A signature-polymorphic method (argument slots -1) matches every method descriptor.
-int32_t tarvosaClass_methodMatchesUTF8(TarvosaThreadContext* ct, TarvosaObject member,
-                                       TarvosaUTF8 name, TarvosaUTF8 signature) {
+// A signature-polymorphic method (argument slots -1) matches every method descriptor. Scans read
+// the texts of what they look for once.
+static int32_t methodMatchesTexts(TarvosaThreadContext* ct, TarvosaObject member,
+                                  const TarvosaUTF8Text* name, const TarvosaUTF8Text* signature) {
   TarvosaUTF8 n, s;
   tarvosaClass_getMemberNameAndSignature(ct, member, &n, &s);
-  if (!tarvosaUTF8_equals(ct, n, name)) return 0;
-  int32_t isMethod = tarvosaUTF8_length(ct, s) > 0 && tarvosaUTF8_byteAt(ct, s, 0) == '(';
-  if (isMethod && tarvosaClass_methodArgSlots(ct, member) == TARVOSA_ARG_SLOTS_POLYMORPHIC) {
-    return tarvosaUTF8_length(ct, signature) > 0 && tarvosaUTF8_byteAt(ct, signature, 0) == '(';
-  }
-  return tarvosaUTF8_equals(ct, s, signature);
+  TarvosaUTF8Text nt = tarvosaUTF8_text(ct, n);
+  if (!tarvosaUTF8_sameText(ct, &nt, name)) return 0;
+  TarvosaUTF8Text st = tarvosaUTF8_text(ct, s);
+  int32_t isMethod = st.length > 0 && tarvosaUTF8_textByte(&st, 0) == '(';
+  if (isMethod && tarvosaClass_methodArgSlots(ct, member) == TARVOSA_ARG_SLOTS_POLYMORPHIC)
+    return signature->length > 0 && tarvosaUTF8_textByte(signature, 0) == '(';
+  return tarvosaUTF8_sameText(ct, &st, signature);
+}
+
+int32_t tarvosaClass_methodMatchesUTF8(TarvosaThreadContext* ct, TarvosaObject member,
+                                       TarvosaUTF8 name, TarvosaUTF8 signature) {
+  TarvosaUTF8Text nt = tarvosaUTF8_text(ct, name), st = tarvosaUTF8_text(ct, signature);
+  return methodMatchesTexts(ct, member, &nt, &st);
 }
 
 TarvosaObject tarvosaClass_findMemberInListUTF8(TarvosaThreadContext* ct, TarvosaObject first,
                                                 TarvosaUTF8 name, TarvosaUTF8 signature) {
+  TarvosaUTF8Text nt = tarvosaUTF8_text(ct, name), st = tarvosaUTF8_text(ct, signature);
   for (TarvosaObject m = first; m != NULL; m = tarvosaClass_nextMember(m)) {
     tarvosaScheduler_poll(ct);
-    if (tarvosaClass_methodMatchesUTF8(ct, m, name, signature)) return m;
+    if (methodMatchesTexts(ct, m, &nt, &st)) return m;
   }
   return NULL;
 }
 
 int32_t tarvosaClass_findMethodInTable(TarvosaThreadContext* ct, TarvosaObject table,
                                        TarvosaUTF8 name, TarvosaUTF8 signature) {
+  TarvosaUTF8Text nt = tarvosaUTF8_text(ct, name), st = tarvosaUTF8_text(ct, signature);
   for (int32_t i = 0; table != NULL && i < tarvosaArray_length(table); i++) {
     tarvosaScheduler_poll(ct);
     TarvosaObject method = tarvosaClass_wrapperMethod(tarvosaArray_getRef(table, i));
-    if (method != NULL && tarvosaClass_methodMatchesUTF8(ct, method, name, signature)) return i;
+    if (method != NULL && methodMatchesTexts(ct, method, &nt, &st)) return i;
   }
   return -1;
 }
@@ -155,9 +165,23 @@ int32_t tarvosaClass_compareMembers(TarvosaThreadContext* ct, TarvosaObject a, T
   return order != 0 ? order : tarvosaUTF8_compare(ct, sa, sb);
 }
 
+int32_t tarvosaClass_hasNameAndSignature(TarvosaThreadContext* ct, TarvosaObject member,
+                                         const TarvosaUTF8Text* name,
+                                         const TarvosaUTF8Text* signature) {
+  TarvosaUTF8 n, s;
+  tarvosaClass_getMemberNameAndSignature(ct, member, &n, &s);
+  TarvosaUTF8Text nt = tarvosaUTF8_text(ct, n);
+  if (!tarvosaUTF8_sameText(ct, &nt, name)) return 0;
+  TarvosaUTF8Text st = tarvosaUTF8_text(ct, s);
+  return tarvosaUTF8_sameText(ct, &st, signature);
+}
+
 int32_t tarvosaClass_sameNameAndSignature(TarvosaThreadContext* ct, TarvosaObject a,
                                           TarvosaObject b) {
-  return tarvosaClass_compareMembers(ct, a, b) == 0;
+  TarvosaUTF8 n, s;
+  tarvosaClass_getMemberNameAndSignature(ct, b, &n, &s);
+  TarvosaUTF8Text nt = tarvosaUTF8_text(ct, n), st = tarvosaUTF8_text(ct, s);
+  return tarvosaClass_hasNameAndSignature(ct, a, &nt, &st);
 }
 
 int32_t tarvosaClass_isOverloadedNative(TarvosaThreadContext* ct, TarvosaObject method) {

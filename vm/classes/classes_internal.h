@@ -15,6 +15,26 @@ inline int tarvosaClasses_isRefSlot(TarvosaThreadContext* ct, TarvosaObject arra
   return tarvosaGC_isRefWord(ct->heap, tarvosaArray_wordAddress(array, index));
 }
 
+// Where the bytes of a UTF-8 reference are: in the image or a flat heap byte[] (bytes), or in a
+// heap byte[] read element by element (array). Neither moves while the reference lives.
+struct TarvosaUTF8Text {
+  const uint8_t* bytes;
+  TarvosaObject array;
+  int32_t length;
+};
+// The text of a reference; a reference to an entry that holds no text reads as empty text.
+TarvosaUTF8Text tarvosaUTF8_text(TarvosaThreadContext* ct, TarvosaUTF8 ref);
+inline uint32_t tarvosaUTF8_textByte(const TarvosaUTF8Text* text, int32_t i) {
+  if (text->bytes != NULL) return text->bytes[i];
+  return tarvosaArray_getByte(text->array, i);
+}
+int32_t tarvosaUTF8_sameText(TarvosaThreadContext* ct, const TarvosaUTF8Text* a,
+                             const TarvosaUTF8Text* b);
+// 1 when the member's name and signature are the texts, read once by a caller that scans.
+int32_t tarvosaClass_hasNameAndSignature(TarvosaThreadContext* ct, TarvosaObject member,
+                                         const TarvosaUTF8Text* name,
+                                         const TarvosaUTF8Text* signature);
+
 // A record of words words whose words from firstRef on are references (any size); NULL when
 // memory is short.
 TarvosaObject tarvosaClasses_allocRefRecord(TarvosaThreadContext* ct, int32_t words,

@@ -16,18 +16,6 @@ TarvosaObject tarvosaCPool_new(TarvosaThreadContext* ct, int32_t n, uint32_t ima
   return pool;
 }
 
-int32_t tarvosaCPool_size(TarvosaObject pool) {
-  return tarvosaCPool_entriesOf(tarvosaArray_length(pool));
-}
-
-int32_t tarvosaCPool_getTag(TarvosaObject pool, int32_t index) {
-  int32_t n = tarvosaCPool_size(pool);
-  TarvosaWord tags = tarvosaArray_getWord(pool, n + index / TARVOSA_CPOOL_TAGS_PER_WORD);
-  return static_cast<int32_t>(
-      (tags >> (TARVOSA_CPOOL_TAG_BITS * (index % TARVOSA_CPOOL_TAGS_PER_WORD))) &
-      TARVOSA_CPOOL_TAG_MASK);
-}
-
 // Tags are only ever ORed in.
 void tarvosaCPool_setTag(TarvosaObject pool, int32_t index, int32_t tag) {
   int32_t word = tarvosaCPool_size(pool) + index / TARVOSA_CPOOL_TAGS_PER_WORD;
@@ -36,23 +24,8 @@ void tarvosaCPool_setTag(TarvosaObject pool, int32_t index, int32_t tag) {
   tarvosaArray_setWord(pool, word, tarvosaArray_getWord(pool, word) | bits);
 }
 
-int32_t tarvosaCPool_imageIndex(TarvosaObject pool) {
-  uint32_t index = tarvosaArray_getWord(pool, 0) & TARVOSA_CPOOL_IMAGE_INDEX_MASK;
-  return index == TARVOSA_CPOOL_IMAGE_INDEX_MASK ? -1 : static_cast<int32_t>(index);
-}
-
-int32_t tarvosaCPool_hasTag(TarvosaObject pool, int32_t index, int32_t tag) {
-  return index > 0 && index < tarvosaCPool_size(pool) && tarvosaCPool_getTag(pool, index) == tag;
-}
-
 int32_t tarvosaCPool_isResolved(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index) {
   return tarvosaClasses_isRefSlot(ct, pool, index);
-}
-TarvosaWord tarvosaCPool_raw(TarvosaObject pool, int32_t index) {
-  return tarvosaArray_getWord(pool, index);
-}
-TarvosaObject tarvosaCPool_resolvedRef(TarvosaObject pool, int32_t index) {
-  return tarvosaArray_getRef(pool, index);
 }
 void tarvosaCPool_setRaw(TarvosaObject pool, int32_t index, TarvosaWord value) {
   tarvosaArray_setWord(pool, index, value);

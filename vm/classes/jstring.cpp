@@ -38,17 +38,24 @@ static int32_t decodeNative(TarvosaThreadContext* ct, const char* text, int32_t 
   return written;
 }
 
+// The character whose bytes start at byte i of the text, and their count in *n.
+static uint32_t charAt(const TarvosaUTF8Text* t, int32_t i, int32_t* n) {
+  int32_t available = t->length - i < 3 ? t->length - i : 3, malformed = 0;
+  if (t->bytes != NULL) return tarvosaUTF8_decodeAt(t->bytes + i, available, n, &malformed);
+  uint8_t window[3];
+  for (int32_t k = 0; k < available; k++)
+    window[k] = static_cast<uint8_t>(tarvosaUTF8_textByte(t, i + k));
+  return tarvosaUTF8_decodeAt(window, available, n, &malformed);
+}
+
 // The decoded characters of a reference; without chars only counts them.
 static int32_t decodeRef(TarvosaThreadContext* ct, TarvosaUTF8 ref, int32_t dots,
                          TarvosaObject chars) {
-  int32_t length = tarvosaUTF8_length(ct, ref), written = 0;
-  uint8_t window[3];
-  for (int32_t i = 0, n = 0; i < length; i += n) {
+  TarvosaUTF8Text t = tarvosaUTF8_text(ct, ref);
+  int32_t written = 0;
+  for (int32_t i = 0, n = 0; i < t.length; i += n) {
     if ((i & 255) == 255) tarvosaScheduler_poll(ct);
-    int32_t available = length - i < 3 ? length - i : 3, malformed = 0;
-    for (int32_t k = 0; k < available; k++)
-      window[k] = static_cast<uint8_t>(tarvosaUTF8_byteAt(ct, ref, i + k));
-    uint32_t c = tarvosaUTF8_decodeAt(window, available, &n, &malformed);
+    uint32_t c = charAt(&t, i, &n);
     if (chars != NULL) tarvosaArray_setChar(chars, written, dots && c == '/' ? '.' : c);
     written++;
   }
@@ -169,13 +176,9 @@ int32_t tarvosaUTF8_compareWithString(TarvosaThreadContext* ct, TarvosaUTF8 ref,
   int32_t length = tarvosaString_length(string);
   int32_t decoded = decodeRef(ct, ref, 0, NULL);
   if (decoded != length) return decoded - length;
-  int32_t bytes = tarvosaUTF8_length(ct, ref);
-  uint8_t window[3];
-  for (int32_t i = 0, k = 0, n = 0; i < bytes; i += n, k++) {
-    int32_t available = bytes - i < 3 ? bytes - i : 3, malformed = 0;
-    for (int32_t j = 0; j < available; j++)
-      window[j] = static_cast<uint8_t>(tarvosaUTF8_byteAt(ct, ref, i + j));
-    int32_t d = static_cast<int32_t>(tarvosaUTF8_decodeAt(window, available, &n, &malformed)) -
+  TarvosaUTF8Text t = tarvosaUTF8_text(ct, ref);
+  for (int32_t i = 0, k = 0, n = 0; i < t.length; i += n, k++) {
+    int32_t d = static_cast<int32_t>(charAt(&t, i, &n)) -
                 static_cast<int32_t>(tarvosaString_charAt(string, k));
     if (d != 0) return d;
   }

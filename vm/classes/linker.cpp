@@ -221,12 +221,15 @@ static int32_t growImplements(TarvosaThreadContext* ct, TarvosaObject k, int32_t
 
 // The method-table entry of the method of k or its nearest super class that matches im.
 static TarvosaObject implementation(TarvosaThreadContext* ct, TarvosaObject k, TarvosaObject im) {
+  TarvosaUTF8 name, signature;
+  tarvosaClass_getMemberNameAndSignature(ct, im, &name, &signature);
+  TarvosaUTF8Text nt = tarvosaUTF8_text(ct, name), st = tarvosaUTF8_text(ct, signature);
   for (TarvosaObject c = k; c != NULL; c = tarvosaClass_getSuperclassOrNull(ct, c)) {
     TarvosaObject table = tarvosaClass_objectAt(c, TARVOSA_CLASS_MT);
     for (int32_t s = table == NULL ? -1 : tarvosaArray_length(table) - 1; s >= 0; s--) {
       TarvosaObject wrapper = tarvosaArray_getRef(table, s);
       TarvosaObject m = tarvosaClass_wrapperMethod(wrapper);
-      if (m != NULL && tarvosaClass_sameNameAndSignature(ct, m, im)) return wrapper;
+      if (m != NULL && tarvosaClass_hasNameAndSignature(ct, m, &nt, &st)) return wrapper;
     }
   }
   return NULL;

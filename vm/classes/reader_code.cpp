@@ -48,13 +48,22 @@ static int32_t codeInt(const CodeView* code, int32_t i) {
   return static_cast<int32_t>(v);
 }
 
-// -1 for an unknown opcode; 0 for one whose length its operands give.
-static int32_t fixedLength(uint32_t op) {
+// The ranges spread over all 256 opcodes, -1 where no range holds one: looked up per instruction.
+struct LengthTable {
+  int8_t length[256];
+};
+static constexpr LengthTable spreadLengths() {
+  LengthTable t = {};
+  for (int32_t op = 0; op < 256; op++) t.length[op] = -1;
   for (const OpcodeRange& r : opcodeLengths) {
-    if (op >= r.first && op <= r.last) return r.length;
+    for (int32_t op = r.first; op <= r.last; op++) t.length[op] = static_cast<int8_t>(r.length);
   }
-  return -1;
+  return t;
 }
+static constexpr LengthTable lengthTable = spreadLengths();
+
+// -1 for an unknown opcode; 0 for one whose length its operands give.
+static int32_t fixedLength(uint32_t op) { return lengthTable.length[op & 0xFF]; }
 
 static int32_t isWideOperand(uint32_t op) {
   return (op >= 0x15 && op <= 0x19) || (op >= 0x36 && op <= 0x3A) || op == 0xA9 || op == OP_IINC;
@@ -244,8 +253,16 @@ static void siftDown(TarvosaObject table, int32_t root, int32_t n) {
     tarvosaArray_setInt(table, child, a);
   }
 }
+static int32_t linesInOrder(TarvosaObject table, int32_t n) {
+  for (int32_t i = 1; i < n; i++) {
+    if ((tarvosaArray_getInt(table, i - 1) & 0xFFFF) > (tarvosaArray_getInt(table, i) & 0xFFFF))
+      return 0;
+  }
+  return 1;
+}
 static void sortLines(TarvosaThreadContext* ct, TarvosaObject table) {
   int32_t n = tarvosaArray_length(table);
+  if (linesInOrder(table, n)) return;
   for (int32_t i = n / 2 - 1; i >= 0; i--) siftDown(table, i, n);
   for (int32_t end = n - 1; end > 0; end--) {
     tarvosaScheduler_poll(ct);

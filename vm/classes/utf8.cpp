@@ -10,13 +10,6 @@
 #include "tarvosa/monitor.h"
 #include "tarvosa/sorted_set.h"
 
-// Where the bytes of a reference are: in the image (bytes) or in a heap byte[] (array).
-struct TarvosaUTF8Text {
-  const uint8_t* bytes;
-  TarvosaObject array;
-  int32_t length;
-};
-
 static TarvosaUTF8Text emptyText() { return TarvosaUTF8Text{NULL, NULL, 0}; }
 
 static TarvosaUTF8Text heapText(TarvosaObject byteArray) {
@@ -53,26 +46,21 @@ static TarvosaUTF8Text poolText(TarvosaThreadContext* ct, TarvosaObject pool, in
   return imageText(ct, pool, tarvosaCPool_raw(pool, index));
 }
 
-static TarvosaUTF8Text textOf(TarvosaThreadContext* ct, TarvosaUTF8 ref) {
+TarvosaUTF8Text tarvosaUTF8_text(TarvosaThreadContext* ct, TarvosaUTF8 ref) {
   if (tarvosaUTF8_isEmpty(ref)) return emptyText();
   if (ref.array == NULL) tarvosaError_fatalNotImplemented("global strings");
   if (ref.index < 0) return heapText(ref.array);
   return poolText(ct, ref.array, ref.index);
 }
 
-static uint32_t textByte(const TarvosaUTF8Text* text, int32_t i) {
-  if (text->bytes != NULL) return text->bytes[i];
-  return tarvosaArray_getByte(text->array, i);
-}
-
 int32_t tarvosaUTF8_length(TarvosaThreadContext* ct, TarvosaUTF8 ref) {
-  return textOf(ct, ref).length;
+  return tarvosaUTF8_text(ct, ref).length;
 }
 
 int32_t tarvosaUTF8_byteAt(TarvosaThreadContext* ct, TarvosaUTF8 ref, int32_t i) {
-  TarvosaUTF8Text text = textOf(ct, ref);
+  TarvosaUTF8Text text = tarvosaUTF8_text(ct, ref);
   TARVOSA_ASSERT(i >= 0 && i < text.length);
-  return static_cast<int32_t>(textByte(&text, i));
+  return static_cast<int32_t>(tarvosaUTF8_textByte(&text, i));
 }
 
 int32_t tarvosaUTF8_globalIndex(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index) {
@@ -90,7 +78,8 @@ static int32_t compareTexts(TarvosaThreadContext* ct, const TarvosaUTF8Text* a,
   int32_t n = a->length < b->length ? a->length : b->length;
   for (int32_t i = 0; i < n; i++) {
     if ((i & 255) == 255) tarvosaScheduler_poll(ct);
-    int32_t d = static_cast<int32_t>(textByte(a, i)) - static_cast<int32_t>(textByte(b, i));
+    int32_t d = static_cast<int32_t>(tarvosaUTF8_textByte(a, i)) -
+                static_cast<int32_t>(tarvosaUTF8_textByte(b, i));
     if (d != 0) return d;
   }
   return a->length - b->length;
@@ -98,18 +87,23 @@ static int32_t compareTexts(TarvosaThreadContext* ct, const TarvosaUTF8Text* a,
 
 int32_t tarvosaUTF8_compare(TarvosaThreadContext* ct, TarvosaUTF8 a, TarvosaUTF8 b) {
   if (a.array == b.array && a.index == b.index) return 0;
-  TarvosaUTF8Text ta = textOf(ct, a), tb = textOf(ct, b);
+  TarvosaUTF8Text ta = tarvosaUTF8_text(ct, a), tb = tarvosaUTF8_text(ct, b);
   return compareTexts(ct, &ta, &tb);
+}
+
+int32_t tarvosaUTF8_sameText(TarvosaThreadContext* ct, const TarvosaUTF8Text* a,
+                             const TarvosaUTF8Text* b) {
+  return a->length == b->length && compareTexts(ct, a, b) == 0;
 }
 
 int32_t tarvosaUTF8_equals(TarvosaThreadContext* ct, TarvosaUTF8 a, TarvosaUTF8 b) {
   if (a.array == b.array && a.index == b.index) return 1;
-  TarvosaUTF8Text ta = textOf(ct, a), tb = textOf(ct, b);
-  return ta.length == tb.length && compareTexts(ct, &ta, &tb) == 0;
+  TarvosaUTF8Text ta = tarvosaUTF8_text(ct, a), tb = tarvosaUTF8_text(ct, b);
+  return tarvosaUTF8_sameText(ct, &ta, &tb);
 }
 
 int32_t tarvosaUTF8_compareCString(TarvosaThreadContext* ct, TarvosaUTF8 ref, const char* text) {
-  TarvosaUTF8Text t = textOf(ct, ref);
+  TarvosaUTF8Text t = tarvosaUTF8_text(ct, ref);
   TarvosaUTF8Text c = {reinterpret_cast<const uint8_t*>(text), NULL,
                        static_cast<int32_t>(strlen(text))};
   int32_t d = compareTexts(ct, &t, &c);
@@ -118,9 +112,9 @@ int32_t tarvosaUTF8_compareCString(TarvosaThreadContext* ct, TarvosaUTF8 ref, co
 
 int32_t tarvosaUTF8_indexOf(TarvosaThreadContext* ct, TarvosaUTF8 ref, int32_t byte,
                             int32_t start) {
-  TarvosaUTF8Text t = textOf(ct, ref);
+  TarvosaUTF8Text t = tarvosaUTF8_text(ct, ref);
   for (int32_t i = start < 0 ? 0 : start; i < t.length; i++) {
-    if (static_cast<int32_t>(textByte(&t, i)) == byte) return i;
+    if (static_cast<int32_t>(tarvosaUTF8_textByte(&t, i)) == byte) return i;
   }
   return -1;
 }
@@ -132,10 +126,10 @@ static int32_t clampEnd(const TarvosaUTF8Text* t, int32_t to) {
 int32_t tarvosaUTF8_toCString(TarvosaThreadContext* ct, TarvosaUTF8 ref, int32_t from, int32_t to,
                               char* buffer, int32_t size) {
   if (size <= 0) return 0;
-  TarvosaUTF8Text t = textOf(ct, ref);
+  TarvosaUTF8Text t = tarvosaUTF8_text(ct, ref);
   int32_t n = 0;
   for (int32_t i = from < 0 ? 0 : from; i < clampEnd(&t, to) && n < size - 1; i++) {
-    buffer[n++] = static_cast<char>(textByte(&t, i));
+    buffer[n++] = static_cast<char>(tarvosaUTF8_textByte(&t, i));
   }
   buffer[n] = '\0';
   return n;
@@ -176,13 +170,14 @@ static void mangleChar(MangleOut* out, uint32_t c) {
 int32_t tarvosaUTF8_toJNIMangledName(TarvosaThreadContext* ct, TarvosaUTF8 ref, int32_t from,
                                      int32_t to, char* buffer, int32_t size) {
   if (size <= 0) return 0;
-  TarvosaUTF8Text t = textOf(ct, ref);
+  TarvosaUTF8Text t = tarvosaUTF8_text(ct, ref);
   MangleOut out = {buffer, size, 0};
   TarvosaUTF8Decoder d;
   tarvosaUTF8_decoderInit(&d);
   uint16_t chars[TARVOSA_UTF8_DECODE_MAX_CHARS];
   for (int32_t i = from < 0 ? 0 : from; i < clampEnd(&t, to); i++) {
-    int32_t n = tarvosaUTF8_decodeByte(&d, static_cast<uint8_t>(textByte(&t, i)), chars);
+    int32_t n =
+        tarvosaUTF8_decodeByte(&d, static_cast<uint8_t>(tarvosaUTF8_textByte(&t, i)), chars);
     for (int32_t k = 0; k < n; k++) mangleChar(&out, chars[k]);
   }
   int32_t n = tarvosaUTF8_decodeFinish(&d, chars);
@@ -197,12 +192,13 @@ int32_t tarvosaUTF8_toJNIMangledName(TarvosaThreadContext* ct, TarvosaUTF8 ref, 
 TarvosaObject tarvosaUTF8_rangeToByteArray(TarvosaThreadContext* ct, TarvosaUTF8 ref, int32_t start,
                                            int32_t end) {
   tarvosaGC_pushRoot(ct, ref.array);
-  TarvosaUTF8Text t = textOf(ct, ref);
+  TarvosaUTF8Text t = tarvosaUTF8_text(ct, ref);
   int32_t to = clampEnd(&t, end), from = start < 0 ? 0 : start > to ? to : start;
   TarvosaObject bytes = tarvosaClasses_newByteArray(ct, NULL, to - from);
   if (bytes != NULL) {
-    t = textOf(ct, ref);  // an image text stays put; a heap array is still the same array
-    for (int32_t i = from; i < to; i++) tarvosaArray_setByte(bytes, i - from, textByte(&t, i));
+    t = tarvosaUTF8_text(ct, ref);  // an image text stays put; a heap array is still the same array
+    for (int32_t i = from; i < to; i++)
+      tarvosaArray_setByte(bytes, i - from, tarvosaUTF8_textByte(&t, i));
   }
   tarvosaGC_popRoot(ct);
   return bytes;
@@ -292,7 +288,8 @@ int32_t tarvosaUTF8_isValidArray(TarvosaObject bytes) {
   for (int32_t i = 0; i < t.length;) {
     uint8_t window[3];
     int32_t available = t.length - i < 3 ? t.length - i : 3, n = 0, malformed = 0;
-    for (int32_t k = 0; k < available; k++) window[k] = static_cast<uint8_t>(textByte(&t, i + k));
+    for (int32_t k = 0; k < available; k++)
+      window[k] = static_cast<uint8_t>(tarvosaUTF8_textByte(&t, i + k));
     tarvosaUTF8_decodeAt(window, available, &n, &malformed);
     if (malformed || !tarvosaUTF8_isValid(window, n)) return 0;
     i += n;

@@ -3,6 +3,8 @@
 // thread runs here, before any VM thread exists.
 #include <stdio.h>
 #include <string.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "tarvosa/error.h"
 #include "tarvosa/jni_internal.h"
@@ -194,6 +196,32 @@ static void releaseSetupTexts(TarvosaVMData* vm) {
   }
 }
 
+// ---- Pages of the image -----------------------------------------------------------------------
+
+// The image's blobs lie together in the executable's read-only data.
+template <typename Blob>
+static void widenExtent(const Blob* const* blobs, int32_t count, uintptr_t* low, uintptr_t* high) {
+  for (int32_t i = 0; blobs != NULL && i < count; i++) {
+    uintptr_t at = reinterpret_cast<uintptr_t>(blobs[i]);
+    if (at < *low) *low = at;
+    if (at > *high) *high = at;
+  }
+}
+
+// Start-up reads a few hundred classes spread over the whole image: faults of file pages that
+// read their neighbours too would make most of it resident. Only the pages read are brought in.
+static void adviseImagePages(const TarvosaBuilderConfig* config) {
+  uintptr_t low = UINTPTR_MAX, high = 0;
+  widenExtent(config->classNames, config->classCount, &low, &high);
+  widenExtent(config->classData, config->classCount, &low, &high);
+  widenExtent(config->resourceNames, config->resourceCount, &low, &high);
+  widenExtent(config->resourceData, config->resourceCount, &low, &high);
+  if (high < low) return;
+  uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  low &= ~(page - 1);
+  madvise(reinterpret_cast<void*>(low), high - low + 1, MADV_RANDOM);
+}
+
 int32_t tarvosaVM_runSetupSteps(TarvosaVMData* vm, int32_t argc, char** argv, int32_t phase) {
   if (phase == TARVOSA_STEPS_STOP) {
     releaseSetupTexts(vm);
@@ -201,6 +229,7 @@ int32_t tarvosaVM_runSetupSteps(TarvosaVMData* vm, int32_t argc, char** argv, in
   }
   // The options live here, across every step of the phase.
   SetupState state = {vm, argc, argv, {}};
+  adviseImagePages(&vm->config);
   for (SetupStep step : START_STEPS) {
     int32_t error = step(&state);
     if (error != 0) return error;

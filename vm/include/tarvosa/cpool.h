@@ -2,6 +2,7 @@
 // class reader and resolved entry by entry on first use; and the interning of Java strings.
 #pragma once
 
+#include "tarvosa/array.h"
 #include "tarvosa/class.h"
 
 // Tags of entries (class-file numbering; 13 is the image's class by image index).
@@ -49,20 +50,37 @@ inline int32_t tarvosaCPool_entriesOf(int32_t words) {
 
 // A new pool of n entries with word 0 = image index (0xffffff none); NULL when memory is short.
 TarvosaObject tarvosaCPool_new(TarvosaThreadContext* ct, int32_t n, uint32_t imageIndex);
-int32_t tarvosaCPool_size(TarvosaObject pool);
-int32_t tarvosaCPool_getTag(TarvosaObject pool, int32_t index);
+inline int32_t tarvosaCPool_size(TarvosaObject pool) {
+  return tarvosaCPool_entriesOf(tarvosaArray_length(pool));
+}
+inline int32_t tarvosaCPool_getTag(TarvosaObject pool, int32_t index) {
+  TarvosaWord tags =
+      tarvosaArray_getWord(pool, tarvosaCPool_size(pool) + index / TARVOSA_CPOOL_TAGS_PER_WORD);
+  return static_cast<int32_t>(
+      (tags >> (TARVOSA_CPOOL_TAG_BITS * (index % TARVOSA_CPOOL_TAGS_PER_WORD))) &
+      TARVOSA_CPOOL_TAG_MASK);
+}
 void tarvosaCPool_setTag(TarvosaObject pool, int32_t index, int32_t tag);
 // The owning class's image index, -1 for a class that is not in the image.
-int32_t tarvosaCPool_imageIndex(TarvosaObject pool);
+inline int32_t tarvosaCPool_imageIndex(TarvosaObject pool) {
+  uint32_t index = tarvosaArray_getWord(pool, 0) & TARVOSA_CPOOL_IMAGE_INDEX_MASK;
+  return index == TARVOSA_CPOOL_IMAGE_INDEX_MASK ? -1 : static_cast<int32_t>(index);
+}
 // Whether entry index holds a resolved reference, and the reference or raw value.
 int32_t tarvosaCPool_isResolved(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index);
-TarvosaWord tarvosaCPool_raw(TarvosaObject pool, int32_t index);
-TarvosaObject tarvosaCPool_resolvedRef(TarvosaObject pool, int32_t index);
+inline TarvosaWord tarvosaCPool_raw(TarvosaObject pool, int32_t index) {
+  return tarvosaArray_getWord(pool, index);
+}
+inline TarvosaObject tarvosaCPool_resolvedRef(TarvosaObject pool, int32_t index) {
+  return tarvosaArray_getRef(pool, index);
+}
 void tarvosaCPool_setRaw(TarvosaObject pool, int32_t index, TarvosaWord value);
 void tarvosaCPool_setResolved(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index,
                               TarvosaObject ref);
 // 1 when index names an entry of the pool carrying tag.
-int32_t tarvosaCPool_hasTag(TarvosaObject pool, int32_t index, int32_t tag);
+inline int32_t tarvosaCPool_hasTag(TarvosaObject pool, int32_t index, int32_t tag) {
+  return index > 0 && index < tarvosaCPool_size(pool) && tarvosaCPool_getTag(pool, index) == tag;
+}
 
 int32_t tarvosaCPool_getInt(TarvosaObject pool, int32_t index);
 uint32_t tarvosaCPool_getFloat(TarvosaObject pool, int32_t index);
