@@ -267,7 +267,6 @@ extern const char* const tarvosaLacking_names[] = {
     "Java_com_orvel_tarvosa_lang_ProcessStream_read1",
     "Java_com_orvel_tarvosa_lang_ProcessStream_write0",
     "Java_com_orvel_tarvosa_lang_ProcessStream_write1",
-    "Java_com_orvel_tarvosa_lang_ROMResource_getROMResource",
     "Java_com_orvel_tarvosa_lang_Scheduler_interruptBlockingIO0",
     "Java_com_orvel_tarvosa_lang_Scheduler_microAdjustPriority0",
     "Java_com_orvel_tarvosa_lang_Scheduler_recordTo0",
@@ -1134,7 +1133,7 @@ extern const char* const tarvosaLacking_names[] = {
     "Java_sun_tracing_dtrace_JVM_isEnabled0",
     "Java_sun_tracing_dtrace_JVM_isSupported0",
 };
-extern const int32_t tarvosaLacking_count = 1126;
+extern const int32_t tarvosaLacking_count = 1125;
 
 extern "C" JNIEXPORT jboolean JNICALL Java_com_orvel_tarvosa_lang_CpuTime_nativeGetAccurateCpuTime(
     JNIEnv* env, jclass, jobject, jobject) {
@@ -2690,354 +2689,348 @@ extern "C" JNIEXPORT void JNICALL Java_com_orvel_tarvosa_lang_ProcessStream_writ
   tarvosaJNI_notImplemented(env, tarvosaLacking_names[259]);
 }
 
-extern "C" JNIEXPORT jobject JNICALL
-Java_com_orvel_tarvosa_lang_ROMResource_getROMResource(JNIEnv* env, jclass, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[260]);
-  return 0;
-}
-
 extern "C" JNIEXPORT void JNICALL
 Java_com_orvel_tarvosa_lang_Scheduler_interruptBlockingIO0(JNIEnv* env, jclass, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[261]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[260]);
 }
 
 extern "C" JNIEXPORT jint JNICALL
 Java_com_orvel_tarvosa_lang_Scheduler_microAdjustPriority0(JNIEnv* env, jclass, jobject, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[262]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[261]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_com_orvel_tarvosa_lang_Scheduler_recordTo0(JNIEnv* env,
                                                                                   jclass, jobject,
                                                                                   jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[263]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[262]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_com_orvel_tarvosa_lang_Scheduler_recordUserEvent0(JNIEnv* env, jclass, jint, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[264]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[263]);
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_com_orvel_tarvosa_lang_Scheduler_setLeastEligible0(JNIEnv* env, jclass, jobject, jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[265]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[264]);
 }
 
 extern "C" JNIEXPORT jint JNICALL
 Java_com_orvel_tarvosa_lang_Scheduler_setMaxIgnorePriority0(JNIEnv* env, jclass, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[266]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[265]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL
 Java_com_orvel_tarvosa_lang_Scheduler_setMaxNonStrictPriority0(JNIEnv* env, jclass, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[267]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[266]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_com_orvel_tarvosa_lang_Scheduler_useStrictPriority0(JNIEnv* env, jclass, jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[268]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[267]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_sun_demo_jvmti_hprof_Tracker_nativeCallSite(JNIEnv* env,
                                                                                        jclass,
                                                                                        jobject,
                                                                                        jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[269]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[268]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_sun_demo_jvmti_hprof_Tracker_nativeNewArray(JNIEnv* env,
                                                                                        jclass,
                                                                                        jobject,
                                                                                        jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[270]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[269]);
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_com_sun_demo_jvmti_hprof_Tracker_nativeObjectInit(JNIEnv* env, jclass, jobject, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[271]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[270]);
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_com_sun_demo_jvmti_hprof_Tracker_nativeReturnSite(JNIEnv* env, jclass, jobject, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[272]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[271]);
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_com_sun_imageio_plugins_jpeg_JPEGImageReader_abortRead(JNIEnv* env, jobject, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[273]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[272]);
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_com_sun_imageio_plugins_jpeg_JPEGImageReader_disposeReader(JNIEnv* env, jclass, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[274]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[273]);
 }
 
 extern "C" JNIEXPORT jlong JNICALL
 Java_com_sun_imageio_plugins_jpeg_JPEGImageReader_initJPEGImageReader(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[275]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[274]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_sun_imageio_plugins_jpeg_JPEGImageReader_initReaderIDs(
     JNIEnv* env, jclass, jobject, jobject, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[276]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[275]);
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_com_sun_imageio_plugins_jpeg_JPEGImageReader_readImage(
     JNIEnv* env, jobject, jint, jlong, jobject, jint, jobject, jobject, jint, jint, jint, jint,
     jint, jint, jobject, jobject, jobject, jint, jint, jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[277]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[276]);
   return 0;
 }
 
 extern "C" JNIEXPORT jboolean JNICALL
 Java_com_sun_imageio_plugins_jpeg_JPEGImageReader_readImageHeader(JNIEnv* env, jobject, jlong,
                                                                   jboolean, jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[278]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[277]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_com_sun_imageio_plugins_jpeg_JPEGImageReader_resetLibraryState(JNIEnv* env, jobject, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[279]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[278]);
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_com_sun_imageio_plugins_jpeg_JPEGImageReader_resetReader(JNIEnv* env, jobject, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[280]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[279]);
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_com_sun_imageio_plugins_jpeg_JPEGImageReader_setOutColorSpace(JNIEnv* env, jobject, jlong,
                                                                    jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[281]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[280]);
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_com_sun_imageio_plugins_jpeg_JPEGImageReader_setSource(JNIEnv* env, jobject, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[282]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[281]);
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_com_sun_imageio_plugins_jpeg_JPEGImageWriter_abortWrite(JNIEnv* env, jobject, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[283]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[282]);
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_com_sun_imageio_plugins_jpeg_JPEGImageWriter_disposeWriter(JNIEnv* env, jclass, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[284]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[283]);
 }
 
 extern "C" JNIEXPORT jlong JNICALL
 Java_com_sun_imageio_plugins_jpeg_JPEGImageWriter_initJPEGImageWriter(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[285]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[284]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_sun_imageio_plugins_jpeg_JPEGImageWriter_initWriterIDs(
     JNIEnv* env, jclass, jobject, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[286]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[285]);
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_com_sun_imageio_plugins_jpeg_JPEGImageWriter_resetWriter(JNIEnv* env, jobject, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[287]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[286]);
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_com_sun_imageio_plugins_jpeg_JPEGImageWriter_setDest(JNIEnv* env, jobject, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[288]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[287]);
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_com_sun_imageio_plugins_jpeg_JPEGImageWriter_writeImage(
     JNIEnv* env, jobject, jlong, jobject, jint, jint, jint, jobject, jint, jint, jint, jint, jint,
     jobject, jboolean, jobject, jobject, jboolean, jboolean, jboolean, jint, jobject, jobject,
     jobject, jobject, jobject, jboolean, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[289]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[288]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_sun_imageio_plugins_jpeg_JPEGImageWriter_writeTables(
     JNIEnv* env, jobject, jlong, jobject, jobject, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[290]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[289]);
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_com_sun_java_swing_plaf_gtk_GTKEngine_nativeFinishPainting(
     JNIEnv* env, jobject, jobject, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[291]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[290]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_sun_java_swing_plaf_gtk_GTKEngine_nativeSetRangeValue(
     JNIEnv* env, jobject, jint, jdouble, jdouble, jdouble, jdouble) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[292]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[291]);
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_com_sun_java_swing_plaf_gtk_GTKEngine_nativeStartPainting(JNIEnv* env, jobject, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[293]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[292]);
 }
 
 extern "C" JNIEXPORT jobject JNICALL
 Java_com_sun_java_swing_plaf_gtk_GTKEngine_native_1get_1gtk_1setting(JNIEnv* env, jobject, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[294]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[293]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_sun_java_swing_plaf_gtk_GTKEngine_native_1paint_1arrow(
     JNIEnv* env, jobject, jint, jint, jint, jobject, jint, jint, jint, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[295]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[294]);
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_com_sun_java_swing_plaf_gtk_GTKEngine_native_1paint_1background(JNIEnv* env, jobject, jint,
                                                                      jint, jint, jint, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[296]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[295]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_sun_java_swing_plaf_gtk_GTKEngine_native_1paint_1box(
     JNIEnv* env, jobject, jint, jint, jint, jobject, jint, jint, jint, jint, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[297]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[296]);
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_com_sun_java_swing_plaf_gtk_GTKEngine_native_1paint_1box_1gap(JNIEnv* env, jobject, jint, jint,
                                                                    jint, jobject, jint, jint, jint,
                                                                    jint, jint, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[298]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[297]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_sun_java_swing_plaf_gtk_GTKEngine_native_1paint_1check(
     JNIEnv* env, jobject, jint, jint, jobject, jint, jint, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[299]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[298]);
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_com_sun_java_swing_plaf_gtk_GTKEngine_native_1paint_1expander(JNIEnv* env, jobject, jint, jint,
                                                                    jobject, jint, jint, jint, jint,
                                                                    jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[300]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[299]);
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_com_sun_java_swing_plaf_gtk_GTKEngine_native_1paint_1extension(JNIEnv* env, jobject, jint,
                                                                     jint, jint, jobject, jint, jint,
                                                                     jint, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[301]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[300]);
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_com_sun_java_swing_plaf_gtk_GTKEngine_native_1paint_1flat_1box(JNIEnv* env, jobject, jint,
                                                                     jint, jint, jobject, jint, jint,
                                                                     jint, jint, jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[302]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[301]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_sun_java_swing_plaf_gtk_GTKEngine_native_1paint_1focus(
     JNIEnv* env, jobject, jint, jint, jobject, jint, jint, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[303]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[302]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_sun_java_swing_plaf_gtk_GTKEngine_native_1paint_1handle(
     JNIEnv* env, jobject, jint, jint, jint, jobject, jint, jint, jint, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[304]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[303]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_sun_java_swing_plaf_gtk_GTKEngine_native_1paint_1hline(
     JNIEnv* env, jobject, jint, jint, jobject, jint, jint, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[305]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[304]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_sun_java_swing_plaf_gtk_GTKEngine_native_1paint_1option(
     JNIEnv* env, jobject, jint, jint, jobject, jint, jint, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[306]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[305]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_sun_java_swing_plaf_gtk_GTKEngine_native_1paint_1shadow(
     JNIEnv* env, jobject, jint, jint, jint, jobject, jint, jint, jint, jint, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[307]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[306]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_sun_java_swing_plaf_gtk_GTKEngine_native_1paint_1slider(
     JNIEnv* env, jobject, jint, jint, jint, jobject, jint, jint, jint, jint, jint, jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[308]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[307]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_sun_java_swing_plaf_gtk_GTKEngine_native_1paint_1vline(
     JNIEnv* env, jobject, jint, jint, jobject, jint, jint, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[309]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[308]);
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_com_sun_java_swing_plaf_gtk_GTKEngine_native_1switch_1theme(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[310]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[309]);
 }
 
 extern "C" JNIEXPORT jobject JNICALL
 Java_com_sun_java_swing_plaf_gtk_GTKStyle_nativeGetClassValue(JNIEnv* env, jclass, jint, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[311]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[310]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_com_sun_java_swing_plaf_gtk_GTKStyle_nativeGetColorForState(
     JNIEnv* env, jclass, jint, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[312]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[311]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL
 Java_com_sun_java_swing_plaf_gtk_GTKStyle_nativeGetPangoFontName(JNIEnv* env, jclass, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[313]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[312]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL
 Java_com_sun_java_swing_plaf_gtk_GTKStyle_nativeGetXThickness(JNIEnv* env, jclass, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[314]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[313]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL
 Java_com_sun_java_swing_plaf_gtk_GTKStyle_nativeGetYThickness(JNIEnv* env, jclass, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[315]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[314]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_com_sun_java_util_jar_pack_NativeUnpack_finish(JNIEnv* env,
                                                                                        jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[316]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[315]);
   return 0;
 }
 
 extern "C" JNIEXPORT jboolean JNICALL
 Java_com_sun_java_util_jar_pack_NativeUnpack_getNextFile(JNIEnv* env, jobject, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[317]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[316]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL
 Java_com_sun_java_util_jar_pack_NativeUnpack_getOption(JNIEnv* env, jobject, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[318]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[317]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL
 Java_com_sun_java_util_jar_pack_NativeUnpack_getUnusedInput(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[319]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[318]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_sun_java_util_jar_pack_NativeUnpack_initIDs(JNIEnv* env,
                                                                                        jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[320]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[319]);
 }
 
 extern "C" JNIEXPORT jboolean JNICALL
 Java_com_sun_java_util_jar_pack_NativeUnpack_setOption(JNIEnv* env, jobject, jobject, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[321]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[320]);
   return 0;
 }
 
@@ -3045,20 +3038,20 @@ extern "C" JNIEXPORT jlong JNICALL Java_com_sun_java_util_jar_pack_NativeUnpack_
                                                                                       jobject,
                                                                                       jobject,
                                                                                       jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[322]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[321]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL
 Java_com_sun_media_sound_DirectAudioDeviceProvider_nGetNumDevices(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[323]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[322]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL
 Java_com_sun_media_sound_DirectAudioDeviceProvider_nNewDirectAudioDeviceInfo(JNIEnv* env, jclass,
                                                                              jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[324]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[323]);
   return 0;
 }
 
@@ -3066,49 +3059,49 @@ extern "C" JNIEXPORT jint JNICALL Java_com_sun_media_sound_DirectAudioDevice_nAv
                                                                                         jclass,
                                                                                         jlong,
                                                                                         jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[325]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[324]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_sun_media_sound_DirectAudioDevice_nClose(JNIEnv* env,
                                                                                     jclass, jlong,
                                                                                     jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[326]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[325]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_sun_media_sound_DirectAudioDevice_nFlush(JNIEnv* env,
                                                                                     jclass, jlong,
                                                                                     jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[327]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[326]);
 }
 
 extern "C" JNIEXPORT jint JNICALL
 Java_com_sun_media_sound_DirectAudioDevice_nGetBufferSize(JNIEnv* env, jclass, jlong, jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[328]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[327]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_com_sun_media_sound_DirectAudioDevice_nGetBytePosition(
     JNIEnv* env, jclass, jlong, jboolean, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[329]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[328]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_sun_media_sound_DirectAudioDevice_nGetFormats(
     JNIEnv* env, jclass, jint, jint, jboolean, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[330]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[329]);
 }
 
 extern "C" JNIEXPORT jboolean JNICALL
 Java_com_sun_media_sound_DirectAudioDevice_nIsStillDraining(JNIEnv* env, jclass, jlong, jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[331]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[330]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_com_sun_media_sound_DirectAudioDevice_nOpen(
     JNIEnv* env, jclass, jint, jint, jboolean, jint, jfloat, jint, jint, jint, jboolean, jboolean,
     jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[332]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[331]);
   return 0;
 }
 
@@ -3116,783 +3109,783 @@ extern "C" JNIEXPORT jint JNICALL Java_com_sun_media_sound_DirectAudioDevice_nRe
                                                                                    jclass, jlong,
                                                                                    jobject, jint,
                                                                                    jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[333]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[332]);
   return 0;
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_com_sun_media_sound_DirectAudioDevice_nRequiresServicing(
     JNIEnv* env, jclass, jlong, jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[334]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[333]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_sun_media_sound_DirectAudioDevice_nService(JNIEnv* env,
                                                                                       jclass, jlong,
                                                                                       jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[335]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[334]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_sun_media_sound_DirectAudioDevice_nSetBytePosition(
     JNIEnv* env, jclass, jlong, jboolean, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[336]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[335]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_sun_media_sound_DirectAudioDevice_nStart(JNIEnv* env,
                                                                                     jclass, jlong,
                                                                                     jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[337]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[336]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_sun_media_sound_DirectAudioDevice_nStop(JNIEnv* env,
                                                                                    jclass, jlong,
                                                                                    jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[338]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[337]);
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_com_sun_media_sound_DirectAudioDevice_nWrite(
     JNIEnv* env, jclass, jlong, jobject, jint, jint, jint, jfloat, jfloat) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[339]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[338]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL
 Java_com_sun_media_sound_MidiInDeviceProvider_nGetDescription(JNIEnv* env, jclass, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[340]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[339]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL
 Java_com_sun_media_sound_MidiInDeviceProvider_nGetName(JNIEnv* env, jclass, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[341]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[340]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL
 Java_com_sun_media_sound_MidiInDeviceProvider_nGetNumDevices(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[342]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[341]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL
 Java_com_sun_media_sound_MidiInDeviceProvider_nGetVendor(JNIEnv* env, jclass, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[343]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[342]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL
 Java_com_sun_media_sound_MidiInDeviceProvider_nGetVersion(JNIEnv* env, jclass, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[344]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[343]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_sun_media_sound_MidiInDevice_nClose(JNIEnv* env, jobject,
                                                                                jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[345]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[344]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_sun_media_sound_MidiInDevice_nGetMessages(JNIEnv* env,
                                                                                      jobject,
                                                                                      jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[346]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[345]);
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_com_sun_media_sound_MidiInDevice_nGetTimeStamp(JNIEnv* env,
                                                                                        jobject,
                                                                                        jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[347]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[346]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_com_sun_media_sound_MidiInDevice_nOpen(JNIEnv* env, jobject,
                                                                                jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[348]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[347]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_sun_media_sound_MidiInDevice_nStart(JNIEnv* env, jobject,
                                                                                jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[349]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[348]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_sun_media_sound_MidiInDevice_nStop(JNIEnv* env, jobject,
                                                                               jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[350]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[349]);
 }
 
 extern "C" JNIEXPORT jobject JNICALL
 Java_com_sun_media_sound_MidiOutDeviceProvider_nGetDescription(JNIEnv* env, jclass, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[351]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[350]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL
 Java_com_sun_media_sound_MidiOutDeviceProvider_nGetName(JNIEnv* env, jclass, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[352]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[351]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL
 Java_com_sun_media_sound_MidiOutDeviceProvider_nGetNumDevices(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[353]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[352]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL
 Java_com_sun_media_sound_MidiOutDeviceProvider_nGetVendor(JNIEnv* env, jclass, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[354]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[353]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL
 Java_com_sun_media_sound_MidiOutDeviceProvider_nGetVersion(JNIEnv* env, jclass, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[355]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[354]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_sun_media_sound_MidiOutDevice_nClose(JNIEnv* env,
                                                                                 jobject, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[356]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[355]);
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_com_sun_media_sound_MidiOutDevice_nGetTimeStamp(JNIEnv* env,
                                                                                         jobject,
                                                                                         jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[357]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[356]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_com_sun_media_sound_MidiOutDevice_nOpen(JNIEnv* env,
                                                                                 jobject, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[358]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[357]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_sun_media_sound_MidiOutDevice_nSendLongMessage(
     JNIEnv* env, jobject, jlong, jobject, jint, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[359]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[358]);
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_com_sun_media_sound_MidiOutDevice_nSendShortMessage(JNIEnv* env, jobject, jlong, jint, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[360]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[359]);
 }
 
 extern "C" JNIEXPORT jobject JNICALL
 Java_com_sun_media_sound_Platform_nGetExtraLibraries(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[361]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[360]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL
 Java_com_sun_media_sound_Platform_nGetLibraryForFeature(JNIEnv* env, jclass, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[362]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[361]);
   return 0;
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_com_sun_media_sound_Platform_nIsBigEndian(JNIEnv* env,
                                                                                      jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[363]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[362]);
   return 0;
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_com_sun_media_sound_Platform_nIsSigned8(JNIEnv* env,
                                                                                    jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[364]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[363]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL
 Java_com_sun_media_sound_PortMixerProvider_nGetNumDevices(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[365]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[364]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL
 Java_com_sun_media_sound_PortMixerProvider_nNewPortMixerInfo(JNIEnv* env, jclass, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[366]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[365]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_sun_media_sound_PortMixer_nClose(JNIEnv* env, jclass,
                                                                             jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[367]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[366]);
 }
 
 extern "C" JNIEXPORT jfloat JNICALL
 Java_com_sun_media_sound_PortMixer_nControlGetFloatValue(JNIEnv* env, jclass, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[368]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[367]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL
 Java_com_sun_media_sound_PortMixer_nControlGetIntValue(JNIEnv* env, jclass, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[369]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[368]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_com_sun_media_sound_PortMixer_nControlSetFloatValue(JNIEnv* env, jclass, jlong, jfloat) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[370]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[369]);
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_com_sun_media_sound_PortMixer_nControlSetIntValue(JNIEnv* env, jclass, jlong, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[371]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[370]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_sun_media_sound_PortMixer_nGetControls(JNIEnv* env,
                                                                                   jclass, jlong,
                                                                                   jint, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[372]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[371]);
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_com_sun_media_sound_PortMixer_nGetPortCount(JNIEnv* env,
                                                                                    jclass, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[373]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[372]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_com_sun_media_sound_PortMixer_nGetPortName(JNIEnv* env,
                                                                                      jclass, jlong,
                                                                                      jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[374]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[373]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_com_sun_media_sound_PortMixer_nGetPortType(JNIEnv* env,
                                                                                   jclass, jlong,
                                                                                   jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[375]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[374]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_com_sun_media_sound_PortMixer_nOpen(JNIEnv* env, jclass,
                                                                             jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[376]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[375]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_com_sun_security_auth_module_UnixSystem_getUnixInfo(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[377]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[376]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_java_awt_AWTEvent_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[378]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[377]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_java_awt_AWTEvent_nativeSetSource(JNIEnv* env, jobject,
                                                                          jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[379]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[378]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_java_awt_Button_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[380]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[379]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_java_awt_CheckboxMenuItem_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[381]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[380]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_java_awt_Checkbox_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[382]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[381]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_java_awt_Choice_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[383]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[382]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_java_awt_Color_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[384]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[383]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_java_awt_Component_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[385]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[384]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_java_awt_Container_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[386]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[385]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_java_awt_Cursor_finalizeImpl(JNIEnv* env, jclass, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[387]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[386]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_java_awt_Cursor_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[388]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[387]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_java_awt_Dialog_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[389]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[388]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_java_awt_Dimension_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[390]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[389]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_java_awt_Event_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[391]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[390]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_java_awt_FileDialog_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[392]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[391]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_java_awt_FontMetrics_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[393]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[392]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_java_awt_Font_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[394]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[393]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_java_awt_Frame_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[395]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[394]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_java_awt_Insets_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[396]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[395]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_java_awt_KeyboardFocusManager_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[397]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[396]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_java_awt_Label_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[398]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[397]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_java_awt_MenuBar_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[399]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[398]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_java_awt_MenuComponent_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[400]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[399]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_java_awt_MenuItem_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[401]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[400]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_java_awt_Menu_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[402]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[401]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_java_awt_Rectangle_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[403]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[402]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_java_awt_ScrollPaneAdjustable_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[404]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[403]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_java_awt_ScrollPane_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[405]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[404]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_java_awt_Scrollbar_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[406]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[405]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_java_awt_SplashScreen__1close(JNIEnv* env, jclass, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[407]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[406]);
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_java_awt_SplashScreen__1getBounds(JNIEnv* env, jclass,
                                                                             jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[408]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[407]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_java_awt_SplashScreen__1getImageFileName(JNIEnv* env,
                                                                                    jclass, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[409]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[408]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_java_awt_SplashScreen__1getImageJarName(JNIEnv* env,
                                                                                   jclass, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[410]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[409]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_java_awt_SplashScreen__1getInstance(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[411]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[410]);
   return 0;
 }
 
 extern "C" JNIEXPORT jfloat JNICALL Java_java_awt_SplashScreen__1getScaleFactor(JNIEnv* env, jclass,
                                                                                 jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[412]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[411]);
   return 0;
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_java_awt_SplashScreen__1isVisible(JNIEnv* env, jclass,
                                                                              jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[413]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[412]);
   return 0;
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_java_awt_SplashScreen__1setImageData(JNIEnv* env, jclass,
                                                                                 jlong, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[414]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[413]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_java_awt_SplashScreen__1update(JNIEnv* env, jclass, jlong,
                                                                       jobject, jint, jint, jint,
                                                                       jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[415]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[414]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_java_awt_TextArea_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[416]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[415]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_java_awt_TextField_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[417]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[416]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_java_awt_Toolkit_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[418]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[417]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_java_awt_TrayIcon_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[419]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[418]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_java_awt_Window_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[420]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[419]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_java_awt_event_InputEvent_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[421]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[420]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_java_awt_event_KeyEvent_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[422]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[421]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_java_awt_event_MouseEvent_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[423]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[422]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_java_awt_image_BufferedImage_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[424]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[423]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_java_awt_image_ColorModel_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[425]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[424]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_java_awt_image_ComponentSampleModel_initIDs(JNIEnv* env,
                                                                                    jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[426]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[425]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_java_awt_image_IndexColorModel_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[427]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[426]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_java_awt_image_Kernel_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[428]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[427]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_java_awt_image_Raster_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[429]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[428]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_java_awt_image_SampleModel_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[430]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[429]);
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_java_awt_image_SinglePixelPackedSampleModel_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[431]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[430]);
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_java_lang_Compiler_command(JNIEnv* env, jclass, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[432]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[431]);
   return 0;
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_java_lang_Compiler_compileClass(JNIEnv* env, jclass,
                                                                            jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[433]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[432]);
   return 0;
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_java_lang_Compiler_compileClasses(JNIEnv* env, jclass,
                                                                              jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[434]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[433]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_java_lang_Compiler_disable(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[435]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[434]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_java_lang_Compiler_enable(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[436]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[435]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_java_lang_Compiler_initialize(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[437]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[436]);
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_java_lang_invoke_MethodHandle_invoke(JNIEnv* env, jobject,
                                                                                jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[438]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[437]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_java_lang_invoke_MethodHandle_invokeBasic(JNIEnv* env,
                                                                                     jobject,
                                                                                     jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[439]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[438]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_java_lang_invoke_MethodHandle_invokeExact(JNIEnv* env,
                                                                                     jobject,
                                                                                     jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[440]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[439]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_java_lang_invoke_MethodHandle_linkToInterface(JNIEnv* env,
                                                                                         jclass,
                                                                                         jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[441]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[440]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_java_lang_invoke_MethodHandle_linkToSpecial(JNIEnv* env,
                                                                                       jclass,
                                                                                       jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[442]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[441]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_java_lang_invoke_MethodHandle_linkToStatic(JNIEnv* env,
                                                                                      jclass,
                                                                                      jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[443]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[442]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_java_lang_invoke_MethodHandle_linkToVirtual(JNIEnv* env,
                                                                                       jclass,
                                                                                       jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[444]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[443]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL
 Java_javax_realtime_MemoryArea_arrayElementsInHeaderInBytes(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[445]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[444]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_javax_realtime_MemoryArea_arrayWidthInBytes(JNIEnv* env,
                                                                                    jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[446]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[445]);
   return 0;
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_javax_realtime_MemoryArea_checkAccess(JNIEnv* env,
                                                                                  jclass, jlong,
                                                                                  jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[447]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[446]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_javax_realtime_MemoryArea_clearMemoryArea(JNIEnv* env,
                                                                                  jclass, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[448]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[447]);
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_javax_realtime_MemoryArea_getAllocatedMemory(JNIEnv* env,
                                                                                     jclass, jobject,
                                                                                     jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[449]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[448]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_javax_realtime_MemoryArea_getMA(JNIEnv* env, jclass,
                                                                           jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[450]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[449]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL
 Java_javax_realtime_MemoryArea_getMemoryAreaFromIndex(JNIEnv* env, jclass, jint, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[451]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[450]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_javax_realtime_MemoryArea_getMonitorControl(JNIEnv* env,
                                                                                    jclass,
                                                                                    jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[452]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[451]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_javax_realtime_MemoryArea_getPendingAIE(JNIEnv* env,
                                                                                   jclass, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[453]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[452]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_javax_realtime_MemoryArea_makeImmortal0(JNIEnv* env,
                                                                                   jclass, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[454]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[453]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_javax_realtime_MemoryArea_numBlocks(JNIEnv* env, jclass,
                                                                            jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[455]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[454]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_javax_realtime_MemoryArea_setDefaultMonitorCeilingPri(JNIEnv* env, jclass, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[456]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[455]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_javax_realtime_MemoryArea_setMemoryBudgets(JNIEnv* env,
                                                                                   jclass, jobject,
                                                                                   jint, jint, jint,
                                                                                   jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[457]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[456]);
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_javax_realtime_MemoryArea_setMonitorControl(JNIEnv* env,
                                                                                        jclass,
                                                                                        jobject,
                                                                                        jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[458]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[457]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_javax_realtime_MemoryArea_setPendingAIE(JNIEnv* env, jclass,
                                                                                jobject, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[459]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[458]);
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_javax_realtime_MemoryArea_sizeOfImmortalMemory(JNIEnv* env,
                                                                                        jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[460]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[459]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_javax_realtime_MemoryArea_sizeOfReferenceInBytes(JNIEnv* env,
                                                                                         jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[461]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[460]);
   return 0;
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_javax_realtime_MemoryArea_strictRTSJ(JNIEnv* env,
                                                                                 jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[462]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[461]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_javax_realtime_ScopedMemory_alloc(JNIEnv* env, jobject,
                                                                          jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[463]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[462]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_javax_realtime_ScopedMemory_free(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[464]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[463]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_javax_realtime_StackedMemory_createChild(JNIEnv* env,
                                                                                 jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[465]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[464]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_javax_realtime_StackedMemory_freeChild(JNIEnv* env,
                                                                               jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[466]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[465]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_DebugSettings_setCTracingOn__Z(JNIEnv* env, jobject,
                                                                               jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[467]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[466]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_DebugSettings_setCTracingOn__ZLjava_lang_String_2(
     JNIEnv* env, jobject, jboolean, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[468]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[467]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_DebugSettings_setCTracingOn__ZLjava_lang_String_2I(
     JNIEnv* env, jobject, jboolean, jobject, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[469]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[468]);
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_awt_DefaultMouseInfoPeer_fillPointWithCoords(JNIEnv* env,
                                                                                         jobject,
                                                                                         jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[470]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[469]);
   return 0;
 }
 
 extern "C" JNIEXPORT jboolean JNICALL
 Java_sun_awt_DefaultMouseInfoPeer_isWindowUnderMouse(JNIEnv* env, jobject, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[471]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[470]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_sun_awt_FcFontManager_getFontPathNative(JNIEnv* env,
                                                                                   jobject, jboolean,
                                                                                   jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[472]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[471]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_FontDescriptor_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[473]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[472]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_PlatformFont_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[474]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[473]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_SunToolkit_closeSplashScreen(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[475]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[474]);
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_sun_awt_UNIXToolkit_check_1gtk(JNIEnv* env, jclass,
                                                                           jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[476]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[475]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_awt_UNIXToolkit_get_1gtk_1version(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[477]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[476]);
   return 0;
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_sun_awt_UNIXToolkit_gtkCheckVersionImpl(JNIEnv* env,
                                                                                    jobject, jint,
                                                                                    jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[478]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[477]);
   return 0;
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_sun_awt_UNIXToolkit_load_1gtk(JNIEnv* env, jclass, jint,
                                                                          jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[479]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[478]);
   return 0;
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_sun_awt_UNIXToolkit_load_1gtk_1icon(JNIEnv* env, jobject,
                                                                                jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[480]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[479]);
   return 0;
 }
 
@@ -3900,213 +3893,213 @@ extern "C" JNIEXPORT jboolean JNICALL Java_sun_awt_UNIXToolkit_load_1stock_1icon
                                                                                  jobject, jint,
                                                                                  jobject, jint,
                                                                                  jint, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[481]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[480]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_UNIXToolkit_nativeSync(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[482]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[481]);
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_sun_awt_UNIXToolkit_unload_1gtk(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[483]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[482]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_awt_X11GraphicsConfig_createBackBuffer(JNIEnv* env,
                                                                                    jobject, jlong,
                                                                                    jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[484]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[483]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11GraphicsConfig_destroyBackBuffer(JNIEnv* env,
                                                                                    jobject, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[485]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[484]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11GraphicsConfig_dispose(JNIEnv* env, jclass,
                                                                          jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[486]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[485]);
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_awt_X11GraphicsConfig_getNumColors(JNIEnv* env,
                                                                               jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[487]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[486]);
   return 0;
 }
 
 extern "C" JNIEXPORT jdouble JNICALL Java_sun_awt_X11GraphicsConfig_getXResolution(JNIEnv* env,
                                                                                    jobject, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[488]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[487]);
   return 0;
 }
 
 extern "C" JNIEXPORT jdouble JNICALL Java_sun_awt_X11GraphicsConfig_getYResolution(JNIEnv* env,
                                                                                    jobject, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[489]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[488]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11GraphicsConfig_init(JNIEnv* env, jobject, jint,
                                                                       jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[490]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[489]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11GraphicsConfig_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[491]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[490]);
 }
 
 extern "C" JNIEXPORT jboolean JNICALL
 Java_sun_awt_X11GraphicsConfig_isTranslucencyCapable(JNIEnv* env, jobject, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[492]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[491]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_sun_awt_X11GraphicsConfig_makeColorModel(JNIEnv* env,
                                                                                    jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[493]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[492]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_sun_awt_X11GraphicsConfig_pGetBounds(JNIEnv* env, jobject,
                                                                                jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[494]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[493]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11GraphicsConfig_swapBuffers(JNIEnv* env, jobject,
                                                                              jlong, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[495]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[494]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11GraphicsDevice_configDisplayMode(JNIEnv* env,
                                                                                    jclass, jint,
                                                                                    jint, jint,
                                                                                    jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[496]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[495]);
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_sun_awt_X11GraphicsDevice_enterFullScreenExclusive(JNIEnv* env, jclass, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[497]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[496]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11GraphicsDevice_enumDisplayModes(JNIEnv* env,
                                                                                   jclass, jint,
                                                                                   jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[498]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[497]);
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_sun_awt_X11GraphicsDevice_exitFullScreenExclusive(JNIEnv* env, jclass, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[499]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[498]);
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_awt_X11GraphicsDevice_getConfigColormap(JNIEnv* env,
                                                                                    jobject, jint,
                                                                                    jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[500]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[499]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_awt_X11GraphicsDevice_getConfigDepth(JNIEnv* env,
                                                                                 jobject, jint,
                                                                                 jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[501]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[500]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_awt_X11GraphicsDevice_getConfigVisualId(JNIEnv* env,
                                                                                    jobject, jint,
                                                                                    jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[502]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[501]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL
 Java_sun_awt_X11GraphicsDevice_getCurrentDisplayMode(JNIEnv* env, jclass, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[503]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[502]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_awt_X11GraphicsDevice_getDisplay(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[504]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[503]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11GraphicsDevice_getDoubleBufferVisuals(JNIEnv* env,
                                                                                         jobject,
                                                                                         jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[505]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[504]);
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_awt_X11GraphicsDevice_getNumConfigs(JNIEnv* env, jobject,
                                                                                jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[506]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[505]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11GraphicsDevice_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[507]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[506]);
 }
 
 extern "C" JNIEXPORT jboolean JNICALL
 Java_sun_awt_X11GraphicsDevice_initXrandrExtension(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[508]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[507]);
   return 0;
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_sun_awt_X11GraphicsDevice_isDBESupported(JNIEnv* env,
                                                                                     jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[509]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[508]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11GraphicsDevice_resetNativeData(JNIEnv* env,
                                                                                  jclass, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[510]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[509]);
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_awt_X11GraphicsEnvironment_checkShmExt(JNIEnv* env,
                                                                                   jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[511]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[510]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL
 Java_sun_awt_X11GraphicsEnvironment_getDefaultScreenNum(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[512]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[511]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL
 Java_sun_awt_X11GraphicsEnvironment_getDisplayString(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[513]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[512]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_awt_X11GraphicsEnvironment_getNumScreens(JNIEnv* env,
                                                                                     jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[514]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[513]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL
 Java_sun_awt_X11GraphicsEnvironment_getXineramaCenterPoint(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[515]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[514]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11GraphicsEnvironment_initDisplay(JNIEnv* env,
                                                                                   jclass,
                                                                                   jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[516]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[515]);
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_sun_awt_X11GraphicsEnvironment_initGLX(JNIEnv* env,
                                                                                   jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[517]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[516]);
   return 0;
 }
 
@@ -4114,103 +4107,103 @@ extern "C" JNIEXPORT jboolean JNICALL Java_sun_awt_X11GraphicsEnvironment_initXR
                                                                                       jclass,
                                                                                       jboolean,
                                                                                       jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[518]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[517]);
   return 0;
 }
 
 extern "C" JNIEXPORT jboolean JNICALL
 Java_sun_awt_X11GraphicsEnvironment_pRunningXinerama(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[519]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[518]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11InputMethod_disposeXIC(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[520]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[519]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11InputMethod_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[521]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[520]);
 }
 
 extern "C" JNIEXPORT jboolean JNICALL
 Java_sun_awt_X11InputMethod_isCompositionEnabledNative(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[522]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[521]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_sun_awt_X11InputMethod_resetXIC(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[523]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[522]);
   return 0;
 }
 
 extern "C" JNIEXPORT jboolean JNICALL
 Java_sun_awt_X11InputMethod_setCompositionEnabledNative(JNIEnv* env, jobject, jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[524]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[523]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11InputMethod_turnoffStatusWindow(JNIEnv* env,
                                                                                   jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[525]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[524]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_GtkFileDialogPeer_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[526]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[525]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_GtkFileDialogPeer_quit(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[527]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[526]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_GtkFileDialogPeer_run(JNIEnv* env, jobject,
                                                                          jobject, jint, jobject,
                                                                          jobject, jobject, jboolean,
                                                                          jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[528]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[527]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_GtkFileDialogPeer_setBounds(JNIEnv* env, jobject,
                                                                                jint, jint, jint,
                                                                                jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[529]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[528]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_GtkFileDialogPeer_toFront(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[530]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[529]);
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_sun_awt_X11_XDesktopPeer_gnome_1url_1show(JNIEnv* env,
                                                                                      jobject,
                                                                                      jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[531]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[530]);
   return 0;
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_sun_awt_X11_XDesktopPeer_init(JNIEnv* env, jclass, jint,
                                                                          jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[532]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[531]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XFontPeer_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[533]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[532]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XInputMethod_adjustStatusWindow(JNIEnv* env,
                                                                                    jobject, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[534]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[533]);
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_sun_awt_X11_XInputMethod_createXICNative(JNIEnv* env,
                                                                                     jobject,
                                                                                     jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[535]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[534]);
   return 0;
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_sun_awt_X11_XInputMethod_openXIMNative(JNIEnv* env,
                                                                                   jobject, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[536]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[535]);
   return 0;
 }
 
@@ -4218,428 +4211,428 @@ extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XInputMethod_setXICFocusNativ
                                                                                   jobject, jlong,
                                                                                   jboolean,
                                                                                   jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[537]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[536]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XRobotPeer_getRGBPixelsImpl(JNIEnv* env, jclass,
                                                                                jobject, jint, jint,
                                                                                jint, jint,
                                                                                jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[538]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[537]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XRobotPeer_keyPressImpl(JNIEnv* env, jclass,
                                                                            jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[539]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[538]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XRobotPeer_keyReleaseImpl(JNIEnv* env, jclass,
                                                                              jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[540]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[539]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XRobotPeer_loadNativeLibraries(JNIEnv* env,
                                                                                   jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[541]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[540]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XRobotPeer_mouseMoveImpl(JNIEnv* env, jclass,
                                                                             jobject, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[542]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[541]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XRobotPeer_mousePressImpl(JNIEnv* env, jclass,
                                                                              jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[543]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[542]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XRobotPeer_mouseReleaseImpl(JNIEnv* env, jclass,
                                                                                jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[544]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[543]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XRobotPeer_mouseWheelImpl(JNIEnv* env, jclass,
                                                                              jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[545]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[544]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XRobotPeer_setup(JNIEnv* env, jclass, jint,
                                                                     jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[546]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[545]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XToolkit_awt_1output_1flush(JNIEnv* env,
                                                                                jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[547]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[546]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XToolkit_awt_1toolkit_1init(JNIEnv* env,
                                                                                jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[548]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[547]);
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_awt_X11_XToolkit_getDefaultXColormap(JNIEnv* env,
                                                                                  jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[549]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[548]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_sun_awt_X11_XToolkit_getEnv(JNIEnv* env, jclass,
                                                                       jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[550]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[549]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_awt_X11_XToolkit_getNumberOfButtonsImpl(JNIEnv* env,
                                                                                    jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[551]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[550]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_awt_X11_XToolkit_getTrayIconDisplayTimeout(JNIEnv* env,
                                                                                        jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[552]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[551]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XToolkit_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[553]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[552]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XToolkit_nativeLoadSystemColors(JNIEnv* env,
                                                                                    jobject,
                                                                                    jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[554]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[553]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XToolkit_waitForEvents(JNIEnv* env, jclass,
                                                                           jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[555]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[554]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XToolkit_wakeup_1poll(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[556]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[555]);
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_awt_X11_XWindowPeer_getJvmPID(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[557]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[556]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_sun_awt_X11_XWindowPeer_getLocalHostname(JNIEnv* env,
                                                                                    jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[558]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[557]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_awt_X11_XWindow_getAWTKeyCodeForKeySym(JNIEnv* env,
                                                                                   jclass, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[559]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[558]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_awt_X11_XWindow_getKeySymForAWTKeyCode(JNIEnv* env,
                                                                                   jclass, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[560]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[559]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_awt_X11_XWindow_getNativeColor(JNIEnv* env, jobject,
                                                                           jobject, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[561]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[560]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_awt_X11_XWindow_getTopWindow(JNIEnv* env, jobject,
                                                                          jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[562]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[561]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XWindow_getWMInsets(JNIEnv* env, jobject, jlong,
                                                                        jlong, jlong, jlong, jlong,
                                                                        jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[563]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[562]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XWindow_getWindowBounds(JNIEnv* env, jobject,
                                                                            jlong, jlong, jlong,
                                                                            jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[564]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[563]);
 }
 
 extern "C" JNIEXPORT jboolean JNICALL
 Java_sun_awt_X11_XWindow_haveCurrentX11InputMethodInstance(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[565]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[564]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XWindow_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[566]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[565]);
 }
 
 extern "C" JNIEXPORT jboolean JNICALL
 Java_sun_awt_X11_XWindow_x11inputMethodLookupString(JNIEnv* env, jobject, jlong, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[567]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[566]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_awt_X11_XlibWrapper_CallErrorHandler(JNIEnv* env, jclass,
                                                                                 jlong, jlong,
                                                                                 jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[568]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[567]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_awt_X11_XlibWrapper_DefaultScreen(JNIEnv* env, jclass,
                                                                               jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[569]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[568]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_awt_X11_XlibWrapper_DisplayHeight(JNIEnv* env, jclass,
                                                                               jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[570]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[569]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_awt_X11_XlibWrapper_DisplayHeightMM(JNIEnv* env, jclass,
                                                                                 jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[571]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[570]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_awt_X11_XlibWrapper_DisplayWidth(JNIEnv* env, jclass,
                                                                              jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[572]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[571]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_awt_X11_XlibWrapper_DisplayWidthMM(JNIEnv* env, jclass,
                                                                                jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[573]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[572]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_awt_X11_XlibWrapper_DoesBackingStore(JNIEnv* env, jclass,
                                                                                 jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[574]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[573]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_ExitSecondaryLoop(JNIEnv* env,
                                                                                  jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[575]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[574]);
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_sun_awt_X11_XlibWrapper_GetProperty(JNIEnv* env, jclass,
                                                                               jlong, jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[576]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[575]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_awt_X11_XlibWrapper_InternAtom(JNIEnv* env, jclass,
                                                                            jlong, jobject, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[577]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[576]);
   return 0;
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_sun_awt_X11_XlibWrapper_IsKanaKeyboard(JNIEnv* env,
                                                                                   jclass, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[578]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[577]);
   return 0;
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_sun_awt_X11_XlibWrapper_IsKeypadKey(JNIEnv* env, jclass,
                                                                                jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[579]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[578]);
   return 0;
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_sun_awt_X11_XlibWrapper_IsSunKeyboard(JNIEnv* env,
                                                                                  jclass, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[580]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[579]);
   return 0;
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_sun_awt_X11_XlibWrapper_IsXsunKPBehavior(JNIEnv* env,
                                                                                     jclass, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[581]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[580]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_PrintXErrorEvent(JNIEnv* env, jclass,
                                                                                 jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[582]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[581]);
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_awt_X11_XlibWrapper_RootWindow(JNIEnv* env, jclass,
                                                                            jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[583]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[582]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_awt_X11_XlibWrapper_ScreenCount(JNIEnv* env, jclass,
                                                                            jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[584]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[583]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_awt_X11_XlibWrapper_ScreenOfDisplay(JNIEnv* env, jclass,
                                                                                 jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[585]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[584]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_sun_awt_X11_XlibWrapper_ServerVendor(JNIEnv* env, jclass,
                                                                                jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[586]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[585]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_SetBitmapShape(JNIEnv* env, jclass,
                                                                               jlong, jlong, jint,
                                                                               jint, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[587]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[586]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_SetProperty(JNIEnv* env, jclass,
                                                                            jlong, jlong, jlong,
                                                                            jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[588]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[587]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_SetRectangularShape(
     JNIEnv* env, jclass, jlong, jlong, jint, jint, jint, jint, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[589]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[588]);
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_awt_X11_XlibWrapper_SetToolkitErrorHandler(JNIEnv* env,
                                                                                        jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[590]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[589]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_SetZOrder(JNIEnv* env, jclass, jlong,
                                                                          jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[591]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[590]);
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_awt_X11_XlibWrapper_VendorRelease(JNIEnv* env, jclass,
                                                                              jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[592]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[591]);
   return 0;
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_sun_awt_X11_XlibWrapper_XAllocColor(JNIEnv* env, jclass,
                                                                                jlong, jlong,
                                                                                jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[593]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[592]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_awt_X11_XlibWrapper_XAllocSizeHints(JNIEnv* env,
                                                                                 jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[594]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[593]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_awt_X11_XlibWrapper_XAllocWMHints(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[595]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[594]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XBell(JNIEnv* env, jclass, jlong,
                                                                      jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[596]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[595]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XChangeActivePointerGrab(
     JNIEnv* env, jclass, jlong, jint, jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[597]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[596]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XChangePropertyImpl(
     JNIEnv* env, jclass, jlong, jlong, jlong, jlong, jint, jint, jlong, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[598]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[597]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XChangePropertyS(JNIEnv* env, jclass,
                                                                                 jlong, jlong, jlong,
                                                                                 jlong, jint, jint,
                                                                                 jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[599]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[598]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XChangeWindowAttributes(
     JNIEnv* env, jclass, jlong, jlong, jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[600]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[599]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XClearWindow(JNIEnv* env, jclass,
                                                                             jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[601]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[600]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XCloseDisplay(JNIEnv* env, jclass,
                                                                              jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[602]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[601]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XConfigureWindow(JNIEnv* env, jclass,
                                                                                 jlong, jlong, jlong,
                                                                                 jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[603]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[602]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XConvertCase(JNIEnv* env, jclass,
                                                                             jlong, jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[604]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[603]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XConvertSelection(
     JNIEnv* env, jclass, jlong, jlong, jlong, jlong, jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[605]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[604]);
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_awt_X11_XlibWrapper_XCreateBitmapFromData(JNIEnv* env,
                                                                                       jclass, jlong,
                                                                                       jlong, jlong,
                                                                                       jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[606]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[605]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_awt_X11_XlibWrapper_XCreateFontCursor(JNIEnv* env,
                                                                                  jclass, jlong,
                                                                                  jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[607]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[606]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_awt_X11_XlibWrapper_XCreateGC(JNIEnv* env, jclass,
                                                                           jlong, jlong, jlong,
                                                                           jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[608]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[607]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_awt_X11_XlibWrapper_XCreateImage(
     JNIEnv* env, jclass, jlong, jlong, jint, jint, jint, jlong, jint, jint, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[609]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[608]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_awt_X11_XlibWrapper_XCreatePixmap(JNIEnv* env, jclass,
                                                                               jlong, jlong, jint,
                                                                               jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[610]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[609]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_awt_X11_XlibWrapper_XCreatePixmapCursor(
     JNIEnv* env, jclass, jlong, jlong, jlong, jlong, jlong, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[611]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[610]);
   return 0;
 }
 
@@ -4648,82 +4641,82 @@ extern "C" JNIEXPORT jlong JNICALL Java_sun_awt_X11_XlibWrapper_XCreateWindow(JN
                                                                               jint, jint, jint,
                                                                               jint, jint, jlong,
                                                                               jlong, jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[612]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[611]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XDeleteProperty(JNIEnv* env, jclass,
                                                                                jlong, jlong,
                                                                                jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[613]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[612]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XDestroyImage(JNIEnv* env, jclass,
                                                                              jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[614]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[613]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XDestroyWindow(JNIEnv* env, jclass,
                                                                               jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[615]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[614]);
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_awt_X11_XlibWrapper_XDisplayString(JNIEnv* env, jclass,
                                                                                jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[616]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[615]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_awt_X11_XlibWrapper_XEventsQueued(JNIEnv* env, jclass,
                                                                              jlong, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[617]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[616]);
   return 0;
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_sun_awt_X11_XlibWrapper_XFilterEvent(JNIEnv* env, jclass,
                                                                                 jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[618]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[617]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XFlush(JNIEnv* env, jclass, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[619]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[618]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XFree(JNIEnv* env, jclass, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[620]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[619]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XFreeCursor(JNIEnv* env, jclass,
                                                                            jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[621]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[620]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XFreeGC(JNIEnv* env, jclass, jlong,
                                                                        jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[622]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[621]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XFreeModifiermap(JNIEnv* env, jclass,
                                                                                 jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[623]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[622]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XFreePixmap(JNIEnv* env, jclass,
                                                                            jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[624]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[623]);
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_sun_awt_X11_XlibWrapper_XGetAtomName(JNIEnv* env, jclass,
                                                                                jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[625]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[624]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_sun_awt_X11_XlibWrapper_XGetDefault(JNIEnv* env, jclass,
                                                                               jlong, jobject,
                                                                               jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[626]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[625]);
   return 0;
 }
 
@@ -4731,81 +4724,81 @@ extern "C" JNIEXPORT jint JNICALL Java_sun_awt_X11_XlibWrapper_XGetGeometry(JNIE
                                                                             jlong, jlong, jlong,
                                                                             jlong, jlong, jlong,
                                                                             jlong, jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[627]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[626]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_awt_X11_XlibWrapper_XGetIconSizes(JNIEnv* env, jclass,
                                                                              jlong, jlong, jlong,
                                                                              jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[628]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[627]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_awt_X11_XlibWrapper_XGetInputFocus(JNIEnv* env, jclass,
                                                                                jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[629]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[628]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_awt_X11_XlibWrapper_XGetModifierMapping(JNIEnv* env,
                                                                                     jclass, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[630]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[629]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_awt_X11_XlibWrapper_XGetPointerMapping(JNIEnv* env,
                                                                                   jclass, jlong,
                                                                                   jlong, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[631]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[630]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_awt_X11_XlibWrapper_XGetSelectionOwner(JNIEnv* env,
                                                                                    jclass, jlong,
                                                                                    jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[632]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[631]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_awt_X11_XlibWrapper_XGetVisualInfo(JNIEnv* env, jclass,
                                                                                jlong, jlong, jlong,
                                                                                jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[633]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[632]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XGetWMHints(JNIEnv* env, jclass,
                                                                            jlong, jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[634]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[633]);
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_awt_X11_XlibWrapper_XGetWMNormalHints(JNIEnv* env,
                                                                                  jclass, jlong,
                                                                                  jlong, jlong,
                                                                                  jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[635]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[634]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_awt_X11_XlibWrapper_XGetWindowAttributes(JNIEnv* env,
                                                                                     jclass, jlong,
                                                                                     jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[636]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[635]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_awt_X11_XlibWrapper_XGetWindowProperty(
     JNIEnv* env, jclass, jlong, jlong, jlong, jlong, jlong, jlong, jlong, jlong, jlong, jlong,
     jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[637]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[636]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_awt_X11_XlibWrapper_XGrabKeyboard(JNIEnv* env, jclass,
                                                                              jlong, jlong, jint,
                                                                              jint, jint, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[638]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[637]);
   return 0;
 }
 
@@ -4813,64 +4806,64 @@ extern "C" JNIEXPORT jint JNICALL Java_sun_awt_X11_XlibWrapper_XGrabPointer(JNIE
                                                                             jlong, jlong, jint,
                                                                             jint, jint, jint, jlong,
                                                                             jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[639]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[638]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XGrabServer(JNIEnv* env, jclass,
                                                                            jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[640]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[639]);
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_awt_X11_XlibWrapper_XIconifyWindow(JNIEnv* env, jclass,
                                                                               jlong, jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[641]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[640]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_awt_X11_XlibWrapper_XInternAtoms(JNIEnv* env, jclass,
                                                                             jlong, jobject,
                                                                             jboolean, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[642]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[641]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_awt_X11_XlibWrapper_XKeycodeToKeysym(JNIEnv* env,
                                                                                  jclass, jlong,
                                                                                  jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[643]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[642]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_awt_X11_XlibWrapper_XKeysymToKeycode(JNIEnv* env, jclass,
                                                                                 jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[644]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[643]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XLowerWindow(JNIEnv* env, jclass,
                                                                             jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[645]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[644]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XMapRaised(JNIEnv* env, jclass,
                                                                           jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[646]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[645]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XMapWindow(JNIEnv* env, jclass,
                                                                           jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[647]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[646]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XMaskEvent(JNIEnv* env, jclass,
                                                                           jlong, jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[648]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[647]);
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_awt_X11_XlibWrapper_XMaxRequestSize(JNIEnv* env, jclass,
                                                                                 jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[649]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[648]);
   return 0;
 }
 
@@ -4878,52 +4871,52 @@ extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XMoveResizeWindow
                                                                                  jclass, jlong,
                                                                                  jlong, jint, jint,
                                                                                  jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[650]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[649]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XMoveWindow(JNIEnv* env, jclass,
                                                                            jlong, jlong, jint,
                                                                            jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[651]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[650]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XNextEvent(JNIEnv* env, jclass,
                                                                           jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[652]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[651]);
 }
 
 extern "C" JNIEXPORT jboolean JNICALL
 Java_sun_awt_X11_XlibWrapper_XNextSecondaryLoopEvent(JNIEnv* env, jclass, jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[653]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[652]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_awt_X11_XlibWrapper_XOpenDisplay(JNIEnv* env, jclass,
                                                                              jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[654]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[653]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XPeekEvent(JNIEnv* env, jclass,
                                                                           jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[655]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[654]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XPutBackEvent(JNIEnv* env, jclass,
                                                                              jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[656]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[655]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XPutImage(JNIEnv* env, jclass, jlong,
                                                                          jlong, jlong, jlong, jint,
                                                                          jint, jint, jint, jint,
                                                                          jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[657]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[656]);
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_sun_awt_X11_XlibWrapper_XQueryBestCursor(
     JNIEnv* env, jclass, jlong, jlong, jint, jint, jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[658]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[657]);
   return 0;
 }
 
@@ -4931,101 +4924,101 @@ extern "C" JNIEXPORT jboolean JNICALL Java_sun_awt_X11_XlibWrapper_XQueryExtensi
                                                                                    jclass, jlong,
                                                                                    jobject, jlong,
                                                                                    jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[659]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[658]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XQueryKeymap(JNIEnv* env, jclass,
                                                                             jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[660]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[659]);
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_sun_awt_X11_XlibWrapper_XQueryPointer(
     JNIEnv* env, jclass, jlong, jlong, jlong, jlong, jlong, jlong, jlong, jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[661]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[660]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_awt_X11_XlibWrapper_XQueryTree(JNIEnv* env, jclass,
                                                                           jlong, jlong, jlong,
                                                                           jlong, jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[662]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[661]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XRaiseWindow(JNIEnv* env, jclass,
                                                                             jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[663]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[662]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XRefreshKeyboardMapping(JNIEnv* env,
                                                                                        jclass,
                                                                                        jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[664]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[663]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XReparentWindow(JNIEnv* env, jclass,
                                                                                jlong, jlong, jlong,
                                                                                jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[665]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[664]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XResizeWindow(JNIEnv* env, jclass,
                                                                              jlong, jlong, jint,
                                                                              jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[666]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[665]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XRestackWindows(JNIEnv* env, jclass,
                                                                                jlong, jlong, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[667]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[666]);
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_awt_X11_XlibWrapper_XScreenNumberOfScreen(JNIEnv* env,
                                                                                       jclass,
                                                                                       jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[668]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[667]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XSelectInput(JNIEnv* env, jclass,
                                                                             jlong, jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[669]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[668]);
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_awt_X11_XlibWrapper_XSendEvent(JNIEnv* env, jclass,
                                                                           jlong, jlong, jboolean,
                                                                           jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[670]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[669]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XSetCloseDownMode(JNIEnv* env,
                                                                                  jclass, jlong,
                                                                                  jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[671]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[670]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XSetErrorHandler(JNIEnv* env, jclass,
                                                                                 jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[672]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[671]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XSetInputFocus(JNIEnv* env, jclass,
                                                                               jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[673]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[672]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XSetInputFocus2(JNIEnv* env, jclass,
                                                                                jlong, jlong,
                                                                                jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[674]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[673]);
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_sun_awt_X11_XlibWrapper_XSetLocaleModifiers(JNIEnv* env,
                                                                                       jclass,
                                                                                       jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[675]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[674]);
   return 0;
 }
 
@@ -5033,164 +5026,164 @@ extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XSetMinMaxHints(J
                                                                                jlong, jlong, jint,
                                                                                jint, jint, jint,
                                                                                jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[676]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[675]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XSetSelectionOwner(JNIEnv* env,
                                                                                   jclass, jlong,
                                                                                   jlong, jlong,
                                                                                   jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[677]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[676]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XSetTransientFor(JNIEnv* env, jclass,
                                                                                 jlong, jlong,
                                                                                 jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[678]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[677]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XSetWMHints(JNIEnv* env, jclass,
                                                                            jlong, jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[679]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[678]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XSetWMNormalHints(JNIEnv* env,
                                                                                  jclass, jlong,
                                                                                  jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[680]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[679]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XSetWindowBackground(JNIEnv* env,
                                                                                     jclass, jlong,
                                                                                     jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[681]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[680]);
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_sun_awt_X11_XlibWrapper_XSetWindowBackgroundPixmap(JNIEnv* env, jclass, jlong, jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[682]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[681]);
 }
 
 extern "C" JNIEXPORT jboolean JNICALL
 Java_sun_awt_X11_XlibWrapper_XShapeQueryExtension(JNIEnv* env, jclass, jlong, jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[683]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[682]);
   return 0;
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_sun_awt_X11_XlibWrapper_XSupportsLocale(JNIEnv* env,
                                                                                    jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[684]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[683]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XSync(JNIEnv* env, jclass, jlong,
                                                                      jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[685]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[684]);
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_awt_X11_XlibWrapper_XSynchronize(JNIEnv* env, jclass,
                                                                             jlong, jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[686]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[685]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL
 Java_sun_awt_X11_XlibWrapper_XTextPropertyToStringList(JNIEnv* env, jclass, jobject, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[687]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[686]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_awt_X11_XlibWrapper_XTranslateCoordinates(
     JNIEnv* env, jclass, jlong, jlong, jlong, jlong, jlong, jlong, jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[688]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[687]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XUngrabKeyboard(JNIEnv* env, jclass,
                                                                                jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[689]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[688]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XUngrabPointer(JNIEnv* env, jclass,
                                                                               jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[690]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[689]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XUngrabServer(JNIEnv* env, jclass,
                                                                              jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[691]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[690]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XUnmapWindow(JNIEnv* env, jclass,
                                                                             jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[692]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[691]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XWindowEvent(JNIEnv* env, jclass,
                                                                             jlong, jlong, jlong,
                                                                             jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[693]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[692]);
 }
 
 extern "C" JNIEXPORT jlong JNICALL
 Java_sun_awt_X11_XlibWrapper_XdbeAllocateBackBufferName(JNIEnv* env, jclass, jlong, jlong, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[694]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[693]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_awt_X11_XlibWrapper_XdbeBeginIdiom(JNIEnv* env, jclass,
                                                                               jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[695]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[694]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL
 Java_sun_awt_X11_XlibWrapper_XdbeDeallocateBackBufferName(JNIEnv* env, jclass, jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[696]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[695]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_awt_X11_XlibWrapper_XdbeEndIdiom(JNIEnv* env, jclass,
                                                                             jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[697]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[696]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_awt_X11_XlibWrapper_XdbeQueryExtension(JNIEnv* env,
                                                                                   jclass, jlong,
                                                                                   jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[698]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[697]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_awt_X11_XlibWrapper_XdbeSwapBuffers(JNIEnv* env, jclass,
                                                                                jlong, jlong, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[699]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[698]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XkbFreeKeyboard(JNIEnv* env, jclass,
                                                                                jlong, jlong,
                                                                                jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[700]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[699]);
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_awt_X11_XlibWrapper_XkbGetEffectiveGroup(JNIEnv* env,
                                                                                     jclass, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[701]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[700]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_awt_X11_XlibWrapper_XkbGetMap(JNIEnv* env, jclass,
                                                                           jlong, jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[702]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[701]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_awt_X11_XlibWrapper_XkbGetUpdatedMap(JNIEnv* env,
                                                                                  jclass, jlong,
                                                                                  jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[703]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[702]);
   return 0;
 }
 
@@ -5198,20 +5191,20 @@ extern "C" JNIEXPORT jlong JNICALL Java_sun_awt_X11_XlibWrapper_XkbKeycodeToKeys
                                                                                    jclass, jlong,
                                                                                    jint, jint,
                                                                                    jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[704]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[703]);
   return 0;
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_sun_awt_X11_XlibWrapper_XkbLibraryVersion(JNIEnv* env,
                                                                                      jclass, jlong,
                                                                                      jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[705]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[704]);
   return 0;
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_sun_awt_X11_XlibWrapper_XkbQueryExtension(
     JNIEnv* env, jclass, jlong, jlong, jlong, jlong, jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[706]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[705]);
   return 0;
 }
 
@@ -5219,219 +5212,219 @@ extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XkbSelectEventDet
                                                                                      jclass, jlong,
                                                                                      jlong, jlong,
                                                                                      jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[707]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[706]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_XkbSelectEvents(JNIEnv* env, jclass,
                                                                                jlong, jlong, jlong,
                                                                                jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[708]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[707]);
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_sun_awt_X11_XlibWrapper_XkbSetDetectableAutoRepeat(JNIEnv* env, jclass, jlong, jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[709]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[708]);
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_sun_awt_X11_XlibWrapper_XkbTranslateKeyCode(
     JNIEnv* env, jclass, jlong, jint, jlong, jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[710]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[709]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_copyIntArray(JNIEnv* env, jclass,
                                                                             jlong, jobject, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[711]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[710]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_copyLongArray(JNIEnv* env, jclass,
                                                                              jlong, jobject, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[712]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[711]);
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_awt_X11_XlibWrapper_getAddress(JNIEnv* env, jclass,
                                                                            jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[713]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[712]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_awt_X11_XlibWrapper_getScreenOfWindow(JNIEnv* env,
                                                                                   jclass, jlong,
                                                                                   jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[714]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[713]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_sun_awt_X11_XlibWrapper_getStringBytes(JNIEnv* env,
                                                                                  jclass, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[715]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[714]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_X11_XlibWrapper_memcpy(JNIEnv* env, jclass, jlong,
                                                                       jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[716]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[715]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_image_BufImgSurfaceData_initIDs(JNIEnv* env, jclass,
                                                                                jobject, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[717]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[716]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_image_BufImgSurfaceData_initRaster(
     JNIEnv* env, jobject, jobject, jint, jint, jint, jint, jint, jint, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[718]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[717]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_image_ByteComponentRaster_initIDs(JNIEnv* env,
                                                                                  jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[719]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[718]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_image_BytePackedRaster_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[720]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[719]);
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_awt_image_DataBufferNative_getElem(JNIEnv* env, jobject,
                                                                               jint, jint, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[721]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[720]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_image_DataBufferNative_setElem(JNIEnv* env, jobject,
                                                                               jint, jint, jint,
                                                                               jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[722]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[721]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_image_GifImageDecoder_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[723]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[722]);
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_sun_awt_image_GifImageDecoder_parseImage(
     JNIEnv* env, jobject, jint, jint, jint, jint, jboolean, jint, jobject, jobject, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[724]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[723]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_image_ImageRepresentation_initIDs(JNIEnv* env,
                                                                                  jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[725]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[724]);
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_sun_awt_image_ImageRepresentation_setDiffICM(
     JNIEnv* env, jobject, jint, jint, jint, jint, jobject, jint, jint, jobject, jobject, jint, jint,
     jobject, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[726]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[725]);
   return 0;
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_sun_awt_image_ImageRepresentation_setICMpixels(
     JNIEnv* env, jobject, jint, jint, jint, jint, jobject, jobject, jint, jint, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[727]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[726]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_awt_image_ImagingLib_convolveBI(JNIEnv* env, jclass,
                                                                            jobject, jobject,
                                                                            jobject, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[728]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[727]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_awt_image_ImagingLib_convolveRaster(JNIEnv* env, jclass,
                                                                                jobject, jobject,
                                                                                jobject, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[729]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[728]);
   return 0;
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_sun_awt_image_ImagingLib_init(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[730]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[729]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_awt_image_ImagingLib_lookupByteBI(JNIEnv* env, jclass,
                                                                              jobject, jobject,
                                                                              jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[731]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[730]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_awt_image_ImagingLib_lookupByteRaster(JNIEnv* env,
                                                                                  jclass, jobject,
                                                                                  jobject, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[732]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[731]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_awt_image_ImagingLib_transformBI(JNIEnv* env, jclass,
                                                                             jobject, jobject,
                                                                             jobject, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[733]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[732]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_awt_image_ImagingLib_transformRaster(JNIEnv* env, jclass,
                                                                                 jobject, jobject,
                                                                                 jobject, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[734]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[733]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_image_IntegerComponentRaster_initIDs(JNIEnv* env,
                                                                                     jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[735]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[734]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_image_JPEGImageDecoder_initIDs(JNIEnv* env, jclass,
                                                                               jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[736]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[735]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_image_JPEGImageDecoder_readImage(JNIEnv* env,
                                                                                 jobject, jobject,
                                                                                 jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[737]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[736]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_awt_image_ShortComponentRaster_initIDs(JNIEnv* env,
                                                                                   jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[738]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[737]);
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_font_FileFontStrike__1getGlyphImageFromWindows(
     JNIEnv* env, jobject, jobject, jint, jint, jint, jboolean, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[739]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[738]);
   return 0;
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_sun_font_FileFontStrike_initNative(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[740]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[739]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_font_FontConfigManager_getFontConfig(JNIEnv* env, jclass,
                                                                                 jobject, jobject,
                                                                                 jobject, jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[741]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[740]);
 }
 
 extern "C" JNIEXPORT jint JNICALL
 Java_sun_font_FontConfigManager_getFontConfigAASettings(JNIEnv* env, jclass, jobject, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[742]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[741]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_font_FontConfigManager_getFontConfigVersion(JNIEnv* env,
                                                                                        jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[743]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[742]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_font_FreetypeFontScaler_createScalerContextNative(
     JNIEnv* env, jobject, jlong, jobject, jint, jint, jfloat, jfloat) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[744]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[743]);
   return 0;
 }
 
@@ -5439,380 +5432,380 @@ extern "C" JNIEXPORT void JNICALL Java_sun_font_FreetypeFontScaler_disposeNative
                                                                                        jobject,
                                                                                        jobject,
                                                                                        jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[745]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[744]);
 }
 
 extern "C" JNIEXPORT jobject JNICALL
 Java_sun_font_FreetypeFontScaler_getFontMetricsNative(JNIEnv* env, jobject, jobject, jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[746]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[745]);
   return 0;
 }
 
 extern "C" JNIEXPORT jfloat JNICALL Java_sun_font_FreetypeFontScaler_getGlyphAdvanceNative(
     JNIEnv* env, jobject, jobject, jlong, jlong, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[747]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[746]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL
 Java_sun_font_FreetypeFontScaler_getGlyphCodeNative(JNIEnv* env, jobject, jobject, jlong, jchar) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[748]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[747]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_font_FreetypeFontScaler_getGlyphImageNative(
     JNIEnv* env, jobject, jobject, jlong, jlong, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[749]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[748]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_font_FreetypeFontScaler_getGlyphMetricsNative(
     JNIEnv* env, jobject, jobject, jlong, jlong, jint, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[750]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[749]);
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_sun_font_FreetypeFontScaler_getGlyphOutlineBoundsNative(
     JNIEnv* env, jobject, jobject, jlong, jlong, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[751]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[750]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_sun_font_FreetypeFontScaler_getGlyphOutlineNative(
     JNIEnv* env, jobject, jobject, jlong, jlong, jint, jfloat, jfloat) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[752]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[751]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_sun_font_FreetypeFontScaler_getGlyphPointNative(
     JNIEnv* env, jobject, jobject, jlong, jlong, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[753]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[752]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_sun_font_FreetypeFontScaler_getGlyphVectorOutlineNative(
     JNIEnv* env, jobject, jobject, jlong, jlong, jobject, jint, jfloat, jfloat) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[754]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[753]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL
 Java_sun_font_FreetypeFontScaler_getLayoutTableCacheNative(JNIEnv* env, jobject, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[755]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[754]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL
 Java_sun_font_FreetypeFontScaler_getMissingGlyphCodeNative(JNIEnv* env, jobject, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[756]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[755]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_font_FreetypeFontScaler_getNumGlyphsNative(JNIEnv* env,
                                                                                       jobject,
                                                                                       jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[757]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[756]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_font_FreetypeFontScaler_getUnitsPerEMNative(JNIEnv* env,
                                                                                         jobject,
                                                                                         jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[758]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[757]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_font_FreetypeFontScaler_initIDs(JNIEnv* env, jclass,
                                                                            jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[759]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[758]);
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_font_FreetypeFontScaler_initNativeScaler(
     JNIEnv* env, jobject, jobject, jint, jint, jboolean, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[760]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[759]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_font_NativeFont_countGlyphs(JNIEnv* env, jobject,
                                                                        jobject, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[761]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[760]);
   return 0;
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_sun_font_NativeFont_fontExists(JNIEnv* env, jclass,
                                                                           jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[762]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[761]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_sun_font_NativeFont_getFontMetrics(JNIEnv* env, jobject,
                                                                              jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[763]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[762]);
   return 0;
 }
 
 extern "C" JNIEXPORT jfloat JNICALL Java_sun_font_NativeFont_getGlyphAdvance(JNIEnv* env, jobject,
                                                                              jlong, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[764]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[763]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_font_NativeFont_getGlyphImage(JNIEnv* env, jobject,
                                                                           jlong, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[765]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[764]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_font_NativeFont_getGlyphImageNoDefault(JNIEnv* env,
                                                                                    jobject, jlong,
                                                                                    jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[766]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[765]);
   return 0;
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_sun_font_NativeFont_haveBitmapFonts(JNIEnv* env, jclass,
                                                                                jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[767]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[766]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_sun_font_NativeStrikeDisposer_freeNativeScalerContext(JNIEnv* env, jobject, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[768]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[767]);
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_font_NativeStrike_createNullScalerContext(JNIEnv* env,
                                                                                       jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[769]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[768]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_font_NativeStrike_createScalerContext(JNIEnv* env,
                                                                                   jobject, jobject,
                                                                                   jint, jdouble) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[770]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[769]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_font_NativeStrike_getMaxGlyph(JNIEnv* env, jobject,
                                                                          jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[771]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[770]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_font_NullFontScaler_getGlyphImage(JNIEnv* env, jobject,
                                                                               jlong, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[772]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[771]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_font_NullFontScaler_getNullScalerContext(JNIEnv* env,
                                                                                      jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[773]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[772]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_font_StrikeCache_freeIntMemory(JNIEnv* env, jclass,
                                                                           jobject, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[774]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[773]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_font_StrikeCache_freeIntPointer(JNIEnv* env, jclass,
                                                                            jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[775]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[774]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_font_StrikeCache_freeLongMemory(JNIEnv* env, jclass,
                                                                            jobject, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[776]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[775]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_font_StrikeCache_freeLongPointer(JNIEnv* env, jclass,
                                                                             jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[777]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[776]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_font_StrikeCache_getGlyphCacheDescription(JNIEnv* env,
                                                                                      jclass,
                                                                                      jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[778]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[777]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_font_SunFontManager_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[779]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[778]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_font_SunLayoutEngine_initGVIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[780]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[779]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_font_SunLayoutEngine_nativeLayout(
     JNIEnv* env, jclass, jobject, jobject, jobject, jint, jint, jobject, jint, jint, jint, jint,
     jint, jint, jint, jobject, jobject, jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[781]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[780]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_font_X11TextRenderer_doDrawGlyphList(JNIEnv* env,
                                                                                 jobject, jlong,
                                                                                 jlong, jobject,
                                                                                 jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[782]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[781]);
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_sun_instrument_InstrumentationImpl_appendToClassLoaderSearch0(JNIEnv* env, jobject, jlong,
                                                                    jobject, jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[783]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[782]);
 }
 
 extern "C" JNIEXPORT jobject JNICALL
 Java_sun_instrument_InstrumentationImpl_getAllLoadedClasses0(JNIEnv* env, jobject, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[784]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[783]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL
 Java_sun_instrument_InstrumentationImpl_getInitiatedClasses0(JNIEnv* env, jobject, jlong, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[785]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[784]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL
 Java_sun_instrument_InstrumentationImpl_getObjectSize0(JNIEnv* env, jobject, jlong, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[786]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[785]);
   return 0;
 }
 
 extern "C" JNIEXPORT jboolean JNICALL
 Java_sun_instrument_InstrumentationImpl_isModifiableClass0(JNIEnv* env, jobject, jlong, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[787]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[786]);
   return 0;
 }
 
 extern "C" JNIEXPORT jboolean JNICALL
 Java_sun_instrument_InstrumentationImpl_isRetransformClassesSupported0(JNIEnv* env, jobject,
                                                                        jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[788]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[787]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_sun_instrument_InstrumentationImpl_redefineClasses0(JNIEnv* env, jobject, jlong, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[789]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[788]);
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_sun_instrument_InstrumentationImpl_retransformClasses0(JNIEnv* env, jobject, jlong, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[790]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[789]);
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_sun_instrument_InstrumentationImpl_setHasRetransformableTransformers(JNIEnv* env, jobject,
                                                                           jlong, jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[791]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[790]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_instrument_InstrumentationImpl_setNativeMethodPrefixes(
     JNIEnv* env, jobject, jlong, jobject, jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[792]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[791]);
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_sun_java2d_DefaultDisposerRecord_invokeNativeDispose(JNIEnv* env, jclass, jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[793]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[792]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_Disposer_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[794]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[793]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_SurfaceData_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[795]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[794]);
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_sun_java2d_SurfaceData_isOpaqueGray(JNIEnv* env, jclass,
                                                                                jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[796]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[795]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_cmm_lcms_LCMS_colorConvert(JNIEnv* env, jclass,
                                                                              jobject, jobject,
                                                                              jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[797]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[796]);
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_java2d_cmm_lcms_LCMS_createNativeTransform(
     JNIEnv* env, jclass, jobject, jint, jint, jboolean, jint, jboolean, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[798]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[797]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_cmm_lcms_LCMS_freeTransform(JNIEnv* env, jclass,
                                                                               jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[799]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[798]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_cmm_lcms_LCMS_getProfileDataNative(JNIEnv* env,
                                                                                      jobject, jlong,
                                                                                      jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[800]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[799]);
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_sun_java2d_cmm_lcms_LCMS_getProfileID(JNIEnv* env, jclass,
                                                                                 jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[801]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[800]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_java2d_cmm_lcms_LCMS_getProfileSizeNative(JNIEnv* env,
                                                                                      jobject,
                                                                                      jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[802]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[801]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_sun_java2d_cmm_lcms_LCMS_getTagNative(JNIEnv* env, jclass,
                                                                                 jlong, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[803]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[802]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_cmm_lcms_LCMS_initLCMS(JNIEnv* env, jclass,
                                                                          jobject, jobject,
                                                                          jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[804]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[803]);
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_java2d_cmm_lcms_LCMS_loadProfileNative(JNIEnv* env,
                                                                                    jobject, jobject,
                                                                                    jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[805]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[804]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_cmm_lcms_LCMS_setTagDataNative(JNIEnv* env,
                                                                                  jobject, jlong,
                                                                                  jint, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[806]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[805]);
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_sun_java2d_jules_JulesAATileGenerator_freePixmanImgPtr(JNIEnv* env, jclass, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[807]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[806]);
 }
 
 extern "C" JNIEXPORT jlong JNICALL
 Java_sun_java2d_jules_JulesAATileGenerator_rasterizeTrapezoidsNative(JNIEnv* env, jclass, jlong,
                                                                      jobject, jobject, jint,
                                                                      jobject, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[808]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[807]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_sun_java2d_jules_JulesPathBuf_tesselateFillNative(
     JNIEnv* env, jclass, jobject, jobject, jint, jint, jobject, jint, jint, jint, jint, jint,
     jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[809]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[808]);
   return 0;
 }
 
@@ -5820,7 +5813,7 @@ extern "C" JNIEXPORT jobject JNICALL Java_sun_java2d_jules_JulesPathBuf_tesselat
     JNIEnv* env, jclass, jobject, jobject, jint, jint, jobject, jint, jdouble, jint, jint, jdouble,
     jobject, jint, jdouble, jdouble, jdouble, jdouble, jdouble, jdouble, jdouble, jint, jint, jint,
     jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[810]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[809]);
   return 0;
 }
 
@@ -5828,91 +5821,91 @@ extern "C" JNIEXPORT void JNICALL Java_sun_java2d_loops_BlitBg_BlitBg(JNIEnv* en
                                                                       jobject, jobject, jobject,
                                                                       jint, jint, jint, jint, jint,
                                                                       jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[811]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[810]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_loops_Blit_Blit(JNIEnv* env, jobject, jobject,
                                                                   jobject, jobject, jobject, jint,
                                                                   jint, jint, jint, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[812]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[811]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_loops_DrawGlyphListAA_DrawGlyphListAA(
     JNIEnv* env, jobject, jobject, jobject, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[813]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[812]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_loops_DrawGlyphListLCD_DrawGlyphListLCD(
     JNIEnv* env, jobject, jobject, jobject, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[814]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[813]);
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_sun_java2d_loops_DrawGlyphList_DrawGlyphList(JNIEnv* env, jobject, jobject, jobject, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[815]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[814]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_loops_DrawLine_DrawLine(JNIEnv* env, jobject,
                                                                           jobject, jobject, jint,
                                                                           jint, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[816]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[815]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_loops_DrawParallelogram_DrawParallelogram(
     JNIEnv* env, jobject, jobject, jobject, jdouble, jdouble, jdouble, jdouble, jdouble, jdouble,
     jdouble, jdouble) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[817]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[816]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_loops_DrawPath_DrawPath(JNIEnv* env, jobject,
                                                                           jobject, jobject, jint,
                                                                           jint, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[818]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[817]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_loops_DrawPolygons_DrawPolygons(
     JNIEnv* env, jobject, jobject, jobject, jobject, jobject, jobject, jint, jint, jint, jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[819]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[818]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_loops_DrawRect_DrawRect(JNIEnv* env, jobject,
                                                                           jobject, jobject, jint,
                                                                           jint, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[820]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[819]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_loops_FillParallelogram_FillParallelogram(
     JNIEnv* env, jobject, jobject, jobject, jdouble, jdouble, jdouble, jdouble, jdouble, jdouble) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[821]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[820]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_loops_FillPath_FillPath(JNIEnv* env, jobject,
                                                                           jobject, jobject, jint,
                                                                           jint, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[822]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[821]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_loops_FillRect_FillRect(JNIEnv* env, jobject,
                                                                           jobject, jobject, jint,
                                                                           jint, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[823]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[822]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_loops_FillSpans_FillSpans(JNIEnv* env, jobject,
                                                                             jobject, jobject, jint,
                                                                             jlong, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[824]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[823]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_loops_GraphicsPrimitiveMgr_initIDs(
     JNIEnv* env, jclass, jobject, jobject, jobject, jobject, jobject, jobject, jobject, jobject,
     jobject, jobject, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[825]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[824]);
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_sun_java2d_loops_GraphicsPrimitiveMgr_registerNativeLoops(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[826]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[825]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_loops_MaskBlit_MaskBlit(JNIEnv* env, jobject,
@@ -5920,26 +5913,26 @@ extern "C" JNIEXPORT void JNICALL Java_sun_java2d_loops_MaskBlit_MaskBlit(JNIEnv
                                                                           jobject, jint, jint, jint,
                                                                           jint, jint, jint, jobject,
                                                                           jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[827]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[826]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_loops_MaskFill_DrawAAPgram(
     JNIEnv* env, jobject, jobject, jobject, jobject, jdouble, jdouble, jdouble, jdouble, jdouble,
     jdouble, jdouble, jdouble) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[828]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[827]);
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_sun_java2d_loops_MaskFill_FillAAPgram(JNIEnv* env, jobject, jobject, jobject, jobject, jdouble,
                                            jdouble, jdouble, jdouble, jdouble, jdouble) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[829]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[828]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_loops_MaskFill_MaskFill(JNIEnv* env, jobject,
                                                                           jobject, jobject, jobject,
                                                                           jint, jint, jint, jint,
                                                                           jobject, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[830]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[829]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_loops_ScaledBlit_Scale(JNIEnv* env, jobject,
@@ -5947,30 +5940,30 @@ extern "C" JNIEXPORT void JNICALL Java_sun_java2d_loops_ScaledBlit_Scale(JNIEnv*
                                                                          jobject, jint, jint, jint,
                                                                          jint, jdouble, jdouble,
                                                                          jdouble, jdouble) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[831]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[830]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_loops_TransformBlit_Transform(
     JNIEnv* env, jobject, jobject, jobject, jobject, jobject, jobject, jint, jint, jint, jint, jint,
     jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[832]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[831]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_loops_TransformHelper_Transform(
     JNIEnv* env, jobject, jobject, jobject, jobject, jobject, jobject, jobject, jint, jint, jint,
     jint, jint, jint, jint, jint, jint, jobject, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[833]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[832]);
 }
 
 extern "C" JNIEXPORT jlong JNICALL
 Java_sun_java2d_opengl_GLXGraphicsConfig_getGLXConfigInfo(JNIEnv* env, jclass, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[834]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[833]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL
 Java_sun_java2d_opengl_GLXGraphicsConfig_getOGLCapabilities(JNIEnv* env, jclass, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[835]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[834]);
   return 0;
 }
 
@@ -5978,18 +5971,18 @@ extern "C" JNIEXPORT void JNICALL Java_sun_java2d_opengl_GLXGraphicsConfig_initC
                                                                                       jobject,
                                                                                       jlong,
                                                                                       jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[836]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[835]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_opengl_GLXSurfaceData_initOps(JNIEnv* env,
                                                                                 jobject, jobject,
                                                                                 jobject, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[837]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[836]);
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_sun_java2d_opengl_OGLContext_getOGLIdString(JNIEnv* env,
                                                                                       jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[838]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[837]);
   return 0;
 }
 
@@ -5997,407 +5990,407 @@ extern "C" JNIEXPORT void JNICALL Java_sun_java2d_opengl_OGLMaskFill_maskFill(JN
                                                                               jint, jint, jint,
                                                                               jint, jint, jint,
                                                                               jint, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[839]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[838]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_opengl_OGLRenderQueue_flushBuffer(JNIEnv* env,
                                                                                     jobject, jlong,
                                                                                     jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[840]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[839]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_opengl_OGLRenderer_drawPoly(JNIEnv* env, jobject,
                                                                               jobject, jobject,
                                                                               jint, jboolean, jint,
                                                                               jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[841]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[840]);
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_java2d_opengl_OGLSurfaceData_getTextureID(JNIEnv* env,
                                                                                      jobject,
                                                                                      jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[842]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[841]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL
 Java_sun_java2d_opengl_OGLSurfaceData_getTextureTarget(JNIEnv* env, jobject, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[843]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[842]);
   return 0;
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_sun_java2d_opengl_OGLSurfaceData_initFBObject(
     JNIEnv* env, jobject, jlong, jboolean, jboolean, jboolean, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[844]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[843]);
   return 0;
 }
 
 extern "C" JNIEXPORT jboolean JNICALL
 Java_sun_java2d_opengl_OGLSurfaceData_initFlipBackbuffer(JNIEnv* env, jobject, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[845]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[844]);
   return 0;
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_sun_java2d_opengl_OGLSurfaceData_initTexture(
     JNIEnv* env, jobject, jlong, jboolean, jboolean, jboolean, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[846]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[845]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_opengl_OGLTextRenderer_drawGlyphList(
     JNIEnv* env, jobject, jint, jboolean, jboolean, jboolean, jint, jfloat, jfloat, jobject,
     jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[847]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[846]);
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_java2d_pipe_BufferedMaskBlit_enqueueTile(
     JNIEnv* env, jobject, jlong, jint, jobject, jlong, jint, jobject, jint, jint, jint, jint, jint,
     jint, jint, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[848]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[847]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_java2d_pipe_BufferedRenderPipe_fillSpans(
     JNIEnv* env, jobject, jobject, jlong, jint, jint, jobject, jlong, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[849]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[848]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_pipe_Region_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[850]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[849]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_pipe_ShapeSpanIterator_addSegment(JNIEnv* env,
                                                                                     jobject, jint,
                                                                                     jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[851]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[850]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_pipe_ShapeSpanIterator_appendPoly(
     JNIEnv* env, jobject, jobject, jobject, jint, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[852]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[851]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_pipe_ShapeSpanIterator_closePath(JNIEnv* env,
                                                                                    jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[853]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[852]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_pipe_ShapeSpanIterator_curveTo(
     JNIEnv* env, jobject, jfloat, jfloat, jfloat, jfloat, jfloat, jfloat) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[854]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[853]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_pipe_ShapeSpanIterator_dispose(JNIEnv* env,
                                                                                  jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[855]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[854]);
 }
 
 extern "C" JNIEXPORT jlong JNICALL
 Java_sun_java2d_pipe_ShapeSpanIterator_getNativeConsumer(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[856]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[855]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL
 Java_sun_java2d_pipe_ShapeSpanIterator_getNativeIterator(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[857]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[856]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_pipe_ShapeSpanIterator_getPathBox(JNIEnv* env,
                                                                                     jobject,
                                                                                     jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[858]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[857]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_pipe_ShapeSpanIterator_initIDs(JNIEnv* env,
                                                                                  jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[859]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[858]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_pipe_ShapeSpanIterator_intersectClipBox(
     JNIEnv* env, jobject, jint, jint, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[860]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[859]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_pipe_ShapeSpanIterator_lineTo(JNIEnv* env,
                                                                                 jobject, jfloat,
                                                                                 jfloat) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[861]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[860]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_pipe_ShapeSpanIterator_moveTo(JNIEnv* env,
                                                                                 jobject, jfloat,
                                                                                 jfloat) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[862]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[861]);
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_sun_java2d_pipe_ShapeSpanIterator_nextSpan(JNIEnv* env,
                                                                                       jobject,
                                                                                       jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[863]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[862]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_pipe_ShapeSpanIterator_pathDone(JNIEnv* env,
                                                                                   jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[864]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[863]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_pipe_ShapeSpanIterator_quadTo(JNIEnv* env,
                                                                                 jobject, jfloat,
                                                                                 jfloat, jfloat,
                                                                                 jfloat) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[865]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[864]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_pipe_ShapeSpanIterator_setNormalize(JNIEnv* env,
                                                                                       jobject,
                                                                                       jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[866]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[865]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_pipe_ShapeSpanIterator_setOutputAreaXYXY(
     JNIEnv* env, jobject, jint, jint, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[867]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[866]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_pipe_ShapeSpanIterator_setRule(JNIEnv* env,
                                                                                  jobject, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[868]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[867]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_pipe_ShapeSpanIterator_skipDownTo(JNIEnv* env,
                                                                                     jobject, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[869]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[868]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_pipe_SpanClipRenderer_eraseTile(JNIEnv* env,
                                                                                   jobject, jobject,
                                                                                   jobject, jint,
                                                                                   jint, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[870]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[869]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_pipe_SpanClipRenderer_fillTile(JNIEnv* env,
                                                                                  jobject, jobject,
                                                                                  jobject, jint,
                                                                                  jint, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[871]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[870]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_pipe_SpanClipRenderer_initIDs(JNIEnv* env, jclass,
                                                                                 jobject, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[872]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[871]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_x11_X11PMBlitBgLoops_nativeBlitBg(
     JNIEnv* env, jobject, jlong, jlong, jlong, jint, jint, jint, jint, jint, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[873]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[872]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_x11_X11PMBlitLoops_nativeBlit(
     JNIEnv* env, jobject, jlong, jlong, jlong, jobject, jint, jint, jint, jint, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[874]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[873]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_x11_X11PMBlitLoops_updateBitmask(JNIEnv* env,
                                                                                    jclass, jobject,
                                                                                    jobject,
                                                                                    jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[875]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[874]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_x11_X11Renderer_XDoPath(JNIEnv* env, jobject,
                                                                           jobject, jlong, jlong,
                                                                           jint, jint, jobject,
                                                                           jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[876]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[875]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_x11_X11Renderer_XDrawArc(JNIEnv* env, jobject,
                                                                            jlong, jlong, jint, jint,
                                                                            jint, jint, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[877]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[876]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_x11_X11Renderer_XDrawLine(JNIEnv* env, jobject,
                                                                             jlong, jlong, jint,
                                                                             jint, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[878]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[877]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_x11_X11Renderer_XDrawOval(JNIEnv* env, jobject,
                                                                             jlong, jlong, jint,
                                                                             jint, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[879]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[878]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_x11_X11Renderer_XDrawPoly(JNIEnv* env, jobject,
                                                                             jlong, jlong, jint,
                                                                             jint, jobject, jobject,
                                                                             jint, jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[880]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[879]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_x11_X11Renderer_XDrawRect(JNIEnv* env, jobject,
                                                                             jlong, jlong, jint,
                                                                             jint, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[881]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[880]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_x11_X11Renderer_XDrawRoundRect(
     JNIEnv* env, jobject, jlong, jlong, jint, jint, jint, jint, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[882]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[881]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_x11_X11Renderer_XFillArc(JNIEnv* env, jobject,
                                                                            jlong, jlong, jint, jint,
                                                                            jint, jint, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[883]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[882]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_x11_X11Renderer_XFillOval(JNIEnv* env, jobject,
                                                                             jlong, jlong, jint,
                                                                             jint, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[884]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[883]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_x11_X11Renderer_XFillPoly(JNIEnv* env, jobject,
                                                                             jlong, jlong, jint,
                                                                             jint, jobject, jobject,
                                                                             jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[885]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[884]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_x11_X11Renderer_XFillRect(JNIEnv* env, jobject,
                                                                             jlong, jlong, jint,
                                                                             jint, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[886]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[885]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_x11_X11Renderer_XFillRoundRect(
     JNIEnv* env, jobject, jlong, jlong, jint, jint, jint, jint, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[887]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[886]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_x11_X11Renderer_XFillSpans(JNIEnv* env, jobject,
                                                                              jlong, jlong, jobject,
                                                                              jlong, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[888]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[887]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_x11_X11Renderer_devCopyArea(JNIEnv* env, jobject,
                                                                               jlong, jlong, jint,
                                                                               jint, jint, jint,
                                                                               jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[889]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[888]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_x11_X11SurfaceData_XSetCopyMode(JNIEnv* env,
                                                                                   jclass, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[890]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[889]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_x11_X11SurfaceData_XSetForeground(JNIEnv* env,
                                                                                     jclass, jlong,
                                                                                     jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[891]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[890]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_x11_X11SurfaceData_XSetXorMode(JNIEnv* env,
                                                                                  jclass, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[892]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[891]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_x11_X11SurfaceData_initIDs(JNIEnv* env, jclass,
                                                                              jobject, jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[893]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[892]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_x11_X11SurfaceData_initSurface(JNIEnv* env,
                                                                                  jobject, jint,
                                                                                  jint, jint,
                                                                                  jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[894]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[893]);
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_sun_java2d_x11_X11SurfaceData_isDgaAvailable(JNIEnv* env,
                                                                                         jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[895]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[894]);
   return 0;
 }
 
 extern "C" JNIEXPORT jboolean JNICALL
 Java_sun_java2d_x11_X11SurfaceData_isShmPMAvailable(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[896]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[895]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_java2d_x11_XSurfaceData_XCreateGC(JNIEnv* env, jclass,
                                                                               jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[897]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[896]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_x11_XSurfaceData_XResetClip(JNIEnv* env, jclass,
                                                                               jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[898]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[897]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_x11_XSurfaceData_XSetClip(JNIEnv* env, jclass,
                                                                             jlong, jint, jint, jint,
                                                                             jint, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[899]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[898]);
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_sun_java2d_x11_XSurfaceData_XSetGraphicsExposures(JNIEnv* env, jclass, jlong, jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[900]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[899]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_x11_XSurfaceData_flushNativeSurface(JNIEnv* env,
                                                                                       jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[901]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[900]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_x11_XSurfaceData_initOps(JNIEnv* env, jobject,
                                                                            jobject, jobject, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[902]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[901]);
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_sun_java2d_x11_XSurfaceData_isDrawableValid(JNIEnv* env,
                                                                                        jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[903]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[902]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_x11_XSurfaceData_setInvalid(JNIEnv* env,
                                                                               jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[904]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[903]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_xr_XIDGenerator_bufferXIDs(JNIEnv* env, jclass,
                                                                              jobject, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[905]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[904]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_xr_XRBackendNative_GCRectanglesNative(
     JNIEnv* env, jclass, jint, jlong, jobject, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[906]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[905]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_xr_XRBackendNative_XRAddGlyphsNative(
     JNIEnv* env, jclass, jint, jobject, jint, jobject, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[907]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[906]);
 }
 
 extern "C" JNIEXPORT jint JNICALL
 Java_sun_java2d_xr_XRBackendNative_XRCreateLinearGradientPaintNative(JNIEnv* env, jclass, jobject,
                                                                      jobject, jint, jint, jint,
                                                                      jint, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[908]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[907]);
   return 0;
 }
 
@@ -6405,57 +6398,57 @@ extern "C" JNIEXPORT jint JNICALL
 Java_sun_java2d_xr_XRBackendNative_XRCreateRadialGradientPaintNative(JNIEnv* env, jclass, jobject,
                                                                      jobject, jint, jint, jint,
                                                                      jint, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[909]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[908]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_sun_java2d_xr_XRBackendNative_XRFreeGlyphsNative(JNIEnv* env, jclass, jint, jobject, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[910]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[909]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_xr_XRBackendNative_XRSetClipNative(
     JNIEnv* env, jclass, jlong, jint, jint, jint, jint, jobject, jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[911]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[910]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_xr_XRBackendNative_XRSetTransformNative(
     JNIEnv* env, jobject, jint, jint, jint, jint, jint, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[912]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[911]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_xr_XRBackendNative_XRenderCompositeTextNative(
     JNIEnv* env, jclass, jint, jint, jint, jint, jint, jlong, jobject, jobject, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[913]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[912]);
 }
 
 extern "C" JNIEXPORT jint JNICALL
 Java_sun_java2d_xr_XRBackendNative_XRenderCreateGlyphSetNative(JNIEnv* env, jclass, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[914]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[913]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_xr_XRBackendNative_XRenderRectanglesNative(
     JNIEnv* env, jclass, jint, jbyte, jshort, jshort, jshort, jshort, jobject, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[915]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[914]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_xr_XRBackendNative_copyArea(JNIEnv* env, jobject,
                                                                               jint, jint, jlong,
                                                                               jint, jint, jint,
                                                                               jint, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[916]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[915]);
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_java2d_xr_XRBackendNative_createGC(JNIEnv* env, jobject,
                                                                                jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[917]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[916]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL
 Java_sun_java2d_xr_XRBackendNative_createPictureNative(JNIEnv* env, jobject, jint, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[918]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[917]);
   return 0;
 }
 
@@ -6463,84 +6456,84 @@ extern "C" JNIEXPORT jint JNICALL Java_sun_java2d_xr_XRBackendNative_createPixma
                                                                                   jobject, jint,
                                                                                   jint, jint,
                                                                                   jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[919]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[918]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_xr_XRBackendNative_freeGC(JNIEnv* env, jobject,
                                                                             jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[920]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[919]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_xr_XRBackendNative_freePicture(JNIEnv* env,
                                                                                  jobject, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[921]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[920]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_xr_XRBackendNative_freePixmap(JNIEnv* env,
                                                                                 jobject, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[922]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[921]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_xr_XRBackendNative_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[923]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[922]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_xr_XRBackendNative_padBlitNative(
     JNIEnv* env, jclass, jbyte, jint, jint, jint, jint, jint, jint, jint, jint, jint, jint, jint,
     jint, jint, jint, jint, jint, jint, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[924]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[923]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_xr_XRBackendNative_putMaskNative(
     JNIEnv* env, jclass, jint, jlong, jobject, jint, jint, jint, jint, jint, jint, jint, jint,
     jfloat, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[925]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[924]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_xr_XRBackendNative_renderComposite(
     JNIEnv* env, jobject, jbyte, jint, jint, jint, jint, jint, jint, jint, jint, jint, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[926]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[925]);
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_sun_java2d_xr_XRBackendNative_renderCompositeTrapezoidsNative(JNIEnv* env, jclass, jbyte, jint,
                                                                    jlong, jint, jint, jint,
                                                                    jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[927]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[926]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_xr_XRBackendNative_renderRectangle(
     JNIEnv* env, jobject, jint, jbyte, jshort, jshort, jshort, jshort, jint, jint, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[928]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[927]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_xr_XRBackendNative_setFilter(JNIEnv* env, jobject,
                                                                                jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[929]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[928]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_xr_XRBackendNative_setGCExposures(JNIEnv* env,
                                                                                     jobject, jlong,
                                                                                     jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[930]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[929]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_xr_XRBackendNative_setGCForeground(JNIEnv* env,
                                                                                      jobject, jlong,
                                                                                      jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[931]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[930]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_xr_XRBackendNative_setGCMode(JNIEnv* env, jobject,
                                                                                jlong, jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[932]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[931]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_xr_XRBackendNative_setPictureRepeat(JNIEnv* env,
                                                                                       jobject, jint,
                                                                                       jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[933]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[932]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_xr_XRMaskBlit_maskBlit(JNIEnv* env, jobject,
@@ -6548,377 +6541,377 @@ extern "C" JNIEXPORT void JNICALL Java_sun_java2d_xr_XRMaskBlit_maskBlit(JNIEnv*
                                                                          jint, jint, jint, jint,
                                                                          jint, jint, jint,
                                                                          jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[934]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[933]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_xr_XRMaskFill_maskFill(JNIEnv* env, jobject,
                                                                          jlong, jint, jint, jint,
                                                                          jint, jint, jint, jint,
                                                                          jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[935]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[934]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_xr_XRSurfaceData_XRInitSurface(JNIEnv* env,
                                                                                  jobject, jint,
                                                                                  jint, jint, jlong,
                                                                                  jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[936]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[935]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_xr_XRSurfaceData_freeXSDOPicture(JNIEnv* env,
                                                                                    jobject, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[937]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[936]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_xr_XRSurfaceData_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[938]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[937]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_java2d_xr_XRSurfaceData_initXRPicture(JNIEnv* env,
                                                                                  jobject, jlong,
                                                                                  jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[939]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[938]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_management_ClassLoadingImpl_setVerboseClass(JNIEnv* env,
                                                                                        jclass,
                                                                                        jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[940]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[939]);
 }
 
 extern "C" JNIEXPORT jobject JNICALL
 Java_sun_management_DiagnosticCommandImpl_executeDiagnosticCommand(JNIEnv* env, jobject, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[941]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[940]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL
 Java_sun_management_DiagnosticCommandImpl_getDiagnosticCommandInfo(JNIEnv* env, jobject, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[942]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[941]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL
 Java_sun_management_DiagnosticCommandImpl_getDiagnosticCommands(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[943]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[942]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_sun_management_DiagnosticCommandImpl_setNotificationEnabled(JNIEnv* env, jobject, jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[944]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[943]);
 }
 
 extern "C" JNIEXPORT jboolean JNICALL
 Java_sun_management_FileSystemImpl_isAccessUserOnly0(JNIEnv* env, jclass, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[945]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[944]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_sun_management_Flag_getAllFlagNames(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[946]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[945]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_management_Flag_getFlags(JNIEnv* env, jclass, jobject,
                                                                     jobject, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[947]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[946]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_management_Flag_getInternalFlagCount(JNIEnv* env,
                                                                                 jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[948]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[947]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_management_Flag_initialize(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[949]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[948]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_management_Flag_setBooleanValue(JNIEnv* env, jclass,
                                                                            jobject, jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[950]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[949]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_management_Flag_setDoubleValue(JNIEnv* env, jclass,
                                                                           jobject, jdouble) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[951]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[950]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_management_Flag_setLongValue(JNIEnv* env, jclass,
                                                                         jobject, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[952]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[951]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_management_Flag_setStringValue(JNIEnv* env, jclass,
                                                                           jobject, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[953]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[952]);
 }
 
 extern "C" JNIEXPORT jlong JNICALL
 Java_sun_management_GarbageCollectorImpl_getCollectionCount(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[954]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[953]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL
 Java_sun_management_GarbageCollectorImpl_getCollectionTime(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[955]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[954]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_management_GarbageCollectorImpl_setNotificationEnabled(
     JNIEnv* env, jobject, jobject, jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[956]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[955]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_management_GcInfoBuilder_fillGcAttributeInfo(
     JNIEnv* env, jobject, jobject, jint, jobject, jobject, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[957]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[956]);
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_sun_management_GcInfoBuilder_getLastGcInfo0(
     JNIEnv* env, jobject, jobject, jint, jobject, jobject, jobject, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[958]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[957]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL
 Java_sun_management_GcInfoBuilder_getNumGcExtAttributes(JNIEnv* env, jobject, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[959]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[958]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_management_HotSpotDiagnostic_dumpHeap0(JNIEnv* env,
                                                                                   jobject, jobject,
                                                                                   jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[960]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[959]);
 }
 
 extern "C" JNIEXPORT jint JNICALL
 Java_sun_management_HotspotThread_getInternalThreadCount(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[961]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[960]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL
 Java_sun_management_HotspotThread_getInternalThreadTimes0(JNIEnv* env, jobject, jobject, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[962]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[961]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_sun_management_MemoryImpl_getMemoryManagers0(JNIEnv* env,
                                                                                        jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[963]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[962]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_sun_management_MemoryImpl_getMemoryPools0(JNIEnv* env,
                                                                                     jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[964]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[963]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_sun_management_MemoryImpl_getMemoryUsage0(JNIEnv* env,
                                                                                     jobject,
                                                                                     jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[965]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[964]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_management_MemoryImpl_setVerboseGC(JNIEnv* env, jobject,
                                                                               jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[966]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[965]);
 }
 
 extern "C" JNIEXPORT jobject JNICALL
 Java_sun_management_MemoryManagerImpl_getMemoryPools0(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[967]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[966]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL
 Java_sun_management_MemoryPoolImpl_getCollectionUsage0(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[968]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[967]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL
 Java_sun_management_MemoryPoolImpl_getMemoryManagers0(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[969]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[968]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_sun_management_MemoryPoolImpl_getPeakUsage0(JNIEnv* env,
                                                                                       jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[970]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[969]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_sun_management_MemoryPoolImpl_getUsage0(JNIEnv* env,
                                                                                   jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[971]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[970]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_management_MemoryPoolImpl_resetPeakUsage0(JNIEnv* env,
                                                                                      jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[972]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[971]);
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_sun_management_MemoryPoolImpl_setCollectionThreshold0(JNIEnv* env, jobject, jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[973]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[972]);
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_sun_management_MemoryPoolImpl_setPoolCollectionSensor(JNIEnv* env, jobject, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[974]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[973]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_management_MemoryPoolImpl_setPoolUsageSensor(JNIEnv* env,
                                                                                         jobject,
                                                                                         jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[975]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[974]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_management_MemoryPoolImpl_setUsageThreshold0(JNIEnv* env,
                                                                                         jobject,
                                                                                         jlong,
                                                                                         jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[976]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[975]);
 }
 
 extern "C" JNIEXPORT jlong JNICALL
 Java_sun_management_OperatingSystemImpl_getCommittedVirtualMemorySize0(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[977]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[976]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL
 Java_sun_management_OperatingSystemImpl_getFreePhysicalMemorySize0(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[978]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[977]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL
 Java_sun_management_OperatingSystemImpl_getFreeSwapSpaceSize0(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[979]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[978]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL
 Java_sun_management_OperatingSystemImpl_getHostConfiguredCpuCount0(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[980]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[979]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL
 Java_sun_management_OperatingSystemImpl_getHostOnlineCpuCount0(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[981]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[980]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL
 Java_sun_management_OperatingSystemImpl_getHostTotalCpuTicks0(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[982]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[981]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL
 Java_sun_management_OperatingSystemImpl_getMaxFileDescriptorCount0(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[983]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[982]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL
 Java_sun_management_OperatingSystemImpl_getOpenFileDescriptorCount0(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[984]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[983]);
   return 0;
 }
 
 extern "C" JNIEXPORT jdouble JNICALL
 Java_sun_management_OperatingSystemImpl_getProcessCpuLoad0(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[985]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[984]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL
 Java_sun_management_OperatingSystemImpl_getProcessCpuTime0(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[986]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[985]);
   return 0;
 }
 
 extern "C" JNIEXPORT jdouble JNICALL
 Java_sun_management_OperatingSystemImpl_getSingleCpuLoad0(JNIEnv* env, jobject, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[987]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[986]);
   return 0;
 }
 
 extern "C" JNIEXPORT jdouble JNICALL
 Java_sun_management_OperatingSystemImpl_getSystemCpuLoad0(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[988]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[987]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL
 Java_sun_management_OperatingSystemImpl_getTotalPhysicalMemorySize0(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[989]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[988]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL
 Java_sun_management_OperatingSystemImpl_getTotalSwapSpaceSize0(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[990]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[989]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_management_OperatingSystemImpl_initialize0(JNIEnv* env,
                                                                                       jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[991]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[990]);
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_sun_management_ThreadImpl_dumpThreads0(JNIEnv* env,
                                                                                  jclass, jobject,
                                                                                  jboolean, jboolean,
                                                                                  jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[992]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[991]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL
 Java_sun_management_ThreadImpl_findDeadlockedThreads0(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[993]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[992]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL
 Java_sun_management_ThreadImpl_findMonitorDeadlockedThreads0(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[994]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[993]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL
 Java_sun_management_ThreadImpl_getThreadAllocatedMemory0(JNIEnv* env, jclass, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[995]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[994]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_sun_management_ThreadImpl_getThreadAllocatedMemory1(JNIEnv* env, jclass, jobject, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[996]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[995]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_management_ThreadImpl_getThreadInfo1(JNIEnv* env, jclass,
                                                                                 jobject, jint,
                                                                                 jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[997]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[996]);
 }
 
 extern "C" JNIEXPORT jlong JNICALL
 Java_sun_management_ThreadImpl_getThreadTotalCpuTime0(JNIEnv* env, jclass, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[998]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[997]);
   return 0;
 }
 
@@ -6926,13 +6919,13 @@ extern "C" JNIEXPORT void JNICALL Java_sun_management_ThreadImpl_getThreadTotalC
                                                                                         jclass,
                                                                                         jobject,
                                                                                         jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[999]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[998]);
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_management_ThreadImpl_getThreadUserCpuTime0(JNIEnv* env,
                                                                                         jclass,
                                                                                         jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1000]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[999]);
   return 0;
 }
 
@@ -6940,263 +6933,263 @@ extern "C" JNIEXPORT void JNICALL Java_sun_management_ThreadImpl_getThreadUserCp
                                                                                        jclass,
                                                                                        jobject,
                                                                                        jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1001]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1000]);
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_sun_management_ThreadImpl_getThreads(JNIEnv* env,
                                                                                jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1002]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1001]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL
 Java_sun_management_ThreadImpl_getTotalThreadAllocatedMemory(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1003]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1002]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_management_ThreadImpl_resetContentionTimes0(JNIEnv* env,
                                                                                        jclass,
                                                                                        jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1004]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1003]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_management_ThreadImpl_resetPeakThreadCount0(JNIEnv* env,
                                                                                        jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1005]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1004]);
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_sun_management_ThreadImpl_setThreadAllocatedMemoryEnabled0(JNIEnv* env, jclass, jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1006]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1005]);
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_sun_management_ThreadImpl_setThreadContentionMonitoringEnabled0(JNIEnv* env, jclass,
                                                                      jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1007]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1006]);
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_sun_management_ThreadImpl_setThreadCpuTimeEnabled0(JNIEnv* env, jclass, jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1008]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1007]);
 }
 
 extern "C" JNIEXPORT jint JNICALL
 Java_sun_management_VMManagementImpl_getAvailableProcessors(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1009]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1008]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL
 Java_sun_management_VMManagementImpl_getClassInitializationTime(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1010]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1009]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL
 Java_sun_management_VMManagementImpl_getClassLoadingTime(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1011]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1010]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL
 Java_sun_management_VMManagementImpl_getClassVerificationTime(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1012]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1011]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL
 Java_sun_management_VMManagementImpl_getDaemonThreadCount(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1013]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1012]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL
 Java_sun_management_VMManagementImpl_getInitializedClassCount(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1014]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1013]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL
 Java_sun_management_VMManagementImpl_getLiveThreadCount(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1015]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1014]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL
 Java_sun_management_VMManagementImpl_getLoadedClassSize(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1016]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1015]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL
 Java_sun_management_VMManagementImpl_getMethodDataSize(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1017]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1016]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL
 Java_sun_management_VMManagementImpl_getPeakThreadCount(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1018]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1017]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_management_VMManagementImpl_getProcessId(JNIEnv* env,
                                                                                     jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1019]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1018]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL
 Java_sun_management_VMManagementImpl_getSafepointCount(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1020]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1019]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL
 Java_sun_management_VMManagementImpl_getSafepointSyncTime(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1021]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1020]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_management_VMManagementImpl_getStartupTime(JNIEnv* env,
                                                                                        jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1022]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1021]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL
 Java_sun_management_VMManagementImpl_getTotalApplicationNonStoppedTime(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1023]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1022]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL
 Java_sun_management_VMManagementImpl_getTotalClassCount(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1024]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1023]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL
 Java_sun_management_VMManagementImpl_getTotalCompileTime(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1025]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1024]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL
 Java_sun_management_VMManagementImpl_getTotalSafepointTime(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1026]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1025]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL
 Java_sun_management_VMManagementImpl_getTotalThreadCount(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1027]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1026]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL
 Java_sun_management_VMManagementImpl_getUnloadedClassCount(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1028]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1027]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL
 Java_sun_management_VMManagementImpl_getUnloadedClassSize(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1029]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1028]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_management_VMManagementImpl_getUptime0(JNIEnv* env,
                                                                                    jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1030]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1029]);
   return 0;
 }
 
 extern "C" JNIEXPORT jboolean JNICALL
 Java_sun_management_VMManagementImpl_getVerboseClass(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1031]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1030]);
   return 0;
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_sun_management_VMManagementImpl_getVerboseGC(JNIEnv* env,
                                                                                         jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1032]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1031]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_sun_management_VMManagementImpl_getVersion0(JNIEnv* env,
                                                                                       jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1033]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1032]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL
 Java_sun_management_VMManagementImpl_getVmArguments0(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1034]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1033]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_sun_management_VMManagementImpl_initOptionalSupportFields(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1035]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1034]);
 }
 
 extern "C" JNIEXPORT jboolean JNICALL
 Java_sun_management_VMManagementImpl_isThreadAllocatedMemoryEnabled(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1036]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1035]);
   return 0;
 }
 
 extern "C" JNIEXPORT jboolean JNICALL
 Java_sun_management_VMManagementImpl_isThreadContentionMonitoringEnabled(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1037]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1036]);
   return 0;
 }
 
 extern "C" JNIEXPORT jboolean JNICALL
 Java_sun_management_VMManagementImpl_isThreadCpuTimeEnabled(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1038]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1037]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_misc_MessageUtils_toStderr(JNIEnv* env, jclass,
                                                                       jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1039]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1038]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_misc_MessageUtils_toStdout(JNIEnv* env, jclass,
                                                                       jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1040]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1039]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_misc_NativeSignalHandler_handle0(JNIEnv* env, jclass,
                                                                             jint, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1041]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1040]);
 }
 
 extern "C" JNIEXPORT jobject JNICALL
 Java_sun_misc_URLClassPath_getLookupCacheForClassLoader(JNIEnv* env, jclass, jobject, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1042]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1041]);
   return 0;
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_sun_misc_URLClassPath_knownToNotExist0(JNIEnv* env,
                                                                                   jclass, jobject,
                                                                                   jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1043]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1042]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_sun_nio_ch_Net_remoteInetAddress(JNIEnv* env, jclass,
                                                                            jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1044]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1043]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_nio_ch_Net_remotePort(JNIEnv* env, jclass, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1045]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1044]);
   return 0;
 }
 
@@ -7204,20 +7197,20 @@ extern "C" JNIEXPORT jint JNICALL Java_sun_nio_ch_sctp_SctpChannelImpl_checkConn
                                                                                     jclass, jobject,
                                                                                     jboolean,
                                                                                     jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1046]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1045]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_nio_ch_sctp_SctpChannelImpl_initIDs(JNIEnv* env,
                                                                                jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1047]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1046]);
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_nio_ch_sctp_SctpChannelImpl_receive0(JNIEnv* env, jclass,
                                                                                 jint, jobject,
                                                                                 jlong, jint,
                                                                                 jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1048]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1047]);
   return 0;
 }
 
@@ -7225,251 +7218,251 @@ extern "C" JNIEXPORT jint JNICALL Java_sun_nio_ch_sctp_SctpChannelImpl_send0(JNI
                                                                              jint, jlong, jint,
                                                                              jobject, jint, jint,
                                                                              jint, jboolean, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1049]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1048]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_nio_ch_sctp_SctpNet_bindx(JNIEnv* env, jclass, jint,
                                                                      jobject, jint, jint, jboolean,
                                                                      jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1050]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1049]);
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_nio_ch_sctp_SctpNet_branch0(JNIEnv* env, jclass, jint,
                                                                        jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1051]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1050]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_nio_ch_sctp_SctpNet_close0(JNIEnv* env, jclass, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1052]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1051]);
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_nio_ch_sctp_SctpNet_connect0(JNIEnv* env, jclass, jint,
                                                                         jobject, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1053]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1052]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_nio_ch_sctp_SctpNet_getInitMsgOption0(JNIEnv* env,
                                                                                  jclass, jint,
                                                                                  jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1054]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1053]);
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_nio_ch_sctp_SctpNet_getIntOption0(JNIEnv* env, jclass,
                                                                              jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1055]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1054]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_sun_nio_ch_sctp_SctpNet_getLocalAddresses0(JNIEnv* env,
                                                                                      jclass, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1056]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1055]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_sun_nio_ch_sctp_SctpNet_getPrimAddrOption0(JNIEnv* env,
                                                                                      jclass, jint,
                                                                                      jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1057]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1056]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_sun_nio_ch_sctp_SctpNet_getRemoteAddresses0(JNIEnv* env,
                                                                                       jclass, jint,
                                                                                       jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1058]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1057]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_nio_ch_sctp_SctpNet_init(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1059]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1058]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_nio_ch_sctp_SctpNet_listen0(JNIEnv* env, jclass, jint,
                                                                        jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1060]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1059]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_nio_ch_sctp_SctpNet_preClose0(JNIEnv* env, jclass,
                                                                          jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1061]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1060]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_nio_ch_sctp_SctpNet_setInitMsgOption0(JNIEnv* env,
                                                                                  jclass, jint, jint,
                                                                                  jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1062]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1061]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_nio_ch_sctp_SctpNet_setIntOption0(JNIEnv* env, jclass,
                                                                              jint, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1063]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1062]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_nio_ch_sctp_SctpNet_setPeerPrimAddrOption0(
     JNIEnv* env, jclass, jint, jint, jobject, jint, jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1064]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1063]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_nio_ch_sctp_SctpNet_setPrimAddrOption0(JNIEnv* env,
                                                                                   jclass, jint,
                                                                                   jint, jobject,
                                                                                   jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1065]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1064]);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_nio_ch_sctp_SctpNet_shutdown0(JNIEnv* env, jclass, jint,
                                                                          jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1066]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1065]);
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_nio_ch_sctp_SctpNet_socket0(JNIEnv* env, jclass,
                                                                        jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1067]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1066]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL
 Java_sun_nio_ch_sctp_SctpServerChannelImpl_accept0(JNIEnv* env, jclass, jobject, jobject, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1068]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1067]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_nio_ch_sctp_SctpServerChannelImpl_initIDs(JNIEnv* env,
                                                                                      jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1069]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1068]);
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_sun_print_CUPSPrinter_canConnect(JNIEnv* env, jclass,
                                                                             jobject, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1070]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1069]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_sun_print_CUPSPrinter_getCupsDefaultPrinter(JNIEnv* env,
                                                                                       jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1071]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1070]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_print_CUPSPrinter_getCupsPort(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1072]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1071]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_sun_print_CUPSPrinter_getCupsServer(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1073]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1072]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_sun_print_CUPSPrinter_getMedia(JNIEnv* env, jclass,
                                                                          jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1074]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1073]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_sun_print_CUPSPrinter_getPageSizes(JNIEnv* env, jclass,
                                                                              jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1075]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1074]);
   return 0;
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_sun_print_CUPSPrinter_initIDs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1076]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1075]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_sun_security_jgss_wrapper_GSSLibStub_acceptContext(
     JNIEnv* env, jobject, jlong, jobject, jobject, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1077]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1076]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL
 Java_sun_security_jgss_wrapper_GSSLibStub_acquireCred(JNIEnv* env, jobject, jlong, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1078]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1077]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL
 Java_sun_security_jgss_wrapper_GSSLibStub_canonicalizeName(JNIEnv* env, jobject, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1079]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1078]);
   return 0;
 }
 
 extern "C" JNIEXPORT jboolean JNICALL
 Java_sun_security_jgss_wrapper_GSSLibStub_compareName(JNIEnv* env, jobject, jlong, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1080]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1079]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL
 Java_sun_security_jgss_wrapper_GSSLibStub_deleteContext(JNIEnv* env, jobject, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1081]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1080]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL
 Java_sun_security_jgss_wrapper_GSSLibStub_displayName(JNIEnv* env, jobject, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1082]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1081]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL
 Java_sun_security_jgss_wrapper_GSSLibStub_exportContext(JNIEnv* env, jobject, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1083]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1082]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL
 Java_sun_security_jgss_wrapper_GSSLibStub_exportName(JNIEnv* env, jobject, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1084]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1083]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL
 Java_sun_security_jgss_wrapper_GSSLibStub_getContextMech(JNIEnv* env, jobject, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1085]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1084]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL
 Java_sun_security_jgss_wrapper_GSSLibStub_getContextName(JNIEnv* env, jobject, jlong, jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1086]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1085]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL
 Java_sun_security_jgss_wrapper_GSSLibStub_getContextTime(JNIEnv* env, jobject, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1087]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1086]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL
 Java_sun_security_jgss_wrapper_GSSLibStub_getCredName(JNIEnv* env, jobject, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1088]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1087]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_security_jgss_wrapper_GSSLibStub_getCredTime(JNIEnv* env,
                                                                                         jobject,
                                                                                         jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1089]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1088]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL
 Java_sun_security_jgss_wrapper_GSSLibStub_getCredUsage(JNIEnv* env, jobject, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1090]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1089]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_security_jgss_wrapper_GSSLibStub_getMechPtr(JNIEnv* env,
                                                                                         jclass,
                                                                                         jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1091]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1090]);
   return 0;
 }
 
@@ -7477,13 +7470,13 @@ extern "C" JNIEXPORT jobject JNICALL Java_sun_security_jgss_wrapper_GSSLibStub_g
                                                                                       jobject,
                                                                                       jlong, jint,
                                                                                       jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1092]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1091]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL
 Java_sun_security_jgss_wrapper_GSSLibStub_importContext(JNIEnv* env, jobject, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1093]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1092]);
   return 0;
 }
 
@@ -7491,13 +7484,13 @@ extern "C" JNIEXPORT jlong JNICALL Java_sun_security_jgss_wrapper_GSSLibStub_imp
                                                                                         jobject,
                                                                                         jobject,
                                                                                         jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1094]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1093]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL
 Java_sun_security_jgss_wrapper_GSSLibStub_indicateMechs(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1095]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1094]);
   return 0;
 }
 
@@ -7505,99 +7498,99 @@ extern "C" JNIEXPORT jboolean JNICALL Java_sun_security_jgss_wrapper_GSSLibStub_
                                                                                      jclass,
                                                                                      jobject,
                                                                                      jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1096]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1095]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_sun_security_jgss_wrapper_GSSLibStub_initContext(
     JNIEnv* env, jobject, jlong, jlong, jobject, jobject, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1097]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1096]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL
 Java_sun_security_jgss_wrapper_GSSLibStub_inquireContext(JNIEnv* env, jobject, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1098]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1097]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL
 Java_sun_security_jgss_wrapper_GSSLibStub_inquireNamesForMech(JNIEnv* env, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1099]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1098]);
   return 0;
 }
 
 extern "C" JNIEXPORT jlong JNICALL
 Java_sun_security_jgss_wrapper_GSSLibStub_releaseCred(JNIEnv* env, jobject, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1100]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1099]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_security_jgss_wrapper_GSSLibStub_releaseName(JNIEnv* env,
                                                                                         jobject,
                                                                                         jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1101]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1100]);
 }
 
 extern "C" JNIEXPORT jobject JNICALL
 Java_sun_security_jgss_wrapper_GSSLibStub_unwrap(JNIEnv* env, jobject, jlong, jobject, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1102]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1101]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_security_jgss_wrapper_GSSLibStub_verifyMic(
     JNIEnv* env, jobject, jlong, jobject, jobject, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1103]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1102]);
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_sun_security_jgss_wrapper_GSSLibStub_wrap(JNIEnv* env,
                                                                                     jobject, jlong,
                                                                                     jobject,
                                                                                     jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1104]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1103]);
   return 0;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_sun_security_jgss_wrapper_GSSLibStub_wrapSizeLimit(
     JNIEnv* env, jobject, jlong, jint, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1105]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1104]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_sun_security_krb5_Config_getWindowsDirectory(JNIEnv* env,
                                                                                        jclass,
                                                                                        jboolean) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1106]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1105]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL
 Java_sun_security_krb5_Credentials_acquireDefaultNativeCreds(JNIEnv* env, jclass, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1107]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1106]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL
 Java_sun_security_krb5_SCDynamicStoreConfig_getKerberosConfig(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1108]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1107]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_sun_security_krb5_SCDynamicStoreConfig_installNotificationCallback(JNIEnv* env, jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1109]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1108]);
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_sun_security_smartcardio_PCSC_SCardBeginTransaction(JNIEnv* env, jclass, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1110]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1109]);
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_security_smartcardio_PCSC_SCardConnect(JNIEnv* env,
                                                                                    jclass, jlong,
                                                                                    jobject, jint,
                                                                                    jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1111]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1110]);
   return 0;
 }
 
@@ -7605,43 +7598,43 @@ extern "C" JNIEXPORT jobject JNICALL Java_sun_security_smartcardio_PCSC_SCardCon
                                                                                      jclass, jlong,
                                                                                      jint,
                                                                                      jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1112]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1111]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_security_smartcardio_PCSC_SCardDisconnect(JNIEnv* env,
                                                                                      jclass, jlong,
                                                                                      jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1113]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1112]);
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_sun_security_smartcardio_PCSC_SCardEndTransaction(JNIEnv* env, jclass, jlong, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1114]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1113]);
 }
 
 extern "C" JNIEXPORT jlong JNICALL
 Java_sun_security_smartcardio_PCSC_SCardEstablishContext(JNIEnv* env, jclass, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1115]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1114]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_sun_security_smartcardio_PCSC_SCardGetStatusChange(
     JNIEnv* env, jclass, jlong, jlong, jobject, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1116]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1115]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL
 Java_sun_security_smartcardio_PCSC_SCardListReaders(JNIEnv* env, jclass, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1117]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1116]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_sun_security_smartcardio_PCSC_SCardStatus(JNIEnv* env,
                                                                                     jclass, jlong,
                                                                                     jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1118]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1117]);
   return 0;
 }
 
@@ -7649,41 +7642,41 @@ extern "C" JNIEXPORT jobject JNICALL Java_sun_security_smartcardio_PCSC_SCardTra
                                                                                       jclass, jlong,
                                                                                       jint, jobject,
                                                                                       jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1119]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1118]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_security_smartcardio_PlatformPCSC_initialize(JNIEnv* env,
                                                                                         jclass,
                                                                                         jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1120]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1119]);
 }
 
 extern "C" JNIEXPORT jlong JNICALL Java_sun_tracing_dtrace_JVM_activate0(JNIEnv* env, jclass,
                                                                          jobject, jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1121]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1120]);
   return 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_sun_tracing_dtrace_JVM_defineClass0(JNIEnv* env, jclass,
                                                                               jobject, jobject,
                                                                               jobject, jint, jint) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1122]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1121]);
   return 0;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_sun_tracing_dtrace_JVM_dispose0(JNIEnv* env, jclass, jlong) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1123]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1122]);
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_sun_tracing_dtrace_JVM_isEnabled0(JNIEnv* env, jclass,
                                                                              jobject) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1124]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1123]);
   return 0;
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_sun_tracing_dtrace_JVM_isSupported0(JNIEnv* env,
                                                                                jclass) {
-  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1125]);
+  tarvosaJNI_notImplemented(env, tarvosaLacking_names[1124]);
   return 0;
 }
