@@ -347,6 +347,9 @@ std::vector<BoundNative> bindNatives(const Image& image,
       n.memberIndex = static_cast<int32_t>(mi);
       n.method = &m;
       choose(n, c, counts[m.name] > 1, symbols);
+      // An application's own native without a provider binds at run time from the libraries
+      // the application loads.
+      if (n.provider == NativeProvider::Lacking && !c.boot) continue;
       if (n.provider == NativeProvider::Lacking && unbound == UnboundNatives::Error)
         missing.push_back(c.name + "." + std::string(m.name) + std::string(m.descriptor));
       natives.push_back(std::move(n));

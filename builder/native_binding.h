@@ -39,8 +39,9 @@ void readSymbolFile(const std::string& path, std::unordered_set<std::string>& sy
 // the result letter; "0" for no arguments.
 std::string nativeShape(std::string_view descriptor, bool isStatic);
 
-// Every native of the image in class order and member order. Natives without a provider are a
-// BuildError naming them all, unless unbound is Stub.
+// Every native of the image in class order and member order. Natives of boot classes without a
+// provider are a BuildError naming them all, unless unbound is Stub; those of application classes
+// are left out, to bind at run time.
 std::vector<BoundNative> bindNatives(const Image& image,
                                      const std::unordered_set<std::string>& symbols,
                                      UnboundNatives unbound);

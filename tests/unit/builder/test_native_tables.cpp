@@ -170,6 +170,23 @@ TEST_F(NativeTables, UnboundNativesFailTheBuildByNameUnlessStubbed) {
   }
 }
 
+// An application's natives without a provider stay unbound, for its own libraries at run time;
+// those that a symbol provides are bound as usual.
+TEST(NativeTablesOfApplications, UnprovidedNativesOfApplicationClassesAreLeftToRunTime) {
+  builder::ClassPath classPath{nullptr};
+  classPath.addPath(BINDING_CLASSES, false);
+  builder::Image image = builder::loadImage(classPath);
+  std::vector<BoundNative> natives =
+      builder::bindNatives(image, {"Java_bind_Natives_add__II"}, UnboundNatives::Error);
+  bool add = false;
+  for (const BoundNative& n : natives) {
+    EXPECT_TRUE(image.classes[n.classIndex].boot || n.provider != NativeProvider::Lacking)
+        << n.suffix;
+    add = add || n.function == "Java_bind_Natives_add__II";
+  }
+  EXPECT_TRUE(add);
+}
+
 // The table source: the natives without a provider in name order, each function passing its
 // own entry of the name array; the others stay out.
 TEST_F(NativeTables, TheLackingTableHasAFunctionPerUnprovidedNativeWithItsOwnName) {
