@@ -4,8 +4,8 @@
 JNIEXPORT jint JNICALL Java_bench_JniCall_callPlus(JNIEnv* env, jclass cls, jobject target,
                                                    jint i) {
   static jmethodID plus;
-  if (plus == NULL) plus = (*env)->GetMethodID(env, (*env)->GetObjectClass(env, target), "plus",
-                                               "(I)I");
+  if (plus == NULL)
+    plus = (*env)->GetMethodID(env, (*env)->GetObjectClass(env, target), "plus", "(I)I");
   (void)cls;
   return (*env)->CallIntMethod(env, target, plus, i);
 }

@@ -61,27 +61,27 @@ static void pending(JNIEnv* env, Report* r, const char* what) {
 
 /* ---- Calls ---------------------------------------------------------------------------------- */
 
-#define V_HELPERS(Type, jtype)                                                                   \
-  static jtype virtual##Type(JNIEnv* env, jobject o, jmethodID m, ...) {                         \
-    va_list ap;                                                                                  \
-    va_start(ap, m);                                                                             \
-    jtype result = (*env)->Call##Type##MethodV(env, o, m, ap);                                   \
-    va_end(ap);                                                                                  \
-    return result;                                                                               \
-  }                                                                                              \
-  static jtype nonvirtual##Type(JNIEnv* env, jobject o, jclass c, jmethodID m, ...) {            \
-    va_list ap;                                                                                  \
-    va_start(ap, m);                                                                             \
-    jtype result = (*env)->CallNonvirtual##Type##MethodV(env, o, c, m, ap);                      \
-    va_end(ap);                                                                                  \
-    return result;                                                                               \
-  }                                                                                              \
-  static jtype static##Type(JNIEnv* env, jclass c, jmethodID m, ...) {                           \
-    va_list ap;                                                                                  \
-    va_start(ap, m);                                                                             \
-    jtype result = (*env)->CallStatic##Type##MethodV(env, c, m, ap);                             \
-    va_end(ap);                                                                                  \
-    return result;                                                                               \
+#define V_HELPERS(Type, jtype)                                                        \
+  static jtype virtual##Type(JNIEnv* env, jobject o, jmethodID m, ...) {              \
+    va_list ap;                                                                       \
+    va_start(ap, m);                                                                  \
+    jtype result = (*env)->Call##Type##MethodV(env, o, m, ap);                        \
+    va_end(ap);                                                                       \
+    return result;                                                                    \
+  }                                                                                   \
+  static jtype nonvirtual##Type(JNIEnv* env, jobject o, jclass c, jmethodID m, ...) { \
+    va_list ap;                                                                       \
+    va_start(ap, m);                                                                  \
+    jtype result = (*env)->CallNonvirtual##Type##MethodV(env, o, c, m, ap);           \
+    va_end(ap);                                                                       \
+    return result;                                                                    \
+  }                                                                                   \
+  static jtype static##Type(JNIEnv* env, jclass c, jmethodID m, ...) {                \
+    va_list ap;                                                                       \
+    va_start(ap, m);                                                                  \
+    jtype result = (*env)->CallStatic##Type##MethodV(env, c, m, ap);                  \
+    va_end(ap);                                                                       \
+    return result;                                                                    \
   }
 V_HELPERS(Boolean, jboolean)
 V_HELPERS(Byte, jbyte)
@@ -113,28 +113,28 @@ static void staticVoid(JNIEnv* env, jclass c, jmethodID m, ...) {
 }
 
 /* Nine results of one member through sub (virtual, then non-virtual as Values) and Statics. */
-#define CALL_ALL(Type, jtype, name, sig, field, arg, show)                                     \
-  do {                                                                                         \
-    jmethodID m = (*env)->GetMethodID(env, valuesClass, name, sig);                            \
-    jmethodID sm = (*env)->GetStaticMethodID(env, staticsClass, name, sig);                    \
-    jvalue a[1];                                                                               \
-    a[0].field = arg;                                                                          \
-    jtype got[9];                                                                              \
-    got[0] = (*env)->Call##Type##Method(env, sub, m, arg);                                     \
-    got[1] = virtual##Type(env, sub, m, arg);                                                  \
-    got[2] = (*env)->Call##Type##MethodA(env, sub, m, a);                                      \
-    got[3] = (*env)->CallNonvirtual##Type##Method(env, sub, valuesClass, m, arg);              \
-    got[4] = nonvirtual##Type(env, sub, valuesClass, m, arg);                                  \
-    got[5] = (*env)->CallNonvirtual##Type##MethodA(env, sub, valuesClass, m, a);               \
-    got[6] = (*env)->CallStatic##Type##Method(env, staticsClass, sm, arg);                     \
-    got[7] = static##Type(env, staticsClass, sm, arg);                                         \
-    got[8] = (*env)->CallStatic##Type##MethodA(env, staticsClass, sm, a);                      \
-    put(r, "%-7s", #Type);                                                                     \
-    for (int k = 0; k < 9; k++) {                                                              \
-      show;                                                                                    \
-    }                                                                                          \
-    put(r, "\n");                                                                              \
-    pending(env, r, "  pending");                                                              \
+#define CALL_ALL(Type, jtype, name, sig, field, arg, show)                        \
+  do {                                                                            \
+    jmethodID m = (*env)->GetMethodID(env, valuesClass, name, sig);               \
+    jmethodID sm = (*env)->GetStaticMethodID(env, staticsClass, name, sig);       \
+    jvalue a[1];                                                                  \
+    a[0].field = arg;                                                             \
+    jtype got[9];                                                                 \
+    got[0] = (*env)->Call##Type##Method(env, sub, m, arg);                        \
+    got[1] = virtual##Type(env, sub, m, arg);                                     \
+    got[2] = (*env)->Call##Type##MethodA(env, sub, m, a);                         \
+    got[3] = (*env)->CallNonvirtual##Type##Method(env, sub, valuesClass, m, arg); \
+    got[4] = nonvirtual##Type(env, sub, valuesClass, m, arg);                     \
+    got[5] = (*env)->CallNonvirtual##Type##MethodA(env, sub, valuesClass, m, a);  \
+    got[6] = (*env)->CallStatic##Type##Method(env, staticsClass, sm, arg);        \
+    got[7] = static##Type(env, staticsClass, sm, arg);                            \
+    got[8] = (*env)->CallStatic##Type##MethodA(env, staticsClass, sm, a);         \
+    put(r, "%-7s", #Type);                                                        \
+    for (int k = 0; k < 9; k++) {                                                 \
+      show;                                                                       \
+    }                                                                             \
+    put(r, "\n");                                                                 \
+    pending(env, r, "  pending");                                                 \
   } while (0)
 
 static void refusedCalls(JNIEnv* env, Report* r, jobject values, jclass valuesClass,
@@ -194,18 +194,37 @@ JNIEXPORT jstring JNICALL Java_JniCalls_calls(JNIEnv* env, jclass self, jobject 
     jint arg = 100 * (k + 1);
     a[0].i = arg;
     switch (k) {
-      case 0: (*env)->CallVoidMethod(env, sub, v, arg); break;
-      case 1: virtualVoid(env, sub, v, arg); break;
-      case 2: (*env)->CallVoidMethodA(env, sub, v, a); break;
-      case 3: (*env)->CallNonvirtualVoidMethod(env, sub, valuesClass, v, arg); break;
-      case 4: nonvirtualVoid(env, sub, valuesClass, v, arg); break;
-      case 5: (*env)->CallNonvirtualVoidMethodA(env, sub, valuesClass, v, a); break;
-      case 6: (*env)->CallStaticVoidMethod(env, staticsClass, sv, arg); break;
-      case 7: staticVoid(env, staticsClass, sv, arg); break;
-      default: (*env)->CallStaticVoidMethodA(env, staticsClass, sv, a); break;
+      case 0:
+        (*env)->CallVoidMethod(env, sub, v, arg);
+        break;
+      case 1:
+        virtualVoid(env, sub, v, arg);
+        break;
+      case 2:
+        (*env)->CallVoidMethodA(env, sub, v, a);
+        break;
+      case 3:
+        (*env)->CallNonvirtualVoidMethod(env, sub, valuesClass, v, arg);
+        break;
+      case 4:
+        nonvirtualVoid(env, sub, valuesClass, v, arg);
+        break;
+      case 5:
+        (*env)->CallNonvirtualVoidMethodA(env, sub, valuesClass, v, a);
+        break;
+      case 6:
+        (*env)->CallStaticVoidMethod(env, staticsClass, sv, arg);
+        break;
+      case 7:
+        staticVoid(env, staticsClass, sv, arg);
+        break;
+      default:
+        (*env)->CallStaticVoidMethodA(env, staticsClass, sv, a);
+        break;
     }
-    put(r, " %d", k < 6 ? (*env)->GetIntField(env, sub, last)
-                        : (*env)->GetStaticIntField(env, staticsClass, staticLast));
+    put(r, " %d",
+        k < 6 ? (*env)->GetIntField(env, sub, last)
+              : (*env)->GetStaticIntField(env, staticsClass, staticLast));
   }
   put(r, "\n");
   pending(env, r, "  pending");
@@ -223,10 +242,10 @@ JNIEXPORT jstring JNICALL Java_JniCalls_calls(JNIEnv* env, jclass self, jobject 
   all[7].f = 7.5f;
   all[8].l = x;
   put(r, "mixed %lld %lld %lld\n",
-      (long long)(*env)->CallLongMethod(env, sub, mixed, 1, (jlong)20, 300.5, (jbyte)-4,
-                                        (jchar)50, (jshort)-6, JNI_TRUE, 7.5f, x),
-      (long long)virtualLong(env, sub, mixed, 1, (jlong)20, 300.5, (jbyte)-4, (jchar)50,
-                             (jshort)-6, JNI_TRUE, 7.5f, x),
+      (long long)(*env)->CallLongMethod(env, sub, mixed, 1, (jlong)20, 300.5, (jbyte)-4, (jchar)50,
+                                        (jshort)-6, JNI_TRUE, 7.5f, x),
+      (long long)virtualLong(env, sub, mixed, 1, (jlong)20, 300.5, (jbyte)-4, (jchar)50, (jshort)-6,
+                             JNI_TRUE, 7.5f, x),
       (long long)(*env)->CallLongMethodA(env, sub, mixed, all));
 
   /* Interface and default methods. */
@@ -237,8 +256,8 @@ JNIEXPORT jstring JNICALL Java_JniCalls_calls(JNIEnv* env, jclass self, jobject 
   jmethodID kindOfSub = (*env)->GetMethodID(env, subClass, "kind", "()Ljava/lang/String;");
   put(r, "interface sides: sub %d, values %d\n", (*env)->CallIntMethod(env, sub, sides),
       (*env)->CallIntMethod(env, values, sides));
-  put(r, "default kind: by interface %s", text(env, (*env)->CallObjectMethod(env, sub,
-                                                                          kindOfShape), buf, 200));
+  put(r, "default kind: by interface %s",
+      text(env, (*env)->CallObjectMethod(env, sub, kindOfShape), buf, 200));
   put(r, ", by class %s", text(env, (*env)->CallObjectMethod(env, sub, kindOfSub), buf, 200));
   put(r, ", non-virtual %s\n",
       text(env, (*env)->CallNonvirtualObjectMethod(env, sub, shape, kindOfShape), buf, 200));
@@ -251,18 +270,15 @@ JNIEXPORT jstring JNICALL Java_JniCalls_calls(JNIEnv* env, jclass self, jobject 
     const char* sig;
     int isStatic;
   } missing[] = {
-      {valuesClass, "nothing", "()V", 0},
-      {valuesClass, "i", "(J)I", 0},
-      {valuesClass, "<clinit>", "()V", 0},
-      {subClass, "<init>", "(I)V", 0},
-      {staticsClass, "i", "(I)I", 0},
-      {valuesClass, "i", "(I)I", 1},
+      {valuesClass, "nothing", "()V", 0},  {valuesClass, "i", "(J)I", 0},
+      {valuesClass, "<clinit>", "()V", 0}, {subClass, "<init>", "(I)V", 0},
+      {staticsClass, "i", "(I)I", 0},      {valuesClass, "i", "(I)I", 1},
   };
   for (size_t k = 0; k < sizeof missing / sizeof missing[0]; k++) {
-    jmethodID id = missing[k].isStatic
-                       ? (*env)->GetStaticMethodID(env, missing[k].cls, missing[k].name,
-                                                   missing[k].sig)
-                       : (*env)->GetMethodID(env, missing[k].cls, missing[k].name, missing[k].sig);
+    jmethodID id =
+        missing[k].isStatic
+            ? (*env)->GetStaticMethodID(env, missing[k].cls, missing[k].name, missing[k].sig)
+            : (*env)->GetMethodID(env, missing[k].cls, missing[k].name, missing[k].sig);
     snprintf(buf, sizeof buf, "lookup %s%s%s", missing[k].isStatic ? "static " : "",
              missing[k].name, missing[k].sig);
     put(r, "%s %s\n", buf, id == NULL ? "NULL" : "found");
@@ -308,13 +324,13 @@ JNIEXPORT jstring JNICALL Java_JniCalls_fields(JNIEnv* env, jclass self, jobject
   jfieldID fromInterface = (*env)->GetStaticFieldID(env, c, "FROM_INTERFACE", "I");
   jfieldID shadowed = (*env)->GetStaticFieldID(env, c, "shadowed", "I");
   put(r, "static lookups: FROM_INTERFACE=%d shadowed=%d\n",
-      (*env)->GetStaticIntField(env, c, fromInterface), (*env)->GetStaticIntField(env, c, shadowed));
+      (*env)->GetStaticIntField(env, c, fromInterface),
+      (*env)->GetStaticIntField(env, c, shadowed));
   (*env)->SetStaticIntField(env, c, shadowed, 3);
   (*env)->SetStaticBooleanField(env, c, (*env)->GetStaticFieldID(env, c, "sz", "Z"), JNI_TRUE);
   (*env)->SetStaticByteField(env, c, (*env)->GetStaticFieldID(env, c, "sb", "B"), (jbyte)-128);
   (*env)->SetStaticCharField(env, c, (*env)->GetStaticFieldID(env, c, "sc", "C"), (jchar)0x8000);
-  (*env)->SetStaticShortField(env, c, (*env)->GetStaticFieldID(env, c, "ss", "S"),
-                              (jshort)-32768);
+  (*env)->SetStaticShortField(env, c, (*env)->GetStaticFieldID(env, c, "ss", "S"), (jshort)-32768);
   (*env)->SetStaticLongField(env, c, (*env)->GetStaticFieldID(env, c, "sj", "J"), (jlong)-5);
   (*env)->SetStaticDoubleField(env, c, (*env)->GetStaticFieldID(env, c, "sd", "D"), 1e300);
   (*env)->SetStaticObjectField(env, c, (*env)->GetStaticFieldID(env, c, "sl", "Ljava/lang/Object;"),
@@ -395,9 +411,9 @@ JNIEXPORT jstring JNICALL Java_JniCalls_strings(JNIEnv* env, jclass self, jstrin
   stringReport(env, r, latin, standard);
   stringReport(env, r, wide, standard);
   static const char* const made[] = {
-      "caf\xc3\xa9 \xe2\x82\xac",     /* two- and three-byte forms */
-      "\xed\xa0\xbd\xed\xb8\x80",     /* a surrogate pair, each half in three bytes */
-      "nul\xc0\x80inside",            /* the two-byte zero */
+      "caf\xc3\xa9 \xe2\x82\xac", /* two- and three-byte forms */
+      "\xed\xa0\xbd\xed\xb8\x80", /* a surrogate pair, each half in three bytes */
+      "nul\xc0\x80inside",        /* the two-byte zero */
   };
   for (size_t k = 0; k < sizeof made / sizeof made[0]; k++) {
     jstring s = (*env)->NewStringUTF(env, made[k]);
@@ -411,7 +427,10 @@ JNIEXPORT jstring JNICALL Java_JniCalls_strings(JNIEnv* env, jclass self, jstrin
   put(r, "NewString length %d, UTF length %d\n", (*env)->GetStringLength(env, s),
       (*env)->GetStringUTFLength(env, s));
   if (!standard) {
-    static const char* const malformed[] = {"a\xff" "b", "\xe4\xb8", "x\x80\xc3"};
+    static const char* const malformed[] = {
+        "a\xff"
+        "b",
+        "\xe4\xb8", "x\x80\xc3"};
     for (size_t k = 0; k < sizeof malformed / sizeof malformed[0]; k++) {
       jstring bad = (*env)->NewStringUTF(env, malformed[k]);
       put(r, "malformed #%zu:", k);
@@ -494,8 +513,8 @@ JNIEXPORT jstring JNICALL Java_JniCalls_arrays(JNIEnv* env, jclass self, jboolea
   put(r, "critical sum %lld\n", sum);
 
   jclass stringClass = (*env)->FindClass(env, "java/lang/String");
-  jobjectArray strings = (*env)->NewObjectArray(env, 3, stringClass,
-                                                (*env)->NewStringUTF(env, "fill"));
+  jobjectArray strings =
+      (*env)->NewObjectArray(env, 3, stringClass, (*env)->NewStringUTF(env, "fill"));
   (*env)->SetObjectArrayElement(env, strings, 2, NULL);
   char buf[64];
   put(r, "object array %s %s %s\n",
@@ -574,8 +593,8 @@ static void* mapped;
 
 JNIEXPORT jobject JNICALL Java_JniCalls_directBuffer(JNIEnv* env, jclass self, jint capacity) {
   (void)self;
-  mapped = mmap(HIGH_ADDRESS, MAPPED_BYTES, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                -1, 0);
+  mapped =
+      mmap(HIGH_ADDRESS, MAPPED_BYTES, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapped == MAP_FAILED || (uintptr_t)mapped >> 32 == 0) return NULL;
   uint32_t first = 0xCAFEBABE;
   memcpy(mapped, &first, sizeof first);
@@ -589,8 +608,8 @@ JNIEXPORT jstring JNICALL Java_JniCalls_buffers(JNIEnv* env, jclass self, jobjec
   char* address = (*env)->GetDirectBufferAddress(env, direct);
   uint32_t second;
   memcpy(&second, address + 4, sizeof second);
-  put(r, "direct: address is the mapping %d, capacity %lld, int Java wrote %x\n",
-      address == mapped, (long long)(*env)->GetDirectBufferCapacity(env, direct), second);
+  put(r, "direct: address is the mapping %d, capacity %lld, int Java wrote %x\n", address == mapped,
+      (long long)(*env)->GetDirectBufferCapacity(env, direct), second);
   put(r, "heap: address %s, capacity %lld\n",
       (*env)->GetDirectBufferAddress(env, heap) == NULL ? "NULL" : "set",
       (long long)(*env)->GetDirectBufferCapacity(env, heap));
@@ -610,8 +629,7 @@ JNIEXPORT jstring JNICALL Java_JniCalls_buffers(JNIEnv* env, jclass self, jobjec
   return answer(env, r);
 }
 
-JNIEXPORT void JNICALL Java_JniCalls_releaseDirectBuffer(JNIEnv* env, jclass self,
-                                                         jobject direct) {
+JNIEXPORT void JNICALL Java_JniCalls_releaseDirectBuffer(JNIEnv* env, jclass self, jobject direct) {
   (void)env, (void)self, (void)direct;
   munmap(mapped, MAPPED_BYTES);
 }
@@ -657,8 +675,7 @@ static void* attachCycle(void* argument) {
   put(r, "detach %d", (*javaVM)->DetachCurrentThread(javaVM));
   put(r, ", GetEnv %d\n", (*javaVM)->GetEnv(javaVM, (void**)&again, JNI_VERSION_1_6));
 
-  put(r, "attach as daemon %d",
-      (*javaVM)->AttachCurrentThreadAsDaemon(javaVM, (void**)&env, NULL));
+  put(r, "attach as daemon %d", (*javaVM)->AttachCurrentThreadAsDaemon(javaVM, (void**)&env, NULL));
   put(r, ", exception pending %d\n", (*env)->ExceptionCheck(env));
   callBack(env, r, cycle->standard ? "onAttached" : "onAttachedNamed");
   put(r, "detach %d\n", (*javaVM)->DetachCurrentThread(javaVM));
@@ -666,8 +683,7 @@ static void* attachCycle(void* argument) {
   return NULL;
 }
 
-JNIEXPORT jstring JNICALL Java_JniThreads_attachCycle(JNIEnv* env, jclass self,
-                                                     jboolean standard) {
+JNIEXPORT jstring JNICALL Java_JniThreads_attachCycle(JNIEnv* env, jclass self, jboolean standard) {
   (void)self;
   Report* r = startReport();
   (*env)->GetJavaVM(env, &javaVM);
