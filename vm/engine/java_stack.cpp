@@ -15,9 +15,11 @@ void tarvosaInterpreter_dropSlots(TarvosaThreadContext* ct, int32_t n) {
   int32_t top = ct->stackTop;
   // Readers take the map only up to stackTop: lower it before the first poll.
   ct->stackTop = top - n;
-  for (int32_t i = top - 1, cleared = 0; i >= ct->stackTop; i--, cleared++) {
-    if (cleared % DROP_POLL_GROUP == 0) tarvosaScheduler_poll(ct);
-    ct->refMap[i] = 0;
+  TarvosaWord* map = ct->refMap;
+  for (int32_t i = top, bottom = top - n; i > bottom;) {
+    tarvosaScheduler_poll(ct);
+    int32_t groupEnd = i - DROP_POLL_GROUP > bottom ? i - DROP_POLL_GROUP : bottom;
+    while (i > groupEnd) map[--i] = 0;
   }
 }
 
