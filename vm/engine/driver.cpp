@@ -187,9 +187,12 @@ static void recordNativeCall(TarvosaThreadContext* ct, TarvosaObject method,
   tarvosaInterpreter_setPc(ct, pc);
 }
 
-static void enterBytecodeMethod(TarvosaThreadContext* ct, TarvosaObject method, uint32_t flags,
-                                int32_t slots, int32_t fromInterpreter, int32_t longInvoke,
-                                int32_t pc) {
+// From bytecode answers the new frame's max-locals count (its locals start where the arguments
+// did), from VM code -1.
+static int32_t enterBytecodeMethod(TarvosaThreadContext* ct, TarvosaObject method, uint32_t flags,
+                                   int32_t slots, int32_t fromInterpreter, int32_t longInvoke,
+                                   int32_t pc) {
+  int32_t localsBase = ct->stackTop - slots;
   tarvosaInterpreter_throwIfSet(
       ct, tarvosaInterpreter_enterMethod(flags, ct, method, slots, fromInterpreter));
   if (longInvoke) ct->stackBase[ct->frameIndex + TARVOSA_FRAME_LINK] |= TARVOSA_FRAME_LONG_INVOKE;
@@ -199,10 +202,11 @@ static void enterBytecodeMethod(TarvosaThreadContext* ct, TarvosaObject method, 
     ct->inJavaCall = 1;
     tarvosaInterpreter_setPc(ct, -1);
   }
-  if (fromInterpreter) return;
+  if (fromInterpreter) return ct->frameIndex - localsBase;
   tarvosaInterpreter_executeActivation(ct);
   tarvosaInterpreter_throwIfSet(ct, tarvosaException_getPending(ct));
   tarvosaInterpreter_setPc(ct, pc);
+  return -1;
 }
 
 void tarvosaInterpreter_invoke(TarvosaThreadContext* ct, TarvosaObject method,
@@ -222,7 +226,13 @@ void tarvosaInterpreter_invoke(TarvosaThreadContext* ct, TarvosaObject method,
   if (flags & (ACC_NATIVE | ACC_TARVOSA_CODE_ENTRY)) {
     recordNativeCall(ct, method, fromInterpreter, pc);
   } else {
-    enterBytecodeMethod(ct, method, flags, slots, fromInterpreter, longInvoke, pc);
+    int32_t maxLocals =
+        enterBytecodeMethod(ct, method, flags, slots, fromInterpreter, longInvoke, pc);
+    if (maxLocals >= 0) {
+      TARVOSA_ASSERT(tarvosaFrame_method(ct, ct->frameIndex) == method);
+      tarvosaInterpreter_loadEnteredState(ct, method, maxLocals);
+      return;
+    }
   }
   if (ct->frameIndex != TARVOSA_NO_FRAME && tarvosaFrame_isInterpreted(ct, ct->frameIndex))
     tarvosaInterpreter_reloadFrame(ct);

@@ -15,9 +15,11 @@ void tarvosaInterpreter_dropSlots(TarvosaThreadContext* ct, int32_t n) {
   int32_t top = ct->stackTop;
   // Readers take the map only up to stackTop: lower it before the first poll.
   ct->stackTop = top - n;
-  for (int32_t i = top - 1, cleared = 0; i >= ct->stackTop; i--, cleared++) {
-    if (cleared % DROP_POLL_GROUP == 0) tarvosaScheduler_poll(ct);
-    ct->refMap[i] = 0;
+  TarvosaWord* map = ct->refMap;
+  for (int32_t i = top, bottom = top - n; i > bottom;) {
+    tarvosaScheduler_poll(ct);
+    int32_t groupEnd = i - DROP_POLL_GROUP > bottom ? i - DROP_POLL_GROUP : bottom;
+    while (i > groupEnd) map[--i] = 0;
   }
 }
 
@@ -30,14 +32,19 @@ static TarvosaObject heapCodeArray(TarvosaObject method) {
 }
 
 // The registers that follow from the method alone; frameIndex is the method's frame.
-static void loadMethodRegisters(TarvosaThreadContext* ct, TarvosaObject method) {
+static void loadMethodRegisters(TarvosaThreadContext* ct, TarvosaObject method, int32_t maxLocals) {
   uint32_t flags = tarvosaClass_memberFlags(method);
-  ct->localsBase = ct->frameIndex - tarvosaClass_methodMaxLocals(ct, method);
+  ct->localsBase = ct->frameIndex - maxLocals;
   ct->methodFlagBit9 = (flags & ACC_TARVOSA_INTERRUPTIBLE) != 0;
   ct->cpool = tarvosaClass_objectAt(method, TARVOSA_MEMBER_CPOOL);
 }
 
 void tarvosaInterpreter_loadMethodState(TarvosaThreadContext* ct, TarvosaObject method) {
+  tarvosaInterpreter_loadEnteredState(ct, method, tarvosaClass_methodMaxLocals(ct, method));
+}
+
+void tarvosaInterpreter_loadEnteredState(TarvosaThreadContext* ct, TarvosaObject method,
+                                         int32_t maxLocals) {
   const uint8_t* image = tarvosaClass_methodBytecode(ct, method);
   if (image != NULL) {
     ct->codeBase = const_cast<uint8_t*>(image);
@@ -52,7 +59,7 @@ void tarvosaInterpreter_loadMethodState(TarvosaThreadContext* ct, TarvosaObject 
       ct->pcCache = 0;  // a block tree is read through the cache
     }
   }
-  loadMethodRegisters(ct, method);
+  loadMethodRegisters(ct, method, maxLocals);
   int32_t code = ct->frameIndex + TARVOSA_FRAME_CODE;
   ct->stackBase[code] = tarvosaGC_toWord(ct->codeBase);
   tarvosaGC_shadeNullable(ct, ct->codeArray);
@@ -76,7 +83,8 @@ static void restoreCallerRegisters(TarvosaThreadContext* ct) {
   ct->codeBase = tarvosaWord_toPointer<uint8_t>(ct->stackBase[code]);
   ct->codeArray = tarvosaGC_toBlock(ct->refMap[code]);
   ct->pcCache = 0;
-  loadMethodRegisters(ct, tarvosaFrame_method(ct, ct->frameIndex));
+  TarvosaObject method = tarvosaFrame_method(ct, ct->frameIndex);
+  loadMethodRegisters(ct, method, tarvosaClass_methodMaxLocals(ct, method));
 }
 
 // ---- Interpreted frames -------------------------------------------------------------------

@@ -230,9 +230,9 @@ static inline int32_t poolTag(TarvosaObject pool, int32_t index) {
 // The instance field that resolved entry index names, when the loop loads and stores it itself:
 // one of a word, a word pair or a reference, with no tool watching field events. NULL sends the
 // instruction to its handler (entry not resolved, static field, narrow type, tool events).
-static inline TarvosaObject quickField(TarvosaThreadContext* ct, const TarvosaVMData* vm,
-                                       int32_t index, int32_t* typeId) {
-  if (vm->jvmtiEnabled) return NULL;
+static inline TarvosaObject quickField(TarvosaThreadContext* ct, int32_t hooks, int32_t index,
+                                       int32_t* typeId) {
+  if (hooks != 0) return NULL;
   TarvosaWord* slot = wordAt(ct->cpool, index);
   if (!tarvosaGC_isRefWord(ct->heap, slot)) return NULL;
   TarvosaObject field = tarvosaGC_toBlock(*slot);
@@ -251,11 +251,35 @@ static inline TarvosaObject quickField(TarvosaThreadContext* ct, const TarvosaVM
   }
 }
 
-// The word that holds the field's value (the low word of a pair): byte offset / 4.
-static inline TarvosaWord* fieldWord(TarvosaObject object, TarvosaObject field) {
-  return tarvosaGC_fieldAddress(
-      object, static_cast<int32_t>(tarvosaClass_wordAt(field, TARVOSA_FIELD_VALUE) / 4));
-}
+// Entries of the field cache: a power of two, enough for the fields one loop body touches.
+constexpr int32_t FIELD_CACHE_SIZE = 8;
+
+// The quick fields found since the loop last loaded its registers, by constant-pool index (0, a
+// free entry, is no member's index). Between two loads the frame, its pool and the tool hooks
+// stay the same and a resolved entry keeps its member, so an entry stays true until the next
+// load, which empties the cache.
+struct FieldCache {
+  int32_t index[FIELD_CACHE_SIZE];
+  int32_t word[FIELD_CACHE_SIZE];  // object word of the value (the low word of a pair)
+  int32_t type[FIELD_CACHE_SIZE];
+
+  void clear() { memset(index, 0, sizeof index); }
+
+  // The object word of quick field index with its type id, or -1 for the handler.
+  int32_t find(TarvosaThreadContext* ct, int32_t hooks, int32_t cpIndex, int32_t* typeId) {
+    int32_t e = cpIndex & (FIELD_CACHE_SIZE - 1);
+    if (index[e] == cpIndex) {
+      *typeId = type[e];
+      return word[e];
+    }
+    TarvosaObject field = quickField(ct, hooks, cpIndex, typeId);
+    if (field == NULL) return -1;
+    index[e] = cpIndex;
+    word[e] = static_cast<int32_t>(tarvosaClass_wordAt(field, TARVOSA_FIELD_VALUE) / 4);
+    type[e] = *typeId;
+    return word[e];
+  }
+};
 
 // ---- Array elements -----------------------------------------------------------------------
 
@@ -300,9 +324,11 @@ static inline int popFramePending(const TarvosaThreadContext* ct) {
   return ct->jvmtiState[TARVOSA_JVMTI_POP_FRAME_REQUEST] != 0;
 }
 
-// The idle hooks (yield request, tool switches, PopFrame request) in one test.
-static inline int needsAttention(const TarvosaThreadContext* ct, const TarvosaVMData* vm) {
-  return (ct->state | ct->jvmtiState[TARVOSA_JVMTI_POP_FRAME_REQUEST] | vm->jvmtiEnabled) != 0;
+// The tool switches and the PopFrame request, non-zero when any is on. They change only while
+// this thread is off the CPU (parked at a yield point or in a call-out), so the loop reads them
+// again after each of those and tests the state word, which other threads set, per instruction.
+static inline int32_t toolHooks(const TarvosaThreadContext* ct, const TarvosaVMData* vm) {
+  return ct->jvmtiState[TARVOSA_JVMTI_POP_FRAME_REQUEST] | vm->jvmtiEnabled;
 }
 
 // ---- The loop body ------------------------------------------------------------------------
@@ -311,18 +337,20 @@ static inline int needsAttention(const TarvosaThreadContext* ct, const TarvosaVM
 // context, LOAD reads them back with the code reader. A call-out may change the frame: after it
 // the loop returns when the pc register is negative or the code form is not its own.
 #define SAVE() (ct->callMark = pc, ct->stackTop = sp)
-#define LOAD() (pc = ct->callMark, sp = ct->stackTop, lb = ct->localsBase, code = Code(ct))
+#define LOAD()                                                                 \
+  (pc = ct->callMark, sp = ct->stackTop, lb = ct->localsBase, code = Code(ct), \
+   hooks = toolHooks(ct, vm), fields.clear())
 // Each handler ends in a dispatch of its own (threaded code): the attention test, the fetch and
 // the table jump.
-#define NEXT                                                         \
-  do {                                                               \
-    if (kSingle) {                                                   \
-      SAVE();                                                        \
-      return;                                                        \
-    }                                                                \
-    if (__builtin_expect(needsAttention(ct, vm), 0)) goto attention; \
-    op = static_cast<int32_t>(code.u1(pc++));                        \
-    goto* table[op];                                                 \
+#define NEXT                                                           \
+  do {                                                                 \
+    if (kSingle) {                                                     \
+      SAVE();                                                          \
+      return;                                                          \
+    }                                                                  \
+    if (__builtin_expect((ct->state | hooks) != 0, 0)) goto attention; \
+    op = static_cast<int32_t>(code.u1(pc++));                          \
+    goto* table[op];                                                   \
   } while (0)
 #define CALL(call)                           \
   do {                                       \
@@ -488,7 +516,8 @@ __attribute__((optimize("no-crossjumping"))) static void interpret(TarvosaThread
   TarvosaHeap* heap = ct->heap;
   TarvosaWord* s = ct->stackBase;
   TarvosaWord* m = ct->refMap;
-  int32_t pc, sp, lb;
+  int32_t pc, sp, lb, hooks;
+  FieldCache fields = {};
   Code code(ct);
   int32_t op = opcode;
   LOAD();
@@ -496,7 +525,7 @@ __attribute__((optimize("no-crossjumping"))) static void interpret(TarvosaThread
   if (pc < 0 || !Code::isForm(ct)) return;
 
 next:
-  if (__builtin_expect(needsAttention(ct, vm), 0)) goto attention;
+  if (__builtin_expect((ct->state | hooks) != 0, 0)) goto attention;
   op = static_cast<int32_t>(code.u1(pc++));
   goto* table[op];
 
@@ -1048,9 +1077,9 @@ op_getfield : {
   OPERAND_U2(index);
   TarvosaObject object = tarvosaGC_toBlock(POP_REF());
   int32_t type;
-  TarvosaObject field = object != NULL ? quickField(ct, vm, index, &type) : NULL;
-  if (field == NULL) CALL(tarvosaInterpreter_getfield(ct, index, object));
-  const TarvosaWord* word = fieldWord(object, field);
+  int32_t at = object != NULL ? fields.find(ct, hooks, index, &type) : -1;
+  if (at < 0) CALL(tarvosaInterpreter_getfield(ct, index, object));
+  const TarvosaWord* word = tarvosaGC_fieldAddress(object, at);
   if (type == TYPE_ID_REFERENCE) {
     if (ct->noHeap) {
       SAVE();
@@ -1066,12 +1095,12 @@ op_getfield : {
 op_putfield : {
   OPERAND_U2(index);
   int32_t type;
-  TarvosaObject field = quickField(ct, vm, index, &type);
-  if (field == NULL) CALL(tarvosaInterpreter_putfield(ct, index));
+  int32_t at = fields.find(ct, hooks, index, &type);
+  if (at < 0) CALL(tarvosaInterpreter_putfield(ct, index));
   int32_t slots = type == TYPE_ID_LONG || type == TYPE_ID_DOUBLE ? 2 : 1;
   TarvosaObject object = tarvosaGC_toBlock(s[sp - slots - 1]);
   if (object == NULL) CALL(tarvosaInterpreter_putfield(ct, index));
-  TarvosaWord* word = fieldWord(object, field);
+  TarvosaWord* word = tarvosaGC_fieldAddress(object, at);
   if (type == TYPE_ID_REFERENCE) {
     // A value of immortal or scoped memory needs the memory-area rule: the handler's.
     TarvosaObject value = tarvosaGC_toBlock(s[sp - 1]);

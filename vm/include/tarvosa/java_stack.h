@@ -132,6 +132,9 @@ void tarvosaInterpreter_pushFrame(TarvosaThreadContext* ct, TarvosaObject method
 void tarvosaInterpreter_popFrame(TarvosaThreadContext* ct, int32_t resultTypeId);
 // Loads the registers of the current frame, whose method is method.
 void tarvosaInterpreter_loadMethodState(TarvosaThreadContext* ct, TarvosaObject method);
+// loadMethodState for a frame just entered, whose max-locals count the caller knows.
+void tarvosaInterpreter_loadEnteredState(TarvosaThreadContext* ct, TarvosaObject method,
+                                         int32_t maxLocals);
 // loadMethodState with the current frame's own method.
 void tarvosaInterpreter_reloadFrame(TarvosaThreadContext* ct);
 // The current frame continues at its saved pc (the frame above it is gone).
