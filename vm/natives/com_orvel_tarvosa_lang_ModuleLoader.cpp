@@ -1,9 +1,11 @@
 // Natives of com.orvel.tarvosa.lang.ModuleLoader: loadable native modules, libraries loaded for
 // the boot loader. A handle that comes back from Java is used only when it names such a module.
+#include "tarvosa/class.h"
 #include "tarvosa/error.h"
 #include "tarvosa/exception.h"
 #include "tarvosa/java_stack.h"
 #include "tarvosa/native_invoke.h"
+#include "tarvosa/native_module.h"
 #include "tarvosa/vm.h"
 
 // The module behind handle; anything else throws.
@@ -15,13 +17,25 @@ static TarvosaNativeLibrary* checkedModule(TarvosaThreadContext* ct, int64_t han
   return lib;
 }
 
-// Module natives take the place of image natives, whose binding keeps a function of the
-// executable in a method word; a loaded module's functions lie above what a word can hold.
+// The table of the module behind handle; a module without one throws.
+static const TarvosaModuleTable* checkedTable(TarvosaThreadContext* ct, int64_t handle) {
+  const TarvosaModuleTable* table = tarvosaNative_moduleTable(checkedModule(ct, handle)->handle);
+  if (table == NULL) {
+    tarvosaException_throwOnError(ct,
+                                  tarvosaError_set(ct, TARVOSA_ERROR_UNSATISFIED_LINK,
+                                                   "module has no " TARVOSA_MODULE_TABLE_SYMBOL));
+  }
+  return table;
+}
+
+// Only classes of the boot loader: they outlive the module, whose unloading unbinds them.
 extern "C" void Tar_com_orvel_tarvosa_lang_ModuleLoader_registerLoadedClass(
     TarvosaThreadContext* ct, int64_t module, TarvosaObject cls) {
-  TARVOSA_UNUSED(cls);
-  checkedModule(ct, module);
-  tarvosaError_fatalNotImplemented("Tar_com_orvel_tarvosa_lang_ModuleLoader_registerLoadedClass");
+  const TarvosaModuleTable* table = checkedTable(ct, module);
+  if (cls == NULL) tarvosaException_throwNullPointerExceptionText(ct, "class is null");
+  if (tarvosaClass_loader(cls) != NULL)
+    tarvosaException_throwIllegalArgumentExceptionText(ct, "not a class of the boot loader");
+  tarvosaNative_bindModuleClass(ct, table, cls);
 }
 
 // Runs inside a native frame of ModuleLoader.load, so that JNI_OnLoad's stack shows the load.
@@ -41,6 +55,8 @@ extern "C" int64_t Tar_com_orvel_tarvosa_lang_ModuleLoader_load(TarvosaThreadCon
 
 extern "C" void Tar_com_orvel_tarvosa_lang_ModuleLoader_unload(TarvosaThreadContext* ct,
                                                                int64_t module) {
-  checkedModule(ct, module);
+  TarvosaNativeLibrary* lib = checkedModule(ct, module);
+  const TarvosaModuleTable* table = tarvosaNative_moduleTable(lib->handle);
+  if (table != NULL) tarvosaNative_unbindModuleClasses(ct, table);
   tarvosaNative_unloadLibrary(ct, module);
 }

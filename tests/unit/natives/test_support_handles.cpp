@@ -108,6 +108,42 @@ TEST_F(SupportHandles, LibraryAndModuleHandlesAreCheckedBeforeUse) {
       nullptr);
 }
 
+// A module binds the natives its table lists for a class of the boot loader, by position;
+// its table wins over JNI names, and unloading it unbinds what it bound.
+TEST_F(SupportHandles, ModulesBindNativesByPositionUntilUnloaded) {
+  int64_t module = Tar_com_orvel_tarvosa_lang_ModuleLoader_load(ct, v.string(NATIVE_CALLS_LIBRARY));
+  ASSERT_NE(module, 0);
+  auto registerClass = [&](int64_t handle, TarvosaObject cls) {
+    return
+        [=, this] { Tar_com_orvel_tarvosa_lang_ModuleLoader_registerLoadedClass(ct, handle, cls); };
+  };
+  // The result of a static ()I method of prog/NativeCalls, or the class of what it threw.
+  auto run = [&](const char* name) -> std::string {
+    TarvosaObject thrown = v.callStatic("prog/NativeCalls", name, "()I", 0);
+    if (thrown != NULL) return v.nameOf(tarvosaObject_class(thrown));
+    return std::to_string(tarvosaInterpreter_popInt(ct));
+  };
+  TarvosaObject calls = v.programClass("prog/NativeCalls");
+  ASSERT_EQ(tarvosaClass_loader(calls), nullptr);
+  EXPECT_EQ(run("ints"), "42") << "bound by its JNI name: a module is a boot library";
+  EXPECT_EQ(thrownBy(registerClass(module, calls)), nullptr);
+  EXPECT_EQ(run("ints"), "38");
+  EXPECT_EQ(run("unbound"), "0");
+  expectThrows(registerClass(module, v.programClass("prog/Out")),
+               TARVOSA_SLOT_UNSATISFIED_LINK_ERROR,
+               "module binding 0 names no native method of prog.Out");
+  expectThrows(registerClass(module, NULL), TARVOSA_SLOT_NULL_POINTER_EXCEPTION, "class is null");
+
+  EXPECT_EQ(thrownBy([&] { Tar_com_orvel_tarvosa_lang_ModuleLoader_unload(ct, module); }), nullptr);
+  EXPECT_EQ(run("ints"), "java/lang/UnsatisfiedLinkError");
+  EXPECT_EQ(run("unbound"), "3");
+
+  int64_t plain = Tar_com_orvel_tarvosa_lang_ModuleLoader_load(ct, v.string("libm.so.6"));
+  expectThrows(registerClass(plain, calls), TARVOSA_SLOT_UNSATISFIED_LINK_ERROR,
+               "module has no tarvosaModuleTable");
+  EXPECT_EQ(thrownBy([&] { Tar_com_orvel_tarvosa_lang_ModuleLoader_unload(ct, plain); }), nullptr);
+}
+
 // ---- Resources as buffers ---------------------------------------------------------------------
 
 namespace {

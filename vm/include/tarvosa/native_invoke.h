@@ -59,6 +59,18 @@ void tarvosaNative_unbindClassNatives(TarvosaThreadContext* ct, TarvosaObject cl
 // Frees the generic calls of loader's classes and forgets its libraries.
 void tarvosaNative_releaseLibraryCalls(TarvosaThreadContext* ct, TarvosaObject loader);
 
+// ---- Natives of loadable modules (native_module.h) -------------------------------------------
+
+struct TarvosaModuleTable;
+// The table the module library exports; NULL when it has none.
+const TarvosaModuleTable* tarvosaNative_moduleTable(void* library);
+// Binds the natives of cls, a class of the boot loader, that the table lists for it; throws
+// UnsatisfiedLinkError when a binding names no native method of cls.
+void tarvosaNative_bindModuleClass(TarvosaThreadContext* ct, const TarvosaModuleTable* table,
+                                   TarvosaObject cls);
+// Unbinds the natives still bound to the table's functions, before the module is closed.
+void tarvosaNative_unbindModuleClasses(TarvosaThreadContext* ct, const TarvosaModuleTable* table);
+
 // The JNI name of method ("Java_", mangled class and method name, with longForm "__" and the
 // mangled argument types) into buffer; its length, or -1 when it needs more than size bytes.
 int32_t tarvosaNative_buildJNIName(TarvosaThreadContext* ct, TarvosaObject method, int32_t longForm,

@@ -2,6 +2,8 @@
  * ONLOAD_VERSION, so the same source makes a library whose version the VM refuses. */
 #include <jni.h>
 
+#include "tarvosa/native_module.h"
+
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* reserved) {
   (void)reserved;
   return vm == NULL ? JNI_ERR : ONLOAD_VERSION;
@@ -102,3 +104,24 @@ JNIEXPORT jint JNICALL registeredMultiply(JNIEnv* env, jclass cls, jint a, jint 
   (void)env, (void)cls;
   return a * b;
 }
+
+/* The library as a module: a table that binds add(II) and missing() of prog/NativeCalls by their
+ * positions in its method list, and one binding of prog/Out that names its constructor. */
+static jint moduleSubtract(JNIEnv* env, jclass cls, jint a, jint b) {
+  (void)env, (void)cls;
+  return a - b;
+}
+
+static void moduleNothing(JNIEnv* env, jclass cls) { (void)env, (void)cls; }
+
+static const TarvosaModuleBinding nativeCallsBindings[] = {{5, (void*)moduleSubtract},
+                                                           {16, (void*)moduleNothing}};
+static const TarvosaModuleBinding outBindings[] = {{0, (void*)moduleNothing}};
+
+static const TarvosaModuleClass moduleClasses[] = {
+    {"prog/Absent", outBindings, 1},
+    {"prog/NativeCalls", nativeCallsBindings, 2},
+    {"prog/Out", outBindings, 1},
+};
+
+JNIEXPORT const TarvosaModuleTable tarvosaModuleTable = {moduleClasses, 3};
