@@ -695,6 +695,48 @@ JNIEXPORT jstring JNICALL Java_JniThreads_attachCycle(JNIEnv* env, jclass self, 
   return answer(env, r);
 }
 
+/* Attached in the given group, the thread enters the lock's monitor and calls holding, which
+ * starts a thread that blocks on the monitor and one that joins this thread. The detach then
+ * releases the monitor, drops the pending exception and ends the Thread. */
+typedef struct {
+  Report* r;
+  jobject lock;
+  jobject group;
+} Holder;
+
+static void* holdAndDetach(void* argument) {
+  Holder* holder = argument;
+  Report* r = holder->r;
+  JNIEnv* env = NULL;
+  JavaVMAttachArgs args = {JNI_VERSION_1_8, "holder", holder->group};
+  put(r, "attach %d", (*javaVM)->AttachCurrentThread(javaVM, (void**)&env, &args));
+  put(r, ", monitor enter %d\n", (*env)->MonitorEnter(env, holder->lock));
+  char buf[400];
+  jclass threads = (*env)->FindClass(env, "JniThreads");
+  jmethodID holding =
+      (*env)->GetStaticMethodID(env, threads, "holding", "(Ljava/lang/Object;)Ljava/lang/String;");
+  jobject seen = (*env)->CallStaticObjectMethod(env, threads, holding, holder->lock);
+  put(r, "  %s\n", text(env, seen, buf, sizeof buf));
+  pending(env, r, "  pending");
+  (*env)->ThrowNew(env, (*env)->FindClass(env, "java/lang/IllegalStateException"), "left");
+  put(r, "detach holding the monitor %d\n", (*javaVM)->DetachCurrentThread(javaVM));
+  return NULL;
+}
+
+JNIEXPORT jstring JNICALL Java_JniThreads_holdAndDetach(JNIEnv* env, jclass self, jobject lock,
+                                                        jobject group) {
+  (void)self;
+  Report* r = startReport();
+  (*env)->GetJavaVM(env, &javaVM);
+  Holder holder = {r, (*env)->NewGlobalRef(env, lock), (*env)->NewGlobalRef(env, group)};
+  pthread_t thread;
+  pthread_create(&thread, NULL, holdAndDetach, &holder);
+  pthread_join(thread, NULL);
+  (*env)->DeleteGlobalRef(env, holder.lock);
+  (*env)->DeleteGlobalRef(env, holder.group);
+  return answer(env, r);
+}
+
 /* ---- Misuse that checked mode stops --------------------------------------------------------- */
 
 JNIEXPORT void JNICALL Java_JniChecked_misuse(JNIEnv* env, jclass self, jstring how,
