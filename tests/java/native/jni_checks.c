@@ -288,6 +288,48 @@ JNIEXPORT jstring JNICALL Java_JniCalls_calls(JNIEnv* env, jclass self, jobject 
   return answer(env, r);
 }
 
+/* ---- Narrowing ---------------------------------------------------------------------------- */
+
+/* Sub-word arguments passed wider than their type, as a C caller promotes them: the variadic
+ * and V functions read a jint, A the jvalue's own member. This VM keeps only the type's bits
+ * from every source (other VMs pass the variadic int on whole). */
+JNIEXPORT jstring JNICALL Java_JniCalls_narrowing(JNIEnv* env, jclass self, jobject values,
+                                                  jobject statics) {
+  (void)self;
+  Report* r = startReport();
+  jclass valuesClass = (*env)->GetObjectClass(env, values);
+  jclass staticsClass = (*env)->GetObjectClass(env, statics);
+  struct {
+    const char* type;
+    const char* name;
+    const char* sig;
+    jint passed;
+  } cases[] = {
+      {"byte", "widenB", "(B)I", 0x1FF},     {"byte", "widenB", "(B)I", 0x80},
+      {"char", "widenC", "(C)I", 0x1FFFF},   {"short", "widenS", "(S)I", 0x18000},
+      {"short", "widenS", "(S)I", -0x10001}, {"boolean", "widenZ", "(Z)I", 0x100},
+      {"boolean", "widenZ", "(Z)I", 0x1FF},
+  };
+  put(r, "columns: virtual V A, static V A\n");
+  for (size_t k = 0; k < sizeof cases / sizeof cases[0]; k++) {
+    jmethodID m = (*env)->GetMethodID(env, valuesClass, cases[k].name, cases[k].sig);
+    jmethodID sm = (*env)->GetStaticMethodID(env, staticsClass, cases[k].name, cases[k].sig);
+    jint passed = cases[k].passed;
+    jvalue a[1];
+    a[0].j = 0;
+    a[0].i = passed;
+    put(r, "%s 0x%x:", cases[k].type, (unsigned)passed);
+    put(r, " %d", (*env)->CallIntMethod(env, values, m, passed));
+    put(r, " %d", virtualInt(env, values, m, passed));
+    put(r, " %d", (*env)->CallIntMethodA(env, values, m, a));
+    put(r, " %d", (*env)->CallStaticIntMethod(env, staticsClass, sm, passed));
+    put(r, " %d", staticInt(env, staticsClass, sm, passed));
+    put(r, " %d\n", (*env)->CallStaticIntMethodA(env, staticsClass, sm, a));
+    pending(env, r, "  pending");
+  }
+  return answer(env, r);
+}
+
 /* ---- Fields --------------------------------------------------------------------------------- */
 
 JNIEXPORT jstring JNICALL Java_JniCalls_fields(JNIEnv* env, jclass self, jobject fields) {
