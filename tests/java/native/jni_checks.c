@@ -291,8 +291,8 @@ JNIEXPORT jstring JNICALL Java_JniCalls_calls(JNIEnv* env, jclass self, jobject 
 /* ---- Narrowing ---------------------------------------------------------------------------- */
 
 /* Sub-word arguments passed wider than their type, as a C caller promotes them: the variadic
- * and V functions read a jint, A the jvalue's own member. This VM keeps only the type's bits
- * from every source (other VMs pass the variadic int on whole). */
+ * and V functions read a jint, A the jvalue's own member. The JNI leaves the wider bits open:
+ * this VM keeps only the type's bits from every source. */
 JNIEXPORT jstring JNICALL Java_JniCalls_narrowing(JNIEnv* env, jclass self, jobject values,
                                                   jobject statics) {
   (void)self;
