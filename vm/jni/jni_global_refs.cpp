@@ -28,15 +28,19 @@ static void enableEvents(TarvosaThreadContext* ct) {
   ct->jvmtiState[TARVOSA_JVMTI_EVENTS_DISABLED]--;
 }
 
+// The functions allowed with an exception pending (the releases, MonitorExit) resolve too: the
+// exception is set aside while Reference.get runs, then pending again.
 TarvosaObject tarvosaJNI_resolveWeakGlobalRef(TarvosaThreadContext* ct, TarvosaObject weak) {
   TarvosaObject referent = NULL;
   disableEvents(ct);
-  if (!tarvosaException_isPending(ct)) {
-    tarvosaInterpreter_pushRef(ct, weak);
-    TarvosaObject get = tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_REFERENCE_GET);
-    if (tarvosaInvoke_callMethodChecked(ct, get) == TARVOSA_ERROR_NONE)
-      referent = tarvosaInterpreter_popRef(ct);
-  }
+  TarvosaObject saved = tarvosaGC_pushRoot(ct, tarvosaException_getPending(ct));
+  tarvosaException_setPending(ct, NULL);
+  tarvosaInterpreter_pushRef(ct, weak);
+  TarvosaObject get = tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_REFERENCE_GET);
+  if (tarvosaInvoke_callMethodChecked(ct, get) == TARVOSA_ERROR_NONE)
+    referent = tarvosaInterpreter_popRef(ct);
+  if (saved != NULL) tarvosaException_setPending(ct, saved);
+  tarvosaGC_popRoot(ct);
   enableEvents(ct);
   return referent;
 }

@@ -5,7 +5,9 @@
 #include <string.h>
 
 #include "tarvosa/class.h"
+#include "tarvosa/error.h"
 #include "tarvosa/exception.h"
+#include "tarvosa/invoke.h"
 #include "tarvosa/java_stack.h"
 #include "tarvosa/jni_internal.h"
 #include "tarvosa/jstring.h"
@@ -92,7 +94,19 @@ static TarvosaObject threadName(TarvosaThreadContext* ct, const JavaVMAttachArgs
   return tarvosaString_fromCString(ct, name);
 }
 
-// A fresh java.lang.Thread for the record, kept by a permanent root; 0 when memory is short.
+// A method of the VM's Thread by name; NULL when it has none.
+static TarvosaObject threadMethod(TarvosaThreadContext* ct, const char* name,
+                                  const char* signature) {
+  TarvosaObject method = NULL;
+  TarvosaObject cls = tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_THREAD);
+  if (tarvosaClass_findMethod(ct, cls, name, signature, &method) == 0) return method;
+  tarvosaError_clear(ct);
+  return NULL;
+}
+
+// A fresh java.lang.Thread for the record, kept by a permanent root; 0 when memory is short or
+// its constructor failed. The VM's own constructor gives it an id, its monitors and the group
+// (the one asked for, else the main group), which it joins; the attach then sets the rest.
 // Runs in VM state.
 static int32_t makeThreadObject(TarvosaThreadContext* ct, const JavaVMAttachArgs* args,
                                 int32_t daemon) {
@@ -103,22 +117,34 @@ static int32_t makeThreadObject(TarvosaThreadContext* ct, const JavaVMAttachArgs
   if (root == NULL) return 0;
   ct->javaThread = thread;
   ct->javaThreadHandle = root;
-  TarvosaObject joined =
-      tarvosaClass_allocInstance(ct, tarvosaVM_slotObject(vm, TARVOSA_SLOT_OBJECT));
-  TarvosaObject name = threadName(ct, args);
-  if (joined == NULL || name == NULL) return 0;
   uint64_t address = reinterpret_cast<uintptr_t>(ct);
   tarvosaGC_setLongField(thread, TARVOSA_THREAD_INTERNAL_THREAD, static_cast<TarvosaWord>(address),
                          static_cast<TarvosaWord>(address >> 32));
-  tarvosaGC_setRefField(ct, thread, TARVOSA_THREAD_NAME, name);
-  tarvosaGC_setRefField(ct, thread, TARVOSA_THREAD_JOINED, joined);
-  tarvosaGC_setRefField(ct, thread, THREAD_CONTEXT_CLASS_LOADER, vm->systemClassLoader);
+  // The constructor takes the group of the current thread, this one.
   if (args != NULL && args->group != NULL)
     tarvosaGC_setRefField(ct, thread, THREAD_GROUP, tarvosaJNI_resolveIfWeak(ct, args->group));
+  TarvosaObject constructor = threadMethod(ct, "<init>", "(Z)V");
+  if (constructor == NULL || !tarvosaInterpreter_hasStackRoom(ct, 2)) return 0;
+  tarvosaInterpreter_pushRef(ct, thread);
+  tarvosaInterpreter_pushInt(ct, 0);
+  if (tarvosaInvoke_callMethodChecked(ct, constructor) != TARVOSA_ERROR_NONE) return 0;
+  TarvosaObject name = threadName(ct, args);
+  if (name == NULL) return 0;
+  tarvosaGC_setRefField(ct, thread, TARVOSA_THREAD_NAME, name);
+  tarvosaGC_setRefField(ct, thread, THREAD_CONTEXT_CLASS_LOADER, vm->systemClassLoader);
   tarvosaGC_setField(thread, TARVOSA_THREAD_PRIORITY, ATTACHED_PRIORITY);
   tarvosaGC_setField(thread, TARVOSA_THREAD_FLAGS,
                      TARVOSA_THREAD_FLAG_STARTED | (daemon ? TARVOSA_THREAD_FLAG_DAEMON : 0));
   return 1;
+}
+
+// Thread.exit: the thread leaves its group. Runs in VM state with nothing pending.
+static void exitThreadObject(TarvosaThreadContext* ct) {
+  TarvosaObject exit = threadMethod(ct, "exit", "()V");
+  if (ct->javaThread == NULL || exit == NULL || !tarvosaInterpreter_hasStackRoom(ct, 1)) return;
+  tarvosaInterpreter_pushRef(ct, ct->javaThread);
+  tarvosaInvoke_callMethod(ct, exit);
+  tarvosaException_setPending(ct, NULL);
 }
 
 // Ends the Thread object as a finished thread and wakes its joiners. Runs in VM state.
@@ -126,8 +152,7 @@ static void endThreadObject(TarvosaThreadContext* ct) {
   TarvosaObject thread = ct->javaThread;
   if (thread == NULL) return;
   uint32_t flags = tarvosaGC_getField(thread, TARVOSA_THREAD_FLAGS);
-  tarvosaGC_setField(thread, TARVOSA_THREAD_FLAGS,
-                     (flags & ~TARVOSA_THREAD_FLAG_STARTED) | TARVOSA_THREAD_FLAG_DIED);
+  tarvosaGC_setField(thread, TARVOSA_THREAD_FLAGS, flags | TARVOSA_THREAD_FLAG_DIED);
   tarvosaGC_setLongField(thread, TARVOSA_THREAD_INTERNAL_THREAD, 0, 0);
   TarvosaObject joined = tarvosaGC_toBlock(tarvosaGC_getField(thread, TARVOSA_THREAD_JOINED));
   if (joined != NULL) {
@@ -166,8 +191,10 @@ static jint attachFailed(TarvosaVMData* vm, void** penv) {
 }
 
 // What detach undoes, from VM state: the record goes back to the free list in native state.
-static void undoAttach(TarvosaThreadContext* ct) {
+// A failed attach leaves its Thread out of Thread.exit, whose constructor may not have run.
+static void undoAttach(TarvosaThreadContext* ct, int32_t leaveGroup) {
   releaseThreadState(ct);
+  if (leaveGroup) exitThreadObject(ct);
   endThreadObject(ct);
   tarvosaThread_resetContext(ct);
   tarvosaThread_enterNative(ct);
@@ -189,7 +216,7 @@ static jint attachCurrentThread(JavaVM* jvm, void** penv, void* argument, int32_
   tarvosaThread_leaveNative(ct);
   int32_t made = makeThreadObject(ct, args, daemon);
   if (!made || exitRequested(vm)) {
-    undoAttach(ct);
+    undoAttach(ct, 0);
     return attachFailed(vm, penv);
   }
   if (!daemon) tarvosaThread_addNonDaemonCount(ct, 1);
@@ -212,7 +239,7 @@ static jint JNICALL DetachCurrentThread(JavaVM* jvm) {
   TarvosaThreadContext* ct = tarvosaThread_getCurrent(vmOf(jvm));
   if (ct == NULL || !ct->attached || ct->frameIndex != TARVOSA_NO_FRAME) return JNI_ERR;
   tarvosaThread_leaveNative(ct);
-  undoAttach(ct);
+  undoAttach(ct, 1);
   return JNI_OK;
 }
 

@@ -288,6 +288,48 @@ JNIEXPORT jstring JNICALL Java_JniCalls_calls(JNIEnv* env, jclass self, jobject 
   return answer(env, r);
 }
 
+/* ---- Narrowing ---------------------------------------------------------------------------- */
+
+/* Sub-word arguments passed wider than their type, as a C caller promotes them: the variadic
+ * and V functions read a jint, A the jvalue's own member. The JNI leaves the wider bits open:
+ * this VM keeps only the type's bits from every source. */
+JNIEXPORT jstring JNICALL Java_JniCalls_narrowing(JNIEnv* env, jclass self, jobject values,
+                                                  jobject statics) {
+  (void)self;
+  Report* r = startReport();
+  jclass valuesClass = (*env)->GetObjectClass(env, values);
+  jclass staticsClass = (*env)->GetObjectClass(env, statics);
+  struct {
+    const char* type;
+    const char* name;
+    const char* sig;
+    jint passed;
+  } cases[] = {
+      {"byte", "widenB", "(B)I", 0x1FF},     {"byte", "widenB", "(B)I", 0x80},
+      {"char", "widenC", "(C)I", 0x1FFFF},   {"short", "widenS", "(S)I", 0x18000},
+      {"short", "widenS", "(S)I", -0x10001}, {"boolean", "widenZ", "(Z)I", 0x100},
+      {"boolean", "widenZ", "(Z)I", 0x1FF},
+  };
+  put(r, "columns: virtual V A, static V A\n");
+  for (size_t k = 0; k < sizeof cases / sizeof cases[0]; k++) {
+    jmethodID m = (*env)->GetMethodID(env, valuesClass, cases[k].name, cases[k].sig);
+    jmethodID sm = (*env)->GetStaticMethodID(env, staticsClass, cases[k].name, cases[k].sig);
+    jint passed = cases[k].passed;
+    jvalue a[1];
+    a[0].j = 0;
+    a[0].i = passed;
+    put(r, "%s 0x%x:", cases[k].type, (unsigned)passed);
+    put(r, " %d", (*env)->CallIntMethod(env, values, m, passed));
+    put(r, " %d", virtualInt(env, values, m, passed));
+    put(r, " %d", (*env)->CallIntMethodA(env, values, m, a));
+    put(r, " %d", (*env)->CallStaticIntMethod(env, staticsClass, sm, passed));
+    put(r, " %d", staticInt(env, staticsClass, sm, passed));
+    put(r, " %d\n", (*env)->CallStaticIntMethodA(env, staticsClass, sm, a));
+    pending(env, r, "  pending");
+  }
+  return answer(env, r);
+}
+
 /* ---- Fields --------------------------------------------------------------------------------- */
 
 JNIEXPORT jstring JNICALL Java_JniCalls_fields(JNIEnv* env, jclass self, jobject fields) {
@@ -692,6 +734,48 @@ JNIEXPORT jstring JNICALL Java_JniThreads_attachCycle(JNIEnv* env, jclass self, 
   pthread_create(&thread, NULL, attachCycle, &cycle);
   pthread_join(thread, NULL);
   put(r, "main thread detach %d\n", (*javaVM)->DetachCurrentThread(javaVM));
+  return answer(env, r);
+}
+
+/* Attached in the given group, the thread enters the lock's monitor and calls holding, which
+ * starts a thread that blocks on the monitor and one that joins this thread. The detach then
+ * releases the monitor, drops the pending exception and ends the Thread. */
+typedef struct {
+  Report* r;
+  jobject lock;
+  jobject group;
+} Holder;
+
+static void* holdAndDetach(void* argument) {
+  Holder* holder = argument;
+  Report* r = holder->r;
+  JNIEnv* env = NULL;
+  JavaVMAttachArgs args = {JNI_VERSION_1_8, "holder", holder->group};
+  put(r, "attach %d", (*javaVM)->AttachCurrentThread(javaVM, (void**)&env, &args));
+  put(r, ", monitor enter %d\n", (*env)->MonitorEnter(env, holder->lock));
+  char buf[400];
+  jclass threads = (*env)->FindClass(env, "JniThreads");
+  jmethodID holding =
+      (*env)->GetStaticMethodID(env, threads, "holding", "(Ljava/lang/Object;)Ljava/lang/String;");
+  jobject seen = (*env)->CallStaticObjectMethod(env, threads, holding, holder->lock);
+  put(r, "  %s\n", text(env, seen, buf, sizeof buf));
+  pending(env, r, "  pending");
+  (*env)->ThrowNew(env, (*env)->FindClass(env, "java/lang/IllegalStateException"), "left");
+  put(r, "detach holding the monitor %d\n", (*javaVM)->DetachCurrentThread(javaVM));
+  return NULL;
+}
+
+JNIEXPORT jstring JNICALL Java_JniThreads_holdAndDetach(JNIEnv* env, jclass self, jobject lock,
+                                                        jobject group) {
+  (void)self;
+  Report* r = startReport();
+  (*env)->GetJavaVM(env, &javaVM);
+  Holder holder = {r, (*env)->NewGlobalRef(env, lock), (*env)->NewGlobalRef(env, group)};
+  pthread_t thread;
+  pthread_create(&thread, NULL, holdAndDetach, &holder);
+  pthread_join(thread, NULL);
+  (*env)->DeleteGlobalRef(env, holder.lock);
+  (*env)->DeleteGlobalRef(env, holder.group);
   return answer(env, r);
 }
 

@@ -65,6 +65,23 @@ public class JniCalls {
     long mixed(int a, long b, double c, byte d, char e, short f, boolean g, float h, Object o) {
       return a + b + (long) c + d + e + f + (g ? 1000 : 0) + (long) h + (o == null ? 0 : 10000);
     }
+
+    /* Sub-word arguments as Java sees them. */
+    int widenZ(boolean a) {
+      return a ? 1 : 0;
+    }
+
+    int widenB(byte a) {
+      return a;
+    }
+
+    int widenC(char a) {
+      return a;
+    }
+
+    int widenS(short a) {
+      return a;
+    }
   }
 
   static class Sub extends Values {
@@ -155,6 +172,22 @@ public class JniCalls {
     static void v(int a) {
       last = a - 1;
     }
+
+    static int widenZ(boolean a) {
+      return a ? 1 : 0;
+    }
+
+    static int widenB(byte a) {
+      return a;
+    }
+
+    static int widenC(char a) {
+      return a;
+    }
+
+    static int widenS(short a) {
+      return a;
+    }
   }
 
   interface Constants {
@@ -200,6 +233,8 @@ public class JniCalls {
 
   static native String calls(Values values, Sub sub, Statics statics, boolean standard);
 
+  static native String narrowing(Values values, Statics statics);
+
   static native String fields(Fields fields);
 
   static native String strings(String latin, String wide, boolean standard);
@@ -222,6 +257,11 @@ public class JniCalls {
 
     System.out.println("-- calls");
     System.out.print(calls(new Values(), new Sub(), new Statics(), standard));
+
+    if (!standard) {
+      System.out.println("-- narrowing");
+      System.out.print(narrowing(new Values(), new Statics()));
+    }
 
     System.out.println("-- fields");
     Fields fields = new Fields();

@@ -234,6 +234,41 @@ TEST_F(JniArrays, AFailedCopyMakesOutOfMemoryErrorPending) {
   EXPECT_EQ(ct->state, TARVOSA_STATE_NATIVE);
 }
 
+// The releases run with an exception pending, also through a weak reference and in checked
+// mode: the copies go back and are freed, the hold on a weak array ends, the exception stays.
+TEST_F(JniArrays, ReleasesRunWithAnExceptionPending) {
+  TarvosaObject error = tarvosaJNI_object(newObject("java/lang/IllegalArgumentException"));
+  for (bool checked : {false, true}) {
+    for (bool weak : {false, true}) {
+      jintArray arrays[2] = {intArray(30, true), intArray(30, true)};
+      jintArray handles[2] = {arrays[0], arrays[1]};
+      if (weak)
+        for (jintArray& handle : handles)
+          handle = static_cast<jintArray>(env->NewWeakGlobalRef(handle));
+      int32_t top = ct->stackTop;
+      setChecked(checked);
+      jint* elements = env->GetIntArrayElements(handles[0], nullptr);
+      jint* critical = static_cast<jint*>(env->GetPrimitiveArrayCritical(handles[1], nullptr));
+      ASSERT_TRUE(elements != nullptr && critical != nullptr);
+      elements[1] = -1;
+      critical[2] = -2;
+      tarvosaException_setPending(ct, error);
+      env->ReleasePrimitiveArrayCritical(handles[1], critical, 0);
+      env->ReleaseIntArrayElements(handles[0], elements, 0);
+      setChecked(false);
+      EXPECT_EQ(tarvosaException_getPending(ct), error) << checked << weak;
+      clearPending();
+      EXPECT_FALSE(tracked(elements)) << checked << weak;
+      EXPECT_FALSE(tracked(critical)) << checked << weak;
+      EXPECT_EQ(ct->stackTop, top) << checked << weak;
+      EXPECT_EQ(contents(arrays[0])[1], -1) << checked << weak;
+      EXPECT_EQ(contents(arrays[1])[2], -2) << checked << weak;
+      if (weak)
+        for (jintArray handle : handles) env->DeleteWeakGlobalRef(handle);
+    }
+  }
+}
+
 // ---- Critical arrays ------------------------------------------------------------------------
 
 TEST_F(JniArrays, CriticalArraysStayInNativeStateAndCopyTrees) {

@@ -68,6 +68,12 @@ class JniAttach : public JniTest {
     std::thread(body).join();
   }
 
+  // How often the layout's constructor and exit method ran.
+  jint layoutCount(const char* name) {
+    jclass layout = findClass("jni/ThreadLayout");
+    return env->GetStaticIntField(layout, env->GetStaticFieldID(layout, name, "I"));
+  }
+
   static std::string threadName(JNIEnv* attached) {
     TarvosaThreadContext* record = reinterpret_cast<TarvosaThreadContext*>(attached);
     return ClassesVM::javaString(tarvosaClass_objectAt(record->javaThread, kThreadName));
@@ -111,6 +117,8 @@ TEST_F(JniAttach, AttachDetachAndAttachAgainWithNothingInherited) {
   EXPECT_EQ(tarvosaMonitor_getOwnerOf(vm, tarvosaJNI_object(lock)), nullptr);
   EXPECT_EQ(vm->nonDaemonCount, 1);
   EXPECT_EQ(record->javaThread, nullptr);
+  EXPECT_EQ(layoutCount("made"), 1);
+  EXPECT_EQ(layoutCount("exited"), 1) << "detach runs Thread.exit, which leaves the group";
 
   onNativeThread([&] {
     ASSERT_EQ(jvm->AttachCurrentThreadAsDaemon(reinterpret_cast<void**>(&second), nullptr), JNI_OK);
@@ -124,6 +132,8 @@ TEST_F(JniAttach, AttachDetachAndAttachAgainWithNothingInherited) {
     EXPECT_EQ(again->jvmtiState[TARVOSA_JVMTI_OWNED_MONITOR_COUNT], 0);
     EXPECT_EQ(jvm->DetachCurrentThread(), JNI_OK);
   });
+  EXPECT_EQ(layoutCount("made"), 2) << "each attach constructs a fresh Thread";
+  EXPECT_EQ(layoutCount("exited"), 2);
 }
 
 TEST_F(JniAttach, DetachWithJavaFramesIsRefused) {

@@ -190,6 +190,41 @@ TEST_F(JniStrings, AFailedCopyMakesOutOfMemoryErrorPending) {
   EXPECT_EQ(ct->state, TARVOSA_STATE_NATIVE);
 }
 
+// The releases run with an exception pending, also through a weak reference and in checked
+// mode: every copy is freed, the hold on a weak string ends, the exception stays.
+TEST_F(JniStrings, ReleasesRunWithAnExceptionPending) {
+  TarvosaObject error = tarvosaJNI_object(newObject("java/lang/IllegalArgumentException"));
+  jstring copied = fromChars(Chars(6, 'k'));  // K - 2: copied
+  jstring tree = treeString(Chars(40, 'q'));
+  for (bool checked : {false, true}) {
+    for (bool weak : {false, true}) {
+      jstring a = weak ? static_cast<jstring>(env->NewWeakGlobalRef(copied)) : copied;
+      jstring b = weak ? static_cast<jstring>(env->NewWeakGlobalRef(tree)) : tree;
+      int32_t top = ct->stackTop;
+      setChecked(checked);
+      const jchar* chars = env->GetStringChars(a, nullptr);
+      const char* utf = env->GetStringUTFChars(a, nullptr);
+      const jchar* critical = env->GetStringCritical(b, nullptr);
+      ASSERT_TRUE(chars != nullptr && utf != nullptr && critical != nullptr);
+      tarvosaException_setPending(ct, error);
+      env->ReleaseStringCritical(b, critical);
+      env->ReleaseStringUTFChars(a, utf);
+      env->ReleaseStringChars(a, chars);
+      setChecked(false);
+      EXPECT_EQ(tarvosaException_getPending(ct), error) << checked << weak;
+      clearPending();
+      EXPECT_FALSE(tracked(chars)) << checked << weak;
+      EXPECT_FALSE(tracked(utf)) << checked << weak;
+      EXPECT_FALSE(tracked(critical)) << checked << weak;
+      EXPECT_EQ(ct->stackTop, top) << checked << weak;
+      if (weak) {
+        env->DeleteWeakGlobalRef(a);
+        env->DeleteWeakGlobalRef(b);
+      }
+    }
+  }
+}
+
 // ---- Regions and refused arguments ------------------------------------------------------------
 
 TEST_F(JniStrings, RegionBoundsAreCheckedWithoutOverflow) {
