@@ -105,6 +105,12 @@ static int32_t methodMatchesTexts(TarvosaThreadContext* ct, TarvosaObject member
   return tarvosaUTF8_sameText(ct, &st, signature);
 }
 
+int32_t tarvosaClass_methodMatchesTexts(TarvosaThreadContext* ct, TarvosaObject member,
+                                        const TarvosaUTF8Text* name,
+                                        const TarvosaUTF8Text* signature) {
+  return methodMatchesTexts(ct, member, name, signature);
+}
+
 int32_t tarvosaClass_methodMatchesUTF8(TarvosaThreadContext* ct, TarvosaObject member,
                                        TarvosaUTF8 name, TarvosaUTF8 signature) {
   TarvosaUTF8Text nt = tarvosaUTF8_text(ct, name), st = tarvosaUTF8_text(ct, signature);
