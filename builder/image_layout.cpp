@@ -1,7 +1,7 @@
 // Laying out the image blob: class names, class blobs, resource names and resource data, each on
 // a 32-byte boundary. What start-up reads comes first, so that the pages it touches lie together:
-// the names a binary search for each start-up class compares, then the other names; the blobs of
-// the start-up classes in load order, then the others in name order.
+// the names a binary search for each start-up class compares and the blobs of the start-up
+// classes in load order, then the other names and the other blobs in name order.
 #include "image_layout.h"
 
 #include "bytes.h"
@@ -47,10 +47,12 @@ static void probeNames(const Image& image, const std::string& key, std::vector<i
   }
 }
 
-// Every class index once: first those startup puts first, then the rest in index order.
-static std::vector<int32_t> completeOrder(std::vector<int32_t> order, std::vector<bool>& taken) {
-  for (size_t i = 0; i < taken.size(); i++) take(order, taken, static_cast<int32_t>(i));
-  return order;
+// The class indexes not taken yet, in index order.
+static std::vector<int32_t> untaken(const std::vector<bool>& taken) {
+  std::vector<int32_t> rest;
+  for (size_t i = 0; i < taken.size(); i++)
+    if (!taken[i]) rest.push_back(static_cast<int32_t>(i));
+  return rest;
 }
 
 ImageLayout layoutImage(const Image& image, const WriterOptions& options,
@@ -66,10 +68,17 @@ ImageLayout layoutImage(const Image& image, const WriterOptions& options,
   ImageLayout l;
   l.classNames.resize(n);
   l.classData.resize(n);
-  for (int32_t i : completeOrder(names, nameTaken))
-    l.classNames[i] = append(l.blob, bytesOf(image.classes[i].name), true);
-  for (int32_t i : completeOrder(blobs, dataTaken))
-    l.classData[i] = append(l.blob, writeRomClass(image, i, options), false);
+  auto appendNames = [&](const std::vector<int32_t>& order) {
+    for (int32_t i : order) l.classNames[i] = append(l.blob, bytesOf(image.classes[i].name), true);
+  };
+  auto appendBlobs = [&](const std::vector<int32_t>& order) {
+    for (int32_t i : order)
+      l.classData[i] = append(l.blob, writeRomClass(image, i, options), false);
+  };
+  appendNames(names);
+  appendBlobs(blobs);
+  appendNames(untaken(nameTaken));
+  appendBlobs(untaken(dataTaken));
   for (const ImageResource& r : image.resources)
     l.resourceNames.push_back(append(l.blob, bytesOf(r.name), true));
   for (const ImageResource& r : image.resources)

@@ -288,12 +288,15 @@ void ClassComparison::classAttributes() {
   }
 }
 
-// The bytes an image class blob may take: up to the blob that follows it in the image (blobs
-// need not lie in name order), or the end of the image.
+// The bytes an image class blob may take: up to whatever follows it in the image (a blob or a
+// name: neither need lie in name order), or the end of the image.
 std::span<const uint8_t> blobRange(int32_t i) {
   static const std::vector<const uint8_t*> starts = [] {
+    int32_t n = tarvosaImage_classes.classCount;
     std::vector<const uint8_t*> v(tarvosaImage_classes.classData,
-                                  tarvosaImage_classes.classData + tarvosaImage_classes.classCount);
+                                  tarvosaImage_classes.classData + n);
+    for (int32_t k = 0; k < n; k++)
+      v.push_back(reinterpret_cast<const uint8_t*>(tarvosaImage_classes.classNames[k]));
     std::sort(v.begin(), v.end());
     return v;
   }();
