@@ -6,6 +6,7 @@
 
 #include "tarvosa/array.h"
 #include "tarvosa/class.h"
+#include "tarvosa/cpool.h"
 #include "tarvosa/error.h"
 #include "tarvosa/loader.h"
 #include "tarvosa/native_invoke.h"
@@ -96,15 +97,25 @@ static const char* recordName(const TarvosaBuilderConfig* config,
   return config->classNames[record->boundClassIndex];
 }
 
+// A class against a record: by image index when both have one (the image's names are sorted
+// and distinct, so index order is name order), else by name.
+static int32_t compareWithRecord(TarvosaThreadContext* ct, TarvosaUTF8 name, int32_t imageIndex,
+                                 const TarvosaNativeClassBinding* record) {
+  if (imageIndex >= 0 && record->boundClassName == NULL)
+    return imageIndex < record->boundClassIndex ? -1 : imageIndex > record->boundClassIndex;
+  return tarvosaUTF8_compareCString(ct, name, recordName(&ct->vm->config, record));
+}
+
 // The records are sorted by class name, bytewise.
 const TarvosaNativeClassBinding* tarvosaNative_findClassBinding(TarvosaThreadContext* ct,
-                                                                TarvosaUTF8 name) {
+                                                                TarvosaUTF8 name,
+                                                                int32_t imageIndex) {
   const TarvosaBuilderConfig* config = &ct->vm->config;
   int32_t low = 0, high = config->nativeClassCount - 1;
   while (low <= high) {
     int32_t middle = low + (high - low) / 2;
     const TarvosaNativeClassBinding* record = &config->nativeClasses[middle];
-    int32_t d = tarvosaUTF8_compareCString(ct, name, recordName(config, record));
+    int32_t d = compareWithRecord(ct, name, imageIndex, record);
     if (d == 0) return record;
     if (d < 0) high = middle - 1;
     else low = middle + 1;
@@ -113,8 +124,8 @@ const TarvosaNativeClassBinding* tarvosaNative_findClassBinding(TarvosaThreadCon
 }
 
 static int32_t bindByName(TarvosaThreadContext* ct, TarvosaObject cls) {
-  const TarvosaNativeClassBinding* record =
-      tarvosaNative_findClassBinding(ct, tarvosaClass_name(cls));
+  const TarvosaNativeClassBinding* record = tarvosaNative_findClassBinding(
+      ct, tarvosaClass_name(cls), tarvosaCPool_imageIndex(tarvosaClass_cpool(cls)));
   if (record == NULL || !(record->bindingFlags & TARVOSA_BINDING_BOOT_LOADER)) return 0;
   return tarvosaNative_bindClass(ct, cls, record);
 }

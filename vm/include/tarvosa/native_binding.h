@@ -12,8 +12,10 @@ int32_t tarvosaNative_bindClass(TarvosaThreadContext* ct, TarvosaObject cls,
                                 const TarvosaNativeClassBinding* record);
 
 // The record of the class of that name, or NULL: a binary search of the configuration's records.
+// imageIndex is the class's index in the image, -1 for a class from elsewhere.
 const TarvosaNativeClassBinding* tarvosaNative_findClassBinding(TarvosaThreadContext* ct,
-                                                                TarvosaUTF8 name);
+                                                                TarvosaUTF8 name,
+                                                                int32_t imageIndex);
 // Binds a class of the boot loader as the class reader reads it, once the start-up pass has
 // bound those loaded before (tarvosaNative_bindLoadedBootClasses): when a boot-loader record
 // names the class. 0 for other classes, else as tarvosaNative_bindClass.
