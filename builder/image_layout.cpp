@@ -1,5 +1,7 @@
-// Laying out the image blob. Class blobs follow each other in name order with 0 to 31 bytes of
-// padding, so each decodes to within 31 bytes of the next.
+// Laying out the image blob: class names, class blobs, resource names and resource data, each on
+// a 32-byte boundary. What start-up reads comes first, so that the pages it touches lie together:
+// the names a binary search for each start-up class compares and the blobs of the start-up
+// classes in load order, then the other names and the other blobs in name order.
 #include "image_layout.h"
 
 #include "bytes.h"
@@ -24,13 +26,59 @@ static std::span<const uint8_t> bytesOf(const std::string& s) {
   return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
 }
 
-ImageLayout layoutImage(const Image& image, const WriterOptions& options) {
+// Adds i to order unless it is there already.
+static void take(std::vector<int32_t>& order, std::vector<bool>& taken, int32_t i) {
+  if (taken[i]) return;
+  taken[i] = true;
+  order.push_back(i);
+}
+
+// The indexes of the names the VM's binary search over the sorted names compares for key, in
+// the order it compares them (the same midpoints as tarvosaVM_findSortedName).
+static void probeNames(const Image& image, const std::string& key, std::vector<int32_t>& order,
+                       std::vector<bool>& taken) {
+  int32_t low = 0, high = static_cast<int32_t>(image.classes.size()) - 1;
+  while (low <= high) {
+    int32_t mid = (low + high) / 2;
+    take(order, taken, mid);
+    int32_t result = key.compare(image.classes[mid].name);
+    if (result <= 0) high = mid - 1;
+    if (result >= 0) low = mid + 1;
+  }
+}
+
+// The class indexes not taken yet, in index order.
+static std::vector<int32_t> untaken(const std::vector<bool>& taken) {
+  std::vector<int32_t> rest;
+  for (size_t i = 0; i < taken.size(); i++)
+    if (!taken[i]) rest.push_back(static_cast<int32_t>(i));
+  return rest;
+}
+
+ImageLayout layoutImage(const Image& image, const WriterOptions& options,
+                        const std::vector<std::string>& startupClasses) {
+  size_t n = image.classes.size();
+  std::vector<bool> nameTaken(n), dataTaken(n);
+  std::vector<int32_t> names, blobs;
+  for (const std::string& name : startupClasses) {
+    probeNames(image, name, names, nameTaken);
+    int32_t i = image.find(name);
+    if (i != NO_CLASS) take(blobs, dataTaken, i);
+  }
   ImageLayout l;
-  for (const ImageClass& c : image.classes)
-    l.classNames.push_back(append(l.blob, bytesOf(c.name), true));
-  for (size_t i = 0; i < image.classes.size(); i++)
-    l.classData.push_back(
-        append(l.blob, writeRomClass(image, static_cast<int32_t>(i), options), false));
+  l.classNames.resize(n);
+  l.classData.resize(n);
+  auto appendNames = [&](const std::vector<int32_t>& order) {
+    for (int32_t i : order) l.classNames[i] = append(l.blob, bytesOf(image.classes[i].name), true);
+  };
+  auto appendBlobs = [&](const std::vector<int32_t>& order) {
+    for (int32_t i : order)
+      l.classData[i] = append(l.blob, writeRomClass(image, i, options), false);
+  };
+  appendNames(names);
+  appendBlobs(blobs);
+  appendNames(untaken(nameTaken));
+  appendBlobs(untaken(dataTaken));
   for (const ImageResource& r : image.resources)
     l.resourceNames.push_back(append(l.blob, bytesOf(r.name), true));
   for (const ImageResource& r : image.resources)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "image.h"
@@ -18,7 +19,10 @@ struct ImageLayout {
   std::vector<uint32_t> resourceData;
 };
 
-// Writes every class; a class that cannot be written throws BuildError naming it.
-ImageLayout layoutImage(const Image& image, const WriterOptions& options);
+// Writes every class; a class that cannot be written throws BuildError naming it. The names and
+// blobs that start-up reads for startupClasses (in load order; names not in the image are
+// looked up all the same) come first.
+ImageLayout layoutImage(const Image& image, const WriterOptions& options,
+                        const std::vector<std::string>& startupClasses = {});
 
 }  // namespace builder

@@ -1,6 +1,7 @@
 // tarvosa-builder: reads a class path and writes the built-in image, its root tables, the
 // configuration initialiser and the JNI headers, after checking what would fail at start-up.
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -35,6 +36,7 @@ struct Options {
   std::string output;
   std::string dump;
   std::string lackingTable;
+  std::string startupClasses;
   int32_t pairFiles = 0;
   bool summary = false, verbose = false, strict = false, rewriteLayouts = false, help = false;
   Settings settings;
@@ -61,6 +63,8 @@ void usage(std::ostream& out, const Settings& settings) {
       << "                        exported JNI function that throws (scripts/lacking_natives.sh)\n"
       << "  --pair-files N        share the natives' pairs out to native_pairs_0.cpp and on, N\n"
       << "                        sources beside native_bindings.cpp (0 to 99; default 0)\n"
+      << "  --startup-classes FILE  class names, one a line in load order, whose names and blobs\n"
+      << "                        the image puts first (scripts/startup_classes.sh)\n"
       << "  --dump NAME           print image class NAME decoded from its image form\n"
       << "  --summary             print counts: classes, resources, natives, image bytes, "
          "findings\n"
@@ -123,6 +127,7 @@ Options parseOptions(int argc, char** argv) {
     else if (arg == "--output") o.output = next();
     else if (arg == "--dump") o.dump = next();
     else if (arg == "--lacking-table") o.lackingTable = next();
+    else if (arg == "--startup-classes") o.startupClasses = next();
     else if (arg == "--pair-files") o.pairFiles = pairFileCount(next());
     else if (arg == "-noDefaultProperties") o.settings.apply("noDefaultProperties", "");
     else if (arg.size() > 1 && arg[0] == '-' && arg[1] != '-' &&
@@ -151,11 +156,24 @@ void dumpClass(const Image& image, const WriterOptions& writer, const std::strin
   dumpRomClass(decodeRomClass(blob, name), names, std::cout);
 }
 
+// The names of the file, one a line; empty lines and lines from '#' on are left out.
+std::vector<std::string> readStartupClasses(const std::string& file) {
+  std::vector<std::string> names;
+  if (file.empty()) return names;
+  std::ifstream in(file);
+  if (!in) throw BuildError("--startup-classes " + file + ": cannot read the file");
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    names.push_back(line);
+  }
+  return names;
+}
+
 void writeOutputs(const Options& o, const Image& image, const WriterOptions& writer,
                   size_t* imageBytes) {
   std::vector<BoundNative> natives = nativeBindings(o, image);
   OutputDirectory out(o.output);
-  ImageLayout layout = layoutImage(image, writer);
+  ImageLayout layout = layoutImage(image, writer, readStartupClasses(o.startupClasses));
   *imageBytes = layout.blob.size();
   out.write("image.bin", layout.blob);
   out.write("image.S", generateImageAssembly(out.finalPath("image.bin")));

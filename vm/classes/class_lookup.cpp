@@ -47,15 +47,21 @@ int32_t tarvosaClass_typeIdOfSignatureChar(int32_t c) {
   return id;
 }
 
+int32_t tarvosaClass_skipTypeInText(const TarvosaUTF8Text* signature, int32_t pos) {
+  int32_t length = signature->length;
+  while (pos < length && tarvosaUTF8_textByte(signature, pos) == '[') pos++;
+  if (pos >= length) return -1;
+  int32_t c = static_cast<int32_t>(tarvosaUTF8_textByte(signature, pos));
+  if (c != 'L') return tarvosaClass_typeIdOfChar(c) != 0 && c != 'V' ? pos + 1 : -1;
+  int32_t end = pos + 1;
+  while (end < length && tarvosaUTF8_textByte(signature, end) != ';') end++;
+  return end >= length || end == pos + 1 ? -1 : end + 1;
+}
+
 int32_t tarvosaClass_skipSignatureType(TarvosaThreadContext* ct, TarvosaUTF8 signature,
                                        int32_t pos) {
-  int32_t length = tarvosaUTF8_length(ct, signature);
-  while (pos < length && tarvosaUTF8_byteAt(ct, signature, pos) == '[') pos++;
-  if (pos >= length) return -1;
-  int32_t c = tarvosaUTF8_byteAt(ct, signature, pos);
-  if (c != 'L') return tarvosaClass_typeIdOfChar(c) != 0 && c != 'V' ? pos + 1 : -1;
-  int32_t end = tarvosaUTF8_indexOf(ct, signature, ';', pos + 1);
-  return end <= pos + 1 ? -1 : end + 1;
+  TarvosaUTF8Text text = tarvosaUTF8_text(ct, signature);
+  return tarvosaClass_skipTypeInText(&text, pos);
 }
 
 int32_t tarvosaClass_returnTypeId(TarvosaThreadContext* ct, TarvosaObject method) {
@@ -103,6 +109,12 @@ static int32_t methodMatchesTexts(TarvosaThreadContext* ct, TarvosaObject member
   if (isMethod && tarvosaClass_methodArgSlots(ct, member) == TARVOSA_ARG_SLOTS_POLYMORPHIC)
     return signature->length > 0 && tarvosaUTF8_textByte(signature, 0) == '(';
   return tarvosaUTF8_sameText(ct, &st, signature);
+}
+
+int32_t tarvosaClass_methodMatchesTexts(TarvosaThreadContext* ct, TarvosaObject member,
+                                        const TarvosaUTF8Text* name,
+                                        const TarvosaUTF8Text* signature) {
+  return methodMatchesTexts(ct, member, name, signature);
 }
 
 int32_t tarvosaClass_methodMatchesUTF8(TarvosaThreadContext* ct, TarvosaObject member,

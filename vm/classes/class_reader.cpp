@@ -4,6 +4,7 @@
 #include "tarvosa/exception.h"
 #include "tarvosa/loader.h"
 #include "tarvosa/monitor.h"
+#include "tarvosa/native_binding.h"
 
 // The per-thread list of classes being read grows by doubling from this size.
 static constexpr int32_t READING_LIST_START = 8;
@@ -262,6 +263,7 @@ static int32_t readClass(TarvosaClassParse* p) {
   if (code == 0) code = readFlags(p);
   if (code == 0) code = readThisClass(p);
   if (code == 0) code = readNamedClass(p);
+  if (code == 0) code = tarvosaNative_bindBootClass(p->ct, p->cls);
   return code;
 }
 

@@ -30,6 +30,12 @@ inline uint32_t tarvosaUTF8_textByte(const TarvosaUTF8Text* text, int32_t i) {
 }
 int32_t tarvosaUTF8_sameText(TarvosaThreadContext* ct, const TarvosaUTF8Text* a,
                              const TarvosaUTF8Text* b);
+// tarvosaClass_skipSignatureType over a text read once by a caller that walks a signature.
+int32_t tarvosaClass_skipTypeInText(const TarvosaUTF8Text* signature, int32_t pos);
+// tarvosaClass_methodMatchesUTF8 over texts read once by a caller that scans.
+int32_t tarvosaClass_methodMatchesTexts(TarvosaThreadContext* ct, TarvosaObject member,
+                                        const TarvosaUTF8Text* name,
+                                        const TarvosaUTF8Text* signature);
 // 1 when the member's name and signature are the texts, read once by a caller that scans.
 int32_t tarvosaClass_hasNameAndSignature(TarvosaThreadContext* ct, TarvosaObject member,
                                          const TarvosaUTF8Text* name,

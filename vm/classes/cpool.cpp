@@ -144,12 +144,13 @@ void tarvosaCPool_memberRefNameAndType(TarvosaThreadContext* ct, TarvosaObject p
 
 // Argument words of a method descriptor: J and D two, every other argument one.
 int32_t tarvosaCPool_argWordsOfSignature(TarvosaThreadContext* ct, TarvosaUTF8 descriptor) {
-  int32_t length = tarvosaUTF8_length(ct, descriptor);
-  if (length == 0 || tarvosaUTF8_byteAt(ct, descriptor, 0) != '(') return -1;
+  TarvosaUTF8Text text = tarvosaUTF8_text(ct, descriptor);
+  int32_t length = text.length;
+  if (length == 0 || tarvosaUTF8_textByte(&text, 0) != '(') return -1;
   int32_t words = 0, pos = 1;
-  while (pos < length && tarvosaUTF8_byteAt(ct, descriptor, pos) != ')') {
-    int32_t c = tarvosaUTF8_byteAt(ct, descriptor, pos);
-    int32_t next = tarvosaClass_skipSignatureType(ct, descriptor, pos);
+  while (pos < length && tarvosaUTF8_textByte(&text, pos) != ')') {
+    int32_t c = static_cast<int32_t>(tarvosaUTF8_textByte(&text, pos));
+    int32_t next = tarvosaClass_skipTypeInText(&text, pos);
     if (next < 0 || c == 'V') return -1;
     words += c == 'J' || c == 'D' ? 2 : 1;
     pos = next;

@@ -15,6 +15,7 @@ struct MemberQuery {
   const char* cDescriptor;
   TarvosaObject accessor;  // the class whose access counts, NULL: any
   int32_t sawInaccessible;
+  TarvosaUTF8Text nameText, descriptorText;  // of name and descriptor, read once per search
 };
 
 static int32_t matches(TarvosaThreadContext* ct, const MemberQuery* q, TarvosaObject member) {
@@ -28,13 +29,9 @@ static int32_t matches(TarvosaThreadContext* ct, const MemberQuery* q, TarvosaOb
     }
     return tarvosaClass_memberMatches(ct, member, q->cName, q->cDescriptor);
   }
-  if (q->kind == TARVOSA_MEMBER_KIND_FIELD) {
-    TarvosaUTF8 name, signature;
-    tarvosaClass_getMemberNameAndSignature(ct, member, &name, &signature);
-    return tarvosaUTF8_equals(ct, name, q->name) &&
-           tarvosaUTF8_equals(ct, signature, q->descriptor);
-  }
-  return tarvosaClass_methodMatchesUTF8(ct, member, q->name, q->descriptor);
+  if (q->kind == TARVOSA_MEMBER_KIND_FIELD)
+    return tarvosaClass_hasNameAndSignature(ct, member, &q->nameText, &q->descriptorText);
+  return tarvosaClass_methodMatchesTexts(ct, member, &q->nameText, &q->descriptorText);
 }
 
 // The first matching member of one class's own list; inaccessible matches are noted and passed.
@@ -194,8 +191,10 @@ static int32_t resolveRaw(TarvosaThreadContext* ct, int32_t kind, TarvosaObject 
                            : tarvosaClass_setError(ct, TARVOSA_ERROR_CLASS_FORMAT,
                                                    "bad member position in '%C'", cls);
   }
-  MemberQuery q = {kind, {NULL, -1}, {NULL, -1}, NULL, NULL, tarvosaObject_class(pool), 0};
+  MemberQuery q = {kind, {NULL, -1}, {NULL, -1}, NULL, NULL, tarvosaObject_class(pool), 0, {}, {}};
   tarvosaCPool_getNameAndType(ct, pool, static_cast<int32_t>(raw & 0xFFFF), &q.name, &q.descriptor);
+  q.nameText = tarvosaUTF8_text(ct, q.name);
+  q.descriptorText = tarvosaUTF8_text(ct, q.descriptor);
   tarvosaGC_pushRoot(ct, cls);
   *member = findMember(ct, &q, cls);
   tarvosaGC_popRoot(ct);
@@ -242,7 +241,7 @@ int32_t tarvosaCPool_resolveMemberRefChecked(TarvosaThreadContext* ct, int32_t k
 
 int32_t tarvosaClass_lookupMember(TarvosaThreadContext* ct, int32_t kind, TarvosaObject cls,
                                   const char* name, const char* signature, TarvosaObject* member) {
-  MemberQuery q = {kind, {NULL, -1}, {NULL, -1}, name, signature, NULL, 0};
+  MemberQuery q = {kind, {NULL, -1}, {NULL, -1}, name, signature, NULL, 0, {}, {}};
   *member = findMember(ct, &q, cls);
   if (*member != NULL) return 0;
   int32_t code = kind == TARVOSA_MEMBER_KIND_FIELD ? TARVOSA_ERROR_NO_SUCH_FIELD

@@ -1,13 +1,18 @@
 // Static binding of the image's natives: each entry of a class record stores its invoke adapter
 // and implementation into one method record, found by index in a single forward walk over the
-// class's member lists (the builder sorts the entries by member index) or by name.
+// class's member lists (the builder sorts the entries by member index) or by name. A boot class
+// is bound when it is read, from its record found by name.
 #include "tarvosa/native_binding.h"
 
+#include "tarvosa/array.h"
 #include "tarvosa/class.h"
+#include "tarvosa/cpool.h"
 #include "tarvosa/error.h"
+#include "tarvosa/loader.h"
 #include "tarvosa/native_invoke.h"
 #include "tarvosa/print.h"
 #include "tarvosa/utf8.h"
+#include "tarvosa/vm.h"
 
 void tarvosaNative_setMethodEntry(TarvosaThreadContext* ct, TarvosaObject method,
                                   TarvosaInvokeAdapter adapter, void (*implementation)()) {
@@ -83,6 +88,65 @@ int32_t tarvosaNative_bindClass(TarvosaThreadContext* ct, TarvosaObject cls,
     }
   }
   return 0;
+}
+
+static const char* recordName(const TarvosaBuilderConfig* config,
+                              const TarvosaNativeClassBinding* record) {
+  if (record->boundClassName != NULL) return record->boundClassName;
+  TARVOSA_ASSERT(record->boundClassIndex >= 0 && record->boundClassIndex < config->classCount);
+  return config->classNames[record->boundClassIndex];
+}
+
+// A class against a record: by image index when both have one (the image's names are sorted
+// and distinct, so index order is name order), else by name.
+static int32_t compareWithRecord(TarvosaThreadContext* ct, TarvosaUTF8 name, int32_t imageIndex,
+                                 const TarvosaNativeClassBinding* record) {
+  if (imageIndex >= 0 && record->boundClassName == NULL)
+    return imageIndex < record->boundClassIndex ? -1 : imageIndex > record->boundClassIndex;
+  return tarvosaUTF8_compareCString(ct, name, recordName(&ct->vm->config, record));
+}
+
+// The records are sorted by class name, bytewise.
+const TarvosaNativeClassBinding* tarvosaNative_findClassBinding(TarvosaThreadContext* ct,
+                                                                TarvosaUTF8 name,
+                                                                int32_t imageIndex) {
+  const TarvosaBuilderConfig* config = &ct->vm->config;
+  int32_t low = 0, high = config->nativeClassCount - 1;
+  while (low <= high) {
+    int32_t middle = low + (high - low) / 2;
+    const TarvosaNativeClassBinding* record = &config->nativeClasses[middle];
+    int32_t d = compareWithRecord(ct, name, imageIndex, record);
+    if (d == 0) return record;
+    if (d < 0) high = middle - 1;
+    else low = middle + 1;
+  }
+  return NULL;
+}
+
+static int32_t bindByName(TarvosaThreadContext* ct, TarvosaObject cls) {
+  const TarvosaNativeClassBinding* record = tarvosaNative_findClassBinding(
+      ct, tarvosaClass_name(cls), tarvosaCPool_imageIndex(tarvosaClass_cpool(cls)));
+  if (record == NULL || !(record->bindingFlags & TARVOSA_BINDING_BOOT_LOADER)) return 0;
+  return tarvosaNative_bindClass(ct, cls, record);
+}
+
+int32_t tarvosaNative_bindBootClass(TarvosaThreadContext* ct, TarvosaObject cls) {
+  if (!ct->vm->bindBootClassesAtRead || tarvosaClass_loader(cls) != NULL) return 0;
+  return bindByName(ct, cls);
+}
+
+int32_t tarvosaNative_bindLoadedBootClasses(TarvosaThreadContext* ct) {
+  TarvosaObject classes = NULL;
+  int32_t code = tarvosaLoader_getLoadedClasses(ct, NULL, &classes, 0);
+  if (code != 0) return code;
+  tarvosaGC_pushRoot(ct, classes);
+  for (int32_t i = 0; code == 0 && i < tarvosaArray_length(classes); i++) {
+    TarvosaObject cls = tarvosaArray_getRef(classes, i);
+    if (cls != NULL) code = bindByName(ct, cls);
+  }
+  tarvosaGC_popRoot(ct);
+  if (code == 0) ct->vm->bindBootClassesAtRead = 1;
+  return code;
 }
 
 extern "C" void tarvosaNative_ignoreRegisterNatives(TarvosaThreadContext* ct) {

@@ -1,6 +1,7 @@
-// The start-up pass over the builder's tables: every class with statically bound natives is
-// loaded, linked and bound for its loader, then the start-up tables are applied in their fixed
-// order and the builder's hook runs last. The first failure ends the pass with its VM error.
+// The start-up pass over the builder's tables: the classes with statically bound natives that
+// must be there from the start are loaded, linked and bound for their loader, then the start-up
+// tables are applied in their fixed order and the builder's hook runs last. The first failure
+// ends the pass with its VM error.
 #include "tarvosa/alloc.h"
 #include "tarvosa/cpool.h"
 #include "tarvosa/error.h"
@@ -28,6 +29,19 @@ static int32_t loadAndBind(TarvosaThreadContext* ct, TarvosaObject loader,
   return code != 0 ? code : tarvosaNative_bindClass(ct, cls, record);
 }
 
+// A boot class is bound as it is read (tarvosaNative_bindBootClass), so start-up loads only those
+// whose binding stores the class or a member somewhere, or that ask for the first pass. Classes
+// of other loaders are all loaded here.
+static int32_t neededAtStart(const TarvosaNativeClassBinding* record) {
+  if (!(record->bindingFlags & TARVOSA_BINDING_BOOT_LOADER)) return 1;
+  if ((record->bindingFlags & TARVOSA_BINDING_FIRST_PASS) || record->boundClassSlot != NULL)
+    return 1;
+  for (int32_t i = 0; i < record->bindingCount; i++) {
+    if (record->firstBinding[i].boundMemberSlot != NULL) return 1;
+  }
+  return 0;
+}
+
 // Pass 0 takes the first-pass records, pass 1 the others; each only those of the loader's kind.
 static int32_t bindRecords(TarvosaThreadContext* ct, TarvosaObject loader) {
   const TarvosaBuilderConfig* config = &ct->vm->config;
@@ -37,7 +51,7 @@ static int32_t bindRecords(TarvosaThreadContext* ct, TarvosaObject loader) {
       const TarvosaNativeClassBinding* record = &config->nativeClasses[i];
       int32_t firstPass = (record->bindingFlags & TARVOSA_BINDING_FIRST_PASS) != 0;
       int32_t bootRecord = (record->bindingFlags & TARVOSA_BINDING_BOOT_LOADER) != 0;
-      if (firstPass != (pass == 0) || bootRecord != boot) continue;
+      if (firstPass != (pass == 0) || bootRecord != boot || !neededAtStart(record)) continue;
       int32_t code = loadAndBind(ct, loader, record);
       if (code != 0) return code;
     }
@@ -104,7 +118,8 @@ static int32_t makeConstantObjects(TarvosaThreadContext* ct) {
 __attribute__((weak)) int32_t tarvosa_initCode(TarvosaThreadContext*, TarvosaObject) { return 1; }
 
 int32_t tarvosaVM_initBuiltInClasses(TarvosaThreadContext* ct, TarvosaObject loader) {
-  int32_t code = bindRecords(ct, loader);
+  int32_t code = loader == NULL ? tarvosaNative_bindLoadedBootClasses(ct) : 0;
+  if (code == 0) code = bindRecords(ct, loader);
   if (code == 0) code = preloadClasses(ct, loader);
   if (code == 0) {
     patchConstants(ct);

@@ -209,7 +209,9 @@ static void widenExtent(const Blob* const* blobs, int32_t count, uintptr_t* low,
 }
 
 // Start-up reads a few hundred classes spread over the whole image: faults of file pages that
-// read their neighbours too would make most of it resident. Only the pages read are brought in.
+// read their neighbours too would make most of it resident. Only the pages read are brought in,
+// and a page is never mapped as part of a huge page, which a freshly written executable's file
+// pages in the page cache may be.
 static void adviseImagePages(const TarvosaBuilderConfig* config) {
   uintptr_t low = UINTPTR_MAX, high = 0;
   widenExtent(config->classNames, config->classCount, &low, &high);
@@ -220,6 +222,7 @@ static void adviseImagePages(const TarvosaBuilderConfig* config) {
   uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
   low &= ~(page - 1);
   madvise(reinterpret_cast<void*>(low), high - low + 1, MADV_RANDOM);
+  madvise(reinterpret_cast<void*>(low), high - low + 1, MADV_NOHUGEPAGE);
 }
 
 int32_t tarvosaVM_runSetupSteps(TarvosaVMData* vm, int32_t argc, char** argv, int32_t phase) {

@@ -41,6 +41,9 @@ constexpr uint64_t SHRINK_STEP = uint64_t{256} << 20;
 // Payloads at least this large give their pages back to the system when freed, and are zeroed
 // by handing their pages back rather than by writing them.
 constexpr size_t RETURN_PAGES_BYTES = size_t{256} << 10;
+// Zeroed requests at least this large are zeroed by handing their pages back: one system call
+// instead of writing every page, most of which (a thread's stacks) may never be used.
+constexpr size_t ZERO_BY_PAGES_BYTES = size_t{64} << 10;
 constexpr size_t PAGE_BYTES = 4096;
 
 constexpr size_t BLOCK_FREE = 1;
@@ -322,7 +325,7 @@ void* tarvosaLow_alloc(size_t bytes) { return tarvosaLow_allocAligned(bytes, ALI
 // Large blocks are zeroed by handing their pages back: no page is touched that was not already.
 void* tarvosaLow_allocZeroed(size_t bytes, size_t alignment) {
   char* block = static_cast<char*>(tarvosaLow_allocAligned(bytes, alignment));
-  if (block == NULL || bytes < RETURN_PAGES_BYTES) {
+  if (block == NULL || bytes < ZERO_BY_PAGES_BYTES) {
     if (block != NULL) memset(block, 0, bytes);
     return block;
   }

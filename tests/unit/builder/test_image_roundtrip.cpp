@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "builder_fixture.h"
 #include "classfile.h"
@@ -287,12 +288,21 @@ void ClassComparison::classAttributes() {
   }
 }
 
-// The bytes an image class blob may take: up to the next blob, or the end of the image.
+// The bytes an image class blob may take: up to whatever follows it in the image (a blob or a
+// name: neither need lie in name order), or the end of the image.
 std::span<const uint8_t> blobRange(int32_t i) {
+  static const std::vector<const uint8_t*> starts = [] {
+    int32_t n = tarvosaImage_classes.classCount;
+    std::vector<const uint8_t*> v(tarvosaImage_classes.classData,
+                                  tarvosaImage_classes.classData + n);
+    for (int32_t k = 0; k < n; k++)
+      v.push_back(reinterpret_cast<const uint8_t*>(tarvosaImage_classes.classNames[k]));
+    std::sort(v.begin(), v.end());
+    return v;
+  }();
   const uint8_t* start = tarvosaImage_classes.classData[i];
-  const uint8_t* end = i + 1 < tarvosaImage_classes.classCount
-                           ? tarvosaImage_classes.classData[i + 1]
-                           : tarvosaImage_end;
+  auto next = std::upper_bound(starts.begin(), starts.end(), start);
+  const uint8_t* end = next == starts.end() ? tarvosaImage_end : *next;
   return {start, static_cast<size_t>(end - start)};
 }
 
@@ -351,6 +361,45 @@ TEST(Image, NamesAreSortedAlignedAndBlobsFollowEachOther) {
       EXPECT_LT(room - c.length, static_cast<size_t>(TARVOSA_ROM_ALIGNMENT)) << name;
     }
   }
+}
+
+// The image was built with startup_fixture.txt: the listed classes' blobs come first in list
+// order, and the names a binary search compares for each listed name (found or not) lie before
+// every other name.
+TEST(Image, StartUpClassesAndTheNamesTheirLookupsCompareComeFirst) {
+  const std::vector<std::string> listed = {"java/lang/String", "fixture/Circle", "java/lang/Object",
+                                           "no/such/Class", "java/util/HashMap"};
+  int32_t n = tarvosaImage_classes.classCount;
+  std::vector<bool> probed(n);
+  std::vector<const uint8_t*> firstBlobs;
+  for (const std::string& name : listed) {
+    int32_t low = 0, high = n - 1;
+    while (low <= high) {
+      int32_t mid = (low + high) / 2;
+      probed[mid] = true;
+      int32_t result = strcmp(name.c_str(), tarvosaImage_classes.classNames[mid]);
+      if (result <= 0) high = mid - 1;
+      if (result >= 0) low = mid + 1;
+    }
+    if (imageIndex(name) >= 0)
+      firstBlobs.push_back(tarvosaImage_classes.classData[imageIndex(name)]);
+  }
+  ASSERT_EQ(firstBlobs.size(), 4u);
+  EXPECT_TRUE(std::is_sorted(firstBlobs.begin(), firstBlobs.end()));
+  const char* lastProbed = nullptr;
+  const char* firstOther = nullptr;
+  const uint8_t* firstOtherBlob = nullptr;
+  for (int32_t i = 0; i < n; i++) {
+    const char* name = tarvosaImage_classes.classNames[i];
+    const uint8_t* data = tarvosaImage_classes.classData[i];
+    if (probed[i] && (lastProbed == nullptr || name > lastProbed)) lastProbed = name;
+    if (!probed[i] && (firstOther == nullptr || name < firstOther)) firstOther = name;
+    if (std::find(firstBlobs.begin(), firstBlobs.end(), data) == firstBlobs.end() &&
+        (firstOtherBlob == nullptr || data < firstOtherBlob))
+      firstOtherBlob = data;
+  }
+  EXPECT_LT(lastProbed, firstOther);
+  EXPECT_LT(firstBlobs.back(), firstOtherBlob);
 }
 
 TEST(Image, EveryClassOfRtJarAndTheFixturesDecodesToItsClassFile) {

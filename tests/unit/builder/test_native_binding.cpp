@@ -348,4 +348,50 @@ TEST_F(StaticBinder, EachPassTakesItsLoadersRecordsAndTables) {
   EXPECT_EQ(tarvosaGC_getField(constant, OBJECT_JAVA_CLASS), 0x1234u);
 }
 
+// Before the boot pass nothing binds at read; the pass loads a class only when its binding fills
+// a variable, and every boot class read afterwards is bound as it is read.
+class ReadTimeBinding : public StaticBinder {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(v.startResult, 0) << v.message();
+    ASSERT_EQ(v.setWellKnownClasses(), static_cast<int32_t>(std::size(kWellKnownClasses)));
+    ASSERT_TRUE(bindStandInJavaThread(ct));
+  }
+
+  bool loaded(const char* name) {
+    TarvosaObject bytes = tarvosaUTF8_fromString(ct, NULL, name);
+    return bytes != NULL && tarvosaLoader_findLoadedClass(ct, NULL, TarvosaUTF8{bytes, -1});
+  }
+
+  // Runs the boot pass over one record of bind/Natives binding method 0 (filling slot when
+  // given), then reads the class; answers whether the pass had loaded it.
+  bool passThenRead(void** slot) {
+    TarvosaNativeBinding entries[] = {byIndex(0, fn(adapterA), fn(implementationA))};
+    entries[0].boundMemberSlot = slot;
+    TarvosaNativeClassBinding records[] = {record(entries, 1)};
+    TarvosaBuilderConfig* config = &v.vm->config;
+    for (int32_t i = 0; i < config->classCount; i++)
+      if (strcmp(config->classNames[i], "bind/Natives") == 0) records[0].boundClassIndex = i;
+    config->nativeClasses = records;
+    config->nativeClassCount = 1;
+    EXPECT_EQ(tarvosaVM_initLoaderBuiltInClasses(ct, NULL), 0) << v.message();
+    bool loadedByPass = loaded("bind/Natives");
+    natives = v.programClass("bind/Natives");
+    EXPECT_NE(natives, nullptr);
+    TarvosaObject first = natives == NULL ? NULL : tarvosaClass_firstMethod(natives);
+    EXPECT_TRUE(first != NULL && tarvosaClass_wordAt(first, TARVOSA_METHOD_CODE_ENTRY) ==
+                                     tarvosaWord_fromFunction(implementationA));
+    if (slot != NULL) EXPECT_EQ(*slot, first);
+    config->nativeClassCount = 0;
+    return loadedByPass;
+  }
+};
+
+TEST_F(ReadTimeBinding, AClassWithoutSlotsIsBoundWhenRead) { EXPECT_FALSE(passThenRead(NULL)); }
+
+TEST_F(ReadTimeBinding, AClassWhoseBindingFillsASlotIsLoadedByThePass) {
+  void* slot = NULL;
+  EXPECT_TRUE(passThenRead(&slot));
+}
+
 }  // namespace

@@ -171,6 +171,16 @@ TEST_F(ClassesTest, TellsDefaultMethodsAndTypeIds) {
   EXPECT_EQ(tarvosaClass_skipSignatureType(ct, signature, 0), 20);
   EXPECT_EQ(tarvosaClass_skipSignatureType(ct, signature, 20), 21);
   EXPECT_EQ(tarvosaClass_skipSignatureType(ct, v.utf8("[[L"), 0), -1);
+  const std::pair<const char*, int32_t> argWords[] = {{"(IJ[DLjava/lang/String;)V", 5},
+                                                      {"()V", 0},
+                                                      {"(V)V", -1},
+                                                      {"(L;)V", -1},
+                                                      {"(I", -1},
+                                                      {"I", -1},
+                                                      {"(Ljava/lang/Object)V", -1},
+                                                      {"([)V", -1}};
+  for (const auto& [descriptor, words] : argWords)
+    EXPECT_EQ(tarvosaCPool_argWordsOfSignature(ct, v.utf8(descriptor)), words) << descriptor;
   EXPECT_STREQ(tarvosaClass_typeIdName(TYPE_ID_LONG), "long");
   EXPECT_EQ(tarvosaClass_typeIdOfSignatureChar('['), TYPE_ID_REFERENCE);
 }

@@ -87,7 +87,9 @@ TEST(LowRegion, FreedBlocksMergeWithBothNeighbours) {
 
 TEST(LowRegion, ZeroedBlocksAreZeroAfterReuse) {
   ASSERT_EQ(tarvosaLow_init(), 1);
-  for (size_t bytes : {size_t{100}, size_t{5} << 20}) {
+  // Small, between the size zeroed by its pages and the size whose pages a free gives back
+  // (its freed pages stay dirty), and large.
+  for (size_t bytes : {size_t{100}, size_t{65996}, size_t{5} << 20}) {
     unsigned char* dirty = static_cast<unsigned char*>(tarvosaLow_alloc(bytes));
     ASSERT_NE(dirty, nullptr);
     memset(dirty, 0xFF, bytes);

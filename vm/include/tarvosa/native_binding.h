@@ -1,20 +1,35 @@
 // Static binding of the image's natives from the builder's tables, and the start-up pass that
-// loads every class with bound natives and applies the builder's start-up tables.
+// loads the classes whose binding fills a variable and applies the builder's start-up tables.
 #pragma once
 
 #include "tarvosa/config.h"
 #include "tarvosa/rom.h"
+#include "tarvosa/utf8.h"
 
 // Binds the entries of one class record to the members of cls; 0 or the first VM error (39 for
 // a named method that is missing, 27 for an index-bound class that is not an image class).
 int32_t tarvosaNative_bindClass(TarvosaThreadContext* ct, TarvosaObject cls,
                                 const TarvosaNativeClassBinding* record);
 
+// The record of the class of that name, or NULL: a binary search of the configuration's records.
+// imageIndex is the class's index in the image, -1 for a class from elsewhere.
+const TarvosaNativeClassBinding* tarvosaNative_findClassBinding(TarvosaThreadContext* ct,
+                                                                TarvosaUTF8 name,
+                                                                int32_t imageIndex);
+// Binds a class of the boot loader as the class reader reads it, once the start-up pass has
+// bound those loaded before (tarvosaNative_bindLoadedBootClasses): when a boot-loader record
+// names the class. 0 for other classes, else as tarvosaNative_bindClass.
+int32_t tarvosaNative_bindBootClass(TarvosaThreadContext* ct, TarvosaObject cls);
+// Binds every boot class loaded so far that a boot-loader record names, then every boot class
+// as it is read; 0 or the first VM error.
+int32_t tarvosaNative_bindLoadedBootClasses(TarvosaThreadContext* ct);
+
 // 0 for an image class, else VM error 27 with its message (also printed on stderr).
 int32_t tarvosaVM_expectClassInROM(TarvosaThreadContext* ct, TarvosaObject cls);
 
-// Loads, links and binds the records of loader (NULL: the boot loader), then applies the
-// start-up tables and calls tarvosa_initCode; 0 or the first VM error.
+// Loads, links and binds the records of loader (NULL: the boot loader; of its records only those
+// that fill a variable or ask for the first pass, the others bind as their classes are read),
+// then applies the start-up tables and calls tarvosa_initCode; 0 or the first VM error.
 int32_t tarvosaVM_initBuiltInClasses(TarvosaThreadContext* ct, TarvosaObject loader);
 // The same when the image has classes; 0 otherwise.
 int32_t tarvosaVM_initLoaderBuiltInClasses(TarvosaThreadContext* ct, TarvosaObject loader);

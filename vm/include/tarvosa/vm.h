@@ -287,6 +287,7 @@ struct TarvosaVMData {
   TarvosaObject reportedBootPackages;            // already answered by JVM_GetSystemPackages
   TarvosaObject newBootPackages;                 // recorded since then, newBootPackageCount nodes
   struct TarvosaNativeLibrary* nativeLibraries;  // loaded native libraries, in load order
+  int32_t bindBootClassesAtRead;  // 1 once start-up bound the boot classes loaded before it
 
   // JNI global references: a rooted reference array, slots 0..globalRefCount-1 in use, guarded
   // by globalRefsMonitor (made on first use when start-up has not made it).
