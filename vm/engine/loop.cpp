@@ -57,7 +57,7 @@ struct DirectCode {
   const uint8_t* base;
   explicit DirectCode(const TarvosaThreadContext* ct) : base(ct->codeBase) {}
   static bool isForm(const TarvosaThreadContext* ct) { return ct->codeBase != NULL; }
-  uint32_t u1(int32_t pc) const { return base[pc]; }
+  uint32_t u1(intptr_t pc) const { return base[pc]; }
 };
 
 // Code in a block-tree byte array, element by element.
@@ -65,20 +65,20 @@ struct TreeCode {
   TarvosaObject array;
   explicit TreeCode(const TarvosaThreadContext* ct) : array(ct->codeArray) {}
   static bool isForm(const TarvosaThreadContext* ct) { return ct->codeBase == NULL; }
-  uint32_t u1(int32_t pc) const { return tarvosaArray_getByte(array, pc); }
+  uint32_t u1(intptr_t pc) const { return tarvosaArray_getByte(array, static_cast<int32_t>(pc)); }
 };
 
 // Big-endian operands.
 template <class Code>
-static inline int32_t u2(const Code& code, int32_t pc) {
+static inline int32_t u2(const Code& code, intptr_t pc) {
   return static_cast<int32_t>((code.u1(pc) << 8) | code.u1(pc + 1));
 }
 template <class Code>
-static inline int32_t s2(const Code& code, int32_t pc) {
+static inline int32_t s2(const Code& code, intptr_t pc) {
   return static_cast<int16_t>(u2(code, pc));
 }
 template <class Code>
-static inline int32_t s4(const Code& code, int32_t pc) {
+static inline int32_t s4(const Code& code, intptr_t pc) {
   uint32_t v = (code.u1(pc) << 24) | (code.u1(pc + 1) << 16) | (code.u1(pc + 2) << 8);
   return static_cast<int32_t>(v | code.u1(pc + 3));
 }
@@ -391,7 +391,7 @@ static inline int32_t toolHooks(const TarvosaThreadContext* ct, const TarvosaVMD
 // Registers in locals: pc, sp (stack top) and lb (locals base). SAVE writes them to the thread
 // context, LOAD reads them back with the code reader. A call-out may change the frame: after it
 // the loop returns when the pc register is negative or the code form is not its own.
-#define SAVE() (ct->callMark = pc, ct->stackTop = sp)
+#define SAVE() (ct->callMark = static_cast<int32_t>(pc), ct->stackTop = static_cast<int32_t>(sp))
 #define LOAD()                                                                 \
   (pc = ct->callMark, sp = ct->stackTop, lb = ct->localsBase, code = Code(ct), \
    hooks = toolHooks(ct, vm), pool.reload(ct->cpool, hooks))
@@ -571,7 +571,8 @@ __attribute__((optimize("no-crossjumping"))) static void interpret(TarvosaThread
   TarvosaHeap* heap = ct->heap;
   TarvosaWord* s = ct->stackBase;
   TarvosaWord* m = ct->refMap;
-  int32_t pc, sp, lb, hooks;
+  intptr_t pc, sp, lb;
+  int32_t hooks;
   PoolCache pool = {};
   Code code(ct);
   int32_t op = opcode;
