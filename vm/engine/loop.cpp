@@ -259,14 +259,20 @@ constexpr int32_t POOL_CACHE_SIZE = 32;
 constexpr int32_t POOL_GENERATION_SHIFT = 16;
 constexpr uint32_t POOL_GENERATIONS = 1u << 16;
 
-// Kinds of cached entries: an instance field of one word, of a word pair or of a reference, and
-// a long or double constant.
-enum PoolEntryKind : uint32_t { ENTRY_WORD, ENTRY_PAIR, ENTRY_REF, ENTRY_CONSTANT2 };
+// Kinds of cached entries: an instance field of one word, of a word pair or of a reference, a
+// long or double constant, and a static method of an initialised class.
+enum PoolEntryKind : uint32_t {
+  ENTRY_WORD,
+  ENTRY_PAIR,
+  ENTRY_REF,
+  ENTRY_CONSTANT2,
+  ENTRY_STATIC_METHOD
+};
 
 struct PoolEntry {
   uint32_t key;
   uint32_t kind;
-  TarvosaWord a;  // a field's object word (the low word of a pair), or a constant's low word
+  TarvosaWord a;  // a field's object word (the low word of a pair), a constant's low word, a method
   TarvosaWord b;  // a constant's high word
 };
 
@@ -297,7 +303,7 @@ struct PoolCache {
   // The entry of quick field cpIndex, NULL for the handler.
   const PoolEntry* field(TarvosaThreadContext* ct, int32_t hooks, int32_t cpIndex) {
     PoolEntry* e = at(cpIndex);
-    if (__builtin_expect(e->key == key(cpIndex), 1)) return e->kind != ENTRY_CONSTANT2 ? e : NULL;
+    if (__builtin_expect(e->key == key(cpIndex), 1)) return e->kind <= ENTRY_REF ? e : NULL;
     int32_t typeId;
     TarvosaObject member = quickField(ct, hooks, cpIndex, &typeId);
     if (member == NULL) return NULL;
@@ -307,6 +313,26 @@ struct PoolCache {
               : typeId == TYPE_ID_LONG || typeId == TYPE_ID_DOUBLE ? ENTRY_PAIR
                                                                    : ENTRY_WORD;
     return e;
+  }
+
+  // The static method that resolved entry cpIndex names once its class is initialised (the state
+  // stays), NULL for the handler: not resolved, a signature-polymorphic method in its raw form,
+  // not static, or the class not initialised yet.
+  TarvosaObject staticMethod(TarvosaThreadContext* ct, int32_t cpIndex) {
+    PoolEntry* e = at(cpIndex);
+    if (__builtin_expect(e->key == key(cpIndex), 1))
+      return e->kind == ENTRY_STATIC_METHOD ? tarvosaGC_toBlock(e->a) : NULL;
+    TarvosaWord* slot = wordAt(pool, cpIndex);
+    if (!tarvosaGC_isRefWord(ct->heap, slot)) return NULL;
+    TarvosaObject method = tarvosaClass_objectAt(tarvosaGC_toBlock(*slot), TARVOSA_WRAPPER_METHOD);
+    if (!(tarvosaClass_memberFlags(method) & ACC_STATIC) ||
+        tarvosaInterpreter_isSignaturePolymorphic(method) ||
+        tarvosaClass_state(tarvosaClass_memberClass(method)) != TARVOSA_CLASS_STATE_INITIALIZED)
+      return NULL;
+    e->key = key(cpIndex);
+    e->kind = ENTRY_STATIC_METHOD;
+    e->a = tarvosaGC_toWord(method);
+    return method;
   }
 
   // The entry of long or double constant cpIndex, NULL for the handler.
@@ -1177,6 +1203,8 @@ op_invokespecial : {
 }
 op_invokestatic : {
   OPERAND_U2(index);
+  TarvosaObject method = pool.staticMethod(ct, index);
+  if (method != NULL) CALL(tarvosaInterpreter_invoke(ct, method, 1, 0));
   CALL(tarvosaInterpreter_invokestatic(ct, index));
 }
 op_invokeinterface : {
