@@ -97,13 +97,11 @@ static inline TarvosaWord floatSlot(float f) {
 }
 // long and double: the low word in the lower slot.
 static inline int64_t slotLong(const TarvosaWord* p) {
-  return static_cast<int64_t>(uint64_t{p[0]} | (uint64_t{p[1]} << 32));
+  int64_t value;
+  memcpy(&value, p, sizeof value);
+  return value;
 }
-static inline void setSlotLong(TarvosaWord* p, int64_t value) {
-  uint64_t bits = static_cast<uint64_t>(value);
-  p[0] = static_cast<TarvosaWord>(bits);
-  p[1] = static_cast<TarvosaWord>(bits >> 32);
-}
+static inline void setSlotLong(TarvosaWord* p, int64_t value) { memcpy(p, &value, sizeof value); }
 static inline double slotDouble(const TarvosaWord* p) {
   uint64_t bits = static_cast<uint64_t>(slotLong(p));
   double d;
@@ -114,6 +112,14 @@ static inline void setSlotDouble(TarvosaWord* p, double d) {
   int64_t bits;
   memcpy(&bits, &d, sizeof bits);
   setSlotLong(p, bits);
+}
+
+// Two slots as one 64-bit move: a long or double stored in one piece is loaded in one piece
+// again without a stall.
+static inline void copyPair(TarvosaWord* to, const TarvosaWord* from) {
+  uint64_t bits;
+  memcpy(&bits, from, sizeof bits);
+  memcpy(to, &bits, sizeof bits);
 }
 
 static inline void shadeWord(TarvosaHeap* heap, TarvosaWord ref) {
@@ -669,8 +675,7 @@ op_ldc2_w : {
   OPERAND_U2(index);
   const PoolEntry* e = pool.constant2(index);
   if (e == NULL) CALL(tarvosaInterpreter_pushConstant(ct, index));
-  s[sp] = e->a;
-  s[sp + 1] = e->b;
+  setSlotLong(s + sp, static_cast<int64_t>(uint64_t{e->a} | (uint64_t{e->b} << 32)));
   sp += 2;
   NEXT;
 }
@@ -681,8 +686,7 @@ op_load1:
   NEXT;
 op_load2 : {
   int32_t slot = lb + static_cast<int32_t>(code.u1(pc++));
-  s[sp] = s[slot];
-  s[sp + 1] = s[slot + 1];
+  copyPair(s + sp, s + slot);
   sp += 2;
   NEXT;
 }
@@ -694,8 +698,7 @@ op_load1_n:
   NEXT;
 op_load2_n : {
   int32_t slot = lb + ((op - OP_ILOAD_0) & 3);
-  s[sp] = s[slot];
-  s[sp + 1] = s[slot + 1];
+  copyPair(s + sp, s + slot);
   sp += 2;
   NEXT;
 }
@@ -708,8 +711,7 @@ op_store1:
 op_store2 : {
   int32_t slot = lb + static_cast<int32_t>(code.u1(pc++));
   sp -= 2;
-  s[slot] = s[sp];
-  s[slot + 1] = s[sp + 1];
+  copyPair(s + slot, s + sp);
   NEXT;
 }
 op_astore : {
@@ -725,8 +727,7 @@ op_store1_n:
 op_store2_n : {
   int32_t slot = lb + ((op - OP_ISTORE_0) & 3);
   sp -= 2;
-  s[slot] = s[sp];
-  s[slot + 1] = s[sp + 1];
+  copyPair(s + slot, s + sp);
   NEXT;
 }
 op_astore_n : {
@@ -753,8 +754,7 @@ op_wide : {
       NEXT;
     case OP_LLOAD:
     case OP_DLOAD:
-      s[sp] = s[slot];
-      s[sp + 1] = s[slot + 1];
+      copyPair(s + sp, s + slot);
       sp += 2;
       NEXT;
     case OP_ALOAD:
@@ -767,8 +767,7 @@ op_wide : {
     case OP_LSTORE:
     case OP_DSTORE:
       sp -= 2;
-      s[slot] = s[sp];
-      s[slot + 1] = s[sp + 1];
+      copyPair(s + slot, s + sp);
       NEXT;
     case OP_ASTORE: {
       TarvosaWord ref = POP_REF();
@@ -804,8 +803,7 @@ op_wide : {
 op_iaload:
   ARRAY_LOAD(2, PUSH(*static_cast<const TarvosaWord*>(at)));
 op_laload:
-  ARRAY_LOAD(3, (s[sp] = static_cast<const TarvosaWord*>(at)[0],
-                 s[sp + 1] = static_cast<const TarvosaWord*>(at)[1], sp += 2));
+  ARRAY_LOAD(3, (copyPair(s + sp, static_cast<const TarvosaWord*>(at)), sp += 2));
 op_baload:
   ARRAY_LOAD(0, PUSH(static_cast<int8_t>(*static_cast<const uint8_t*>(at))));
 op_caload:
@@ -830,7 +828,7 @@ op_aaload:
 op_iastore:
   ARRAY_STORE(2, 1, *static_cast<TarvosaWord*>(at) = value[0]);
 op_lastore:
-  ARRAY_STORE(3, 2, tarvosaMisc_store64(static_cast<TarvosaWord*>(at), value[0], value[1]));
+  ARRAY_STORE(3, 2, copyPair(static_cast<TarvosaWord*>(at), value));
 op_bastore:
   ARRAY_STORE(0, 1, *static_cast<uint8_t*>(at) = static_cast<uint8_t>(value[0]));
 op_castore:
@@ -1159,8 +1157,12 @@ op_getfield : {
     NEXT;
   }
   m[sp - 1] = 0;
+  if (e->kind == ENTRY_PAIR) {
+    copyPair(s + sp - 1, word);
+    sp++;
+    NEXT;
+  }
   s[sp - 1] = word[0];
-  if (e->kind == ENTRY_PAIR) s[sp++] = word[1];
   NEXT;
 }
 op_putfield : {
@@ -1181,7 +1183,7 @@ op_putfield : {
   if (e->kind == ENTRY_PAIR) {
     TarvosaObject object = tarvosaGC_toBlock(s[sp - 3]);
     if (object == NULL) CALL(tarvosaInterpreter_putfield(ct, index));
-    tarvosaMisc_store64(fieldWord(object, e->a), s[sp - 2], s[sp - 1]);
+    copyPair(fieldWord(object, e->a), s + sp - 2);
     sp -= 2;
     m[--sp] = 0;
     NEXT;
