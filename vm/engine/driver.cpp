@@ -1,6 +1,8 @@
 // Invocation and the interpreter driver: every call enters here, bytecode methods get a frame and
 // run in the loops of the current activation, natives are called for the loops, and one catch
 // frame per activation serves every handler found in it. Calls from bytecode use no native stack.
+#include <string.h>
+
 #include "tarvosa/catch_frame.h"
 #include "tarvosa/exception.h"
 #include "tarvosa/interpreter.h"
@@ -74,9 +76,22 @@ TarvosaObject tarvosaInterpreter_newAbstractMethodError(TarvosaThreadContext* ct
   return tarvosaException_newException(ct, cls, message);
 }
 
+// A method's exception table is fixed when its class is read, so the answer "none" is kept per
+// thread for the methods it calls, in the collector cycle it was found.
 int32_t tarvosaInterpreter_hasExceptionHandlers(TarvosaThreadContext* ct, TarvosaObject method) {
+  TarvosaWord word = tarvosaGC_toWord(method);
+  TarvosaWord* memo =
+      &ct->noHandlerMethods[(word / TARVOSA_BLOCK_BYTES) % TARVOSA_NO_HANDLER_METHODS];
+  if (ct->noHandlerCycle != ct->heap->cycleCount) {
+    memset(ct->noHandlerMethods, 0, sizeof ct->noHandlerMethods);
+    ct->noHandlerCycle = ct->heap->cycleCount;
+  } else if (*memo == word) {
+    return 0;
+  }
   int32_t cursor = 0;
-  return tarvosaClass_exceptionTableLength(ct, method, &cursor) > 0;
+  if (tarvosaClass_exceptionTableLength(ct, method, &cursor) > 0) return 1;
+  *memo = word;
+  return 0;
 }
 
 // ---- Entering and leaving bytecode methods ------------------------------------------------
@@ -84,7 +99,7 @@ int32_t tarvosaInterpreter_hasExceptionHandlers(TarvosaThreadContext* ct, Tarvos
 TarvosaObject tarvosaInterpreter_enterMethod(uint32_t flags, TarvosaThreadContext* ct,
                                              TarvosaObject method, int32_t argumentSlots,
                                              int32_t fromInterpreter) {
-  int32_t maxLocals = tarvosaClass_methodMaxLocals(ct, method);
+  int32_t maxLocals = tarvosaClass_methodMaxLocalsCached(ct, method);
   if (ct->stackTop + maxLocals > ct->stackCapacity) {
     TarvosaObject error = tarvosaInterpreter_newStackOverflowError(ct, maxLocals, 0);
     return tarvosaException_setPending(ct, error);

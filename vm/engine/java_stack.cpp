@@ -40,7 +40,7 @@ static void loadMethodRegisters(TarvosaThreadContext* ct, TarvosaObject method, 
 }
 
 void tarvosaInterpreter_loadMethodState(TarvosaThreadContext* ct, TarvosaObject method) {
-  tarvosaInterpreter_loadEnteredState(ct, method, tarvosaClass_methodMaxLocals(ct, method));
+  tarvosaInterpreter_loadEnteredState(ct, method, tarvosaClass_methodMaxLocalsCached(ct, method));
 }
 
 void tarvosaInterpreter_loadEnteredState(TarvosaThreadContext* ct, TarvosaObject method,
@@ -84,7 +84,7 @@ static void restoreCallerRegisters(TarvosaThreadContext* ct) {
   ct->codeArray = tarvosaGC_toBlock(ct->refMap[code]);
   ct->pcCache = 0;
   TarvosaObject method = tarvosaFrame_method(ct, ct->frameIndex);
-  loadMethodRegisters(ct, method, tarvosaClass_methodMaxLocals(ct, method));
+  loadMethodRegisters(ct, method, tarvosaClass_methodMaxLocalsCached(ct, method));
 }
 
 // ---- Interpreted frames -------------------------------------------------------------------

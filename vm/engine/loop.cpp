@@ -57,7 +57,7 @@ struct DirectCode {
   const uint8_t* base;
   explicit DirectCode(const TarvosaThreadContext* ct) : base(ct->codeBase) {}
   static bool isForm(const TarvosaThreadContext* ct) { return ct->codeBase != NULL; }
-  uint32_t u1(int32_t pc) const { return base[pc]; }
+  uint32_t u1(intptr_t pc) const { return base[pc]; }
 };
 
 // Code in a block-tree byte array, element by element.
@@ -65,20 +65,20 @@ struct TreeCode {
   TarvosaObject array;
   explicit TreeCode(const TarvosaThreadContext* ct) : array(ct->codeArray) {}
   static bool isForm(const TarvosaThreadContext* ct) { return ct->codeBase == NULL; }
-  uint32_t u1(int32_t pc) const { return tarvosaArray_getByte(array, pc); }
+  uint32_t u1(intptr_t pc) const { return tarvosaArray_getByte(array, static_cast<int32_t>(pc)); }
 };
 
 // Big-endian operands.
 template <class Code>
-static inline int32_t u2(const Code& code, int32_t pc) {
+static inline int32_t u2(const Code& code, intptr_t pc) {
   return static_cast<int32_t>((code.u1(pc) << 8) | code.u1(pc + 1));
 }
 template <class Code>
-static inline int32_t s2(const Code& code, int32_t pc) {
+static inline int32_t s2(const Code& code, intptr_t pc) {
   return static_cast<int16_t>(u2(code, pc));
 }
 template <class Code>
-static inline int32_t s4(const Code& code, int32_t pc) {
+static inline int32_t s4(const Code& code, intptr_t pc) {
   uint32_t v = (code.u1(pc) << 24) | (code.u1(pc + 1) << 16) | (code.u1(pc + 2) << 8);
   return static_cast<int32_t>(v | code.u1(pc + 3));
 }
@@ -97,13 +97,11 @@ static inline TarvosaWord floatSlot(float f) {
 }
 // long and double: the low word in the lower slot.
 static inline int64_t slotLong(const TarvosaWord* p) {
-  return static_cast<int64_t>(uint64_t{p[0]} | (uint64_t{p[1]} << 32));
+  int64_t value;
+  memcpy(&value, p, sizeof value);
+  return value;
 }
-static inline void setSlotLong(TarvosaWord* p, int64_t value) {
-  uint64_t bits = static_cast<uint64_t>(value);
-  p[0] = static_cast<TarvosaWord>(bits);
-  p[1] = static_cast<TarvosaWord>(bits >> 32);
-}
+static inline void setSlotLong(TarvosaWord* p, int64_t value) { memcpy(p, &value, sizeof value); }
 static inline double slotDouble(const TarvosaWord* p) {
   uint64_t bits = static_cast<uint64_t>(slotLong(p));
   double d;
@@ -114,6 +112,14 @@ static inline void setSlotDouble(TarvosaWord* p, double d) {
   int64_t bits;
   memcpy(&bits, &d, sizeof bits);
   setSlotLong(p, bits);
+}
+
+// Two slots as one 64-bit move: a long or double stored in one piece is loaded in one piece
+// again without a stall.
+static inline void copyPair(TarvosaWord* to, const TarvosaWord* from) {
+  uint64_t bits;
+  memcpy(&bits, from, sizeof bits);
+  memcpy(to, &bits, sizeof bits);
 }
 
 static inline void shadeWord(TarvosaHeap* heap, TarvosaWord ref) {
@@ -251,43 +257,124 @@ static inline TarvosaObject quickField(TarvosaThreadContext* ct, int32_t hooks, 
   }
 }
 
-// Entries of the field cache: a power of two, enough for the fields one loop body touches.
-constexpr int32_t FIELD_CACHE_SIZE = 8;
+// Entries of the pool cache: a power of two, enough for the fields and constants one loop body
+// touches.
+constexpr int32_t POOL_CACHE_SIZE = 32;
+// A cached entry's key: the pool's generation in the high half, its constant-pool index (below
+// 65536) in the low half. Generation 0 is no pool's.
+constexpr int32_t POOL_GENERATION_SHIFT = 16;
+constexpr uint32_t POOL_GENERATIONS = 1u << 16;
 
-// The quick fields found since the loop last loaded its registers, by constant-pool index (0, a
-// free entry, is no member's index). Between two loads the frame, its pool and the tool hooks
-// stay the same and a resolved entry keeps its member, so an entry stays true until the next
-// load, which empties the cache.
-struct FieldCache {
-  int32_t index[FIELD_CACHE_SIZE];
-  int32_t word[FIELD_CACHE_SIZE];  // object word of the value (the low word of a pair)
-  int32_t type[FIELD_CACHE_SIZE];
+// Kinds of cached entries: an instance field of one word, of a word pair or of a reference, a
+// long or double constant, and a static method of an initialised class.
+enum PoolEntryKind : uint32_t {
+  ENTRY_WORD,
+  ENTRY_PAIR,
+  ENTRY_REF,
+  ENTRY_CONSTANT2,
+  ENTRY_STATIC_METHOD
+};
 
-  void clear() { memset(index, 0, sizeof index); }
+struct PoolEntry {
+  uint32_t key;
+  uint32_t kind;
+  TarvosaWord a;  // a field's object word (the low word of a pair), a constant's low word, a method
+  TarvosaWord b;  // a constant's high word
+};
 
-  // The object word of quick field index with its type id, or -1 for the handler.
-  int32_t find(TarvosaThreadContext* ct, int32_t hooks, int32_t cpIndex, int32_t* typeId) {
-    int32_t e = cpIndex & (FIELD_CACHE_SIZE - 1);
-    if (index[e] == cpIndex) {
-      *typeId = type[e];
-      return word[e];
-    }
-    TarvosaObject field = quickField(ct, hooks, cpIndex, typeId);
-    if (field == NULL) return -1;
-    index[e] = cpIndex;
-    word[e] = static_cast<int32_t>(tarvosaClass_wordAt(field, TARVOSA_FIELD_VALUE) / 4);
-    type[e] = *typeId;
-    return word[e];
+// Quick fields and long or double constants of the current pool, by constant-pool index. A
+// resolved entry keeps its member and a constant never changes, so entries stay true while the
+// frames run with the same pool. The pool of the frame the loop runs is alive: one that a call-out
+// leaves in place (a callee of the same class, the caller, a handler's frame) was alive all through
+// the call, so an equal pool after a call-out is the same pool. Another pool, or a tool hook on,
+// starts a new generation, which no entry's key holds.
+struct PoolCache {
+  PoolEntry entries[POOL_CACHE_SIZE];
+  TarvosaObject pool;
+  uint32_t generation;  // shifted into place
+
+  void reload(TarvosaObject current, int32_t hooks) {
+    if (__builtin_expect(current == pool && hooks == 0, 1)) return;
+    pool = current;
+    generation += 1u << POOL_GENERATION_SHIFT;
+    if (generation != 0) return;
+    // Keys of a former round of generations could match again.
+    for (PoolEntry& e : entries) e.key = 0;
+    generation = 1u << POOL_GENERATION_SHIFT;
+  }
+
+  PoolEntry* at(int32_t cpIndex) { return &entries[cpIndex & (POOL_CACHE_SIZE - 1)]; }
+  uint32_t key(int32_t cpIndex) const { return generation | static_cast<uint32_t>(cpIndex); }
+
+  // The entry of quick field cpIndex, NULL for the handler.
+  const PoolEntry* field(TarvosaThreadContext* ct, int32_t hooks, int32_t cpIndex) {
+    PoolEntry* e = at(cpIndex);
+    if (__builtin_expect(e->key == key(cpIndex), 1)) return e->kind <= ENTRY_REF ? e : NULL;
+    int32_t typeId;
+    TarvosaObject member = quickField(ct, hooks, cpIndex, &typeId);
+    if (member == NULL) return NULL;
+    e->key = key(cpIndex);
+    e->a = tarvosaClass_wordAt(member, TARVOSA_FIELD_VALUE) / 4;
+    e->kind = typeId == TYPE_ID_REFERENCE                          ? ENTRY_REF
+              : typeId == TYPE_ID_LONG || typeId == TYPE_ID_DOUBLE ? ENTRY_PAIR
+                                                                   : ENTRY_WORD;
+    return e;
+  }
+
+  // The static method that resolved entry cpIndex names once its class is initialised (the state
+  // stays), NULL for the handler: not resolved, a signature-polymorphic method in its raw form,
+  // not static, or the class not initialised yet.
+  TarvosaObject staticMethod(TarvosaThreadContext* ct, int32_t cpIndex) {
+    PoolEntry* e = at(cpIndex);
+    if (__builtin_expect(e->key == key(cpIndex), 1))
+      return e->kind == ENTRY_STATIC_METHOD ? tarvosaGC_toBlock(e->a) : NULL;
+    TarvosaWord* slot = wordAt(pool, cpIndex);
+    if (!tarvosaGC_isRefWord(ct->heap, slot)) return NULL;
+    TarvosaObject method = tarvosaClass_objectAt(tarvosaGC_toBlock(*slot), TARVOSA_WRAPPER_METHOD);
+    if (!(tarvosaClass_memberFlags(method) & ACC_STATIC) ||
+        tarvosaInterpreter_isSignaturePolymorphic(method) ||
+        tarvosaClass_state(tarvosaClass_memberClass(method)) != TARVOSA_CLASS_STATE_INITIALIZED)
+      return NULL;
+    e->key = key(cpIndex);
+    e->kind = ENTRY_STATIC_METHOD;
+    e->a = tarvosaGC_toWord(method);
+    return method;
+  }
+
+  // The entry of long or double constant cpIndex, NULL for the handler.
+  const PoolEntry* constant2(int32_t cpIndex) {
+    PoolEntry* e = at(cpIndex);
+    if (__builtin_expect(e->key == key(cpIndex), 1)) return e->kind == ENTRY_CONSTANT2 ? e : NULL;
+    int32_t tag = poolTag(pool, cpIndex);
+    if (tag != TARVOSA_CONSTANT_LONG && tag != TARVOSA_CONSTANT_DOUBLE) return NULL;
+    // The entry holds the high word, the one after it the low word.
+    e->key = key(cpIndex);
+    e->kind = ENTRY_CONSTANT2;
+    e->a = *wordAt(pool, cpIndex + 1);
+    e->b = *wordAt(pool, cpIndex);
+    return e;
   }
 };
 
+// A field's word: the first block's words in place, the rest through the tree.
+static inline TarvosaWord* fieldWord(TarvosaObject object, TarvosaWord word) {
+  if (word < TARVOSA_FIRST_BLOCK_FIELDS) return object + word;
+  return tarvosaGC_fieldAddress(object, static_cast<int32_t>(word));
+}
+
 // ---- Array elements -----------------------------------------------------------------------
 
-// Whether the loop may reach element index of array itself: a null array or an index out of
-// range goes to the handler, which throws.
-static inline int elementInRange(TarvosaObject array, int32_t index) {
-  return array != NULL &&
-         static_cast<uint32_t>(index) < static_cast<uint32_t>(tarvosaArray_length(array));
+// The address of element index of (1 << sizeLog2)-byte elements when the loop may reach it
+// itself; NULL (a null array, an index out of range) sends the instruction to its handler, which
+// throws.
+static inline void* elementIfInRange(TarvosaObject array, int32_t index, uint32_t sizeLog2) {
+  if (array == NULL) return NULL;
+  uint32_t lengthAndDepth = tarvosaArray_lengthAndDepth(array);
+  if (static_cast<uint32_t>(index) >= (lengthAndDepth >> 4)) return NULL;
+  if (__builtin_expect((lengthAndDepth & TARVOSA_ARRAY_DEPTH_MASK) != 0, 0))
+    return tarvosaArray_elementAddress(array, static_cast<uint32_t>(index), sizeLog2);
+  return reinterpret_cast<uint8_t*>(array + ARRAY_ELEMENTS) +
+         (static_cast<uint32_t>(index) << sizeLog2);
 }
 
 // ---- Stack shapes -------------------------------------------------------------------------
@@ -336,10 +423,10 @@ static inline int32_t toolHooks(const TarvosaThreadContext* ct, const TarvosaVMD
 // Registers in locals: pc, sp (stack top) and lb (locals base). SAVE writes them to the thread
 // context, LOAD reads them back with the code reader. A call-out may change the frame: after it
 // the loop returns when the pc register is negative or the code form is not its own.
-#define SAVE() (ct->callMark = pc, ct->stackTop = sp)
+#define SAVE() (ct->callMark = static_cast<int32_t>(pc), ct->stackTop = static_cast<int32_t>(sp))
 #define LOAD()                                                                 \
   (pc = ct->callMark, sp = ct->stackTop, lb = ct->localsBase, code = Code(ct), \
-   hooks = toolHooks(ct, vm), fields.clear())
+   hooks = toolHooks(ct, vm), pool.reload(ct->cpool, hooks))
 // Each handler ends in a dispatch of its own (threaded code): the attention test, the fetch and
 // the table jump.
 #define NEXT                                                           \
@@ -457,17 +544,17 @@ __attribute__((optimize("no-crossjumping"))) static void interpret(TarvosaThread
       /* 0x20 */ &&op_load2_n, &&op_load2_n, &&op_load1_n, &&op_load1_n,
       /* 0x24 */ &&op_load1_n, &&op_load1_n, &&op_load2_n, &&op_load2_n,
       /* 0x28 */ &&op_load2_n, &&op_load2_n, &&op_aload_n, &&op_aload_n,
-      /* 0x2c */ &&op_aload_n, &&op_aload_n, &&op_arrayload, &&op_arrayload,
-      /* 0x30 */ &&op_arrayload, &&op_arrayload, &&op_arrayload, &&op_arrayload,
-      /* 0x34 */ &&op_arrayload, &&op_arrayload, &&op_store1, &&op_store2,
+      /* 0x2c */ &&op_aload_n, &&op_aload_n, &&op_iaload, &&op_laload,
+      /* 0x30 */ &&op_iaload, &&op_laload, &&op_aaload, &&op_baload,
+      /* 0x34 */ &&op_caload, &&op_saload, &&op_store1, &&op_store2,
       /* 0x38 */ &&op_store1, &&op_store2, &&op_astore, &&op_store1_n,
       /* 0x3c */ &&op_store1_n, &&op_store1_n, &&op_store1_n, &&op_store2_n,
       /* 0x40 */ &&op_store2_n, &&op_store2_n, &&op_store2_n, &&op_store1_n,
       /* 0x44 */ &&op_store1_n, &&op_store1_n, &&op_store1_n, &&op_store2_n,
       /* 0x48 */ &&op_store2_n, &&op_store2_n, &&op_store2_n, &&op_astore_n,
-      /* 0x4c */ &&op_astore_n, &&op_astore_n, &&op_astore_n, &&op_arraystore,
-      /* 0x50 */ &&op_arraystore, &&op_arraystore, &&op_arraystore, &&op_arraystore,
-      /* 0x54 */ &&op_arraystore, &&op_arraystore, &&op_arraystore, &&op_pop,
+      /* 0x4c */ &&op_astore_n, &&op_astore_n, &&op_astore_n, &&op_iastore,
+      /* 0x50 */ &&op_lastore, &&op_iastore, &&op_lastore, &&op_aastore,
+      /* 0x54 */ &&op_bastore, &&op_castore, &&op_castore, &&op_pop,
       /* 0x58 */ &&op_pop2, &&op_dup, &&op_dup_family, &&op_dup_family,
       /* 0x5c */ &&op_dup2, &&op_dup_family, &&op_dup_family, &&op_swap,
       /* 0x60 */ &&op_iadd, &&op_ladd, &&op_fadd, &&op_dadd,
@@ -516,8 +603,9 @@ __attribute__((optimize("no-crossjumping"))) static void interpret(TarvosaThread
   TarvosaHeap* heap = ct->heap;
   TarvosaWord* s = ct->stackBase;
   TarvosaWord* m = ct->refMap;
-  int32_t pc, sp, lb, hooks;
-  FieldCache fields = {};
+  intptr_t pc, sp, lb;
+  int32_t hooks;
+  PoolCache pool = {};
   Code code(ct);
   int32_t op = opcode;
   LOAD();
@@ -585,13 +673,9 @@ op_ldc_w : {
 }
 op_ldc2_w : {
   OPERAND_U2(index);
-  TarvosaObject pool = ct->cpool;
-  int32_t tag = poolTag(pool, index);
-  if (tag != TARVOSA_CONSTANT_LONG && tag != TARVOSA_CONSTANT_DOUBLE)
-    CALL(tarvosaInterpreter_pushConstant(ct, index));
-  // The entry holds the high word, the one after it the low word.
-  s[sp] = *wordAt(pool, index + 1);
-  s[sp + 1] = *wordAt(pool, index);
+  const PoolEntry* e = pool.constant2(index);
+  if (e == NULL) CALL(tarvosaInterpreter_pushConstant(ct, index));
+  setSlotLong(s + sp, static_cast<int64_t>(uint64_t{e->a} | (uint64_t{e->b} << 32)));
   sp += 2;
   NEXT;
 }
@@ -602,8 +686,7 @@ op_load1:
   NEXT;
 op_load2 : {
   int32_t slot = lb + static_cast<int32_t>(code.u1(pc++));
-  s[sp] = s[slot];
-  s[sp + 1] = s[slot + 1];
+  copyPair(s + sp, s + slot);
   sp += 2;
   NEXT;
 }
@@ -615,8 +698,7 @@ op_load1_n:
   NEXT;
 op_load2_n : {
   int32_t slot = lb + ((op - OP_ILOAD_0) & 3);
-  s[sp] = s[slot];
-  s[sp + 1] = s[slot + 1];
+  copyPair(s + sp, s + slot);
   sp += 2;
   NEXT;
 }
@@ -629,8 +711,7 @@ op_store1:
 op_store2 : {
   int32_t slot = lb + static_cast<int32_t>(code.u1(pc++));
   sp -= 2;
-  s[slot] = s[sp];
-  s[slot + 1] = s[sp + 1];
+  copyPair(s + slot, s + sp);
   NEXT;
 }
 op_astore : {
@@ -646,8 +727,7 @@ op_store1_n:
 op_store2_n : {
   int32_t slot = lb + ((op - OP_ISTORE_0) & 3);
   sp -= 2;
-  s[slot] = s[sp];
-  s[slot + 1] = s[sp + 1];
+  copyPair(s + slot, s + sp);
   NEXT;
 }
 op_astore_n : {
@@ -674,8 +754,7 @@ op_wide : {
       NEXT;
     case OP_LLOAD:
     case OP_DLOAD:
-      s[sp] = s[slot];
-      s[sp + 1] = s[slot + 1];
+      copyPair(s + sp, s + slot);
       sp += 2;
       NEXT;
     case OP_ALOAD:
@@ -688,8 +767,7 @@ op_wide : {
     case OP_LSTORE:
     case OP_DSTORE:
       sp -= 2;
-      s[slot] = s[sp];
-      s[slot + 1] = s[sp + 1];
+      copyPair(s + slot, s + sp);
       NEXT;
     case OP_ASTORE: {
       TarvosaWord ref = POP_REF();
@@ -710,69 +788,54 @@ op_wide : {
   }
 }
 
-  // Arrays.
-op_arrayload : {
-  TarvosaObject array = tarvosaGC_toBlock(s[sp - 2]);
-  int32_t index = static_cast<int32_t>(s[sp - 1]);
-  if (!elementInRange(array, index) || (op == OP_AALOAD && ct->noHeap))
-    CALL(tarvosaInterpreter_arrayLoad(ct, op));
-  sp -= 2;
-  m[sp] = 0;
-  switch (op) {
-    case OP_IALOAD:
-    case OP_FALOAD:
-      PUSH(*wordAt(array, index));
-      NEXT;
-    case OP_LALOAD:
-    case OP_DALOAD: {
-      const TarvosaWord* pair = static_cast<const TarvosaWord*>(elementAt(array, index, 3));
-      s[sp] = pair[0];
-      s[sp + 1] = pair[1];
-      sp += 2;
-      NEXT;
-    }
-    case OP_AALOAD:
-      PUSH_REF(*wordAt(array, index));
-      NEXT;
-    case OP_BALOAD:
-      PUSH(static_cast<int8_t>(*static_cast<const uint8_t*>(elementAt(array, index, 0))));
-      NEXT;
-    case OP_CALOAD:
-      PUSH(*static_cast<const uint16_t*>(elementAt(array, index, 1)));
-      NEXT;
-    default:
-      PUSH(static_cast<int16_t>(*static_cast<const uint16_t*>(elementAt(array, index, 1))));
-      NEXT;
-  }
-}
-op_arraystore : {
-  // aastore checks the element type: always the handler's.
-  int32_t valueSlots = op == OP_LASTORE || op == OP_DASTORE ? 2 : 1;
-  TarvosaObject array = tarvosaGC_toBlock(s[sp - valueSlots - 2]);
-  int32_t index = static_cast<int32_t>(s[sp - valueSlots - 1]);
-  if (op == OP_AASTORE || !elementInRange(array, index))
-    CALL(tarvosaInterpreter_arrayStore(ct, op));
-  sp -= valueSlots + 2;
-  m[sp] = 0;
-  const TarvosaWord* value = s + sp + 2;
-  switch (op) {
-    case OP_IASTORE:
-    case OP_FASTORE:
-      *wordAt(array, index) = value[0];
-      NEXT;
-    case OP_LASTORE:
-    case OP_DASTORE:
-      tarvosaMisc_store64(static_cast<TarvosaWord*>(elementAt(array, index, 3)), value[0],
-                          value[1]);
-      NEXT;
-    case OP_BASTORE:
-      *static_cast<uint8_t*>(elementAt(array, index, 0)) = static_cast<uint8_t>(value[0]);
-      NEXT;
-    default:
-      *static_cast<uint16_t*>(elementAt(array, index, 1)) = static_cast<uint16_t>(value[0]);
-      NEXT;
-  }
-}
+// Arrays. The handler of an array instruction throws for a null array or an index out of
+// range; aastore checks the element type there too.
+#define ARRAY_LOAD(sizeLog2, push)                                                   \
+  do {                                                                               \
+    TarvosaObject array = tarvosaGC_toBlock(s[sp - 2]);                              \
+    void* at = elementIfInRange(array, static_cast<int32_t>(s[sp - 1]), (sizeLog2)); \
+    if (at == NULL) CALL(tarvosaInterpreter_arrayLoad(ct, op));                      \
+    sp -= 2;                                                                         \
+    m[sp] = 0;                                                                       \
+    push;                                                                            \
+    NEXT;                                                                            \
+  } while (0)
+op_iaload:
+  ARRAY_LOAD(2, PUSH(*static_cast<const TarvosaWord*>(at)));
+op_laload:
+  ARRAY_LOAD(3, (copyPair(s + sp, static_cast<const TarvosaWord*>(at)), sp += 2));
+op_baload:
+  ARRAY_LOAD(0, PUSH(static_cast<int8_t>(*static_cast<const uint8_t*>(at))));
+op_caload:
+  ARRAY_LOAD(1, PUSH(*static_cast<const uint16_t*>(at)));
+op_saload:
+  ARRAY_LOAD(1, PUSH(static_cast<int16_t>(*static_cast<const uint16_t*>(at))));
+op_aaload:
+  if (ct->noHeap) CALL(tarvosaInterpreter_arrayLoad(ct, op));
+  ARRAY_LOAD(2, PUSH_REF(*static_cast<const TarvosaWord*>(at)));
+#undef ARRAY_LOAD
+#define ARRAY_STORE(sizeLog2, valueSlots, store)                                                  \
+  do {                                                                                            \
+    TarvosaObject array = tarvosaGC_toBlock(s[sp - (valueSlots)-2]);                              \
+    void* at = elementIfInRange(array, static_cast<int32_t>(s[sp - (valueSlots)-1]), (sizeLog2)); \
+    if (at == NULL) CALL(tarvosaInterpreter_arrayStore(ct, op));                                  \
+    sp -= (valueSlots) + 2;                                                                       \
+    m[sp] = 0;                                                                                    \
+    const TarvosaWord* value = s + sp + 2;                                                        \
+    store;                                                                                        \
+    NEXT;                                                                                         \
+  } while (0)
+op_iastore:
+  ARRAY_STORE(2, 1, *static_cast<TarvosaWord*>(at) = value[0]);
+op_lastore:
+  ARRAY_STORE(3, 2, copyPair(static_cast<TarvosaWord*>(at), value));
+op_bastore:
+  ARRAY_STORE(0, 1, *static_cast<uint8_t*>(at) = static_cast<uint8_t>(value[0]));
+op_castore:
+  ARRAY_STORE(1, 1, *static_cast<uint16_t*>(at) = static_cast<uint16_t>(value[0]));
+#undef ARRAY_STORE
+op_aastore:
+  CALL(tarvosaInterpreter_arrayStore(ct, op));
 op_arraylength : {
   TarvosaObject array = tarvosaGC_toBlock(s[sp - 1]);
   if (array == NULL) CALL(tarvosaInterpreter_arraylength(ct));
@@ -1075,45 +1138,60 @@ op_putstatic : {
 }
 op_getfield : {
   OPERAND_U2(index);
-  TarvosaObject object = tarvosaGC_toBlock(POP_REF());
-  int32_t type;
-  int32_t at = object != NULL ? fields.find(ct, hooks, index, &type) : -1;
-  if (at < 0) CALL(tarvosaInterpreter_getfield(ct, index, object));
-  const TarvosaWord* word = tarvosaGC_fieldAddress(object, at);
-  if (type == TYPE_ID_REFERENCE) {
+  TarvosaObject object = tarvosaGC_toBlock(s[sp - 1]);
+  const PoolEntry* e = object != NULL ? pool.field(ct, hooks, index) : NULL;
+  if (e == NULL) {
+    m[--sp] = 0;
+    CALL(tarvosaInterpreter_getfield(ct, index, object));
+  }
+  // The value takes the object's slot.
+  const TarvosaWord* word = fieldWord(object, e->a);
+  if (e->kind == ENTRY_REF) {
+    TarvosaWord ref = *word;
     if (ct->noHeap) {
       SAVE();
-      tarvosaInterpreter_checkHeapAccess(ct, tarvosaGC_toBlock(*word));
+      tarvosaInterpreter_checkHeapAccess(ct, tarvosaGC_toBlock(ref));
     }
-    PUSH_REF(*word);
+    shadeWord(heap, ref);
+    s[sp - 1] = m[sp - 1] = ref;
     NEXT;
   }
-  s[sp++] = word[0];
-  if (type == TYPE_ID_LONG || type == TYPE_ID_DOUBLE) s[sp++] = word[1];
+  m[sp - 1] = 0;
+  if (e->kind == ENTRY_PAIR) {
+    copyPair(s + sp - 1, word);
+    sp++;
+    NEXT;
+  }
+  s[sp - 1] = word[0];
   NEXT;
 }
 op_putfield : {
   OPERAND_U2(index);
-  int32_t type;
-  int32_t at = fields.find(ct, hooks, index, &type);
-  if (at < 0) CALL(tarvosaInterpreter_putfield(ct, index));
-  int32_t slots = type == TYPE_ID_LONG || type == TYPE_ID_DOUBLE ? 2 : 1;
-  TarvosaObject object = tarvosaGC_toBlock(s[sp - slots - 1]);
-  if (object == NULL) CALL(tarvosaInterpreter_putfield(ct, index));
-  TarvosaWord* word = tarvosaGC_fieldAddress(object, at);
-  if (type == TYPE_ID_REFERENCE) {
+  const PoolEntry* e = pool.field(ct, hooks, index);
+  if (e == NULL) CALL(tarvosaInterpreter_putfield(ct, index));
+  if (e->kind == ENTRY_REF) {
+    TarvosaObject object = tarvosaGC_toBlock(s[sp - 2]);
     // A value of immortal or scoped memory needs the memory-area rule: the handler's.
     TarvosaObject value = tarvosaGC_toBlock(s[sp - 1]);
-    if (value != NULL && tarvosaGC_areaIndexOf(value) != 0)
+    if (object == NULL || (value != NULL && tarvosaGC_areaIndexOf(value) != 0))
       CALL(tarvosaInterpreter_putfield(ct, index));
-    tarvosaGC_storeRef(ct, word, value);
+    tarvosaGC_storeRef(ct, fieldWord(object, e->a), value);
     m[--sp] = 0;
     m[--sp] = 0;
     NEXT;
   }
-  if (slots == 2) tarvosaMisc_store64(word, s[sp - 2], s[sp - 1]);
-  else word[0] = s[sp - 1];
-  sp -= slots;
+  if (e->kind == ENTRY_PAIR) {
+    TarvosaObject object = tarvosaGC_toBlock(s[sp - 3]);
+    if (object == NULL) CALL(tarvosaInterpreter_putfield(ct, index));
+    copyPair(fieldWord(object, e->a), s + sp - 2);
+    sp -= 2;
+    m[--sp] = 0;
+    NEXT;
+  }
+  TarvosaObject object = tarvosaGC_toBlock(s[sp - 2]);
+  if (object == NULL) CALL(tarvosaInterpreter_putfield(ct, index));
+  *fieldWord(object, e->a) = s[sp - 1];
+  sp--;
   m[--sp] = 0;
   NEXT;
 }
@@ -1127,6 +1205,8 @@ op_invokespecial : {
 }
 op_invokestatic : {
   OPERAND_U2(index);
+  TarvosaObject method = pool.staticMethod(ct, index);
+  if (method != NULL) CALL(tarvosaInterpreter_invoke(ct, method, 1, 0));
   CALL(tarvosaInterpreter_invokestatic(ct, index));
 }
 op_invokeinterface : {

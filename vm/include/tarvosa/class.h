@@ -267,6 +267,13 @@ int32_t tarvosaClass_newMethodWrapper(TarvosaThreadContext* ct, TarvosaObject me
 
 int32_t tarvosaClass_methodArgSlots(TarvosaThreadContext* ct, TarvosaObject method);
 int32_t tarvosaClass_methodMaxLocals(TarvosaThreadContext* ct, TarvosaObject method);
+// The same, read from the flags when an image method keeps it there (the call path's form).
+inline int32_t tarvosaClass_methodMaxLocalsCached(TarvosaThreadContext* ct, TarvosaObject method) {
+  uint32_t flags = tarvosaClass_memberFlags(method);
+  uint32_t cached = (flags >> TARVOSA_METHOD_LOCALS_CACHE_SHIFT) & TARVOSA_METHOD_LOCALS_CACHE_MASK;
+  if ((flags & ACC_IN_IMAGE) && cached != 0) return static_cast<int32_t>(cached);
+  return tarvosaClass_methodMaxLocals(ct, method);
+}
 // The image position of the method's code length (followed by the bytecode), NULL for heap
 // code and methods without code.
 const uint8_t* tarvosaClass_methodCodeData(TarvosaThreadContext* ct, TarvosaObject method);

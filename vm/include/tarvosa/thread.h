@@ -50,6 +50,9 @@ constexpr int TARVOSA_JVMTI_SUSPEND_REQUEST = 1;
 // A copy, because the caller's text may be gone by the time the error is printed.
 constexpr int32_t TARVOSA_ERROR_MESSAGE_BYTES = 256;
 
+// Methods the call path found to have no exception handlers: a power of two.
+constexpr int32_t TARVOSA_NO_HANDLER_METHODS = 8;
+
 // Field order is fixed: generated code and the JNI layer rely on it.
 struct TarvosaThreadContext {
   const void* jniEnvTable;       // JNI function table (checked or plain)
@@ -157,6 +160,10 @@ struct TarvosaThreadContext {
   void* verifierState;
   TarvosaObject verifierRoot;
   int32_t inUnsafeAccess;
+  // Methods without exception handlers by their block address, valid in collector cycle
+  // noHandlerCycle only: a record can be freed and its blocks reused only in a later cycle.
+  TarvosaWord noHandlerMethods[TARVOSA_NO_HANDLER_METHODS];
+  int32_t noHandlerCycle;
 };
 
 // Allocation tag of thread records in the tracked native heap.
