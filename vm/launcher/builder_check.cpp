@@ -67,6 +67,11 @@ int32_t tarvosaVM_findSortedName(TarvosaThreadContext* ct, TarvosaUTF8 key,
 
 int32_t tarvosaVM_findResource(TarvosaThreadContext* ct, TarvosaUTF8 key) {
   const TarvosaBuilderConfig* config = &ct->vm->config;
-  return tarvosaVM_findSortedName(ct, key, static_cast<const int32_t*>(config->resourceNameStrings),
-                                  config->resourceNames, config->resourceCount);
+  // The search polls: the key's bytes stay rooted.
+  tarvosaGC_pushRoot(ct, key.array);
+  int32_t index =
+      tarvosaVM_findSortedName(ct, key, static_cast<const int32_t*>(config->resourceNameStrings),
+                               config->resourceNames, config->resourceCount);
+  tarvosaGC_popRoot(ct);
+  return index;
 }

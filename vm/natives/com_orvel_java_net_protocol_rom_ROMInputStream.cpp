@@ -26,10 +26,7 @@ extern "C" int32_t Tar_com_orvel_java_net_protocol_rom_ROMInputStream_nativeInit
   if (name == NULL) tarvosaException_throwNullPointerExceptionNoMessage(ct);
   TarvosaObject bytes = tarvosaUTF8_fromString(ct, name, NULL);
   if (bytes == NULL) tarvosaException_throwOutOfMemoryError(ct);
-  tarvosaGC_pushRoot(ct, bytes);
-  int32_t index = tarvosaVM_findResource(ct, TarvosaUTF8{bytes, -1});
-  tarvosaGC_popRoot(ct);
-  return index;
+  return tarvosaVM_findResource(ct, TarvosaUTF8{bytes, -1});
 }
 
 extern "C" int32_t Tar_com_orvel_java_net_protocol_rom_ROMInputStream_nativeReadOneByte(

@@ -15,10 +15,7 @@ static int32_t resourceIndex(TarvosaThreadContext* ct, TarvosaObject name) {
     tarvosaJNI_throwIfNonePending(ct, oom, NULL);
     return -1;
   }
-  tarvosaGC_pushRoot(ct, bytes);
-  int32_t index = tarvosaVM_findResource(ct, TarvosaUTF8{bytes, -1});
-  tarvosaGC_popRoot(ct);
-  return index;
+  return tarvosaVM_findResource(ct, TarvosaUTF8{bytes, -1});
 }
 
 // The image lies in read-only memory, where a write through the buffer would fault: the caller

@@ -52,12 +52,7 @@ extern "C" int32_t Tar_java_lang_ClassLoader_isROMresource(TarvosaThreadContext*
   const TarvosaBuilderConfig* config = &ct->vm->config;
   if (config->resourceCount == 0) return 0;
   if (name == NULL) tarvosaException_throwNullPointerExceptionNoMessage(ct);
-  // The search polls: the name's bytes stay rooted.
-  TarvosaUTF8 key = utf8Name(ct, name, 0, "resource name");
-  tarvosaGC_pushRoot(ct, key.array);
-  int32_t found = tarvosaVM_findResource(ct, key) >= 0;
-  tarvosaGC_popRoot(ct);
-  return found;
+  return tarvosaVM_findResource(ct, utf8Name(ct, name, 0, "resource name")) >= 0;
 }
 
 // ---- Definition, lookup and linking ---------------------------------------------------------

@@ -62,5 +62,5 @@ void tarvosaVM_checkBuilderConstants(const TarvosaBuilderConfig* config);
 int32_t tarvosaVM_findSortedName(TarvosaThreadContext* ct, TarvosaUTF8 key,
                                  const int32_t* globalIndexes, const char* const* names,
                                  int32_t count);
-// The image resource named by the UTF-8 key: its index in the resource table, or -1.
+// The image resource named by the UTF-8 key (rooted here): its index in the resource table, or -1.
 int32_t tarvosaVM_findResource(TarvosaThreadContext* ct, TarvosaUTF8 key);
