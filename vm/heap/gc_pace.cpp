@@ -254,6 +254,7 @@ void tarvosaGC_runMemoryReservation(TarvosaThreadContext* ct, int forever) {
 }
 
 void tarvosaGC_updateReservedMemoryUse(TarvosaThreadContext* ct) {
+  if (ct->heap == NULL) return;  // not bound to a heap yet
   ct->usesReservedMemory =
       ct->basePriority < ct->heap->reservePriority || ct->leastEligible ? 0 : 1;
 }

@@ -94,16 +94,6 @@ static TarvosaObject threadName(TarvosaThreadContext* ct, const JavaVMAttachArgs
   return tarvosaString_fromCString(ct, name);
 }
 
-// A method of the VM's Thread by name; NULL when it has none.
-static TarvosaObject threadMethod(TarvosaThreadContext* ct, const char* name,
-                                  const char* signature) {
-  TarvosaObject method = NULL;
-  TarvosaObject cls = tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_THREAD);
-  if (tarvosaClass_findMethod(ct, cls, name, signature, &method) == 0) return method;
-  tarvosaError_clear(ct);
-  return NULL;
-}
-
 // A fresh java.lang.Thread for the record, kept by a permanent root; 0 when memory is short or
 // its constructor failed. The VM's own constructor gives it an id, its monitors and the group
 // (the one asked for, else the main group), which it joins; the attach then sets the rest.
@@ -123,7 +113,7 @@ static int32_t makeThreadObject(TarvosaThreadContext* ct, const JavaVMAttachArgs
   // The constructor takes the group of the current thread, this one.
   if (args != NULL && args->group != NULL)
     tarvosaGC_setRefField(ct, thread, THREAD_GROUP, tarvosaJNI_resolveIfWeak(ct, args->group));
-  TarvosaObject constructor = threadMethod(ct, "<init>", "(Z)V");
+  TarvosaObject constructor = tarvosaThread_javaMethod(ct, "<init>", "(Z)V");
   if (constructor == NULL || !tarvosaInterpreter_hasStackRoom(ct, 2)) return 0;
   tarvosaInterpreter_pushRef(ct, thread);
   tarvosaInterpreter_pushInt(ct, 0);
@@ -140,7 +130,7 @@ static int32_t makeThreadObject(TarvosaThreadContext* ct, const JavaVMAttachArgs
 
 // Thread.exit: the thread leaves its group. Runs in VM state with nothing pending.
 static void exitThreadObject(TarvosaThreadContext* ct) {
-  TarvosaObject exit = threadMethod(ct, "exit", "()V");
+  TarvosaObject exit = tarvosaThread_javaMethod(ct, "exit", "()V");
   if (ct->javaThread == NULL || exit == NULL || !tarvosaInterpreter_hasStackRoom(ct, 1)) return;
   tarvosaInterpreter_pushRef(ct, ct->javaThread);
   tarvosaInvoke_callMethod(ct, exit);

@@ -37,7 +37,7 @@ extern "C" void Tar_com_orvel_tarvosa_lang_MemoryReservationThread_registerPrior
   if (pool != NULL) tarvosaMonitor_enterChecked(ct, pool);
   for (int32_t i = 0; i < vm->threadTableUsed; i++) {
     TarvosaThreadContext* record = vm->threads[i];
-    if (record->heap != NULL) tarvosaGC_updateReservedMemoryUse(record);
+    tarvosaGC_updateReservedMemoryUse(record);
     tarvosaScheduler_yieldPoint(ct);
   }
   if (pool != NULL) tarvosaMonitor_exitChecked(ct, vm->poolMonitor);

@@ -161,7 +161,7 @@ void tarvosaThread_setBasePriority(TarvosaThreadContext* thread, int32_t p,
                                    TarvosaThreadContext* caller) {
   if (p == thread->basePriority) return;
   thread->basePriority = p;
-  if (thread->heap != NULL) tarvosaGC_updateReservedMemoryUse(thread);
+  tarvosaGC_updateReservedMemoryUse(thread);
   tarvosaScheduler_recomputePriority(caller, thread);
 }
 

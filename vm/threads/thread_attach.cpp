@@ -101,7 +101,7 @@ TarvosaThreadContext* tarvosaThread_attachCurrent(TarvosaVMData* vm) {
   // Saved first: making a record gives the calling thread the VM's priority and processor.
   TarvosaOSSchedule before;
   int32_t native = TARVOSA_NO_SAVED_OS_PRIORITY;
-  if (!tarvosaOS_threadSaveSchedule(&before, &native)) native = TARVOSA_NO_SAVED_OS_PRIORITY;
+  tarvosaOS_threadSaveSchedule(&before, &native);  // native stays unset when it fails
   tarvosaScheduler_enterVMLockNoThread(vm);
   TarvosaThreadContext* record = vm->freeAttachThreads;
   if (record != NULL) {
@@ -170,7 +170,7 @@ void tarvosaThread_adoptNativePriority(TarvosaThreadContext* ct) {
   ct->dynamicPriority = NOT_COMPUTED;
   ct->priorityFlags = static_cast<uint32_t>(NOT_COMPUTED);
   ct->osPriorityBoosted = 0;
-  if (ct->heap != NULL) tarvosaGC_updateReservedMemoryUse(ct);
+  tarvosaGC_updateReservedMemoryUse(ct);
   tarvosaScheduler_computeDynamicPriority(ct, ct);
   tarvosaScheduler_exitVMLock(ct);
   tarvosaOS_semaphoreLeave(&vm->threadLock);

@@ -29,13 +29,14 @@ constexpr int32_t EXIT_UNCAUGHT = 1;
 static void runJavaThreadStep(TarvosaThreadContext* ct);
 TarvosaThreadRunStep tarvosaThread_runStep = runJavaThreadStep;
 
-// A method of java.lang.Thread by name; NULL when the class or the method is missing.
-static TarvosaObject threadMethod(TarvosaThreadContext* ct, const char* name,
-                                  const char* signature) {
+TarvosaObject tarvosaThread_javaMethod(TarvosaThreadContext* ct, const char* name,
+                                       const char* signature) {
   TarvosaObject cls = tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_THREAD);
   TarvosaObject method = NULL;
-  if (cls == NULL || tarvosaClass_findMethod(ct, cls, name, signature, &method) != 0) return NULL;
-  return method;
+  if (cls == NULL) return NULL;
+  if (tarvosaClass_findMethod(ct, cls, name, signature, &method) == 0) return method;
+  tarvosaError_clear(ct);
+  return NULL;
 }
 
 // ---- The native threads of pooled records ---------------------------------------------------
@@ -215,7 +216,7 @@ void tarvosaThread_startMainThread(TarvosaVMData* vm) {
   record->basePriority = record->dynamicPriority = TARVOSA_NORM_PRIORITY;
   record->priorityFlags = TARVOSA_NORM_PRIORITY;
   record->osPriorityBoosted = 0;
-  if (record->heap != NULL) tarvosaGC_updateReservedMemoryUse(record);
+  tarvosaGC_updateReservedMemoryUse(record);
   tarvosaThread_setOSPriority(vm, &record->osThread,
                               tarvosaThread_nativePriority(vm, TARVOSA_NORM_PRIORITY));
   __atomic_store_n(&vm->nonDaemonCount, 1, __ATOMIC_SEQ_CST);
@@ -232,7 +233,7 @@ int32_t tarvosaThread_addNonDaemonCount(TarvosaThreadContext* ct, int32_t delta)
 // The Java shutdown on a fresh Thread object of the record; 0 when it failed.
 static int32_t runJavaShutdown(TarvosaThreadContext* ct) {
   if (tarvosaThread_newThreadObject(ct, ct, 0) != 0) return 0;
-  TarvosaObject exitVM = threadMethod(ct, "exitVM", "()V");
+  TarvosaObject exitVM = tarvosaThread_javaMethod(ct, "exitVM", "()V");
   if (exitVM == NULL) {
     tarvosaError_set(ct, TARVOSA_ERROR_NO_SUCH_METHOD, "exitVM");
     return 0;
@@ -292,7 +293,7 @@ void tarvosaThread_handleUncaughtException(TarvosaThreadContext* ct, int32_t isM
   TarvosaObject pending = tarvosaException_getPending(ct);
   if (pending == NULL || ct->terminate) return;
   TarvosaObject dispatch =
-      threadMethod(ct, "dispatchUncaughtException", "(Ljava/lang/Throwable;)V");
+      tarvosaThread_javaMethod(ct, "dispatchUncaughtException", "(Ljava/lang/Throwable;)V");
   if (dispatch != NULL) {
     tarvosaInterpreter_pushRef(ct, ct->javaThread);
     tarvosaInterpreter_pushRef(ct, pending);

@@ -18,6 +18,11 @@ constexpr uint32_t TARVOSA_THREAD_FLAG_SUSPENDED = 0x20;
 
 // ---- Java thread objects and records --------------------------------------------------------
 
+// A method of the VM's java.lang.Thread by name; NULL (no error left recorded) when the class or
+// the method is missing.
+TarvosaObject tarvosaThread_javaMethod(TarvosaThreadContext* ct, const char* name,
+                                       const char* signature);
+
 // The context of a Thread object, NULL for NULL and for a thread without one.
 TarvosaThreadContext* tarvosaThread_ofJavaThread(TarvosaObject thread);
 // Binds thread to target (NULL unbinds), unbinding it first from any record it had: 1, or 0
