@@ -157,10 +157,7 @@ static void growAreaStack(TarvosaThreadContext* ct, TarvosaObject thread) {
       ct, 2 * length + 3, tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_OBJECT_ARRAY));
   tarvosaAlloc_restoreArea(ct, saved);
   if (grown == NULL) tarvosaException_throwOutOfMemoryError(ct);
-  for (int32_t i = 0; i < length; i++) {
-    tarvosaArray_setRef(ct, grown, i, tarvosaArray_getRef(old, i));
-    tarvosaScheduler_poll(ct);
-  }
+  tarvosaGC_copyArrayReferences(ct, old, 0, grown, 0, length);
   tarvosaGC_setRefField(ct, thread, TARVOSA_THREAD_SCOPE_STACK, grown);
 }
 
