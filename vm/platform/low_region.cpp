@@ -38,8 +38,7 @@ constexpr uint64_t SEARCH_BOTTOM = uint64_t{256} << 20;
 constexpr uint64_t SEARCH_STEP = uint64_t{64} << 20;
 // A default region that finds no room shrinks by this much per try, down to the minimum.
 constexpr uint64_t SHRINK_STEP = uint64_t{256} << 20;
-// Payloads at least this large give their pages back to the system when freed, and are zeroed
-// by handing their pages back rather than by writing them.
+// Payloads at least this large give their pages back to the system when freed.
 constexpr size_t RETURN_PAGES_BYTES = size_t{256} << 10;
 // Zeroed requests at least this large are zeroed by handing their pages back: one system call
 // instead of writing every page, most of which (a thread's stacks) may never be used.
