@@ -117,7 +117,7 @@ void tarvosaInterpreter_monitorInstruction(TarvosaThreadContext* ct, int32_t opc
   else exitByBytecode(ct, object, deferral);
 }
 
-void tarvosaInterpreter_throwWaitDeadlock(TarvosaThreadContext* ct, TarvosaObject monitor) {
+[[noreturn]] static void throwWaitDeadlock(TarvosaThreadContext* ct, TarvosaObject monitor) {
   tarvosaGC_pushRoot(ct, monitor);
   TarvosaObject cls = NULL;
   tarvosaException_throwOnError(
@@ -135,4 +135,22 @@ void tarvosaInterpreter_throwWaitDeadlock(TarvosaThreadContext* ct, TarvosaObjec
                 ct, "Thread %p ('%J') would have deadlocked. (Class of monitor-object:'%C')",
                 static_cast<void*>(ct), name, tarvosaObject_class(monitor));
   tarvosaException_throwNew(ct, cls, message);
+}
+
+int32_t tarvosaInterpreter_checkWaitResult(TarvosaThreadContext* ct, TarvosaObject monitor,
+                                           int32_t result) {
+  switch (result) {
+    case TARVOSA_WAIT_INTERRUPTED:
+      tarvosaException_throwInterruptedException(ct);
+    case TARVOSA_WAIT_NOT_OWNER:
+      tarvosaException_throwIllegalMonitorStateExceptionNoMessage(ct);
+    case TARVOSA_WAIT_DEADLOCK:
+      throwWaitDeadlock(ct, monitor);
+    case TARVOSA_WAIT_TIMED_OUT:
+    case TARVOSA_WAIT_NOTIFIED:
+    case TARVOSA_WAIT_DEADLINE_PASSED:
+      return result;
+    default:
+      tarvosaError_fatalUnhandledCase();
+  }
 }

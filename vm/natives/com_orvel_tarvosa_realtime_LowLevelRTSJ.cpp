@@ -69,21 +69,7 @@ extern "C" int32_t Tar_com_orvel_tarvosa_realtime_LowLevelRTSJ_wait0(TarvosaThre
   int32_t result = tarvosaMonitor_wait(ct, monitor, clockId, millis, nanos, absolute != 0);
   tarvosaGC_popRoot(ct);
   tarvosaException_throwAsyncIfPending(ct);
-  switch (result) {
-    case TARVOSA_WAIT_INTERRUPTED:
-      tarvosaException_throwInterruptedException(ct);
-    case TARVOSA_WAIT_TIMED_OUT:
-    case TARVOSA_WAIT_NOTIFIED:
-      return 1;
-    case TARVOSA_WAIT_NOT_OWNER:
-      tarvosaException_throwIllegalMonitorStateExceptionNoMessage(ct);
-    case TARVOSA_WAIT_DEADLOCK:
-      tarvosaInterpreter_throwWaitDeadlock(ct, monitor);
-    case TARVOSA_WAIT_DEADLINE_PASSED:
-      return 0;
-    default:
-      tarvosaError_fatalUnhandledCase();
-  }
+  return tarvosaInterpreter_checkWaitResult(ct, monitor, result) != TARVOSA_WAIT_DEADLINE_PASSED;
 }
 
 // A plain interrupt is no asynchronous exception: it stays for the interrupt checks.

@@ -26,16 +26,6 @@ constexpr int32_t MAX_WAIT_NANOS = 999999;
 // Word of java.lang.Thread objects: a throwable posted by a stop request.
 constexpr int32_t THREAD_THROW_ON_STOP_WORD = 17;
 
-// Results of tarvosaMonitor_wait.
-enum WaitResult {
-  WAIT_INTERRUPTED = 0,
-  WAIT_NOTIFIED = 1,
-  WAIT_TIMED_OUT = 2,
-  WAIT_NOT_OWNER = 3,
-  WAIT_DEADLOCK = 4,
-  WAIT_MISSED_DEADLINE = 5,
-};
-
 extern "C" TarvosaObject Tar_java_lang_Object_getClass(TarvosaThreadContext* ct,
                                                        TarvosaObject self) {
   TARVOSA_UNUSED(ct);
@@ -156,19 +146,5 @@ extern "C" void Tar_java_lang_Object_wait(TarvosaThreadContext* ct, TarvosaObjec
   tarvosaGC_popRoot(ct);
   throwPostedStop(ct);
   tarvosaException_throwAsyncIfPending(ct);
-  switch (result) {
-    case WAIT_INTERRUPTED:
-      tarvosaException_throwInterruptedException(ct);
-    case WAIT_NOTIFIED:
-    case WAIT_TIMED_OUT:
-      return;
-    case WAIT_NOT_OWNER:
-      tarvosaException_throwIllegalMonitorStateExceptionNoMessage(ct);
-    case WAIT_DEADLOCK:
-      tarvosaInterpreter_throwWaitDeadlock(ct, self);
-    case WAIT_MISSED_DEADLINE:
-      tarvosaError_fatal("INTERNAL ERROR: ", "object.wait cannot miss an absolute time deadline");
-    default:
-      tarvosaError_fatalUnhandledCase();
-  }
+  tarvosaInterpreter_checkWaitResult(ct, self, result);
 }

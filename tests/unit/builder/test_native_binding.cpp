@@ -381,7 +381,9 @@ class ReadTimeBinding : public StaticBinder {
     TarvosaObject first = natives == NULL ? NULL : tarvosaClass_firstMethod(natives);
     EXPECT_TRUE(first != NULL && tarvosaClass_wordAt(first, TARVOSA_METHOD_CODE_ENTRY) ==
                                      tarvosaWord_fromFunction(implementationA));
-    if (slot != NULL) EXPECT_EQ(*slot, first);
+    if (slot != NULL) {
+      EXPECT_EQ(*slot, first);
+    }
     config->nativeClassCount = 0;
     return loadedByPass;
   }

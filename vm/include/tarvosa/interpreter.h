@@ -25,10 +25,11 @@ void tarvosaInterpreter_monitorExit(TarvosaThreadContext* ct, TarvosaObject obje
 // monitorenter and monitorexit on the current frame's operand stack; they keep the owned-monitor
 // list and an interruptible frame's deferral count in step.
 void tarvosaInterpreter_monitorInstruction(TarvosaThreadContext* ct, int32_t opcode);
-// Throws com/orvel/tarvosa/lang/DeadLockError for a wait whose re-entry of monitor would have
-// deadlocked the thread.
-[[noreturn]] void tarvosaInterpreter_throwWaitDeadlock(TarvosaThreadContext* ct,
-                                                       TarvosaObject monitor);
+// Throws what a wait's result calls for (InterruptedException, IllegalMonitorStateException, or
+// com/orvel/tarvosa/lang/DeadLockError when re-entering monitor would have deadlocked the
+// thread); returns the other results.
+int32_t tarvosaInterpreter_checkWaitResult(TarvosaThreadContext* ct, TarvosaObject monitor,
+                                           int32_t result);
 
 // ---- Invocation and the driver (driver.cpp) -------------------------------------------------
 
