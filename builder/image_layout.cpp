@@ -1,7 +1,9 @@
 // Laying out the image blob: class names, class blobs, resource names and resource data, each on
 // a 32-byte boundary. What start-up reads comes first, so that the pages it touches lie together:
-// the names a binary search for each start-up class compares and the blobs of the start-up
-// classes in load order, then the other names and the other blobs in name order.
+// the names a binary search for each start-up class compares, the names of the classes with
+// native bindings (the binding search compares them for classes outside the image), the names
+// the start-up classes' constant pools refer to, and the blobs of the start-up classes in load
+// order; then the other names and the other blobs in name order.
 #include "image_layout.h"
 
 #include "bytes.h"
@@ -47,6 +49,18 @@ static void probeNames(const Image& image, const std::string& key, std::vector<i
   }
 }
 
+// The names of the image classes that the class entries of class i's constant pool name: the
+// VM reads such a name when it resolves or inspects the entry, whether or not it loads the class.
+static void referencedNames(const Image& image, int32_t i, std::vector<int32_t>& order,
+                            std::vector<bool>& taken) {
+  const ClassFile& cf = image.classes[i].cf;
+  for (size_t k = 1; k < cf.cp.size(); k++) {
+    if (cf.cp[k].tag != CONSTANT_Class) continue;
+    int32_t target = image.find(cf.className(static_cast<uint16_t>(k)));
+    if (target != NO_CLASS) take(order, taken, target);
+  }
+}
+
 // The class indexes not taken yet, in index order.
 static std::vector<int32_t> untaken(const std::vector<bool>& taken) {
   std::vector<int32_t> rest;
@@ -56,7 +70,8 @@ static std::vector<int32_t> untaken(const std::vector<bool>& taken) {
 }
 
 ImageLayout layoutImage(const Image& image, const WriterOptions& options,
-                        const std::vector<std::string>& startupClasses) {
+                        const std::vector<std::string>& startupClasses,
+                        const std::vector<int32_t>& boundClasses) {
   size_t n = image.classes.size();
   std::vector<bool> nameTaken(n), dataTaken(n);
   std::vector<int32_t> names, blobs;
@@ -65,6 +80,8 @@ ImageLayout layoutImage(const Image& image, const WriterOptions& options,
     int32_t i = image.find(name);
     if (i != NO_CLASS) take(blobs, dataTaken, i);
   }
+  for (int32_t i : boundClasses) take(names, nameTaken, i);
+  for (int32_t i : blobs) referencedNames(image, i, names, nameTaken);
   ImageLayout l;
   l.classNames.resize(n);
   l.classData.resize(n);

@@ -21,8 +21,10 @@ struct ImageLayout {
 
 // Writes every class; a class that cannot be written throws BuildError naming it. The names and
 // blobs that start-up reads for startupClasses (in load order; names not in the image are
-// looked up all the same) come first.
+// looked up all the same) come first, with the names of boundClasses (image indexes of the
+// classes that have native binding records) among the names.
 ImageLayout layoutImage(const Image& image, const WriterOptions& options,
-                        const std::vector<std::string>& startupClasses = {});
+                        const std::vector<std::string>& startupClasses = {},
+                        const std::vector<int32_t>& boundClasses = {});
 
 }  // namespace builder

@@ -169,11 +169,20 @@ std::vector<std::string> readStartupClasses(const std::string& file) {
   return names;
 }
 
+// The image indexes of the classes that get a binding record, in record order.
+std::vector<int32_t> boundClasses(const std::vector<BoundNative>& natives) {
+  std::vector<int32_t> classes;
+  for (const BoundNative& n : natives)
+    if (classes.empty() || classes.back() != n.classIndex) classes.push_back(n.classIndex);
+  return classes;
+}
+
 void writeOutputs(const Options& o, const Image& image, const WriterOptions& writer,
                   size_t* imageBytes) {
   std::vector<BoundNative> natives = nativeBindings(o, image);
   OutputDirectory out(o.output);
-  ImageLayout layout = layoutImage(image, writer, readStartupClasses(o.startupClasses));
+  ImageLayout layout =
+      layoutImage(image, writer, readStartupClasses(o.startupClasses), boundClasses(natives));
   *imageBytes = layout.blob.size();
   out.write("image.bin", layout.blob);
   out.write("image.S", generateImageAssembly(out.finalPath("image.bin")));

@@ -97,30 +97,37 @@ TarvosaWord* tarvosaGC_payAndTakeBlock(TarvosaThreadContext* ct, uint8_t refByte
   return tarvosaGC_takeBlock(ct->heap, refByte, isStart);
 }
 
+// The place of the block offset blocks after the one at first: a run lies in one chunk, whose
+// group records follow each other, so no page-table lookup is needed.
+static TarvosaBlockPlace placeAfter(TarvosaBlockPlace first, uint32_t offset) {
+  uint32_t k = first.k + offset;
+  return TarvosaBlockPlace{first.group + k / TARVOSA_GROUP_BLOCKS, k % TARVOSA_GROUP_BLOCKS};
+}
+
 // Makes blocks cut from the free list one black object-start run. The run is marked reserved at
 // once so that a sweep step during the polls skips it whole, and no block is reachable by the
 // collector before its state and reference byte are complete.
 static TarvosaWord* formatRun(TarvosaThreadContext* ct, TarvosaWord* run, uint32_t blocks,
                               uint8_t firstRefByte, uint8_t otherRefByte) {
   TarvosaHeap* heap = ct->heap;
-  tarvosaGC_setNibble(tarvosaGC_blockPlace(heap, run), TARVOSA_NIBBLE_START);
+  TarvosaBlockPlace first = tarvosaGC_blockPlace(heap, run);
+  tarvosaGC_setNibble(first, TARVOSA_NIBBLE_START);
   run[TARVOSA_FREE_RANGE_LENGTH] = blocks;
   run[TARVOSA_FREE_RANGE_NEXT] = 0;
   for (uint32_t i = blocks; i-- > 0;) {
     tarvosaScheduler_poll(ct);
-    TarvosaWord* block = run + TARVOSA_BLOCK_WORDS * i;
-    TarvosaBlockPlace at = tarvosaGC_blockPlace(heap, block);
-    tarvosaGC_clearBlock(block);
+    TarvosaBlockPlace at = placeAfter(first, i);
+    tarvosaGC_clearBlock(run + TARVOSA_BLOCK_WORDS * i);
     tarvosaGC_setRefByte(at, i == 0 ? firstRefByte : otherRefByte);
     tarvosaGC_setNibble(at, TARVOSA_NIBBLE_CONTINUES);
   }
-  tarvosaGC_setNibble(tarvosaGC_blockPlace(heap, run), heap->blackCode | TARVOSA_NIBBLE_START);
+  tarvosaGC_setNibble(first, heap->blackCode | TARVOSA_NIBBLE_START);
   run[TARVOSAGC_HEAD_COLOR] = heap->black;
   tarvosaGC_pushRoot(ct, run);
   for (uint32_t i = 1; i < blocks; i++) {
-    TarvosaBlockPlace prev = tarvosaGC_blockPlace(heap, run + TARVOSA_BLOCK_WORDS * (i - 1));
+    TarvosaBlockPlace prev = placeAfter(first, i - 1);
     tarvosaGC_setNibble(prev, tarvosaGC_nibble(prev) | TARVOSA_NIBBLE_CONTINUES);
-    tarvosaGC_setNibble(tarvosaGC_blockPlace(heap, run + TARVOSA_BLOCK_WORDS * i), heap->blackCode);
+    tarvosaGC_setNibble(placeAfter(first, i), heap->blackCode);
     tarvosaScheduler_poll(ct);
   }
   tarvosaGC_popRoot(ct);

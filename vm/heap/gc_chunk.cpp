@@ -117,13 +117,20 @@ int tarvosaGC_addChunk(TarvosaThreadContext* ct, uint8_t* start, uint8_t* capaci
 
 // ---- Making blocks usable -----------------------------------------------------------------
 
+static int isClear(const TarvosaBlockGroup* group) {
+  uint64_t refs;
+  memcpy(&refs, group->refBytes, sizeof refs);
+  return refs == 0 && group->greyLink.word == 0 && group->stateBits == 0;
+}
+
 // New blocks start free with reference byte 0; a group that starts here is cleared whole, so
-// that no stale grey link survives.
+// that no stale grey link survives. A group already clear is only read: the group records of
+// memory that came zeroed stay out of the resident set until their blocks are used.
 static void clearBlockStates(TarvosaChunk* chunk, uint32_t from, uint32_t count) {
   for (uint32_t i = from, end = from + count; i < end;) {
     TarvosaBlockGroup* group = chunk->groupBase + i / TARVOSA_GROUP_BLOCKS;
     if (i % TARVOSA_GROUP_BLOCKS == 0) {
-      memset(group, 0, sizeof *group);
+      if (!isClear(group)) memset(group, 0, sizeof *group);
       i += TARVOSA_GROUP_BLOCKS;
       continue;
     }

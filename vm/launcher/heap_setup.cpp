@@ -3,7 +3,6 @@
 // every shortfall. The heap comes from the low region like every other heap chunk; no setting
 // makes the VM take memory at an address it did not allocate.
 #include <stdio.h>
-#include <string.h>
 
 #include "tarvosa/error.h"
 #include "tarvosa/heap.h"
@@ -119,7 +118,8 @@ int32_t tarvosaVM_checkHeapSizes(TarvosaBuilderConfig* config) {
   return 0;
 }
 
-// Zeroed heap memory from the low region, counted in the set-up tally.
+// Heap memory from the low region, counted in the set-up tally. It comes zeroed without being
+// written, so pages the heap never uses stay out of the resident set.
 static uint8_t* heapMemory(TarvosaVMData* vm, int64_t bytes) {
   uint8_t* memory = static_cast<uint8_t*>(tarvosaResources_allocHeapMemory(bytes, "VM", __LINE__));
   if (memory == NULL) {
@@ -127,7 +127,6 @@ static uint8_t* heapMemory(TarvosaVMData* vm, int64_t bytes) {
     return NULL;
   }
   vm->setupObtainedBytes += static_cast<uint64_t>(bytes);
-  memset(memory, 0, static_cast<size_t>(bytes));
   return memory;
 }
 

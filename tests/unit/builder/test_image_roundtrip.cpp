@@ -364,8 +364,8 @@ TEST(Image, NamesAreSortedAlignedAndBlobsFollowEachOther) {
 }
 
 // The image was built with startup_fixture.txt: the listed classes' blobs come first in list
-// order, and the names a binary search compares for each listed name (found or not) lie before
-// every other name.
+// order, the names a binary search compares for each listed name (found or not) lie before
+// every other name, and the names the listed classes' constant pools refer to follow them.
 TEST(Image, StartUpClassesAndTheNamesTheirLookupsCompareComeFirst) {
   const std::vector<std::string> listed = {"java/lang/String", "fixture/Circle", "java/lang/Object",
                                            "no/such/Class", "java/util/HashMap"};
@@ -400,6 +400,23 @@ TEST(Image, StartUpClassesAndTheNamesTheirLookupsCompareComeFirst) {
   }
   EXPECT_LT(lastProbed, firstOther);
   EXPECT_LT(firstBlobs.back(), firstOtherBlob);
+
+  std::vector<bool> early = probed;
+  for (const std::string& name : listed) {
+    int32_t i = imageIndex(name);
+    if (i < 0) continue;
+    for (const builder::RomEntry& e : builder::decodeRomClass(blobRange(i), name).cp)
+      if (e.tag == TARVOSA_CONSTANT_ROM_CLASS) early[e.value] = true;
+  }
+  const char* lastEarly = nullptr;
+  const char* firstLate = nullptr;
+  for (int32_t i = 0; i < n; i++) {
+    const char* name = tarvosaImage_classes.classNames[i];
+    if (early[i] && (lastEarly == nullptr || name > lastEarly)) lastEarly = name;
+    if (!early[i] && (firstLate == nullptr || name < firstLate)) firstLate = name;
+  }
+  EXPECT_GT(lastEarly, lastProbed) << "the listed classes refer to classes not probed";
+  EXPECT_LT(lastEarly, firstLate);
 }
 
 TEST(Image, EveryClassOfRtJarAndTheFixturesDecodesToItsClassFile) {
