@@ -164,7 +164,6 @@ static void initRecord(TarvosaHeap* heap, const TarvosaHeapSetup* setup) {
   heap->phaseStep = tarvosaGC_noWorkStep;
   heap->refListIndex = -1;
   heap->weakCleared = 1;
-  heap->freeAfterSweep = -1;
 }
 
 // The root-list head links to itself; the bootstrap roots serve ct from here on.

@@ -77,28 +77,13 @@ static void setBand(TarvosaHeap* heap, int32_t rate, int32_t low, int32_t high) 
   heap->bandHigh = high;
 }
 
-// Whether the heap should grow before work is paid: free memory is low, or the last cycle
-// left less than the free room that allocation needs to run without work. The live data then
-// fills most of the heap and the collector would run cycle after cycle reclaiming little; each
-// cycle's result asks for growth once.
-static int wantsGrowth(TarvosaHeap* heap, int64_t quarter) {
-  if (heap->freeBlocks >= quarter) return 0;
-  int cramped = heap->freeAfterSweep >= 0 && heap->freeAfterSweep < quarter;
-  heap->freeAfterSweep = -1;
-  return cramped || heap->freeBlocks <= heap->lowWater;
-}
-
 // The rate makes the rest of the cycle's work fit into the free blocks left. After the growth
 // hook the heap may be roomy again; then allocation is free of work as before it.
 void tarvosaGC_recomputeRate(TarvosaThreadContext* ct) {
   TarvosaHeap* heap = ct->heap;
   int64_t w = tarvosaGC_cycleWork(heap);
   int64_t quarter = w / FREE_QUARTER;
-  if (wantsGrowth(heap, quarter)) {
-    heap->lowMemoryHook(ct);
-    w = tarvosaGC_cycleWork(heap);
-    quarter = w / FREE_QUARTER;
-  }
+  if (heap->freeBlocks <= heap->lowWater && heap->freeBlocks < quarter) heap->lowMemoryHook(ct);
   int64_t free = heap->freeBlocks;
   if (free >= quarter) {
     setBand(heap, 0, static_cast<int32_t>(quarter), heap->totalBlocks);

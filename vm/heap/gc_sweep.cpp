@@ -71,7 +71,6 @@ static int32_t endSweep(TarvosaThreadContext* ct, int32_t budget) {
     heap->phaseStep = tarvosaGC_noWorkStep;
     return NO_BUDGET;
   }
-  heap->freeAfterSweep = heap->freeBlocks;
   tarvosaGC_flip(ct);
   tarvosaGC_wakeReserveThread(ct);
   return budget;

@@ -66,29 +66,6 @@ TEST_F(Pacing, RateFollowsTheFreeShareOfACycle) {
   EXPECT_EQ(heap->workRate, 64);
 }
 
-// A cycle that ends with less free than a quarter of a cycle's work asks for growth once, at
-// the first rate change that has work to pay; a roomy cycle or no finished cycle does not.
-TEST_F(Pacing, ACycleThatLeavesLittleFreeGrowsTheHeapOnce) {
-  int32_t free = heap->freeBlocks;
-  struct {
-    int32_t freeAfterSweep;
-    int calls;
-  } cases[] = {{-1, 0}, {2 * free, 0}, {2 * free - 1, 1}, {0, 1}};
-  for (const auto& c : cases) {
-    setCycleWork(heap, 8 * int64_t{free});  // the quarter is 2 * free: work is due
-    hookCalls = 0;
-    heap->freeAfterSweep = c.freeAfterSweep;
-    tarvosaGC_recomputeRate(ct);
-    tarvosaGC_recomputeRate(ct);
-    EXPECT_EQ(hookCalls, c.calls) << "free after sweep " << c.freeAfterSweep;
-    EXPECT_EQ(heap->freeAfterSweep, -1);
-    EXPECT_EQ(heap->workRate, 64);
-  }
-  heap->extraWork = 0;
-  tarvosaGC_collect(ct);
-  EXPECT_EQ(heap->freeAfterSweep, heap->freeBlocks) << "the sweep records what it left";
-}
-
 TEST_F(Pacing, CriticallyLowMemoryDoesEmergencyWorkAfterAFinishRequest) {
   setCycleWork(heap, 8 * int64_t{heap->freeBlocks});
   heap->criticalWater = heap->freeBlocks;

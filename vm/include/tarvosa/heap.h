@@ -139,7 +139,6 @@ struct TarvosaHeap {
   TarvosaWord* bootstrapRoots;  // words 1-7: root stack of a thread without its own
   TarvosaObject heapMonitor;    // serializes allocation of thread reference maps
   int64_t inspectionTimes[2];
-  int32_t freeAfterSweep;  // free blocks the last sweep left; -1 once the pacing has read it
 };
 
 // A free range: word 3 its length in blocks, word 4 the next range, word 5 the previous one.
