@@ -172,10 +172,10 @@ int32_t tarvosaString_compare(TarvosaThreadContext* ct, TarvosaObject a, Tarvosa
 }
 
 // One pass: the character counts decide first, then the first differing character.
-int32_t tarvosaUTF8_compareWithString(TarvosaThreadContext* ct, TarvosaUTF8 ref,
-                                      TarvosaObject string) {
+int32_t tarvosaUTF8_compareTextWithString(TarvosaThreadContext* ct, const TarvosaUTF8Text* text,
+                                          TarvosaObject string) {
   int32_t length = tarvosaString_length(string), flat = tarvosaArray_depth(string) == 0;
-  TarvosaUTF8Text t = tarvosaUTF8_text(ct, ref);
+  const TarvosaUTF8Text& t = *text;
   int32_t k = 0, d = 0;
   for (int32_t i = 0, n = 1; i < t.length; i += n, k++) {
     if ((i & 255) == 255) tarvosaScheduler_poll(ct);
@@ -192,6 +192,12 @@ int32_t tarvosaUTF8_compareWithString(TarvosaThreadContext* ct, TarvosaUTF8 ref,
     d = static_cast<int32_t>(c) - static_cast<int32_t>(other);
   }
   return k != length ? k - length : d;
+}
+
+int32_t tarvosaUTF8_compareWithString(TarvosaThreadContext* ct, TarvosaUTF8 ref,
+                                      TarvosaObject string) {
+  TarvosaUTF8Text t = tarvosaUTF8_text(ct, ref);
+  return tarvosaUTF8_compareTextWithString(ct, &t, string);
 }
 
 // ---- Character buffers

@@ -34,19 +34,22 @@ static TarvosaUTF8Text imageText(const uint8_t* data, TarvosaWord offset) {
   return TarvosaUTF8Text{entry + 2, NULL, (entry[0] << 8) | entry[1]};
 }
 
-// A reference to an entry that holds no text reads as empty text. The entry's word is found once
-// and read for both its reference bit and its value.
+// A reference to an entry that holds no text reads as empty text. Utf8 entries of image pools
+// keep their offsets in the image; those of class-file pools hold byte[]s.
 static TarvosaUTF8Text poolText(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index) {
   TarvosaWord head = tarvosaArray_getWord(pool, 0);
   // Images of this build keep their own texts; the shared global-string blob is not read.
   if (head & TARVOSA_CPOOL_GLOBAL_STRINGS) tarvosaError_fatalNotImplemented("global strings");
   if (!tarvosaCPool_hasTag(pool, index, TARVOSA_CONSTANT_UTF8)) return emptyText();
   const TarvosaWord* entry = tarvosaArray_wordAddress(pool, index);
-  if (tarvosaGC_isRefWord(ct->heap, entry)) return heapText(tarvosaGC_toBlock(*entry));
   uint32_t imageIndex = head & TARVOSA_CPOOL_IMAGE_INDEX_MASK;
   const TarvosaBuilderConfig* config = &ct->vm->config;
-  if (imageIndex >= static_cast<uint32_t>(config->classCount)) return emptyText();
-  return imageText(config->classData[imageIndex], *entry);
+  if (imageIndex < static_cast<uint32_t>(config->classCount)) {
+    TARVOSA_ASSERT(!tarvosaGC_isRefWord(ct->heap, entry));
+    return imageText(config->classData[imageIndex], *entry);
+  }
+  if (tarvosaGC_isRefWord(ct->heap, entry)) return heapText(tarvosaGC_toBlock(*entry));
+  return emptyText();
 }
 
 TarvosaUTF8Text tarvosaUTF8_text(TarvosaThreadContext* ct, TarvosaUTF8 ref) {
@@ -106,6 +109,11 @@ static int32_t compareTexts(TarvosaThreadContext* ct, const TarvosaUTF8Text* a,
     if (d != 0) return d;
   }
   return a->length - b->length;
+}
+
+int32_t tarvosaUTF8_compareTexts(TarvosaThreadContext* ct, const TarvosaUTF8Text* a,
+                                 const TarvosaUTF8Text* b) {
+  return compareTexts(ct, a, b);
 }
 
 int32_t tarvosaUTF8_compare(TarvosaThreadContext* ct, TarvosaUTF8 a, TarvosaUTF8 b) {
