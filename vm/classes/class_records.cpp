@@ -65,6 +65,9 @@ static int32_t imageMethodNumber(TarvosaObject method, int32_t which, int32_t* e
   if (endPos != NULL) *endPos = pos;
   return value;
 }
+uint32_t tarvosaClass_imageMethodBits(TarvosaObject method) {
+  return static_cast<uint32_t>(imageMethodNumber(method, 3, NULL));
+}
 static int32_t isImageMethod(TarvosaObject method) {
   return (tarvosaClass_memberFlags(method) & ACC_IN_IMAGE) != 0;
 }

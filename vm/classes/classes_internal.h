@@ -47,6 +47,9 @@ int32_t tarvosaClass_hasNameAndSignature(TarvosaThreadContext* ct, TarvosaObject
                                          const TarvosaUTF8Text* name,
                                          const TarvosaUTF8Text* signature);
 
+// The attribute bits of an image method (TARVOSA_METHOD_ATTR_*).
+uint32_t tarvosaClass_imageMethodBits(TarvosaObject method);
+
 // A record of words words whose words from firstRef on are references (any size); NULL when
 // memory is short.
 TarvosaObject tarvosaClasses_allocRefRecord(TarvosaThreadContext* ct, int32_t words,

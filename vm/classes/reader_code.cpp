@@ -429,7 +429,10 @@ int32_t tarvosaClassReader_readCode(TarvosaClassParse* p, TarvosaObject method, 
   if (code == 0)
     code = tarvosaClassReader_readAttributes(p, codeAttributes, codeAttributeOrder,
                                              readCodeAttribute, method);
-  if (code == 0) code = tarvosaClassReader_prepareJsrAndCallSites(p->ct, method, codeLength);
+  // The image marks the methods that hold instructions to prepare.
+  uint32_t prepared = TARVOSA_METHOD_ATTR_CALL_SITES | TARVOSA_METHOD_ATTR_SUBROUTINES;
+  if (code == 0 && (!p->image || (tarvosaClass_imageMethodBits(method) & prepared)))
+    code = tarvosaClassReader_prepareJsrAndCallSites(p->ct, method, codeLength);
   return code;
 }
 
