@@ -79,13 +79,14 @@ int32_t tarvosaUTF8_globalIndex(TarvosaThreadContext* ct, TarvosaObject pool, in
 // ---- Comparison and copies
 // ------------------------------------------------------------------------
 
-// Flat texts compare a run of bytes at a time, polling between runs as the byte loop does.
+// Flat texts compare a run of bytes at a time, polling between runs as the byte loop does;
+// a comparison without a thread context (the image's name lookups before threads) does not poll.
 static constexpr int32_t COMPARE_RUN = 256;
 
 static int32_t compareFlat(TarvosaThreadContext* ct, const uint8_t* a, const uint8_t* b,
                            int32_t n) {
   for (int32_t at = 0; at < n; at += COMPARE_RUN) {
-    if (at > 0) tarvosaScheduler_poll(ct);
+    if (at > 0 && ct != NULL) tarvosaScheduler_poll(ct);
     int32_t run = n - at < COMPARE_RUN ? n - at : COMPARE_RUN;
     if (memcmp(a + at, b + at, static_cast<size_t>(run)) == 0) continue;
     for (int32_t i = at;; i++) {
@@ -103,7 +104,7 @@ static int32_t compareTexts(TarvosaThreadContext* ct, const TarvosaUTF8Text* a,
     return d != 0 ? d : a->length - b->length;
   }
   for (int32_t i = 0; i < n; i++) {
-    if ((i & 255) == 255) tarvosaScheduler_poll(ct);
+    if ((i & 255) == 255 && ct != NULL) tarvosaScheduler_poll(ct);
     int32_t d = static_cast<int32_t>(tarvosaUTF8_textByte(a, i)) -
                 static_cast<int32_t>(tarvosaUTF8_textByte(b, i));
     if (d != 0) return d;
