@@ -18,6 +18,8 @@ constexpr int32_t MAX_TAG13_INDEX = 0xFFFF;
 // A method with more argument words than this (receiver included) has no signature code.
 constexpr int MAX_SIGNATURE_ARGS = 11;
 constexpr uint8_t OP_INVOKEDYNAMIC = 0xBA;
+constexpr uint8_t OP_JSR = 0xA8;
+constexpr uint8_t OP_JSR_W = 0xC9;
 constexpr std::string_view METHOD_HANDLE = "java/lang/invoke/MethodHandle";
 
 static int signatureDigit(char c) {
@@ -110,6 +112,12 @@ int32_t countCallSites(const Code& code, const std::string& where) {
   for (size_t pc = 0; pc < code.bytecode.size(); pc += instructionLength(code.bytecode, pc, where))
     if (code.bytecode[pc] == OP_INVOKEDYNAMIC) n++;
   return n;
+}
+
+bool hasSubroutines(const Code& code, const std::string& where) {
+  for (size_t pc = 0; pc < code.bytecode.size(); pc += instructionLength(code.bytecode, pc, where))
+    if (code.bytecode[pc] == OP_JSR || code.bytecode[pc] == OP_JSR_W) return true;
+  return false;
 }
 
 namespace {
@@ -274,7 +282,8 @@ void ClassWriter::method(const Member& m) {
                   (m.typeAnnotations ? TARVOSA_METHOD_ATTR_TYPE_ANNOTATIONS : 0) |
                   (m.annotationDefault ? TARVOSA_METHOD_ATTR_ANNOTATION_DEFAULT : 0) |
                   (callSites > 0 ? TARVOSA_METHOD_ATTR_CALL_SITES : 0) |
-                  (m.parameters ? TARVOSA_METHOD_ATTR_PARAMETERS : 0);
+                  (m.parameters ? TARVOSA_METHOD_ATTR_PARAMETERS : 0) |
+                  (m.code && hasSubroutines(*m.code, where) ? TARVOSA_METHOD_ATTR_SUBROUTINES : 0);
   w_.compressed(m.access);
   w_.u2(nameAndTypes_.at({m.nameIndex, m.descriptorIndex}));
   w_.compressed(isSignaturePolymorphic(cf_.name, m) ? TARVOSA_ARG_SLOTS_POLYMORPHIC

@@ -23,6 +23,8 @@ int32_t argumentSlots(std::string_view descriptor);
 bool isSignaturePolymorphic(std::string_view className, const Member& method);
 // Number of invokedynamic instructions of the code.
 int32_t countCallSites(const Code& code, const std::string& where);
+// Whether the code holds jsr or jsr_w.
+bool hasSubroutines(const Code& code, const std::string& where);
 
 // The blob of class index; throws BuildError when the class cannot be represented.
 std::vector<uint8_t> writeRomClass(const Image& image, int32_t index, const WriterOptions& options);

@@ -27,8 +27,7 @@ static int32_t hasSlashFrom(const TarvosaUTF8Text* name, int32_t from) {
 }
 
 // Two class names share their package when neither holds a '/' past their common prefix.
-static int32_t samePackage(TarvosaThreadContext* ct, TarvosaUTF8 a, TarvosaUTF8 b) {
-  TarvosaUTF8Text ta = tarvosaUTF8_text(ct, a), tb = tarvosaUTF8_text(ct, b);
+static int32_t samePackage(const TarvosaUTF8Text& ta, const TarvosaUTF8Text& tb) {
   int32_t i = 0;
   while (i < ta.length && i < tb.length &&
          tarvosaUTF8_textByte(&ta, i) == tarvosaUTF8_textByte(&tb, i))
@@ -82,8 +81,10 @@ int32_t tarvosaLoader_initBootPackages(TarvosaThreadContext* ct) {
 }
 
 static int32_t recordPackage(TarvosaThreadContext* ct, TarvosaObject cls) {
-  TarvosaUTF8 name = tarvosaClass_name(cls);
-  if (findNode(ct, [&](TarvosaObject n) { return samePackage(ct, nodeClassName(n), name); }))
+  TarvosaUTF8Text name = tarvosaUTF8_text(ct, tarvosaClass_name(cls));
+  if (findNode(ct, [&](TarvosaObject n) {
+        return samePackage(tarvosaUTF8_text(ct, nodeClassName(n)), name);
+      }))
     return 0;
   tarvosaGC_pushRoot(ct, cls);
   TarvosaObject node = tarvosaAlloc_allocHeapObject(ct, BOOT_PACKAGE_REF_MASK, BOOT_PACKAGE_WORDS);

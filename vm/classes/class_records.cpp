@@ -65,6 +65,9 @@ static int32_t imageMethodNumber(TarvosaObject method, int32_t which, int32_t* e
   if (endPos != NULL) *endPos = pos;
   return value;
 }
+uint32_t tarvosaClass_imageMethodBits(TarvosaObject method) {
+  return static_cast<uint32_t>(imageMethodNumber(method, 3, NULL));
+}
 static int32_t isImageMethod(TarvosaObject method) {
   return (tarvosaClass_memberFlags(method) & ACC_IN_IMAGE) != 0;
 }
@@ -168,20 +171,64 @@ int32_t tarvosaClass_majorVersion(TarvosaObject cls) {
 // ---- Lines and local variables
 // --------------------------------------------------------------------
 
-// Entries are line << 16 | start pc, sorted by pc; the line of the last entry at or below pc.
+// An image method's line table stays in its class data (entries sorted by pc, a closing entry
+// beyond any code last): the position of its count after the code block, or -1.
+static int32_t imageLinesAt(TarvosaObject method) {
+  int32_t pos = 0;
+  if (!(imageMethodNumber(method, 3, &pos) & TARVOSA_METHOD_ATTR_CODE)) return -1;
+  const uint8_t* data = imageMethodData(method);
+  tarvosaClassReader_readCompressedNumber(&pos, data);  // max_locals
+  int32_t codeLength = tarvosaClassReader_readCompressedNumber(&pos, data);
+  pos += codeLength;
+  int32_t handlers = tarvosaClassReader_readCompressedNumber(&pos, data);
+  for (int32_t i = 0; i < 4 * handlers; i++) tarvosaClassReader_readCompressedNumber(&pos, data);
+  uint32_t bits = static_cast<uint32_t>(tarvosaClassReader_readCompressedNumber(&pos, data));
+  return (bits & TARVOSA_CODE_ATTR_LINE_NUMBERS) ? pos : -1;
+}
+
+// The entries of either form in pc order, line << 16 | start pc; start pcs beyond 16 bits are
+// left out as the reader leaves them out of heap tables.
+struct LineCursor {
+  TarvosaObject table;
+  const uint8_t* image;
+  int32_t pos, index, count;
+};
+static int32_t nextLine(LineCursor* c, uint32_t* entry) {
+  while (c->index < c->count) {
+    c->index++;
+    if (c->table != NULL) {
+      *entry = static_cast<uint32_t>(tarvosaArray_getInt(c->table, c->index - 1));
+      return 1;
+    }
+    int32_t pc = tarvosaClassReader_readCompressedNumber(&c->pos, c->image);
+    uint32_t line =
+        static_cast<uint32_t>(tarvosaClassReader_readCompressedNumber(&c->pos, c->image));
+    if (pc < 0 || pc > 0xFFFF) continue;
+    *entry = (line << 16) | static_cast<uint32_t>(pc);
+    return 1;
+  }
+  return 0;
+}
+
+// The line of the last entry at or below pc (the first entry's line below them all).
 int32_t tarvosaClass_lineNumberForPC(TarvosaThreadContext* ct, TarvosaObject method, int32_t pc) {
   TARVOSA_UNUSED(ct);
   if (pc < 0 || (tarvosaClass_memberFlags(method) & ACC_NATIVE)) return -1;
   if (!tarvosaClass_recordHasWord(method, TARVOSA_METHOD_STACK_AND_SIGNATURE)) return -1;
-  TarvosaObject table = tarvosaClass_objectAt(method, TARVOSA_METHOD_LINE_NUMBERS);
-  if (table == NULL || tarvosaArray_length(table) == 0) return -1;
-  uint32_t at = static_cast<uint32_t>(pc) & 0xFFFF;
-  uint32_t line = static_cast<uint32_t>(tarvosaArray_getInt(table, 0)) >> 16;
-  for (int32_t i = 0; i < tarvosaArray_length(table); i++) {
-    uint32_t entry = static_cast<uint32_t>(tarvosaArray_getInt(table, i));
+  LineCursor c = {tarvosaClass_objectAt(method, TARVOSA_METHOD_LINE_NUMBERS), NULL, 0, 0, 0};
+  if (c.table != NULL) {
+    c.count = tarvosaArray_length(c.table);
+  } else if (isImageMethod(method) && (c.pos = imageLinesAt(method)) >= 0) {
+    c.image = imageMethodData(method);
+    c.count = tarvosaClassReader_readCompressedNumber(&c.pos, c.image);
+  }
+  uint32_t entry = 0;
+  if (!nextLine(&c, &entry)) return -1;
+  uint32_t at = static_cast<uint32_t>(pc) & 0xFFFF, line = entry >> 16;
+  do {
     if ((entry & 0xFFFF) > at) break;
     line = entry >> 16;
-  }
+  } while (nextLine(&c, &entry));
   return static_cast<int32_t>(line);
 }
 

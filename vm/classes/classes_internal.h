@@ -30,6 +30,12 @@ inline uint32_t tarvosaUTF8_textByte(const TarvosaUTF8Text* text, int32_t i) {
 }
 int32_t tarvosaUTF8_sameText(TarvosaThreadContext* ct, const TarvosaUTF8Text* a,
                              const TarvosaUTF8Text* b);
+// Order of two texts (tarvosaUTF8_compare) and of a text against a string's characters
+// (tarvosaUTF8_compareWithString), for searches that read their key's text once.
+int32_t tarvosaUTF8_compareTexts(TarvosaThreadContext* ct, const TarvosaUTF8Text* a,
+                                 const TarvosaUTF8Text* b);
+int32_t tarvosaUTF8_compareTextWithString(TarvosaThreadContext* ct, const TarvosaUTF8Text* text,
+                                          TarvosaObject string);
 // tarvosaClass_skipSignatureType over a text read once by a caller that walks a signature.
 int32_t tarvosaClass_skipTypeInText(const TarvosaUTF8Text* signature, int32_t pos);
 // tarvosaClass_methodMatchesUTF8 over texts read once by a caller that scans.
@@ -40,6 +46,9 @@ int32_t tarvosaClass_methodMatchesTexts(TarvosaThreadContext* ct, TarvosaObject 
 int32_t tarvosaClass_hasNameAndSignature(TarvosaThreadContext* ct, TarvosaObject member,
                                          const TarvosaUTF8Text* name,
                                          const TarvosaUTF8Text* signature);
+
+// The attribute bits of an image method (TARVOSA_METHOD_ATTR_*).
+uint32_t tarvosaClass_imageMethodBits(TarvosaObject method);
 
 // A record of words words whose words from firstRef on are references (any size); NULL when
 // memory is short.

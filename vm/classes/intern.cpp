@@ -23,7 +23,8 @@ static TarvosaObject lookupText(TarvosaThreadContext* ct, TarvosaUTF8 text) {
   TarvosaObject table = internTable(ct);
   if (table == NULL) return NULL;
   tarvosaMonitor_enterChecked(ct, table);
-  TarvosaObject found = tarvosaSortedSet_findByKey(ct, &text, table);
+  TarvosaUTF8Text key = tarvosaUTF8_text(ct, text);
+  TarvosaObject found = tarvosaSortedSet_findByKey(ct, &key, table);
   tarvosaMonitor_exitChecked(ct, table);
   return found;
 }

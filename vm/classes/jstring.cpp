@@ -171,18 +171,33 @@ int32_t tarvosaString_compare(TarvosaThreadContext* ct, TarvosaObject a, Tarvosa
   return 0;
 }
 
+// One pass: the character counts decide first, then the first differing character.
+int32_t tarvosaUTF8_compareTextWithString(TarvosaThreadContext* ct, const TarvosaUTF8Text* text,
+                                          TarvosaObject string) {
+  int32_t length = tarvosaString_length(string), flat = tarvosaArray_depth(string) == 0;
+  const TarvosaUTF8Text& t = *text;
+  int32_t k = 0, d = 0;
+  for (int32_t i = 0, n = 1; i < t.length; i += n, k++) {
+    if ((i & 255) == 255) tarvosaScheduler_poll(ct);
+    uint32_t c = 0;
+    if (t.bytes != NULL && t.bytes[i] < 0x80) {
+      c = t.bytes[i];
+      n = 1;
+    } else {
+      c = charAt(&t, i, &n);
+    }
+    if (d != 0 || k >= length) continue;
+    uint32_t other =
+        flat ? tarvosaArray_getCharContiguous(string, k) : tarvosaString_charAt(string, k);
+    d = static_cast<int32_t>(c) - static_cast<int32_t>(other);
+  }
+  return k != length ? k - length : d;
+}
+
 int32_t tarvosaUTF8_compareWithString(TarvosaThreadContext* ct, TarvosaUTF8 ref,
                                       TarvosaObject string) {
-  int32_t length = tarvosaString_length(string);
-  int32_t decoded = decodeRef(ct, ref, 0, NULL);
-  if (decoded != length) return decoded - length;
   TarvosaUTF8Text t = tarvosaUTF8_text(ct, ref);
-  for (int32_t i = 0, k = 0, n = 0; i < t.length; i += n, k++) {
-    int32_t d = static_cast<int32_t>(charAt(&t, i, &n)) -
-                static_cast<int32_t>(tarvosaString_charAt(string, k));
-    if (d != 0) return d;
-  }
-  return 0;
+  return tarvosaUTF8_compareTextWithString(ct, &t, string);
 }
 
 // ---- Character buffers

@@ -31,8 +31,10 @@ static const char IMAGE_CODE_SOURCE[] = "tarvosabuiltin:/";
 static int32_t compareClasses(TarvosaThreadContext* ct, TarvosaObject a, TarvosaObject b) {
   return tarvosaUTF8_compare(ct, tarvosaClass_name(a), tarvosaClass_name(b));
 }
+// Keys of class sets are name texts read once per search.
 static int32_t compareClassName(TarvosaThreadContext* ct, const void* key, TarvosaObject cls) {
-  return tarvosaUTF8_compare(ct, *static_cast<const TarvosaUTF8*>(key), tarvosaClass_name(cls));
+  TarvosaUTF8Text name = tarvosaUTF8_text(ct, tarvosaClass_name(cls));
+  return tarvosaUTF8_compareTexts(ct, static_cast<const TarvosaUTF8Text*>(key), &name);
 }
 
 TarvosaObject tarvosaLoader_newClassSet(TarvosaThreadContext* ct) {
@@ -51,7 +53,8 @@ TarvosaObject tarvosaLoader_findLoadedClass(TarvosaThreadContext* ct, TarvosaObj
   if (set == NULL) return NULL;
   tarvosaGC_pushRoot(ct, name.array);
   tarvosaMonitor_enterChecked(ct, set);
-  TarvosaObject found = tarvosaSortedSet_findByKey(ct, &name, set);
+  TarvosaUTF8Text key = tarvosaUTF8_text(ct, name);
+  TarvosaObject found = tarvosaSortedSet_findByKey(ct, &key, set);
   tarvosaMonitor_exitChecked(ct, set);
   tarvosaGC_popRoot(ct);
   return found;

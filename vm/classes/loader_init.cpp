@@ -18,9 +18,10 @@ static constexpr uint32_t BOOT_THREAD_REF_MASK = 0x350CAu;
 static int32_t compareStrings(TarvosaThreadContext* ct, TarvosaObject a, TarvosaObject b) {
   return tarvosaString_compare(ct, a, b);
 }
+// Keys of the intern table are texts read once per search.
 static int32_t compareTextWithString(TarvosaThreadContext* ct, const void* key,
                                      TarvosaObject string) {
-  return tarvosaUTF8_compareWithString(ct, *static_cast<const TarvosaUTF8*>(key), string);
+  return tarvosaUTF8_compareTextWithString(ct, static_cast<const TarvosaUTF8Text*>(key), string);
 }
 static int32_t compareByteArrays(TarvosaThreadContext* ct, TarvosaObject a, TarvosaObject b) {
   return tarvosaUTF8_compare(ct, TarvosaUTF8{a, -1}, TarvosaUTF8{b, -1});

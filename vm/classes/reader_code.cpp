@@ -104,14 +104,19 @@ static CodeView codeOf(TarvosaThreadContext* ct, TarvosaObject method) {
   return CodeView{tarvosaClass_methodBytecode(ct, method), NULL, TARVOSA_RIDER_NO_END};
 }
 
+// Trusted code holds only known opcodes.
+static int32_t trustedLengthAt(const CodeView* code, int32_t pc) {
+  int32_t length = lengthAt(code, pc, 0);
+  if (length < 0)
+    tarvosaError_fatal(TARVOSA_FATAL_INTERNAL, "Unknown byte code: %lx",
+                       static_cast<unsigned long>(codeByte(code, pc)));
+  return length;
+}
+
 int32_t tarvosaClassReader_instructionLength(TarvosaThreadContext* ct, TarvosaObject method,
                                              int32_t pc) {
   CodeView code = codeOf(ct, method);
-  int32_t length = lengthAt(&code, pc, 0);
-  if (length < 0)
-    tarvosaError_fatal(TARVOSA_FATAL_INTERNAL, "Unknown byte code: %lx",
-                       static_cast<unsigned long>(codeByte(&code, pc)));
-  return length;
+  return trustedLengthAt(&code, pc);
 }
 
 // ---- jsr and invokedynamic
@@ -128,8 +133,7 @@ static int32_t countPrepared(TarvosaThreadContext* ct, TarvosaObject method, int
   if (checked) code.length = codeLength;
   int32_t count = 0;
   for (int32_t pc = 0; pc < codeLength;) {
-    int32_t length =
-        checked ? lengthAt(&code, pc, 1) : tarvosaClassReader_instructionLength(ct, method, pc);
+    int32_t length = checked ? lengthAt(&code, pc, 1) : trustedLengthAt(&code, pc);
     if (length <= 0) return -1;
     if (isPrepared(codeByte(&code, pc))) count++;
     pc += length;
@@ -320,12 +324,25 @@ static int32_t readLocalTable(TarvosaClassParse* p, TarvosaObject method, int32_
   return code;
 }
 
+// Passes over n compressed numbers of image data.
+static void skipImageNumbers(TarvosaClassParse* p, int32_t n) {
+  const uint8_t* data = tarvosaClassReader_imageData(p->rider);
+  int32_t start = tarvosaClassReader_position(p->rider), pos = start;
+  for (int32_t i = 0; i < n; i++) tarvosaClassReader_readCompressedNumber(&pos, data);
+  tarvosaClassReader_skip(p->ct, p->rider, pos - start);
+}
+
+// Image line tables stay in the image, where tarvosaClass_lineNumberForPC reads them.
+static int32_t skipImageLines(TarvosaClassParse* p) {
+  skipImageNumbers(p, 2 * tarvosaClassReader_short(p));
+  return 0;
+}
+
 // Image local-variable tables stay in the image: the method keeps the offset of their count.
 static int32_t skipImageLocals(TarvosaClassParse* p, TarvosaObject method) {
   tarvosaGC_setField(method, TARVOSA_METHOD_IMAGE_LOCAL_VARIABLES,
                      static_cast<TarvosaWord>(tarvosaClassReader_position(p->rider)));
-  int32_t count = tarvosaClassReader_short(p);
-  for (int32_t i = 0; i < 5 * count; i++) tarvosaClassReader_short(p);
+  skipImageNumbers(p, 5 * tarvosaClassReader_short(p));
   return 0;
 }
 
@@ -334,7 +351,7 @@ static int32_t readCodeAttribute(TarvosaClassParse* p, void* target, uint32_t bi
   TarvosaObject method = static_cast<TarvosaObject>(target);
   switch (bit) {
     case TARVOSA_CODE_ATTR_LINE_NUMBERS:
-      return readLineNumbers(p, method);
+      return p->image ? skipImageLines(p) : readLineNumbers(p, method);
     case TARVOSA_CODE_ATTR_LOCAL_VARIABLES:
       if (p->image) return skipImageLocals(p, method);
       return readLocalTable(p, method, TARVOSA_METHOD_LOCAL_VARIABLES,
@@ -355,8 +372,7 @@ static int32_t readImageCode(TarvosaClassParse* p, TarvosaObject method, int32_t
   tarvosaGC_setField(method, TARVOSA_METHOD_INVOKE_ADAPTER, tarvosaGC_toWord(at));
   *codeLength = tarvosaClassReader_short(p);
   tarvosaClassReader_skip(p->ct, p->rider, *codeLength);
-  int32_t handlers = tarvosaClassReader_short(p);
-  for (int32_t i = 0; i < 4 * handlers; i++) tarvosaClassReader_short(p);
+  skipImageNumbers(p, 4 * tarvosaClassReader_short(p));
   return 0;
 }
 
@@ -413,7 +429,10 @@ int32_t tarvosaClassReader_readCode(TarvosaClassParse* p, TarvosaObject method, 
   if (code == 0)
     code = tarvosaClassReader_readAttributes(p, codeAttributes, codeAttributeOrder,
                                              readCodeAttribute, method);
-  if (code == 0) code = tarvosaClassReader_prepareJsrAndCallSites(p->ct, method, codeLength);
+  // The image marks the methods that hold instructions to prepare.
+  uint32_t prepared = TARVOSA_METHOD_ATTR_CALL_SITES | TARVOSA_METHOD_ATTR_SUBROUTINES;
+  if (code == 0 && (!p->image || (tarvosaClass_imageMethodBits(method) & prepared)))
+    code = tarvosaClassReader_prepareJsrAndCallSites(p->ct, method, codeLength);
   return code;
 }
 

@@ -107,10 +107,12 @@ static int32_t readFieldAttribute(TarvosaClassParse* p, void* target, uint32_t b
 }
 
 // A field's descriptor is one complete type other than void.
+// Image data was checked when the image was built: its first letter is enough.
 static int32_t fieldTypeId(TarvosaClassParse* p, const TarvosaMemberHeader* h) {
-  int32_t length = tarvosaUTF8_length(p->ct, h->descriptor);
-  if (length == 0 || tarvosaClass_skipSignatureType(p->ct, h->descriptor, 0) != length) return 0;
-  return tarvosaClass_typeIdOfChar(tarvosaUTF8_byteAt(p->ct, h->descriptor, 0));
+  TarvosaUTF8Text d = tarvosaUTF8_text(p->ct, h->descriptor);
+  if (d.length == 0) return 0;
+  if (!p->image && tarvosaClass_skipTypeInText(&d, 0) != d.length) return 0;
+  return tarvosaClass_typeIdOfChar(static_cast<int32_t>(tarvosaUTF8_textByte(&d, 0)));
 }
 
 static int32_t newField(TarvosaClassParse* p, const TarvosaMemberHeader* h, int32_t typeId,

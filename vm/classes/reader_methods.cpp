@@ -227,7 +227,8 @@ static int32_t readMethodBody(TarvosaClassParse* p, const TarvosaMemberHeader* h
 static int32_t readMethod(TarvosaClassParse* p, int32_t position, TarvosaObject* last) {
   TarvosaMemberHeader h;
   int32_t code = tarvosaClassReader_readMemberHeader(p, &h);
-  if (code == 0 &&
+  // Image data was checked when the image was built.
+  if (code == 0 && !p->image &&
       (!methodDescriptorOk(p->ct, h.descriptor) || tarvosaUTF8_length(p->ct, h.name) == 0)) {
     code = tarvosaClassReader_formatError(p, "bad method descriptor in '%C'");
   }

@@ -12,51 +12,97 @@ static const ImageEntryReader imageReaders[] = {R8, R0, R8, R1, R1, R2, R2, R3, 
                                                 R5, R5, R6, R4, R8, R7, R3, R8, R6};
 static constexpr int32_t IMAGE_TAG_COUNT = 19;
 
-static int32_t readImageEntry(TarvosaClassParse* p, TarvosaObject pool, int32_t* index,
-                              int32_t tag) {
-  TarvosaThreadContext* ct = p->ct;
-  TarvosaObject r = p->rider;
-  int32_t i = *index;
-  ImageEntryReader reader = tag < IMAGE_TAG_COUNT ? imageReaders[tag] : R8;
-  TarvosaWord value = 0;
-  switch (reader) {
-    case R0:
-      value = static_cast<TarvosaWord>(tarvosaClassReader_position(r));
-      tarvosaClassReader_skip(ct, r, static_cast<int32_t>(tarvosaClassReader_readPlainU2(ct, r)));
-      break;
-    case R1:
-    case R5:
-      value = tarvosaClassReader_readU4(ct, r);
-      break;
-    case R2:
-      if (i + 1 >= tarvosaCPool_size(pool))
-        return tarvosaError_set(ct, TARVOSA_ERROR_CLASS_FORMAT, "illegal tag in CPool");
-      value = tarvosaClassReader_readU4(ct, r);
-      tarvosaCPool_setRaw(pool, i + 1, tarvosaClassReader_readU4(ct, r));
-      *index = i + 1;
-      break;
-    case R3:
-      value = static_cast<TarvosaWord>(tarvosaClassReader_readU2OrCompressed(ct, r));
-      break;
-    case R4:
-      value = tarvosaClassReader_readPlainU2(ct, r);
-      break;
-    case R6: {
-      uint32_t a = static_cast<uint32_t>(tarvosaClassReader_readU2OrCompressed(ct, r));
-      value = (a << 16) + static_cast<uint32_t>(tarvosaClassReader_readU2OrCompressed(ct, r));
-      break;
-    }
-    case R7: {
-      uint32_t kind = tarvosaClassReader_readU1(ct, r);
-      value = (kind << 16) + static_cast<uint32_t>(tarvosaClassReader_readU2OrCompressed(ct, r));
-      break;
-    }
-    case R8:
-      return tarvosaError_set(ct, TARVOSA_ERROR_CLASS_FORMAT, "illegal tag in CPool");
+// Image pools are read straight from the class data: entries are written leaf by leaf and the
+// tags of a fresh pool word by word.
+struct ImagePoolWriter {
+  TarvosaObject pool;
+  TarvosaWord* leaf;  // the 8 words from entry leafStart on
+  int32_t leafStart, tagWordIndex;
+  uint32_t tagWord;
+};
+
+static void putRaw(ImagePoolWriter* w, int32_t i, TarvosaWord value) {
+  if (w->leaf == NULL || i - w->leafStart >= 8 || i < w->leafStart) {
+    w->leafStart = i & ~7;
+    w->leaf = tarvosaArray_wordAddress(w->pool, w->leafStart);
   }
-  tarvosaCPool_setRaw(pool, i, value);
-  tarvosaCPool_setTag(pool, i, tag);
-  return 0;
+  w->leaf[i - w->leafStart] = value;
+}
+
+static void flushTags(ImagePoolWriter* w) {
+  if (w->tagWord == 0) return;
+  int32_t word = tarvosaCPool_size(w->pool) + w->tagWordIndex;
+  tarvosaArray_setWord(w->pool, word, tarvosaArray_getWord(w->pool, word) | w->tagWord);
+  w->tagWord = 0;
+}
+
+static void putTag(ImagePoolWriter* w, int32_t i, int32_t tag) {
+  int32_t word = i / TARVOSA_CPOOL_TAGS_PER_WORD;
+  if (word != w->tagWordIndex) {
+    flushTags(w);
+    w->tagWordIndex = word;
+  }
+  w->tagWord |= static_cast<uint32_t>(tag)
+                << (TARVOSA_CPOOL_TAG_BITS * (i % TARVOSA_CPOOL_TAGS_PER_WORD));
+}
+
+static int32_t readImagePool(TarvosaClassParse* p, TarvosaObject pool, int32_t n) {
+  TarvosaThreadContext* ct = p->ct;
+  const uint8_t* data = tarvosaClassReader_imageData(p->rider);
+  int32_t start = tarvosaClassReader_position(p->rider), pos = start, code = 0;
+  ImagePoolWriter w = {pool, NULL, 0, 0, 0};
+  for (int32_t i = 1; i < n && code == 0; i++) {
+    tarvosaScheduler_poll(ct);
+    int32_t tag = static_cast<int32_t>(tarvosaClassReader_readDataU1(&pos, data));
+    ImageEntryReader reader = tag < IMAGE_TAG_COUNT ? imageReaders[tag] : R8;
+    TarvosaWord value = 0;
+    switch (reader) {
+      case R0:
+        value = static_cast<TarvosaWord>(pos);
+        pos += static_cast<int32_t>(tarvosaClassReader_readDataU2(&pos, data));
+        break;
+      case R1:
+      case R5:
+        value = tarvosaClassReader_readDataU4(&pos, data);
+        break;
+      case R2:
+        if (i + 1 >= tarvosaCPool_size(pool)) {
+          code = tarvosaError_set(ct, TARVOSA_ERROR_CLASS_FORMAT, "illegal tag in CPool");
+          break;
+        }
+        value = tarvosaClassReader_readDataU4(&pos, data);
+        putRaw(&w, i + 1, tarvosaClassReader_readDataU4(&pos, data));
+        break;
+      case R3:
+        value = static_cast<TarvosaWord>(tarvosaClassReader_readCompressedNumber(&pos, data));
+        break;
+      case R4:
+        value = tarvosaClassReader_readDataU2(&pos, data);
+        break;
+      case R6: {
+        uint32_t a = static_cast<uint32_t>(tarvosaClassReader_readCompressedNumber(&pos, data));
+        value =
+            (a << 16) + static_cast<uint32_t>(tarvosaClassReader_readCompressedNumber(&pos, data));
+        break;
+      }
+      case R7: {
+        uint32_t kind = tarvosaClassReader_readDataU1(&pos, data);
+        value = (kind << 16) +
+                static_cast<uint32_t>(tarvosaClassReader_readCompressedNumber(&pos, data));
+        break;
+      }
+      case R8:
+        code = tarvosaError_set(ct, TARVOSA_ERROR_CLASS_FORMAT, "illegal tag in CPool");
+        break;
+    }
+    if (code != 0) break;
+    putRaw(&w, i, value);
+    putTag(&w, i, tag);
+    if (reader == R2) i++;
+  }
+  flushTags(&w);
+  tarvosaClassReader_skip(ct, p->rider, pos - start);
+  return code;
 }
 
 // ---- Class-file constant pools
@@ -178,15 +224,16 @@ int32_t tarvosaClassReader_readPool(TarvosaClassParse* p) {
   if (pool == NULL) return tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "alloc CPool");
   tarvosaGC_setRefField(ct, pool, OBJECT_JAVA_CLASS, p->cls);
   tarvosaGC_setRefField(ct, p->cls, TARVOSA_CLASS_CPOOL_DATA, pool);
+  if (p->image) return readImagePool(p, pool, n);
   for (int32_t i = 1; i < n; i++) {
     tarvosaScheduler_poll(ct);
     int32_t tag = static_cast<int32_t>(tarvosaClassReader_readU1(ct, p->rider));
     if (tarvosaClassReader_overrun(p->rider))
       return tarvosaClassReader_formatError(p, "class file too short or too long for '%C'");
-    int32_t code = p->image ? readImageEntry(p, pool, &i, tag) : readFileEntry(p, pool, &i, tag);
+    int32_t code = readFileEntry(p, pool, &i, tag);
     if (code != 0) return code;
   }
-  return p->image ? 0 : checkMethodTypes(p, pool);
+  return checkMethodTypes(p, pool);
 }
 
 // ---- Attributes

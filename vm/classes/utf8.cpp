@@ -28,22 +28,28 @@ const uint8_t* tarvosaCPool_romClassData(TarvosaThreadContext* ct, TarvosaObject
 }
 
 // An image Utf8 entry is the offset of a big-endian u2 length inside its class's blob.
-static TarvosaUTF8Text imageText(TarvosaThreadContext* ct, TarvosaObject pool, TarvosaWord offset) {
-  const uint8_t* data = tarvosaCPool_romClassData(ct, pool);
+static TarvosaUTF8Text imageText(const uint8_t* data, TarvosaWord offset) {
   if (data == NULL) return emptyText();
   const uint8_t* entry = data + offset;
   return TarvosaUTF8Text{entry + 2, NULL, (entry[0] << 8) | entry[1]};
 }
 
-// A reference to an entry that holds no text reads as empty text.
+// A reference to an entry that holds no text reads as empty text. Utf8 entries of image pools
+// keep their offsets in the image; those of class-file pools hold byte[]s.
 static TarvosaUTF8Text poolText(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index) {
+  TarvosaWord head = tarvosaArray_getWord(pool, 0);
   // Images of this build keep their own texts; the shared global-string blob is not read.
-  if (tarvosaArray_getWord(pool, 0) & TARVOSA_CPOOL_GLOBAL_STRINGS)
-    tarvosaError_fatalNotImplemented("global strings");
+  if (head & TARVOSA_CPOOL_GLOBAL_STRINGS) tarvosaError_fatalNotImplemented("global strings");
   if (!tarvosaCPool_hasTag(pool, index, TARVOSA_CONSTANT_UTF8)) return emptyText();
-  if (tarvosaCPool_isResolved(ct, pool, index))
-    return heapText(tarvosaCPool_resolvedRef(pool, index));
-  return imageText(ct, pool, tarvosaCPool_raw(pool, index));
+  const TarvosaWord* entry = tarvosaArray_wordAddress(pool, index);
+  uint32_t imageIndex = head & TARVOSA_CPOOL_IMAGE_INDEX_MASK;
+  const TarvosaBuilderConfig* config = &ct->vm->config;
+  if (imageIndex < static_cast<uint32_t>(config->classCount)) {
+    TARVOSA_ASSERT(!tarvosaGC_isRefWord(ct->heap, entry));
+    return imageText(config->classData[imageIndex], *entry);
+  }
+  if (tarvosaGC_isRefWord(ct->heap, entry)) return heapText(tarvosaGC_toBlock(*entry));
+  return emptyText();
 }
 
 TarvosaUTF8Text tarvosaUTF8_text(TarvosaThreadContext* ct, TarvosaUTF8 ref) {
@@ -73,16 +79,42 @@ int32_t tarvosaUTF8_globalIndex(TarvosaThreadContext* ct, TarvosaObject pool, in
 // ---- Comparison and copies
 // ------------------------------------------------------------------------
 
+// Flat texts compare a run of bytes at a time, polling between runs as the byte loop does;
+// a comparison without a thread context (the image's name lookups before threads) does not poll.
+static constexpr int32_t COMPARE_RUN = 256;
+
+static int32_t compareFlat(TarvosaThreadContext* ct, const uint8_t* a, const uint8_t* b,
+                           int32_t n) {
+  for (int32_t at = 0; at < n; at += COMPARE_RUN) {
+    if (at > 0 && ct != NULL) tarvosaScheduler_poll(ct);
+    int32_t run = n - at < COMPARE_RUN ? n - at : COMPARE_RUN;
+    if (memcmp(a + at, b + at, static_cast<size_t>(run)) == 0) continue;
+    for (int32_t i = at;; i++) {
+      if (a[i] != b[i]) return static_cast<int32_t>(a[i]) - static_cast<int32_t>(b[i]);
+    }
+  }
+  return 0;
+}
+
 static int32_t compareTexts(TarvosaThreadContext* ct, const TarvosaUTF8Text* a,
                             const TarvosaUTF8Text* b) {
   int32_t n = a->length < b->length ? a->length : b->length;
+  if (a->bytes != NULL && b->bytes != NULL) {
+    int32_t d = compareFlat(ct, a->bytes, b->bytes, n);
+    return d != 0 ? d : a->length - b->length;
+  }
   for (int32_t i = 0; i < n; i++) {
-    if ((i & 255) == 255) tarvosaScheduler_poll(ct);
+    if ((i & 255) == 255 && ct != NULL) tarvosaScheduler_poll(ct);
     int32_t d = static_cast<int32_t>(tarvosaUTF8_textByte(a, i)) -
                 static_cast<int32_t>(tarvosaUTF8_textByte(b, i));
     if (d != 0) return d;
   }
   return a->length - b->length;
+}
+
+int32_t tarvosaUTF8_compareTexts(TarvosaThreadContext* ct, const TarvosaUTF8Text* a,
+                                 const TarvosaUTF8Text* b) {
+  return compareTexts(ct, a, b);
 }
 
 int32_t tarvosaUTF8_compare(TarvosaThreadContext* ct, TarvosaUTF8 a, TarvosaUTF8 b) {

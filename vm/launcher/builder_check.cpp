@@ -36,29 +36,18 @@ void tarvosaVM_checkBuilderConstants(const TarvosaBuilderConfig* config) {
       "tarvosavm_offsets_and_constants.conf.");
 }
 
-// The key against a NUL-terminated name, bytewise as unsigned values.
-static int32_t compareName(TarvosaThreadContext* ct, TarvosaUTF8 key, int32_t keyLength,
-                           const char* name) {
-  const uint8_t* n = reinterpret_cast<const uint8_t*>(name);
-  for (int32_t i = 0; i < keyLength; i++) {
-    int32_t k = tarvosaUTF8_byteAt(ct, key, i);
-    if (n[i] == 0 || k != n[i]) return n[i] == 0 ? 1 : k - n[i];
-  }
-  return n[keyLength] == 0 ? 0 : -1;
-}
-
 int32_t tarvosaVM_findSortedName(TarvosaThreadContext* ct, TarvosaUTF8 key,
                                  const int32_t* globalIndexes, const char* const* names,
                                  int32_t count) {
   // Images of this build keep their own names; the shared global-string blob is not read.
   if (globalIndexes != NULL)
     tarvosaError_fatalNotImplemented("tarvosaVM_findSortedName with global strings");
-  int32_t keyLength = tarvosaUTF8_length(ct, key);
   int32_t low = 0, high = count - 1, mid = -1, result = 1;
   while (low <= high) {
     if (ct != NULL) tarvosaScheduler_poll(ct);
     mid = (low + high) / 2;
-    result = compareName(ct, key, keyLength, names[mid]);
+    // Bytewise as unsigned values, a name that is a prefix of another first.
+    result = tarvosaUTF8_compareCString(ct, key, names[mid]);
     if (result <= 0) high = mid - 1;
     if (result >= 0) low = mid + 1;
   }

@@ -14,6 +14,7 @@
 #include "image.h"
 #include "rom_reader.h"
 #include "rom_writer.h"
+#include "tarvosa/rom.h"
 
 using builder::BuildError;
 
@@ -215,6 +216,22 @@ TEST(ClassFile, LineNumbersOutOfPcOrderAreWrittenSorted) {
   ASSERT_EQ(lines.size(), 5u);  // and the sentinel
   lines.pop_back();
   EXPECT_EQ(lines, (std::vector<std::pair<int32_t, int32_t>>{{0, 10}, {2, 20}, {4, 30}, {6, 40}}));
+}
+
+// The reader prepares only image methods whose bits say they hold jsr (or invokedynamic).
+TEST(ClassFile, MethodsWithJsrCarryTheSubroutinesBit) {
+  ClassWriter w("Subroutines");
+  const std::vector<uint8_t> jsr = {0xA8, 0x00, 0x04, 0xB1, 0x4C, 0xA9, 0x01},
+                             jsrW = {0xC9, 0x00, 0x00, 0x00, 0x06, 0xB1, 0x4C, 0xA9, 0x01},
+                             plain = {0x00, 0xB1};
+  w.method(0x0009, "jsr", "()V").attributes.push_back(w.code(1, 2, jsr));
+  w.method(0x0009, "jsrW", "()V").attributes.push_back(w.code(1, 2, jsrW));
+  w.method(0x0009, "plain", "()V").attributes.push_back(w.code(0, 0, plain));
+  builder::RomClass rom = builder::decodeRomClass(romBlobOf(w.bytes()), "Subroutines");
+  ASSERT_EQ(rom.methods.size(), 3u);
+  uint32_t expected[] = {TARVOSA_METHOD_ATTR_SUBROUTINES, TARVOSA_METHOD_ATTR_SUBROUTINES, 0};
+  for (size_t i = 0; i < 3; i++)
+    EXPECT_EQ(rom.methods[i].bits & TARVOSA_METHOD_ATTR_SUBROUTINES, expected[i]) << i;
 }
 
 TEST(ClassFile, ConstantPoolMayNotOutgrowSixteenBits) {

@@ -75,9 +75,20 @@ TEST_F(ClassesTest, LinesLocalsAndHandlersAgreeBetweenImageAndClassFile) {
   Pair p = bothForms(v, "cls/Constants", {"java/lang/Object", "java/io/Serializable"});
   TarvosaObject a = v.findMethod(p.image, "lines", "(I)I"),
                 b = v.findMethod(p.file, "lines", "(I)I");
-  for (int32_t pc = 0; pc < 12; pc++)
-    EXPECT_EQ(tarvosaClass_lineNumberForPC(ct, a, pc), tarvosaClass_lineNumberForPC(ct, b, pc))
-        << pc;
+  // Image lines are read where they are: past a handler table, and in code copied to the heap.
+  struct Lines {
+    const char *name, *descriptor;
+  } methods[] = {{"lines", "(I)I"},
+                 {"guarded", "([I)I"},
+                 {"use", "(Lcls/Derived;Lcls/Task;Ljava/lang/Object;)I"}};
+  for (const Lines& m : methods) {
+    TarvosaObject ma = v.findMethod(p.image, m.name, m.descriptor),
+                  mb = v.findMethod(p.file, m.name, m.descriptor);
+    ASSERT_NE(tarvosaClass_lineNumberForPC(ct, mb, 0), -1) << m.name;
+    for (int32_t pc = 0; pc < 80; pc++)
+      EXPECT_EQ(tarvosaClass_lineNumberForPC(ct, ma, pc), tarvosaClass_lineNumberForPC(ct, mb, pc))
+          << m.name << " " << pc;
+  }
   EXPECT_GT(tarvosaClass_lineNumberForPC(ct, a, 11), tarvosaClass_lineNumberForPC(ct, a, 0));
   for (TarvosaObject m : {a, b}) {
     TarvosaUTF8 name, descriptor;

@@ -45,6 +45,8 @@ constexpr uint32_t TARVOSA_METHOD_ATTR_TYPE_ANNOTATIONS = 0x40;
 constexpr uint32_t TARVOSA_METHOD_ATTR_ANNOTATION_DEFAULT = 0x10;
 constexpr uint32_t TARVOSA_METHOD_ATTR_CALL_SITES = 0x80;
 constexpr uint32_t TARVOSA_METHOD_ATTR_PARAMETERS = 0x100;
+// No payload: the code holds jsr or jsr_w, which the reader prepares as it does invokedynamic.
+constexpr uint32_t TARVOSA_METHOD_ATTR_SUBROUTINES = 0x200;
 
 constexpr uint32_t TARVOSA_CODE_ATTR_LINE_NUMBERS = 0x1;
 constexpr uint32_t TARVOSA_CODE_ATTR_LOCAL_VARIABLES = 0x2;
