@@ -245,6 +245,11 @@ int32_t tarvosaOS_threadSignal(TarvosaOSThread* record) {
   return 1;
 }
 
+void tarvosaOS_threadSleep(TarvosaOSThread* record, int64_t nanos) {
+  eventWait(&record->event, nanos);
+  eventReset(&record->event);
+}
+
 int32_t tarvosaOS_threadWait(TarvosaOSThread* record, TarvosaCriticalSection* section) {
   tarvosaOS_semaphoreLeave(section);
   eventWait(&record->event, -1);

@@ -53,16 +53,17 @@ int32_t tarvosaThread_createNativeThread(TarvosaVMData* vm, TarvosaThreadContext
   return 0;
 }
 
-// Ticks the scheduler once per time slice until the VM exits.
+// Ticks the scheduler once per time slice until the VM exits; stopping it cuts the last slice
+// short.
 static void* syncThreadBody(void* argument) {
   TarvosaThreadContext* record = (TarvosaThreadContext*)argument;
   TarvosaVMData* vm = record->vm;
   tarvosaScheduler_enterVMLockNoThread(vm);
   tarvosaScheduler_exitVMLockNoThread(vm);
-  int32_t ms = sliceMillis(vm);
-  struct timespec slice = {ms / 1000, (long)(ms % 1000) * 1000000};
+  int64_t slice = (int64_t)sliceMillis(vm) * 1000000;
   while (!__atomic_load_n(&vm->exitRequested, __ATOMIC_ACQUIRE)) {
-    clock_nanosleep(CLOCK_MONOTONIC, 0, &slice, NULL);
+    tarvosaOS_threadSleep(&record->osThread, slice);
+    if (__atomic_load_n(&vm->exitRequested, __ATOMIC_ACQUIRE)) break;
     tarvosaScheduler_tick(vm);
   }
   return NULL;
@@ -85,6 +86,7 @@ int32_t tarvosaThread_startSyncThread(TarvosaVMData* vm) {
 
 int32_t tarvosaThread_stopSyncThread(TarvosaVMData* vm) {
   if (!vm->syncThreadRunning) return 0;
+  tarvosaOS_threadSignal(&vm->syncThread->osThread);
   if (!tarvosaOS_threadJoin(&vm->syncThread->osThread, sliceMillis(vm) + SYNC_JOIN_EXTRA_MS))
     return TARVOSA_ERROR_SYNC_THREAD_TERMINATE;
   tarvosaOS_threadDestroy(&vm->syncThread->osThread);

@@ -81,6 +81,8 @@ int32_t tarvosaOS_threadRestoreAffinity(TarvosaOSThread* record);
 
 // Sets the event; 1. Async-signal-safe.
 int32_t tarvosaOS_threadSignal(TarvosaOSThread* record);
+// Sleeps for nanos on a monotonic timer, or until the event is set; then resets the event.
+void tarvosaOS_threadSleep(TarvosaOSThread* record, int64_t nanos);
 // Waits with the critical section left for the duration (it must be held exactly once), enters
 // it again and then resets the event. Each returns 1.
 int32_t tarvosaOS_threadWait(TarvosaOSThread* record, TarvosaCriticalSection* section);
