@@ -279,7 +279,8 @@ enum PoolEntryKind : uint32_t {
   ENTRY_PAIR,
   ENTRY_REF,
   ENTRY_CONSTANT2,
-  ENTRY_STATIC_METHOD
+  ENTRY_STATIC_METHOD,
+  ENTRY_INSTANCE_METHOD
 };
 
 struct PoolEntry {
@@ -290,6 +291,10 @@ struct PoolEntry {
   const uint8_t* code;    // a plain method's code, NULL when its calls go through the driver
   TarvosaWord codeArray;  // the code's byte array, 0 for image code
   int32_t handlers;       // whether the method has exception handlers
+  // An instance method's last receiver class and the method selected for it, which the code
+  // fields describe; a static method's target is the method.
+  TarvosaWord receiverClass;
+  TarvosaWord target;
 };
 
 // A method's argument slots and max locals, both below 65536, in one word.
@@ -304,6 +309,7 @@ constexpr uint32_t NOT_PLAIN = ACC_NATIVE | ACC_TARVOSA_CODE_ENTRY | ACC_ABSTRAC
 // or in a byte array of one piece.
 static void notePlainCall(TarvosaThreadContext* ct, PoolEntry* e, TarvosaObject method) {
   e->code = NULL;
+  e->b = static_cast<uint32_t>(tarvosaInterpreter_argumentSlotsWithReceiver(method));
   if (tarvosaClass_memberFlags(method) & NOT_PLAIN) return;
   const uint8_t* code = tarvosaClass_methodBytecode(ct, method);
   TarvosaWord codeArray = 0;
@@ -314,9 +320,8 @@ static void notePlainCall(TarvosaThreadContext* ct, PoolEntry* e, TarvosaObject 
     code = reinterpret_cast<const uint8_t*>(tarvosaArray_elementsAddress(array));
     codeArray = tarvosaGC_toWord(array);
   }
-  e->b =
-      static_cast<uint32_t>(tarvosaInterpreter_argumentSlotsWithReceiver(method)) |
-      (static_cast<uint32_t>(tarvosaClass_methodMaxLocalsCached(ct, method)) << PLAIN_LOCALS_SHIFT);
+  e->b |= static_cast<uint32_t>(tarvosaClass_methodMaxLocalsCached(ct, method))
+          << PLAIN_LOCALS_SHIFT;
   e->handlers = tarvosaInterpreter_hasExceptionHandlers(ct, method);
   e->codeArray = codeArray;
   e->code = code;
@@ -338,13 +343,18 @@ struct PoolCache {
   // the method could be another.
   TarvosaWord caller;
   int32_t callerLocals;
+  int32_t cycle;  // the collector cycle that the entries' receiver classes are from
 
-  // After a call-out.
-  void reload(TarvosaObject current, int32_t toolHooks) {
+  // After a call-out. A collector cycle may have freed a receiver class that an entry names.
+  void reload(TarvosaObject current, int32_t toolHooks, int32_t gcCycle) {
     hooks = toolHooks;
     caller = 0;
-    if (__builtin_expect(hooks == 0, 1)) switchTo(current);
-    else newGeneration(current);
+    if (__builtin_expect(hooks == 0 && gcCycle == cycle, 1)) {
+      switchTo(current);
+    } else {
+      cycle = gcCycle;
+      newGeneration(current);
+    }
   }
 
   // After a plain call or return, with no tool hook on.
@@ -397,6 +407,45 @@ struct PoolCache {
     e->key = key(cpIndex);
     e->kind = ENTRY_STATIC_METHOD;
     e->a = tarvosaGC_toWord(method);
+    e->target = e->a;
+    return e;
+  }
+
+  // The entry of the instance method that resolved entry cpIndex names, its receiver present,
+  // with the method that virtual selection gives for the receiver's class (special: the method
+  // itself); NULL for the handler: not resolved, a signature-polymorphic method, static, a null
+  // receiver or no method selected.
+  const PoolEntry* instanceMethod(TarvosaThreadContext* ct, int32_t cpIndex, int32_t sp,
+                                  bool special) {
+    PoolEntry* e = at(cpIndex);
+    if (e->key != key(cpIndex)) {
+      TarvosaWord* slot = wordAt(pool, cpIndex);
+      if (!tarvosaGC_isRefWord(ct->heap, slot)) return NULL;
+      TarvosaObject method =
+          tarvosaClass_objectAt(tarvosaGC_toBlock(*slot), TARVOSA_WRAPPER_METHOD);
+      if ((tarvosaClass_memberFlags(method) & ACC_STATIC) ||
+          tarvosaInterpreter_isSignaturePolymorphic(method))
+        return NULL;
+      notePlainCall(ct, e, method);
+      e->key = key(cpIndex);
+      e->kind = ENTRY_INSTANCE_METHOD;
+      e->a = tarvosaGC_toWord(method);
+      e->receiverClass = 0;
+      e->target = e->a;
+    } else if (e->kind != ENTRY_INSTANCE_METHOD) {
+      return NULL;
+    }
+    TarvosaObject receiver =
+        tarvosaGC_toBlock(ct->stackBase[sp - static_cast<int32_t>(e->b & PLAIN_ARGS_MASK)]);
+    if (receiver == NULL) return NULL;
+    if (special) return e->target == e->a ? e : NULL;
+    TarvosaWord cls = tarvosaGC_toWord(tarvosaObject_class(receiver));
+    if (__builtin_expect(cls == e->receiverClass, 1)) return e;
+    TarvosaObject target = tarvosaInterpreter_selectVirtual(ct, receiver, tarvosaGC_toBlock(e->a));
+    if (target == NULL) return NULL;
+    notePlainCall(ct, e, target);
+    e->receiverClass = cls;
+    e->target = tarvosaGC_toWord(target);
     return e;
   }
 
@@ -495,7 +544,8 @@ static inline bool canEnterPlain(const TarvosaThreadContext* ct, const PoolEntry
 
 // Enters the method of e, its arguments on top of the stack; the caller's pc and stack top are in
 // the thread context.
-static inline void enterPlain(TarvosaThreadContext* ct, const PoolEntry* e) {
+__attribute__((always_inline)) static inline void enterPlain(TarvosaThreadContext* ct,
+                                                             const PoolEntry* e) {
   TarvosaWord* s = ct->stackBase;
   TarvosaWord* m = ct->refMap;
   int32_t caller = ct->frameIndex;
@@ -504,8 +554,8 @@ static inline void enterPlain(TarvosaThreadContext* ct, const PoolEntry* e) {
   int32_t h = locals + static_cast<int32_t>(e->b >> PLAIN_LOCALS_SHIFT);
   s[h + TARVOSA_FRAME_LINK] = static_cast<uint32_t>(caller) | TARVOSA_FRAME_INTERPRETED;
   s[h + TARVOSA_FRAME_SAVED_PC] = 0;
-  shadeWord(ct->heap, e->a);
-  s[h + TARVOSA_FRAME_METHOD] = m[h + TARVOSA_FRAME_METHOD] = e->a;
+  shadeWord(ct->heap, e->target);
+  s[h + TARVOSA_FRAME_METHOD] = m[h + TARVOSA_FRAME_METHOD] = e->target;
   s[h + TARVOSA_FRAME_CODE] = tarvosaGC_toWord(e->code);
   shadeWord(ct->heap, e->codeArray);
   m[h + TARVOSA_FRAME_CODE] = e->codeArray;
@@ -516,7 +566,7 @@ static inline void enterPlain(TarvosaThreadContext* ct, const PoolEntry* e) {
   ct->codeArray = tarvosaGC_toBlock(e->codeArray);
   ct->localsBase = locals;
   ct->methodFlagBit9 = 0;
-  ct->cpool = tarvosaClass_objectAt(tarvosaGC_toBlock(e->a), TARVOSA_MEMBER_CPOOL);
+  ct->cpool = tarvosaClass_objectAt(tarvosaGC_toBlock(e->target), TARVOSA_MEMBER_CPOOL);
 }
 
 // Slots a plain return drops without a yield point between them; a larger frame goes through the
@@ -525,8 +575,9 @@ constexpr int32_t PLAIN_DROP_SLOTS = 64;
 
 // Leaves a plain method called from bytecode, its result of resultTypeId on top of the stack;
 // false (nothing done) when the driver must do it.
-static inline bool leavePlain(TarvosaThreadContext* ct, int32_t resultTypeId,
-                              const PoolCache* cache) {
+__attribute__((always_inline)) static inline bool leavePlain(TarvosaThreadContext* ct,
+                                                             int32_t resultTypeId,
+                                                             const PoolCache* cache) {
   TarvosaWord* s = ct->stackBase;
   TarvosaWord* m = ct->refMap;
   int32_t frame = ct->frameIndex;
@@ -580,7 +631,7 @@ static inline bool leavePlain(TarvosaThreadContext* ct, int32_t resultTypeId,
 #define SAVE() (ct->callMark = static_cast<int32_t>(pc), ct->stackTop = static_cast<int32_t>(sp))
 #define LOAD()                                                                 \
   (pc = ct->callMark, sp = ct->stackTop, lb = ct->localsBase, code = Code(ct), \
-   pool.reload(ct->cpool, toolHooks(ct, vm)),                                  \
+   pool.reload(ct->cpool, toolHooks(ct, vm), heap->cycleCount),                \
    watch = pool.hooks != 0 ? &alwaysAttention : &ct->state)
 // LOAD after a plain call or return, which leave the tool switches as they were.
 #define LOAD_FRAME()                                                           \
@@ -683,6 +734,19 @@ static inline bool leavePlain(TarvosaThreadContext* ct, int32_t resultTypeId,
     sp -= 2;                           \
     setSlotDouble(s + sp - 2, expr);   \
     NEXT;                              \
+  } while (0)
+// Calls the target of e: in the loop when it is plain, else through the driver.
+#define PLAIN_CALL(e)                                                          \
+  do {                                                                         \
+    SAVE();                                                                    \
+    if (!canEnterPlain(ct, e, pool.hooks))                                     \
+      CALL(tarvosaInterpreter_invoke(ct, tarvosaGC_toBlock(e->target), 1, 0)); \
+    pool.caller = s[ct->frameIndex + TARVOSA_FRAME_METHOD];                    \
+    pool.callerLocals = static_cast<int32_t>(ct->frameIndex - lb);             \
+    enterPlain(ct, e);                                                         \
+    LOAD_FRAME();                                                              \
+    if (!Code::isForm(ct)) return;                                             \
+    NEXT;                                                                      \
   } while (0)
 #define NULL_CHECK(ref) \
   if ((ref) == NULL) THROW(tarvosaException_throwNullPointerExceptionNoMessage(ct))
@@ -1381,25 +1445,23 @@ op_putfield : {
 }
 op_invokevirtual : {
   OPERAND_U2(index);
-  CALL(tarvosaInterpreter_invokevirtual(ct, index));
+  SAVE();
+  const PoolEntry* e = pool.instanceMethod(ct, index, static_cast<int32_t>(sp), false);
+  if (e == NULL) CALL(tarvosaInterpreter_invokevirtual(ct, index));
+  PLAIN_CALL(e);
 }
 op_invokespecial : {
   OPERAND_U2(index);
-  CALL(tarvosaInterpreter_invokespecial(ct, index));
+  SAVE();
+  const PoolEntry* e = pool.instanceMethod(ct, index, static_cast<int32_t>(sp), true);
+  if (e == NULL) CALL(tarvosaInterpreter_invokespecial(ct, index));
+  PLAIN_CALL(e);
 }
 op_invokestatic : {
   OPERAND_U2(index);
   const PoolEntry* e = pool.staticMethod(ct, index);
   if (e == NULL) CALL(tarvosaInterpreter_invokestatic(ct, index));
-  SAVE();
-  if (!canEnterPlain(ct, e, pool.hooks))
-    CALL(tarvosaInterpreter_invoke(ct, tarvosaGC_toBlock(e->a), 1, 0));
-  pool.caller = s[ct->frameIndex + TARVOSA_FRAME_METHOD];
-  pool.callerLocals = static_cast<int32_t>(ct->frameIndex - lb);
-  enterPlain(ct, e);
-  LOAD_FRAME();
-  if (!Code::isForm(ct)) return;
-  NEXT;
+  PLAIN_CALL(e);
 }
 op_invokeinterface : {
   int32_t index = u2(code, pc);
@@ -1562,6 +1624,7 @@ op_quick_astore : {
 #undef LONG_SHIFT
 #undef FLOAT_OP
 #undef DOUBLE_OP
+#undef PLAIN_CALL
 #undef NULL_CHECK
 
 // ---- Entries ------------------------------------------------------------------------------
