@@ -637,17 +637,20 @@ __attribute__((always_inline)) static inline bool leavePlain(TarvosaThreadContex
 #define LOAD_FRAME()                                                           \
   (pc = ct->callMark, sp = ct->stackTop, lb = ct->localsBase, code = Code(ct), \
    pool.switchTo(ct->cpool))
+// The attention test as one compare of the watched word in memory with zero and a branch.
+#define ATTENTION_TEST() \
+  asm goto("cmpl $0, %0\n\tjne %l[attention]" : : "m"(*watch) : "cc" : attention)
 // Each handler ends in a dispatch of its own (threaded code): the attention test, the fetch and
 // the table jump. The attention test reads the thread's state word, or, while a tool hook is on,
 // a word that is never zero.
-#define NEXT                                              \
-  do {                                                    \
-    if (kSingle) {                                        \
-      SAVE();                                             \
-      return;                                             \
-    }                                                     \
-    if (__builtin_expect(*watch != 0, 0)) goto attention; \
-    goto* table[code.u1(pc++)];                           \
+#define NEXT                    \
+  do {                          \
+    if (kSingle) {              \
+      SAVE();                   \
+      return;                   \
+    }                           \
+    ATTENTION_TEST();           \
+    goto* table[code.u1(pc++)]; \
   } while (0)
 // The opcode of the running instruction, read again from the code (no register holds it across
 // the dispatch) before the pc register moves past the operands.
@@ -839,7 +842,7 @@ __attribute__((optimize("no-crossjumping"))) static void interpret(TarvosaThread
   if (pc < 0 || !Code::isForm(ct)) return;
 
 next:
-  if (__builtin_expect(*watch != 0, 0)) goto attention;
+  ATTENTION_TEST();
   goto* table[code.u1(pc++)];
 
 attention:
@@ -1610,6 +1613,7 @@ op_quick_astore : {
 #undef SAVE
 #undef LOAD
 #undef NEXT
+#undef ATTENTION_TEST
 #undef CALL
 #undef THROW
 #undef OPERAND_U2
