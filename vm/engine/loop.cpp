@@ -58,6 +58,11 @@ struct DirectCode {
   explicit DirectCode(const TarvosaThreadContext* ct) : base(ct->codeBase) {}
   static bool isForm(const TarvosaThreadContext* ct) { return ct->codeBase != NULL; }
   uint32_t u1(intptr_t pc) const { return base[pc]; }
+  uint32_t u2(intptr_t pc) const {
+    uint16_t v;
+    memcpy(&v, base + pc, sizeof v);
+    return __builtin_bswap16(v);
+  }
 };
 
 // Code in a block-tree byte array, element by element.
@@ -66,12 +71,13 @@ struct TreeCode {
   explicit TreeCode(const TarvosaThreadContext* ct) : array(ct->codeArray) {}
   static bool isForm(const TarvosaThreadContext* ct) { return ct->codeBase == NULL; }
   uint32_t u1(intptr_t pc) const { return tarvosaArray_getByte(array, static_cast<int32_t>(pc)); }
+  uint32_t u2(intptr_t pc) const { return (u1(pc) << 8) | u1(pc + 1); }
 };
 
 // Big-endian operands.
 template <class Code>
 static inline int32_t u2(const Code& code, intptr_t pc) {
-  return static_cast<int32_t>((code.u1(pc) << 8) | code.u1(pc + 1));
+  return static_cast<int32_t>(code.u2(pc));
 }
 template <class Code>
 static inline int32_t s2(const Code& code, intptr_t pc) {
@@ -259,28 +265,67 @@ static inline TarvosaObject quickField(TarvosaThreadContext* ct, int32_t hooks, 
 
 // Entries of the pool cache: a power of two, enough for the fields and constants one loop body
 // touches.
-constexpr int32_t POOL_CACHE_SIZE = 32;
+constexpr int32_t POOL_CACHE_SIZE = 64;
 // A cached entry's key: the pool's generation in the high half, its constant-pool index (below
 // 65536) in the low half. Generation 0 is no pool's.
 constexpr int32_t POOL_GENERATION_SHIFT = 16;
 constexpr uint32_t POOL_GENERATIONS = 1u << 16;
 
 // Kinds of cached entries: an instance field of one word, of a word pair or of a reference, a
-// long or double constant, and a static method of an initialised class.
+// long or double constant, and a static method of an initialised class. The field kinds come
+// first, in the order getfield tests them.
 enum PoolEntryKind : uint32_t {
   ENTRY_WORD,
   ENTRY_PAIR,
   ENTRY_REF,
   ENTRY_CONSTANT2,
-  ENTRY_STATIC_METHOD
+  ENTRY_STATIC_METHOD,
+  ENTRY_INSTANCE_METHOD
 };
 
 struct PoolEntry {
   uint32_t key;
   uint32_t kind;
   TarvosaWord a;  // a field's object word (the low word of a pair), a constant's low word, a method
-  TarvosaWord b;  // a constant's high word
+  TarvosaWord b;  // a constant's high word; a method's argument slots and max locals (PlainCall)
+  const uint8_t* code;    // a plain method's code, NULL when its calls go through the driver
+  TarvosaWord codeArray;  // the code's byte array, 0 for image code
+  int32_t handlers;       // whether the method has exception handlers
+  // An instance method's last receiver class and the method selected for it, which the code
+  // fields describe; a static method's target is the method.
+  TarvosaWord receiverClass;
+  TarvosaWord target;
 };
+
+// A method's argument slots and max locals, both below 65536, in one word.
+constexpr int32_t PLAIN_LOCALS_SHIFT = 16;
+constexpr uint32_t PLAIN_ARGS_MASK = 0xffff;
+// Methods the loop enters and leaves without the driver: no monitor, no interrupt deferral, no
+// native code.
+constexpr uint32_t NOT_PLAIN = ACC_NATIVE | ACC_TARVOSA_CODE_ENTRY | ACC_ABSTRACT |
+                               ACC_SYNCHRONIZED | ACC_TARVOSA_INTERRUPTIBLE;
+
+// Records in e how the loop enters method itself, when it can: plain, and its code in the image
+// or in a byte array of one piece.
+static void notePlainCall(TarvosaThreadContext* ct, PoolEntry* e, TarvosaObject method) {
+  e->code = NULL;
+  e->b = static_cast<uint32_t>(tarvosaInterpreter_argumentSlotsWithReceiver(method));
+  if (tarvosaClass_memberFlags(method) & NOT_PLAIN) return;
+  const uint8_t* code = tarvosaClass_methodBytecode(ct, method);
+  TarvosaWord codeArray = 0;
+  if (code == NULL) {
+    if (!tarvosaClass_recordHasWord(method, TARVOSA_METHOD_BYTECODE)) return;
+    TarvosaObject array = tarvosaClass_objectAt(method, TARVOSA_METHOD_BYTECODE);
+    if (array == NULL || tarvosaArray_depth(array) != 0) return;
+    code = reinterpret_cast<const uint8_t*>(tarvosaArray_elementsAddress(array));
+    codeArray = tarvosaGC_toWord(array);
+  }
+  e->b |= static_cast<uint32_t>(tarvosaClass_methodMaxLocalsCached(ct, method))
+          << PLAIN_LOCALS_SHIFT;
+  e->handlers = tarvosaInterpreter_hasExceptionHandlers(ct, method);
+  e->codeArray = codeArray;
+  e->code = code;
+}
 
 // Quick fields and long or double constants of the current pool, by constant-pool index. A
 // resolved entry keeps its member and a constant never changes, so entries stay true while the
@@ -292,9 +337,32 @@ struct PoolCache {
   PoolEntry entries[POOL_CACHE_SIZE];
   TarvosaObject pool;
   uint32_t generation;  // shifted into place
+  int32_t hooks;        // the tool switches when the loop last read them
+  // The max locals of the method that last made a plain call: its frame's locals base comes back
+  // from it on the return, not from the method's code. Forgotten at every call-out, after which
+  // the method could be another.
+  TarvosaWord caller;
+  int32_t callerLocals;
+  int32_t cycle;  // the collector cycle that the entries' receiver classes are from
 
-  void reload(TarvosaObject current, int32_t hooks) {
-    if (__builtin_expect(current == pool && hooks == 0, 1)) return;
+  // After a call-out. A collector cycle may have freed a receiver class that an entry names.
+  void reload(TarvosaObject current, int32_t toolHooks, int32_t gcCycle) {
+    hooks = toolHooks;
+    caller = 0;
+    if (__builtin_expect(hooks == 0 && gcCycle == cycle, 1)) {
+      switchTo(current);
+    } else {
+      cycle = gcCycle;
+      newGeneration(current);
+    }
+  }
+
+  // After a plain call or return, with no tool hook on.
+  void switchTo(TarvosaObject current) {
+    if (__builtin_expect(current != pool, 0)) newGeneration(current);
+  }
+
+  void newGeneration(TarvosaObject current) {
     pool = current;
     generation += 1u << POOL_GENERATION_SHIFT;
     if (generation != 0) return;
@@ -307,7 +375,7 @@ struct PoolCache {
   uint32_t key(int32_t cpIndex) const { return generation | static_cast<uint32_t>(cpIndex); }
 
   // The entry of quick field cpIndex, NULL for the handler.
-  const PoolEntry* field(TarvosaThreadContext* ct, int32_t hooks, int32_t cpIndex) {
+  const PoolEntry* field(TarvosaThreadContext* ct, int32_t cpIndex) {
     PoolEntry* e = at(cpIndex);
     if (__builtin_expect(e->key == key(cpIndex), 1)) return e->kind <= ENTRY_REF ? e : NULL;
     int32_t typeId;
@@ -321,13 +389,13 @@ struct PoolCache {
     return e;
   }
 
-  // The static method that resolved entry cpIndex names once its class is initialised (the state
-  // stays), NULL for the handler: not resolved, a signature-polymorphic method in its raw form,
-  // not static, or the class not initialised yet.
-  TarvosaObject staticMethod(TarvosaThreadContext* ct, int32_t cpIndex) {
+  // The entry of the static method that resolved entry cpIndex names once its class is
+  // initialised (the state stays), NULL for the handler: not resolved, a signature-polymorphic
+  // method in its raw form, not static, or the class not initialised yet.
+  const PoolEntry* staticMethod(TarvosaThreadContext* ct, int32_t cpIndex) {
     PoolEntry* e = at(cpIndex);
     if (__builtin_expect(e->key == key(cpIndex), 1))
-      return e->kind == ENTRY_STATIC_METHOD ? tarvosaGC_toBlock(e->a) : NULL;
+      return e->kind == ENTRY_STATIC_METHOD ? e : NULL;
     TarvosaWord* slot = wordAt(pool, cpIndex);
     if (!tarvosaGC_isRefWord(ct->heap, slot)) return NULL;
     TarvosaObject method = tarvosaClass_objectAt(tarvosaGC_toBlock(*slot), TARVOSA_WRAPPER_METHOD);
@@ -335,10 +403,50 @@ struct PoolCache {
         tarvosaInterpreter_isSignaturePolymorphic(method) ||
         tarvosaClass_state(tarvosaClass_memberClass(method)) != TARVOSA_CLASS_STATE_INITIALIZED)
       return NULL;
+    notePlainCall(ct, e, method);
     e->key = key(cpIndex);
     e->kind = ENTRY_STATIC_METHOD;
     e->a = tarvosaGC_toWord(method);
-    return method;
+    e->target = e->a;
+    return e;
+  }
+
+  // The entry of the instance method that resolved entry cpIndex names, its receiver present,
+  // with the method that virtual selection gives for the receiver's class (special: the method
+  // itself); NULL for the handler: not resolved, a signature-polymorphic method, static, a null
+  // receiver or no method selected.
+  const PoolEntry* instanceMethod(TarvosaThreadContext* ct, int32_t cpIndex, int32_t sp,
+                                  bool special) {
+    PoolEntry* e = at(cpIndex);
+    if (e->key != key(cpIndex)) {
+      TarvosaWord* slot = wordAt(pool, cpIndex);
+      if (!tarvosaGC_isRefWord(ct->heap, slot)) return NULL;
+      TarvosaObject method =
+          tarvosaClass_objectAt(tarvosaGC_toBlock(*slot), TARVOSA_WRAPPER_METHOD);
+      if ((tarvosaClass_memberFlags(method) & ACC_STATIC) ||
+          tarvosaInterpreter_isSignaturePolymorphic(method))
+        return NULL;
+      notePlainCall(ct, e, method);
+      e->key = key(cpIndex);
+      e->kind = ENTRY_INSTANCE_METHOD;
+      e->a = tarvosaGC_toWord(method);
+      e->receiverClass = 0;
+      e->target = e->a;
+    } else if (e->kind != ENTRY_INSTANCE_METHOD) {
+      return NULL;
+    }
+    TarvosaObject receiver =
+        tarvosaGC_toBlock(ct->stackBase[sp - static_cast<int32_t>(e->b & PLAIN_ARGS_MASK)]);
+    if (receiver == NULL) return NULL;
+    if (special) return e->target == e->a ? e : NULL;
+    TarvosaWord cls = tarvosaGC_toWord(tarvosaObject_class(receiver));
+    if (__builtin_expect(cls == e->receiverClass, 1)) return e;
+    TarvosaObject target = tarvosaInterpreter_selectVirtual(ct, receiver, tarvosaGC_toBlock(e->a));
+    if (target == NULL) return NULL;
+    notePlainCall(ct, e, target);
+    e->receiverClass = cls;
+    e->target = tarvosaGC_toWord(target);
+    return e;
   }
 
   // The entry of long or double constant cpIndex, NULL for the handler.
@@ -356,10 +464,15 @@ struct PoolCache {
   }
 };
 
-// A field's word: the first block's words in place, the rest through the tree.
-static inline TarvosaWord* fieldWord(TarvosaObject object, TarvosaWord word) {
-  if (word < TARVOSA_FIRST_BLOCK_FIELDS) return object + word;
+// A field's word: the first block's words in place, the rest through the tree, out of line so
+// that the handlers stay small.
+__attribute__((noinline)) static TarvosaWord* treeFieldWord(TarvosaObject object,
+                                                            TarvosaWord word) {
   return tarvosaGC_fieldAddress(object, static_cast<int32_t>(word));
+}
+static inline TarvosaWord* fieldWord(TarvosaObject object, TarvosaWord word) {
+  if (__builtin_expect(word < TARVOSA_FIRST_BLOCK_FIELDS, 1)) return object + word;
+  return treeFieldWord(object, word);
 }
 
 // ---- Array elements -----------------------------------------------------------------------
@@ -418,6 +531,98 @@ static inline int32_t toolHooks(const TarvosaThreadContext* ct, const TarvosaVMD
   return ct->jvmtiState[TARVOSA_JVMTI_POP_FRAME_REQUEST] | vm->jvmtiEnabled;
 }
 
+// ---- Plain calls --------------------------------------------------------------------------
+
+// Frames of plain methods, pushed and popped by the loop itself with the layout and registers
+// that the driver's pushFrame and popFrame give. Tool hooks, monitors, natives, a first handler
+// of the activation and a stack overflow go through the driver.
+static inline bool canEnterPlain(const TarvosaThreadContext* ct, const PoolEntry* e,
+                                 int32_t hooks) {
+  return e->code != NULL && hooks == 0 && (e->handlers == 0 || ct->inJavaCall) &&
+         ct->stackTop + static_cast<int32_t>(e->b >> PLAIN_LOCALS_SHIFT) <= ct->stackCapacity;
+}
+
+// Enters the method of e, its arguments on top of the stack; the caller's pc and stack top are in
+// the thread context.
+__attribute__((always_inline)) static inline void enterPlain(TarvosaThreadContext* ct,
+                                                             const PoolEntry* e) {
+  TarvosaWord* s = ct->stackBase;
+  TarvosaWord* m = ct->refMap;
+  int32_t caller = ct->frameIndex;
+  s[caller + TARVOSA_FRAME_SAVED_PC] = static_cast<TarvosaWord>(ct->callMark);
+  int32_t locals = ct->stackTop - static_cast<int32_t>(e->b & PLAIN_ARGS_MASK);
+  int32_t h = locals + static_cast<int32_t>(e->b >> PLAIN_LOCALS_SHIFT);
+  s[h + TARVOSA_FRAME_LINK] = static_cast<uint32_t>(caller) | TARVOSA_FRAME_INTERPRETED;
+  s[h + TARVOSA_FRAME_SAVED_PC] = 0;
+  shadeWord(ct->heap, e->target);
+  s[h + TARVOSA_FRAME_METHOD] = m[h + TARVOSA_FRAME_METHOD] = e->target;
+  s[h + TARVOSA_FRAME_CODE] = tarvosaGC_toWord(e->code);
+  shadeWord(ct->heap, e->codeArray);
+  m[h + TARVOSA_FRAME_CODE] = e->codeArray;
+  ct->stackTop = h + TARVOSA_FRAME_HEADER_SLOTS;
+  ct->frameIndex = h;
+  ct->callMark = 0;
+  ct->codeBase = const_cast<uint8_t*>(e->code);
+  ct->codeArray = tarvosaGC_toBlock(e->codeArray);
+  ct->localsBase = locals;
+  ct->methodFlagBit9 = 0;
+  ct->cpool = tarvosaClass_objectAt(tarvosaGC_toBlock(e->target), TARVOSA_MEMBER_CPOOL);
+}
+
+// Slots a plain return drops without a yield point between them; a larger frame goes through the
+// driver, which polls while it drops.
+constexpr int32_t PLAIN_DROP_SLOTS = 64;
+
+// Leaves a plain method called from bytecode, its result of resultTypeId on top of the stack;
+// false (nothing done) when the driver must do it.
+__attribute__((always_inline)) static inline bool leavePlain(TarvosaThreadContext* ct,
+                                                             int32_t resultTypeId,
+                                                             const PoolCache* cache) {
+  TarvosaWord* s = ct->stackBase;
+  TarvosaWord* m = ct->refMap;
+  int32_t frame = ct->frameIndex;
+  int32_t top = ct->stackTop;
+  int32_t r = ct->localsBase;
+  uint32_t link = s[frame + TARVOSA_FRAME_LINK];
+  TarvosaObject method = tarvosaGC_toBlock(s[frame + TARVOSA_FRAME_METHOD]);
+  if ((link & TARVOSA_FRAME_NATIVE_CALLER) ||
+      (tarvosaClass_memberFlags(method) & ACC_SYNCHRONIZED) || top - r > PLAIN_DROP_SLOTS)
+    return false;
+  switch (resultTypeId) {
+    case TYPE_ID_VOID:
+      break;
+    case TYPE_ID_REFERENCE:
+      shadeWord(ct->heap, s[top - 1]);
+      s[r] = m[r] = s[top - 1];
+      r++;
+      break;
+    case TYPE_ID_INT:
+    case TYPE_ID_FLOAT:
+      s[r] = s[top - 1];
+      m[r++] = 0;
+      break;
+    default:
+      copyPair(s + r, s + top - 2);
+      m[r++] = 0;
+      m[r++] = 0;
+  }
+  for (int32_t i = r; i < top; i++) m[i] = 0;
+  int32_t caller = static_cast<int32_t>(link & TARVOSA_FRAME_INDEX_MASK);
+  TarvosaObject callerMethod = tarvosaGC_toBlock(s[caller + TARVOSA_FRAME_METHOD]);
+  ct->stackTop = r;
+  ct->frameIndex = caller;
+  ct->callMark = static_cast<int32_t>(s[caller + TARVOSA_FRAME_SAVED_PC]);
+  ct->pcCache = 0;
+  ct->codeBase = tarvosaWord_toPointer<uint8_t>(s[caller + TARVOSA_FRAME_CODE]);
+  ct->codeArray = tarvosaGC_toBlock(m[caller + TARVOSA_FRAME_CODE]);
+  ct->localsBase = caller - (s[caller + TARVOSA_FRAME_METHOD] == cache->caller
+                                 ? cache->callerLocals
+                                 : tarvosaClass_methodMaxLocalsCached(ct, callerMethod));
+  ct->methodFlagBit9 = (tarvosaClass_memberFlags(callerMethod) & ACC_TARVOSA_INTERRUPTIBLE) != 0;
+  ct->cpool = tarvosaClass_objectAt(callerMethod, TARVOSA_MEMBER_CPOOL);
+  return true;
+}
+
 // ---- The loop body ------------------------------------------------------------------------
 
 // Registers in locals: pc, sp (stack top) and lb (locals base). SAVE writes them to the thread
@@ -426,19 +631,30 @@ static inline int32_t toolHooks(const TarvosaThreadContext* ct, const TarvosaVMD
 #define SAVE() (ct->callMark = static_cast<int32_t>(pc), ct->stackTop = static_cast<int32_t>(sp))
 #define LOAD()                                                                 \
   (pc = ct->callMark, sp = ct->stackTop, lb = ct->localsBase, code = Code(ct), \
-   hooks = toolHooks(ct, vm), pool.reload(ct->cpool, hooks))
+   pool.reload(ct->cpool, toolHooks(ct, vm), heap->cycleCount),                \
+   watch = pool.hooks != 0 ? &alwaysAttention : &ct->state)
+// LOAD after a plain call or return, which leave the tool switches as they were.
+#define LOAD_FRAME()                                                           \
+  (pc = ct->callMark, sp = ct->stackTop, lb = ct->localsBase, code = Code(ct), \
+   pool.switchTo(ct->cpool))
+// The attention test as one compare of the watched word in memory with zero and a branch.
+#define ATTENTION_TEST() \
+  asm goto("cmpl $0, %0\n\tjne %l[attention]" : : "m"(*watch) : "cc" : attention)
 // Each handler ends in a dispatch of its own (threaded code): the attention test, the fetch and
-// the table jump.
-#define NEXT                                                           \
-  do {                                                                 \
-    if (kSingle) {                                                     \
-      SAVE();                                                          \
-      return;                                                          \
-    }                                                                  \
-    if (__builtin_expect((ct->state | hooks) != 0, 0)) goto attention; \
-    op = static_cast<int32_t>(code.u1(pc++));                          \
-    goto* table[op];                                                   \
+// the table jump. The attention test reads the thread's state word, or, while a tool hook is on,
+// a word that is never zero.
+#define NEXT                    \
+  do {                          \
+    if (kSingle) {              \
+      SAVE();                   \
+      return;                   \
+    }                           \
+    ATTENTION_TEST();           \
+    goto* table[code.u1(pc++)]; \
   } while (0)
+// The opcode of the running instruction, read again from the code (no register holds it across
+// the dispatch) before the pc register moves past the operands.
+#define OPCODE() (kSingle ? opcode : static_cast<int32_t>(code.u1(pc - 1)))
 #define CALL(call)                           \
   do {                                       \
     SAVE();                                  \
@@ -522,6 +738,19 @@ static inline int32_t toolHooks(const TarvosaThreadContext* ct, const TarvosaVMD
     setSlotDouble(s + sp - 2, expr);   \
     NEXT;                              \
   } while (0)
+// Calls the target of e: in the loop when it is plain, else through the driver.
+#define PLAIN_CALL(e)                                                          \
+  do {                                                                         \
+    SAVE();                                                                    \
+    if (!canEnterPlain(ct, e, pool.hooks))                                     \
+      CALL(tarvosaInterpreter_invoke(ct, tarvosaGC_toBlock(e->target), 1, 0)); \
+    pool.caller = s[ct->frameIndex + TARVOSA_FRAME_METHOD];                    \
+    pool.callerLocals = static_cast<int32_t>(ct->frameIndex - lb);             \
+    enterPlain(ct, e);                                                         \
+    LOAD_FRAME();                                                              \
+    if (!Code::isForm(ct)) return;                                             \
+    NEXT;                                                                      \
+  } while (0)
 #define NULL_CHECK(ref) \
   if ((ref) == NULL) THROW(tarvosaException_throwNullPointerExceptionNoMessage(ct))
 
@@ -539,20 +768,20 @@ __attribute__((optimize("no-crossjumping"))) static void interpret(TarvosaThread
       /* 0x0c */ &&op_fconst, &&op_fconst, &&op_dconst, &&op_dconst,
       /* 0x10 */ &&op_bipush, &&op_sipush, &&op_ldc, &&op_ldc_w,
       /* 0x14 */ &&op_ldc2_w, &&op_load1, &&op_load2, &&op_load1,
-      /* 0x18 */ &&op_load2, &&op_aload, &&op_load1_n, &&op_load1_n,
-      /* 0x1c */ &&op_load1_n, &&op_load1_n, &&op_load2_n, &&op_load2_n,
-      /* 0x20 */ &&op_load2_n, &&op_load2_n, &&op_load1_n, &&op_load1_n,
-      /* 0x24 */ &&op_load1_n, &&op_load1_n, &&op_load2_n, &&op_load2_n,
-      /* 0x28 */ &&op_load2_n, &&op_load2_n, &&op_aload_n, &&op_aload_n,
-      /* 0x2c */ &&op_aload_n, &&op_aload_n, &&op_iaload, &&op_laload,
+      /* 0x18 */ &&op_load2, &&op_aload, &&op_load1_0, &&op_load1_1,
+      /* 0x1c */ &&op_load1_2, &&op_load1_3, &&op_load2_0, &&op_load2_1,
+      /* 0x20 */ &&op_load2_2, &&op_load2_3, &&op_load1_0, &&op_load1_1,
+      /* 0x24 */ &&op_load1_2, &&op_load1_3, &&op_load2_0, &&op_load2_1,
+      /* 0x28 */ &&op_load2_2, &&op_load2_3, &&op_aload_0, &&op_aload_1,
+      /* 0x2c */ &&op_aload_2, &&op_aload_3, &&op_iaload, &&op_laload,
       /* 0x30 */ &&op_iaload, &&op_laload, &&op_aaload, &&op_baload,
       /* 0x34 */ &&op_caload, &&op_saload, &&op_store1, &&op_store2,
-      /* 0x38 */ &&op_store1, &&op_store2, &&op_astore, &&op_store1_n,
-      /* 0x3c */ &&op_store1_n, &&op_store1_n, &&op_store1_n, &&op_store2_n,
-      /* 0x40 */ &&op_store2_n, &&op_store2_n, &&op_store2_n, &&op_store1_n,
-      /* 0x44 */ &&op_store1_n, &&op_store1_n, &&op_store1_n, &&op_store2_n,
-      /* 0x48 */ &&op_store2_n, &&op_store2_n, &&op_store2_n, &&op_astore_n,
-      /* 0x4c */ &&op_astore_n, &&op_astore_n, &&op_astore_n, &&op_iastore,
+      /* 0x38 */ &&op_store1, &&op_store2, &&op_astore, &&op_store1_0,
+      /* 0x3c */ &&op_store1_1, &&op_store1_2, &&op_store1_3, &&op_store2_0,
+      /* 0x40 */ &&op_store2_1, &&op_store2_2, &&op_store2_3, &&op_store1_0,
+      /* 0x44 */ &&op_store1_1, &&op_store1_2, &&op_store1_3, &&op_store2_0,
+      /* 0x48 */ &&op_store2_1, &&op_store2_2, &&op_store2_3, &&op_astore_0,
+      /* 0x4c */ &&op_astore_1, &&op_astore_2, &&op_astore_3, &&op_iastore,
       /* 0x50 */ &&op_lastore, &&op_iastore, &&op_lastore, &&op_aastore,
       /* 0x54 */ &&op_bastore, &&op_castore, &&op_castore, &&op_pop,
       /* 0x58 */ &&op_pop2, &&op_dup, &&op_dup_family, &&op_dup_family,
@@ -603,30 +832,29 @@ __attribute__((optimize("no-crossjumping"))) static void interpret(TarvosaThread
   TarvosaHeap* heap = ct->heap;
   TarvosaWord* s = ct->stackBase;
   TarvosaWord* m = ct->refMap;
+  static const int32_t alwaysAttention = 1;
   intptr_t pc, sp, lb;
-  int32_t hooks;
+  const volatile int32_t* watch;
   PoolCache pool = {};
   Code code(ct);
-  int32_t op = opcode;
   LOAD();
-  if (kSingle) goto* table[op];
+  if (kSingle) goto* table[opcode];
   if (pc < 0 || !Code::isForm(ct)) return;
 
 next:
-  if (__builtin_expect((ct->state | hooks) != 0, 0)) goto attention;
-  op = static_cast<int32_t>(code.u1(pc++));
-  goto* table[op];
+  ATTENTION_TEST();
+  goto* table[code.u1(pc++)];
 
 attention:
   SAVE();
   if (!popFramePending(ct)) {
-    op = static_cast<int32_t>(code.u1(pc));
+    int32_t nextOp = static_cast<int32_t>(code.u1(pc));
     ct->callMark = ++pc;
     tarvosaScheduler_poll(ct);
-    tarvosaJVMTIevent_checkSingleStep(ct, op);
+    tarvosaJVMTIevent_checkSingleStep(ct, nextOp);
     if (!popFramePending(ct)) {
       LOAD();
-      goto* table[op];
+      goto* table[code.u1(pc - 1)];
     }
   }
   tarvosaJVMTI_handlePopFrame(0, ct);
@@ -642,17 +870,17 @@ op_aconst_null:
   m[sp++] = 0;
   NEXT;
 op_iconst:
-  PUSH(op - OP_ICONST_0);
+  PUSH(OPCODE() - OP_ICONST_0);
   NEXT;
 op_lconst:
-  setSlotLong(s + sp, op - OP_LCONST_0);
+  setSlotLong(s + sp, OPCODE() - OP_LCONST_0);
   sp += 2;
   NEXT;
 op_fconst:
-  PUSH(floatSlot(static_cast<float>(op - OP_FCONST_0)));
+  PUSH(floatSlot(static_cast<float>(OPCODE() - OP_FCONST_0)));
   NEXT;
 op_dconst:
-  setSlotDouble(s + sp, static_cast<double>(op - OP_DCONST_0));
+  setSlotDouble(s + sp, static_cast<double>(OPCODE() - OP_DCONST_0));
   sp += 2;
   NEXT;
 op_bipush:
@@ -693,18 +921,20 @@ op_load2 : {
 op_aload:
   PUSH_REF(s[lb + code.u1(pc++)]);
   NEXT;
-op_load1_n:
-  PUSH(s[lb + ((op - OP_ILOAD_0) & 3)]);
+  // The _0 to _3 forms: one handler per local.
+#define LOAD_N(n)                                \
+  op_load1_##n : PUSH(s[lb + (n)]);              \
+  NEXT;                                          \
+  op_load2_##n : copyPair(s + sp, s + lb + (n)); \
+  sp += 2;                                       \
+  NEXT;                                          \
+  op_aload_##n : PUSH_REF(s[lb + (n)]);          \
   NEXT;
-op_load2_n : {
-  int32_t slot = lb + ((op - OP_ILOAD_0) & 3);
-  copyPair(s + sp, s + slot);
-  sp += 2;
-  NEXT;
-}
-op_aload_n:
-  PUSH_REF(s[lb + ((op - OP_ILOAD_0) & 3)]);
-  NEXT;
+  LOAD_N(0)
+  LOAD_N(1)
+  LOAD_N(2)
+  LOAD_N(3)
+#undef LOAD_N
 op_store1:
   s[lb + code.u1(pc++)] = s[--sp];
   NEXT;
@@ -721,22 +951,23 @@ op_astore : {
   s[slot] = m[slot] = ref;
   NEXT;
 }
-op_store1_n:
-  s[lb + ((op - OP_ISTORE_0) & 3)] = s[--sp];
-  NEXT;
-op_store2_n : {
-  int32_t slot = lb + ((op - OP_ISTORE_0) & 3);
-  sp -= 2;
-  copyPair(s + slot, s + sp);
-  NEXT;
-}
-op_astore_n : {
-  int32_t slot = lb + ((op - OP_ISTORE_0) & 3);
-  TarvosaWord ref = POP_REF();
-  shadeWord(heap, ref);
-  s[slot] = m[slot] = ref;
-  NEXT;
-}
+#define STORE_N(n)                       \
+  op_store1_##n : s[lb + (n)] = s[--sp]; \
+  NEXT;                                  \
+  op_store2_##n : sp -= 2;               \
+  copyPair(s + lb + (n), s + sp);        \
+  NEXT;                                  \
+  op_astore_##n : {                      \
+    TarvosaWord ref = POP_REF();         \
+    shadeWord(heap, ref);                \
+    s[lb + (n)] = m[lb + (n)] = ref;     \
+    NEXT;                                \
+  }
+  STORE_N(0)
+  STORE_N(1)
+  STORE_N(2)
+  STORE_N(3)
+#undef STORE_N
 op_iinc : {
   int32_t slot = lb + static_cast<int32_t>(code.u1(pc));
   s[slot] += static_cast<TarvosaWord>(static_cast<int8_t>(code.u1(pc + 1)));
@@ -794,7 +1025,7 @@ op_wide : {
   do {                                                                               \
     TarvosaObject array = tarvosaGC_toBlock(s[sp - 2]);                              \
     void* at = elementIfInRange(array, static_cast<int32_t>(s[sp - 1]), (sizeLog2)); \
-    if (at == NULL) CALL(tarvosaInterpreter_arrayLoad(ct, op));                      \
+    if (at == NULL) CALL(tarvosaInterpreter_arrayLoad(ct, OPCODE()));                \
     sp -= 2;                                                                         \
     m[sp] = 0;                                                                       \
     push;                                                                            \
@@ -811,14 +1042,14 @@ op_caload:
 op_saload:
   ARRAY_LOAD(1, PUSH(static_cast<int16_t>(*static_cast<const uint16_t*>(at))));
 op_aaload:
-  if (ct->noHeap) CALL(tarvosaInterpreter_arrayLoad(ct, op));
+  if (ct->noHeap) CALL(tarvosaInterpreter_arrayLoad(ct, OPCODE()));
   ARRAY_LOAD(2, PUSH_REF(*static_cast<const TarvosaWord*>(at)));
 #undef ARRAY_LOAD
 #define ARRAY_STORE(sizeLog2, valueSlots, store)                                                  \
   do {                                                                                            \
     TarvosaObject array = tarvosaGC_toBlock(s[sp - (valueSlots)-2]);                              \
     void* at = elementIfInRange(array, static_cast<int32_t>(s[sp - (valueSlots)-1]), (sizeLog2)); \
-    if (at == NULL) CALL(tarvosaInterpreter_arrayStore(ct, op));                                  \
+    if (at == NULL) CALL(tarvosaInterpreter_arrayStore(ct, OPCODE()));                            \
     sp -= (valueSlots) + 2;                                                                       \
     m[sp] = 0;                                                                                    \
     const TarvosaWord* value = s + sp + 2;                                                        \
@@ -835,7 +1066,7 @@ op_castore:
   ARRAY_STORE(1, 1, *static_cast<uint16_t*>(at) = static_cast<uint16_t>(value[0]));
 #undef ARRAY_STORE
 op_aastore:
-  CALL(tarvosaInterpreter_arrayStore(ct, op));
+  CALL(tarvosaInterpreter_arrayStore(ct, OPCODE()));
 op_arraylength : {
   TarvosaObject array = tarvosaGC_toBlock(s[sp - 1]);
   if (array == NULL) CALL(tarvosaInterpreter_arraylength(ct));
@@ -868,7 +1099,7 @@ op_dup2:
   sp += 2;
   NEXT;
 op_dup_family : {
-  const DupShape& shape = dupShapes[op - OP_DUP];
+  const DupShape& shape = dupShapes[OPCODE() - OP_DUP];
   dupBelow(heap, s, m, sp, shape.n, shape.depth);
   sp += shape.n;
   NEXT;
@@ -1028,14 +1259,14 @@ op_lcmp : {
 op_fcmp : {
   float b = slotFloat(s[sp - 1]), a = slotFloat(s[sp - 2]);
   sp -= 2;
-  PUSH(compareFloating(a, b, op == OP_FCMPL ? -1 : 1));
+  PUSH(compareFloating(a, b, OPCODE() == OP_FCMPL ? -1 : 1));
   NEXT;
 }
 op_dcmpl:
 op_dcmpg : {
   double b = slotDouble(s + sp - 2), a = slotDouble(s + sp - 4);
   sp -= 4;
-  PUSH(compareFloating(a, b, op == OP_DCMPL ? -1 : 1));
+  PUSH(compareFloating(a, b, OPCODE() == OP_DCMPL ? -1 : 1));
   NEXT;
 }
 op_ifeq:
@@ -1079,7 +1310,7 @@ op_if_acmpne:
 op_ifnull:
 op_ifnonnull : {
   TarvosaWord ref = POP_REF();
-  if ((ref == 0) == (op == OP_IFNULL)) {
+  if ((ref == 0) == (OPCODE() == OP_IFNULL)) {
     pc = pc - 1 + s2(code, pc);
     NEXT;
   }
@@ -1126,8 +1357,20 @@ op_lookupswitch : {
 }
 
   // Calls, returns and members.
-op_return_:
-  CALL(tarvosaInterpreter_returnFromMethod(ct, returnTypeIds[op - OP_IRETURN]));
+op_return_ : {
+  int32_t typeId = returnTypeIds[OPCODE() - OP_IRETURN];
+  SAVE();
+  if (pool.hooks != 0 || !leavePlain(ct, typeId, &pool))
+    CALL(tarvosaInterpreter_returnFromMethod(ct, typeId));
+  if (ct->asyncException != NULL) {
+    tarvosaInterpreter_checkAsyncInterrupt(ct);
+    LOAD();
+  } else {
+    LOAD_FRAME();
+  }
+  if (!Code::isForm(ct)) return;
+  NEXT;
+}
 op_getstatic : {
   OPERAND_U2(index);
   CALL(tarvosaInterpreter_getstatic(ct, index));
@@ -1137,17 +1380,20 @@ op_putstatic : {
   CALL(tarvosaInterpreter_putstatic(ct, index));
 }
 op_getfield : {
-  OPERAND_U2(index);
+  int32_t index = u2(code, pc);
+  pc += 2;
   TarvosaObject object = tarvosaGC_toBlock(s[sp - 1]);
-  const PoolEntry* e = object != NULL ? pool.field(ct, hooks, index) : NULL;
-  if (e == NULL) {
-    m[--sp] = 0;
-    CALL(tarvosaInterpreter_getfield(ct, index, object));
+  const PoolEntry* e = pool.at(index);
+  if (__builtin_expect(e->key != pool.key(index) || object == NULL, 0)) {
+    e = object != NULL ? pool.field(ct, index) : NULL;
+    if (e == NULL) {
+      m[--sp] = 0;
+      CALL(tarvosaInterpreter_getfield(ct, index, object));
+    }
   }
   // The value takes the object's slot.
-  const TarvosaWord* word = fieldWord(object, e->a);
   if (e->kind == ENTRY_REF) {
-    TarvosaWord ref = *word;
+    TarvosaWord ref = *fieldWord(object, e->a);
     if (ct->noHeap) {
       SAVE();
       tarvosaInterpreter_checkHeapAccess(ct, tarvosaGC_toBlock(ref));
@@ -1156,18 +1402,23 @@ op_getfield : {
     s[sp - 1] = m[sp - 1] = ref;
     NEXT;
   }
-  m[sp - 1] = 0;
+  if (e->kind == ENTRY_WORD) {
+    s[sp - 1] = *fieldWord(object, e->a);
+    m[sp - 1] = 0;
+    NEXT;
+  }
   if (e->kind == ENTRY_PAIR) {
-    copyPair(s + sp - 1, word);
+    copyPair(s + sp - 1, fieldWord(object, e->a));
+    m[sp - 1] = 0;
     sp++;
     NEXT;
   }
-  s[sp - 1] = word[0];
-  NEXT;
+  m[--sp] = 0;
+  CALL(tarvosaInterpreter_getfield(ct, index, object));
 }
 op_putfield : {
   OPERAND_U2(index);
-  const PoolEntry* e = pool.field(ct, hooks, index);
+  const PoolEntry* e = pool.field(ct, index);
   if (e == NULL) CALL(tarvosaInterpreter_putfield(ct, index));
   if (e->kind == ENTRY_REF) {
     TarvosaObject object = tarvosaGC_toBlock(s[sp - 2]);
@@ -1197,17 +1448,23 @@ op_putfield : {
 }
 op_invokevirtual : {
   OPERAND_U2(index);
-  CALL(tarvosaInterpreter_invokevirtual(ct, index));
+  SAVE();
+  const PoolEntry* e = pool.instanceMethod(ct, index, static_cast<int32_t>(sp), false);
+  if (e == NULL) CALL(tarvosaInterpreter_invokevirtual(ct, index));
+  PLAIN_CALL(e);
 }
 op_invokespecial : {
   OPERAND_U2(index);
-  CALL(tarvosaInterpreter_invokespecial(ct, index));
+  SAVE();
+  const PoolEntry* e = pool.instanceMethod(ct, index, static_cast<int32_t>(sp), true);
+  if (e == NULL) CALL(tarvosaInterpreter_invokespecial(ct, index));
+  PLAIN_CALL(e);
 }
 op_invokestatic : {
   OPERAND_U2(index);
-  TarvosaObject method = pool.staticMethod(ct, index);
-  if (method != NULL) CALL(tarvosaInterpreter_invoke(ct, method, 1, 0));
-  CALL(tarvosaInterpreter_invokestatic(ct, index));
+  const PoolEntry* e = pool.staticMethod(ct, index);
+  if (e == NULL) CALL(tarvosaInterpreter_invokestatic(ct, index));
+  PLAIN_CALL(e);
 }
 op_invokeinterface : {
   int32_t index = u2(code, pc);
@@ -1247,16 +1504,17 @@ op_instanceof : {
   CALL(tarvosaInterpreter_instanceof(ct, index));
 }
 op_monitor:
-  CALL(tarvosaInterpreter_monitorInstruction(ct, op));
+  CALL(tarvosaInterpreter_monitorInstruction(ct, OPCODE()));
 op_athrow:
   THROW(tarvosaInterpreter_athrow(ct));
 op_breakpoint:
   CALL(tarvosaInterpreter_executeBreakpoint(ct));
 op_illegal:
-  THROW(tarvosaInterpreter_illegalBytecode(ct, op));
+  THROW(tarvosaInterpreter_illegalBytecode(ct, OPCODE()));
 
   // The VM's own field opcodes.
 op_quick_load : {
+  int32_t op = OPCODE();
   OPERAND_U2(operand);
   TarvosaObject object = tarvosaGC_toBlock(POP_REF());
   NULL_CHECK(object);
@@ -1314,6 +1572,7 @@ op_chknull:
   if (POP_REF() == 0) THROW(tarvosaException_throwNullPointerExceptionText(ct, "chknull bytecode"));
   NEXT;
 op_init_pop : {
+  int32_t op = OPCODE();
   OPERAND_U2(index);
   m[--sp] = 0;
   if (op != OP_INIT_POP) m[--sp] = 0;
@@ -1322,6 +1581,7 @@ op_init_pop : {
   CALL(tarvosaInterpreter_ensureInitialized(ct, cls, pc));
 }
 op_quick_store : {
+  int32_t op = OPCODE();
   OPERAND_U2(operand);
   TarvosaWord value = s[--sp];
   TarvosaObject object = tarvosaGC_toBlock(POP_REF());
@@ -1353,6 +1613,7 @@ op_quick_astore : {
 #undef SAVE
 #undef LOAD
 #undef NEXT
+#undef ATTENTION_TEST
 #undef CALL
 #undef THROW
 #undef OPERAND_U2
@@ -1367,6 +1628,7 @@ op_quick_astore : {
 #undef LONG_SHIFT
 #undef FLOAT_OP
 #undef DOUBLE_OP
+#undef PLAIN_CALL
 #undef NULL_CHECK
 
 // ---- Entries ------------------------------------------------------------------------------
