@@ -102,6 +102,28 @@ final class Calls {
     }
   }
 
+  // One call site whose receivers select different methods, some of them in the caller's own
+  // class: a selection made for one receiver class never serves another.
+  static class Counter {
+    int step() {
+      return 1;
+    }
+
+    static int sum(Counter[] counters) {
+      int total = 0;
+      for (Counter c : counters) total = 10 * total + c.step();
+      return total;
+    }
+  }
+
+  static class Doubler extends Counter {
+    int step() {
+      return 2;
+    }
+  }
+
+  static class Plain extends Counter {}
+
   static long mix(int a, long b, double c, float d, Object e, long f, char g, boolean h) {
     long r = a + b + (long) c + (long) d + f + g;
     if (e == null) r = -r;
@@ -142,6 +164,8 @@ final class Calls {
     Out.println();
     Out.line("imix", new Calls().imix(100L, 1, 1L << 40));
     Out.line("fib", fib(20));
+    Counter one = new Counter(), two = new Doubler(), plain = new Plain();
+    Out.line("sum", Counter.sum(new Counter[] {one, one, two, plain, two, one, plain}));
     return shapes.length;
   }
 }
