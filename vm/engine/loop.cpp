@@ -444,6 +444,8 @@ struct PoolCache {
     TarvosaObject target = tarvosaInterpreter_selectVirtual(ct, receiver, tarvosaGC_toBlock(e->a));
     if (target == NULL) return NULL;
     notePlainCall(ct, e, target);
+    // Shaded, the class outlives this cycle, and the entries are dropped once it has passed.
+    shadeWord(ct->heap, cls);
     e->receiverClass = cls;
     e->target = tarvosaGC_toWord(target);
     return e;
