@@ -98,8 +98,9 @@ TarvosaObject tarvosaClass_findMemberInList(TarvosaThreadContext* ct, TarvosaObj
 
 // A signature-polymorphic method (argument slots -1) matches every method descriptor. Scans read
 // the texts of what they look for once.
-static int32_t methodMatchesTexts(TarvosaThreadContext* ct, TarvosaObject member,
-                                  const TarvosaUTF8Text* name, const TarvosaUTF8Text* signature) {
+int32_t tarvosaClass_methodMatchesTexts(TarvosaThreadContext* ct, TarvosaObject member,
+                                        const TarvosaUTF8Text* name,
+                                        const TarvosaUTF8Text* signature) {
   TarvosaUTF8 n, s;
   tarvosaClass_getMemberNameAndSignature(ct, member, &n, &s);
   TarvosaUTF8Text nt = tarvosaUTF8_text(ct, n);
@@ -111,16 +112,10 @@ static int32_t methodMatchesTexts(TarvosaThreadContext* ct, TarvosaObject member
   return tarvosaUTF8_sameText(ct, &st, signature);
 }
 
-int32_t tarvosaClass_methodMatchesTexts(TarvosaThreadContext* ct, TarvosaObject member,
-                                        const TarvosaUTF8Text* name,
-                                        const TarvosaUTF8Text* signature) {
-  return methodMatchesTexts(ct, member, name, signature);
-}
-
 int32_t tarvosaClass_methodMatchesUTF8(TarvosaThreadContext* ct, TarvosaObject member,
                                        TarvosaUTF8 name, TarvosaUTF8 signature) {
   TarvosaUTF8Text nt = tarvosaUTF8_text(ct, name), st = tarvosaUTF8_text(ct, signature);
-  return methodMatchesTexts(ct, member, &nt, &st);
+  return tarvosaClass_methodMatchesTexts(ct, member, &nt, &st);
 }
 
 TarvosaObject tarvosaClass_findMemberInListUTF8(TarvosaThreadContext* ct, TarvosaObject first,
@@ -128,7 +123,7 @@ TarvosaObject tarvosaClass_findMemberInListUTF8(TarvosaThreadContext* ct, Tarvos
   TarvosaUTF8Text nt = tarvosaUTF8_text(ct, name), st = tarvosaUTF8_text(ct, signature);
   for (TarvosaObject m = first; m != NULL; m = tarvosaClass_nextMember(m)) {
     tarvosaScheduler_poll(ct);
-    if (methodMatchesTexts(ct, m, &nt, &st)) return m;
+    if (tarvosaClass_methodMatchesTexts(ct, m, &nt, &st)) return m;
   }
   return NULL;
 }
@@ -139,7 +134,7 @@ int32_t tarvosaClass_findMethodInTable(TarvosaThreadContext* ct, TarvosaObject t
   for (int32_t i = 0; table != NULL && i < tarvosaArray_length(table); i++) {
     tarvosaScheduler_poll(ct);
     TarvosaObject method = tarvosaClass_wrapperMethod(tarvosaArray_getRef(table, i));
-    if (method != NULL && methodMatchesTexts(ct, method, &nt, &st)) return i;
+    if (method != NULL && tarvosaClass_methodMatchesTexts(ct, method, &nt, &st)) return i;
   }
   return -1;
 }

@@ -29,7 +29,6 @@ const uint8_t* tarvosaCPool_romClassData(TarvosaThreadContext* ct, TarvosaObject
 
 // An image Utf8 entry is the offset of a big-endian u2 length inside its class's blob.
 static TarvosaUTF8Text imageText(const uint8_t* data, TarvosaWord offset) {
-  if (data == NULL) return emptyText();
   const uint8_t* entry = data + offset;
   return TarvosaUTF8Text{entry + 2, NULL, (entry[0] << 8) | entry[1]};
 }
@@ -42,11 +41,10 @@ static TarvosaUTF8Text poolText(TarvosaThreadContext* ct, TarvosaObject pool, in
   if (head & TARVOSA_CPOOL_GLOBAL_STRINGS) tarvosaError_fatalNotImplemented("global strings");
   if (!tarvosaCPool_hasTag(pool, index, TARVOSA_CONSTANT_UTF8)) return emptyText();
   const TarvosaWord* entry = tarvosaArray_wordAddress(pool, index);
-  uint32_t imageIndex = head & TARVOSA_CPOOL_IMAGE_INDEX_MASK;
-  const TarvosaBuilderConfig* config = &ct->vm->config;
-  if (imageIndex < static_cast<uint32_t>(config->classCount)) {
+  const uint8_t* data = tarvosaCPool_romClassData(ct, pool);
+  if (data != NULL) {
     TARVOSA_ASSERT(!tarvosaGC_isRefWord(ct->heap, entry));
-    return imageText(config->classData[imageIndex], *entry);
+    return imageText(data, *entry);
   }
   if (tarvosaGC_isRefWord(ct->heap, entry)) return heapText(tarvosaGC_toBlock(*entry));
   return emptyText();
@@ -96,8 +94,8 @@ static int32_t compareFlat(TarvosaThreadContext* ct, const uint8_t* a, const uin
   return 0;
 }
 
-static int32_t compareTexts(TarvosaThreadContext* ct, const TarvosaUTF8Text* a,
-                            const TarvosaUTF8Text* b) {
+int32_t tarvosaUTF8_compareTexts(TarvosaThreadContext* ct, const TarvosaUTF8Text* a,
+                                 const TarvosaUTF8Text* b) {
   int32_t n = a->length < b->length ? a->length : b->length;
   if (a->bytes != NULL && b->bytes != NULL) {
     int32_t d = compareFlat(ct, a->bytes, b->bytes, n);
@@ -112,20 +110,15 @@ static int32_t compareTexts(TarvosaThreadContext* ct, const TarvosaUTF8Text* a,
   return a->length - b->length;
 }
 
-int32_t tarvosaUTF8_compareTexts(TarvosaThreadContext* ct, const TarvosaUTF8Text* a,
-                                 const TarvosaUTF8Text* b) {
-  return compareTexts(ct, a, b);
-}
-
 int32_t tarvosaUTF8_compare(TarvosaThreadContext* ct, TarvosaUTF8 a, TarvosaUTF8 b) {
   if (a.array == b.array && a.index == b.index) return 0;
   TarvosaUTF8Text ta = tarvosaUTF8_text(ct, a), tb = tarvosaUTF8_text(ct, b);
-  return compareTexts(ct, &ta, &tb);
+  return tarvosaUTF8_compareTexts(ct, &ta, &tb);
 }
 
 int32_t tarvosaUTF8_sameText(TarvosaThreadContext* ct, const TarvosaUTF8Text* a,
                              const TarvosaUTF8Text* b) {
-  return a->length == b->length && compareTexts(ct, a, b) == 0;
+  return a->length == b->length && tarvosaUTF8_compareTexts(ct, a, b) == 0;
 }
 
 int32_t tarvosaUTF8_equals(TarvosaThreadContext* ct, TarvosaUTF8 a, TarvosaUTF8 b) {
@@ -138,7 +131,7 @@ int32_t tarvosaUTF8_compareCString(TarvosaThreadContext* ct, TarvosaUTF8 ref, co
   TarvosaUTF8Text t = tarvosaUTF8_text(ct, ref);
   TarvosaUTF8Text c = {reinterpret_cast<const uint8_t*>(text), NULL,
                        static_cast<int32_t>(strlen(text))};
-  int32_t d = compareTexts(ct, &t, &c);
+  int32_t d = tarvosaUTF8_compareTexts(ct, &t, &c);
   return d < 0 ? -1 : d > 0 ? 1 : 0;
 }
 
