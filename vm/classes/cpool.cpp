@@ -82,6 +82,22 @@ int32_t tarvosaCPool_classEntryName(TarvosaThreadContext* ct, TarvosaObject pool
   return 0;
 }
 
+// An unresolved image class entry is compared with the image's name of the class, which needs
+// no byte[].
+int32_t tarvosaCPool_classEntryNameIs(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index,
+                                      const char* expected, int32_t* code) {
+  if (index > 0 && index < tarvosaCPool_size(pool) && !tarvosaCPool_isResolved(ct, pool, index) &&
+      tarvosaCPool_getTag(pool, index) == TARVOSA_CONSTANT_ROM_CLASS) {
+    int32_t imageIndex = static_cast<int32_t>(tarvosaCPool_raw(pool, index));
+    return imageIndex >= 0 && imageIndex < ct->vm->config.classCount &&
+           strcmp(ct->vm->config.classNames[imageIndex], expected) == 0;
+  }
+  TarvosaUTF8 name;
+  *code = tarvosaCPool_classEntryName(ct, pool, index, &name);
+  return *code == 0 && !tarvosaUTF8_isEmpty(name) &&
+         tarvosaUTF8_compareCString(ct, name, expected) == 0;
+}
+
 int32_t tarvosaCPool_classEntriesEqual(TarvosaThreadContext* ct, TarvosaObject pool1,
                                        int32_t index1, TarvosaObject pool2, int32_t index2) {
   int32_t resolved1 = tarvosaCPool_isResolved(ct, pool1, index1),

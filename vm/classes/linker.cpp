@@ -1,7 +1,6 @@
 // Class linking: the classes of one loader that a link request reaches are queued super types
 // first, prepared (finalizer flag, constant values, interruptible methods) and given their
 // implements arrays; the verification hook of this build accepts every class.
-#include <string.h>
 
 #include "classes_internal.h"
 #include "tarvosa/cpool.h"
@@ -124,29 +123,13 @@ int32_t tarvosaLoader_setConstantValues(TarvosaThreadContext* ct, TarvosaObject 
   return 0;
 }
 
-// Whether a class entry is named AsynchronouslyInterruptedException. An unresolved image class
-// entry is compared with the image's name of the class, which needs no byte[].
-static int32_t namesAsyncInterrupt(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index,
-                                   int32_t* code) {
-  if (index > 0 && index < tarvosaCPool_size(pool) && !tarvosaCPool_isResolved(ct, pool, index) &&
-      tarvosaCPool_getTag(pool, index) == TARVOSA_CONSTANT_ROM_CLASS) {
-    int32_t imageIndex = static_cast<int32_t>(tarvosaCPool_raw(pool, index));
-    return imageIndex >= 0 && imageIndex < ct->vm->config.classCount &&
-           strcmp(ct->vm->config.classNames[imageIndex], ASYNC_INTERRUPTED_NAME) == 0;
-  }
-  TarvosaUTF8 name;
-  *code = tarvosaCPool_classEntryName(ct, pool, index, &name);
-  return *code == 0 && !tarvosaUTF8_isEmpty(name) &&
-         tarvosaUTF8_compareCString(ct, name, ASYNC_INTERRUPTED_NAME) == 0;
-}
-
 // Whether a throws-clause entry names AsynchronouslyInterruptedException: by name first, then,
 // once the class is known, by identity. Classes that cannot be found are passed over.
 static int32_t throwsAsyncInterrupt(TarvosaThreadContext* ct, TarvosaObject method, int32_t i,
                                     int32_t* code) {
   TarvosaObject pool = tarvosaClass_cpool(tarvosaClass_memberClass(method));
   int32_t index = tarvosaClass_getDeclaredExceptionIndex(ct, method, i);
-  if (!namesAsyncInterrupt(ct, pool, index, code)) return 0;
+  if (!tarvosaCPool_classEntryNameIs(ct, pool, index, ASYNC_INTERRUPTED_NAME, code)) return 0;
   TarvosaObject known = tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_ASYNC_INTERRUPTED);
   if (tarvosaGC_toWord(known) == static_cast<TarvosaWord>(-1)) return 1;
   TarvosaObject cls = NULL;

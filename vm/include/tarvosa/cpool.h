@@ -91,6 +91,10 @@ void tarvosaCPool_getNameAndType(TarvosaThreadContext* ct, TarvosaObject pool, i
 // Name of a class entry (resolved, by name or by image index). 0 or VM error 2.
 int32_t tarvosaCPool_classEntryName(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index,
                                     TarvosaUTF8* name);
+// Whether class entry index names the class expected (internal form); a failure to read the
+// name sets *code.
+int32_t tarvosaCPool_classEntryNameIs(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index,
+                                      const char* expected, int32_t* code);
 int32_t tarvosaCPool_classEntriesEqual(TarvosaThreadContext* ct, TarvosaObject pool1,
                                        int32_t index1, TarvosaObject pool2, int32_t index2);
 int32_t tarvosaCPool_memberRefClassName(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index,
