@@ -26,8 +26,7 @@ static int32_t hasSlashFrom(const TarvosaUTF8Text* name, int32_t from) {
   return 0;
 }
 
-// Two class names share their package when neither holds a '/' past their common prefix.
-static int32_t samePackage(const TarvosaUTF8Text& ta, const TarvosaUTF8Text& tb) {
+int32_t tarvosaClass_namesSamePackage(const TarvosaUTF8Text& ta, const TarvosaUTF8Text& tb) {
   int32_t i = 0;
   while (i < ta.length && i < tb.length &&
          tarvosaUTF8_textByte(&ta, i) == tarvosaUTF8_textByte(&tb, i))
@@ -83,7 +82,7 @@ int32_t tarvosaLoader_initBootPackages(TarvosaThreadContext* ct) {
 static int32_t recordPackage(TarvosaThreadContext* ct, TarvosaObject cls) {
   TarvosaUTF8Text name = tarvosaUTF8_text(ct, tarvosaClass_name(cls));
   if (findNode(ct, [&](TarvosaObject n) {
-        return samePackage(tarvosaUTF8_text(ct, nodeClassName(n)), name);
+        return tarvosaClass_namesSamePackage(tarvosaUTF8_text(ct, nodeClassName(n)), name);
       }))
     return 0;
   tarvosaGC_pushRoot(ct, cls);

@@ -91,13 +91,8 @@ int32_t tarvosaClass_isAssignableTo(TarvosaThreadContext* ct, TarvosaObject s, T
 
 int32_t tarvosaClass_samePackage(TarvosaThreadContext* ct, TarvosaObject a, TarvosaObject b) {
   if (tarvosaClass_loader(a) != tarvosaClass_loader(b)) return 0;
-  TarvosaUTF8 na = tarvosaClass_name(a), nb = tarvosaClass_name(b);
-  TarvosaUTF8Text ta = tarvosaUTF8_text(ct, na), tb = tarvosaUTF8_text(ct, nb);
-  int32_t i = 0;
-  while (i < ta.length && i < tb.length &&
-         tarvosaUTF8_textByte(&ta, i) == tarvosaUTF8_textByte(&tb, i))
-    i++;
-  return tarvosaUTF8_indexOf(ct, na, '/', i) < 0 && tarvosaUTF8_indexOf(ct, nb, '/', i) < 0;
+  return tarvosaClass_namesSamePackage(tarvosaUTF8_text(ct, tarvosaClass_name(a)),
+                                       tarvosaUTF8_text(ct, tarvosaClass_name(b)));
 }
 
 static int32_t isSuperClassOf(TarvosaThreadContext* ct, TarvosaObject d, TarvosaObject a) {

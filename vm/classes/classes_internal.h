@@ -36,6 +36,8 @@ int32_t tarvosaUTF8_compareTexts(TarvosaThreadContext* ct, const TarvosaUTF8Text
                                  const TarvosaUTF8Text* b);
 int32_t tarvosaUTF8_compareTextWithString(TarvosaThreadContext* ct, const TarvosaUTF8Text* text,
                                           TarvosaObject string);
+// Two class names share their package when neither holds a '/' past their common prefix.
+int32_t tarvosaClass_namesSamePackage(const TarvosaUTF8Text& ta, const TarvosaUTF8Text& tb);
 // tarvosaClass_skipSignatureType over a text read once by a caller that walks a signature.
 int32_t tarvosaClass_skipTypeInText(const TarvosaUTF8Text* signature, int32_t pos);
 // tarvosaClass_methodMatchesUTF8 over texts read once by a caller that scans.
