@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "class_layouts.h"
 #include "tarvosa/field_layout.h"
 
 namespace builder {
@@ -45,69 +46,28 @@ constexpr SizeCheck SIZE_CHECKS[] = {
     {"java/lang/String", 3, -1},
 };
 
-// The reference map of an instance: bit 1 (the class word) and every reference field's word.
-constexpr uint64_t CLASS_WORD_BIT = 2;
 // Larger instances keep their map in a bit set that the check does not compare.
 constexpr int32_t MAX_MASK_WORDS = 32;
-
-struct ClassLayout {
-  bool known = false;
-  uint32_t word = 0;  // the layout word: size and inherited free slots
-  uint64_t refs = 0;
-  std::unordered_map<std::string, int32_t> offsets;  // own instance fields: name + descriptor
-};
 
 class LayoutCheck {
  public:
   LayoutCheck(const Image& image, Findings& findings)
-      : image_(image),
-        findings_(findings),
-        layouts_(image.classes.size()),
-        done_(image.classes.size()) {}
+      : image_(image), findings_(findings), layouts_(image) {}
   void run();
 
  private:
-  const ClassLayout& layout(int32_t index);
   void checkField(const FieldCheck& c);
   void checkSize(const SizeCheck& c);
 
   const Image& image_;
   Findings& findings_;
-  std::vector<ClassLayout> layouts_;
-  std::vector<bool> done_;
+  ClassLayouts layouts_;
 };
-
-const ClassLayout& LayoutCheck::layout(int32_t index) {
-  ClassLayout& l = layouts_[index];
-  if (done_[index]) return l;
-  done_[index] = true;
-  const ImageClass& c = image_.classes[index];
-  if (c.cf.isInterface()) return l;
-  TarvosaFieldLayout placing = tarvosaFieldLayout_start(false, 0);
-  l.refs = CLASS_WORD_BIT;
-  if (c.cf.superClass != 0) {
-    if (c.superIndex == NO_CLASS) return l;
-    const ClassLayout& super = layout(c.superIndex);
-    if (!super.known) return l;
-    placing = tarvosaFieldLayout_start(true, super.word);
-    l.refs = super.refs;
-  }
-  for (const Member& f : c.cf.fields) {
-    if (f.access & ACC_STATIC) continue;
-    int32_t offset = tarvosaFieldLayout_place(&placing, f.descriptor[0]);
-    l.offsets[std::string(f.name) + std::string(f.descriptor)] = offset;
-    bool reference = f.descriptor[0] == 'L' || f.descriptor[0] == '[';
-    if (reference && offset / 4 < 64) l.refs |= uint64_t{1} << (offset / 4);
-  }
-  l.word = tarvosaFieldLayout_finish(&placing, 0);
-  l.known = true;
-  return l;
-}
 
 void LayoutCheck::checkField(const FieldCheck& c) {
   int32_t index = image_.find(c.className);
   if (index == NO_CLASS) return;
-  const ClassLayout& l = layout(index);
+  const ClassLayout& l = layouts_.of(index);
   if (!l.known) return;
   auto it = l.offsets.find(std::string(c.name) + c.signature);
   if (it == l.offsets.end()) {
@@ -124,7 +84,7 @@ void LayoutCheck::checkField(const FieldCheck& c) {
 void LayoutCheck::checkSize(const SizeCheck& c) {
   int32_t index = image_.find(c.className);
   if (index == NO_CLASS) return;
-  const ClassLayout& l = layout(index);
+  const ClassLayout& l = layouts_.of(index);
   if (!l.known) return;
   int32_t words = static_cast<int32_t>(l.word & TARVOSA_LAYOUT_SIZE_MASK);
   int64_t refs = words <= MAX_MASK_WORDS ? static_cast<int64_t>(l.refs) : -1;

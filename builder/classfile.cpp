@@ -401,6 +401,13 @@ size_t instructionLength(std::span<const uint8_t> code, size_t pc, const std::st
   return length;
 }
 
+size_t imageInstructionLength(std::span<const uint8_t> code, size_t pc, const std::string& where) {
+  if (code[pc] != OP_QUICK_SELF) return instructionLength(code, pc, where);
+  if (QUICK_SELF_LENGTH > code.size() - pc)
+    throw BuildError(where + ": instruction at pc " + std::to_string(pc) + " runs past the code");
+  return QUICK_SELF_LENGTH;
+}
+
 ClassFile parseClassFile(std::span<const uint8_t> bytes, std::string origin) {
   ClassFile cf;
   cf.origin = std::move(origin);

@@ -144,5 +144,10 @@ bool isMethodDescriptor(std::string_view descriptor);
 // The length of the instruction at pc (tableswitch, lookupswitch and wide included);
 // refuses unknown opcodes and instructions that run past the code.
 size_t instructionLength(std::span<const uint8_t> code, size_t pc, const std::string& where);
+// The VM's own receiver field load (opcode, form, u2), which only rewritten image code holds.
+constexpr uint8_t OP_QUICK_SELF = 0xD7;
+constexpr size_t QUICK_SELF_LENGTH = 4;
+// The same for image code, which also holds the builder's rewrites.
+size_t imageInstructionLength(std::span<const uint8_t> code, size_t pc, const std::string& where);
 
 }  // namespace builder

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -61,6 +62,8 @@ class Image {
  public:
   std::vector<ImageClass> classes;       // bytewise name order = image index
   std::vector<ImageResource> resources;  // bytewise name order
+  // Code rewritten by the builder, which methods' bytecode spans point into.
+  std::vector<std::shared_ptr<const std::vector<uint8_t>>> rewrittenCode;
 
   int32_t find(std::string_view name) const {
     auto it = byName_.find(name);

@@ -16,6 +16,7 @@
 #include "layout_rewrite.h"
 #include "native_binding.h"
 #include "output.h"
+#include "quick_fields.h"
 #include "rom_reader.h"
 #include "settings.h"
 
@@ -235,6 +236,7 @@ int run(int argc, char** argv) {
   if (o.rewriteLayouts) rewriteLayouts(image, layoutRewrites(), findings);
   computeMethodTables(image, findings);
   checkImage(image, findings);
+  int32_t quickSites = quickenSelfFieldLoads(image);
   WriterOptions writer;
   if (o.settings.number("javaCallAdapters")) writer.adapterCodes = javaCallAdapterCodes();
   if (!o.dump.empty()) dumpClass(image, writer, o.dump);
@@ -247,7 +249,8 @@ int run(int argc, char** argv) {
   if (o.summary)
     std::cout << "classes: " << image.classes.size() << "\nresources: " << image.resources.size()
               << "\nnatives: " << countNatives(image) << "\nimage bytes: " << imageBytes
-              << "\nfindings: " << findings.lines().size() << "\n";
+              << "\nfindings: " << findings.lines().size() << "\nquick field loads: " << quickSites
+              << "\n";
   return 0;
 }
 

@@ -109,13 +109,15 @@ bool isSignaturePolymorphic(std::string_view className, const Member& m) {
 
 int32_t countCallSites(const Code& code, const std::string& where) {
   int32_t n = 0;
-  for (size_t pc = 0; pc < code.bytecode.size(); pc += instructionLength(code.bytecode, pc, where))
+  for (size_t pc = 0; pc < code.bytecode.size();
+       pc += imageInstructionLength(code.bytecode, pc, where))
     if (code.bytecode[pc] == OP_INVOKEDYNAMIC) n++;
   return n;
 }
 
 bool hasSubroutines(const Code& code, const std::string& where) {
-  for (size_t pc = 0; pc < code.bytecode.size(); pc += instructionLength(code.bytecode, pc, where))
+  for (size_t pc = 0; pc < code.bytecode.size();
+       pc += imageInstructionLength(code.bytecode, pc, where))
     if (code.bytecode[pc] == OP_JSR || code.bytecode[pc] == OP_JSR_W) return true;
   return false;
 }

@@ -1551,24 +1551,39 @@ op_quick_self : {
   pc += 3;
   TarvosaObject object = tarvosaGC_toBlock(s[lb]);
   NULL_CHECK(object);
-  if (form == OP_GETFIELD) CALL(tarvosaInterpreter_getfield(ct, operand, object));
-  if (form == OP_QUICK_BOOLEAN) form = OP_QUICK_BYTE;  // no masking in this form
-  if (form >= OP_QUICK_BOOLEAN && form <= OP_QUICK_INT) PUSH(quickLoad(object, form, operand));
-  if (form == OP_QUICK_LONG) {
-    const TarvosaWord* pair = tarvosaGC_longFieldAddress(object, operand);
-    s[sp] = pair[0];
-    s[sp + 1] = pair[1];
-    sp += 2;
-  }
-  if (form == OP_QUICK_REF) {
-    TarvosaWord ref = *tarvosaGC_fieldAddress(object, operand);
-    if (ct->noHeap) {
-      SAVE();
-      tarvosaInterpreter_checkHeapAccess(ct, tarvosaGC_toBlock(ref));
+  // A dense switch: one jump through a table; 0xd0 is not masked in this form.
+  switch (form) {
+    case OP_QUICK_BOOLEAN:
+    case OP_QUICK_BYTE:
+      PUSH(static_cast<int8_t>(*quickByte(object, operand)));
+      NEXT;
+    case OP_QUICK_CHAR:
+      PUSH(*quickHalf(object, operand));
+      NEXT;
+    case OP_QUICK_SHORT:
+      PUSH(static_cast<int16_t>(*quickHalf(object, operand)));
+      NEXT;
+    case OP_QUICK_INT:
+      PUSH(*tarvosaGC_fieldAddress(object, operand));
+      NEXT;
+    case OP_QUICK_LONG:
+      copyPair(s + sp, tarvosaGC_longFieldAddress(object, operand));
+      sp += 2;
+      NEXT;
+    case OP_QUICK_REF: {
+      TarvosaWord ref = *tarvosaGC_fieldAddress(object, operand);
+      if (ct->noHeap) {
+        SAVE();
+        tarvosaInterpreter_checkHeapAccess(ct, tarvosaGC_toBlock(ref));
+      }
+      PUSH_REF(ref);
+      NEXT;
     }
-    PUSH_REF(ref);
+    case OP_GETFIELD:
+      CALL(tarvosaInterpreter_getfield(ct, operand, object));
+    default:
+      NEXT;
   }
-  NEXT;
 }
 op_chknull:
   if (POP_REF() == 0) THROW(tarvosaException_throwNullPointerExceptionText(ct, "chknull bytecode"));

@@ -85,6 +85,9 @@ bool sameBytes(const std::optional<std::span<const uint8_t>>& a,
 }
 
 // Compares one decoded class with its class file; failures name the class.
+// Quick loads met by the comparisons.
+size_t quickLoads = 0;
+
 class ClassComparison {
  public:
   ClassComparison(const ClassFile& cf, const RomClass& rom, int32_t index)
@@ -217,10 +220,27 @@ void ClassComparison::member(const builder::Member& m, const builder::RomMember&
   }
 }
 
+// The image's code is the class file's but where the builder turned aload_0; getfield into a
+// quick load of the receiver's field.
+bool sameCodeButQuickLoads(std::span<const uint8_t> image, std::span<const uint8_t> file) {
+  constexpr uint8_t ALOAD_0 = 0x2A, GETFIELD = 0xB4;
+  if (image.size() != file.size()) return false;
+  for (size_t pc = 0, n = 0; pc < file.size(); pc += n) {
+    n = builder::instructionLength(file, pc, "");
+    if (image[pc] == builder::OP_QUICK_SELF) {
+      if (file[pc] != ALOAD_0 || file[pc + 1] != GETFIELD) return false;
+      quickLoads++;
+      n = builder::QUICK_SELF_LENGTH;
+    } else if (!std::equal(file.begin() + pc, file.begin() + pc + n, image.begin() + pc)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 void ClassComparison::code(const builder::Code& c, const builder::RomCode& r) {
   EXPECT_EQ(r.maxLocals, c.maxLocals);
-  EXPECT_TRUE(
-      std::equal(r.bytecode.begin(), r.bytecode.end(), c.bytecode.begin(), c.bytecode.end()));
+  EXPECT_TRUE(sameCodeButQuickLoads(r.bytecode, c.bytecode));
   ASSERT_EQ(r.handlers.size(), c.handlers.size());
   for (size_t i = 0; i < c.handlers.size(); i++) {
     const builder::ExceptionHandler& h = c.handlers[i];
@@ -443,6 +463,7 @@ TEST(Image, EveryClassOfRtJarAndTheFixturesDecodesToItsClassFile) {
     compared++;
   }
   EXPECT_EQ(compared, static_cast<size_t>(tarvosaImage_classes.classCount));
+  EXPECT_GT(quickLoads, 0u);
 }
 
 TEST(Image, MethodTablesFollowOverridingAndDefaultMethods) {
