@@ -171,9 +171,10 @@ TEST_P(Programs, PrintItsExpectedOutput) {
   EXPECT_EQ(printed, expectedOutput(name));
 }
 
-constexpr const char* kNames[] = {
-    "Arith",      "Switches",  "Calls",  "Exceptions", "InitOrder",       "Monitors", "ArrayKinds",
-    "TypeChecks", "Recursion", "Fields", "Garbage",    "NativeCallbacks", "PoolTwins"};
+constexpr const char* kNames[] = {"Arith",     "Switches",  "Calls",      "Exceptions",
+                                  "InitOrder", "Monitors",  "ArrayKinds", "TypeChecks",
+                                  "Recursion", "Fields",    "Garbage",    "NativeCallbacks",
+                                  "PoolTwins", "SelfFields"};
 
 std::vector<Program> programs() {
   std::vector<Program> all;
