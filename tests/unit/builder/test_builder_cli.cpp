@@ -151,7 +151,7 @@ TEST(BuilderProgram, DuplicatesAreNamedAndTheOutputIsComplete) {
                             " ignored"),
             std::string::npos)
       << run.output;
-  EXPECT_NE(run.output.find("classes: 9\nresources: 0\nnatives: 3\n"), std::string::npos)
+  EXPECT_NE(run.output.find("classes: 11\nresources: 0\nnatives: 3\n"), std::string::npos)
       << run.output;
   EXPECT_EQ(entriesOf(out.path()),
             (std::vector<std::string>{"builder_config.cpp", "image.S", "image.bin",

@@ -43,7 +43,7 @@ int32_t find(const char* key, const char* const* names, int32_t count) {
 
 TEST_F(BuilderConfig, TheInitialiserFillsTheRecordOfTheDefaultExecutable) {
   EXPECT_EQ(config_.error, 0);
-  ASSERT_EQ(config_.classCount, 9);
+  ASSERT_EQ(config_.classCount, 11);
   EXPECT_STREQ(config_.classNames[0], "fixture/Base");
   EXPECT_EQ(config_.resourceCount, 0);
   EXPECT_EQ(config_.heapSize, 2097152);
