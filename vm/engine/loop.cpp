@@ -181,6 +181,22 @@ static inline uint16_t* quickHalf(TarvosaObject obj, int32_t operand) {
   return reinterpret_cast<uint16_t*>(tarvosaGC_fieldAddress(obj, operand / 2)) + operand % 2;
 }
 
+// The word of a receiver's field in the quick loads of local 0: the first two blocks, where
+// most fields lie, inline (the compiler would split them off tarvosaGC_fieldAddress).
+static inline TarvosaWord* selfWord(TarvosaObject obj, int32_t index) {
+  if (index < TARVOSA_FIRST_BLOCK_FIELDS) return obj + index;
+  if (index <= TARVOSA_SECOND_BLOCK_LAST_FIELD)
+    return tarvosaGC_toBlock(obj[TARVOSA_FIRST_BLOCK_FIELDS]) +
+           (index - TARVOSA_SECOND_BLOCK_OFFSET);
+  return tarvosaGC_fieldAddress(obj, index);
+}
+static inline uint8_t selfByte(TarvosaObject obj, int32_t operand) {
+  return reinterpret_cast<uint8_t*>(selfWord(obj, operand / 4))[operand % 4];
+}
+static inline uint16_t selfHalf(TarvosaObject obj, int32_t operand) {
+  return reinterpret_cast<uint16_t*>(selfWord(obj, operand / 2))[operand % 2];
+}
+
 // The one-slot value of quick load form 0xd0 to 0xd4.
 static inline int32_t quickLoad(TarvosaObject obj, int32_t form, int32_t operand) {
   switch (form) {
@@ -1555,23 +1571,23 @@ op_quick_self : {
   switch (form) {
     case OP_QUICK_BOOLEAN:
     case OP_QUICK_BYTE:
-      PUSH(static_cast<int8_t>(*quickByte(object, operand)));
+      PUSH(static_cast<int8_t>(selfByte(object, operand)));
       NEXT;
     case OP_QUICK_CHAR:
-      PUSH(*quickHalf(object, operand));
+      PUSH(selfHalf(object, operand));
       NEXT;
     case OP_QUICK_SHORT:
-      PUSH(static_cast<int16_t>(*quickHalf(object, operand)));
+      PUSH(static_cast<int16_t>(selfHalf(object, operand)));
       NEXT;
     case OP_QUICK_INT:
-      PUSH(*tarvosaGC_fieldAddress(object, operand));
+      PUSH(*selfWord(object, operand));
       NEXT;
     case OP_QUICK_LONG:
-      copyPair(s + sp, tarvosaGC_longFieldAddress(object, operand));
+      copyPair(s + sp, selfWord(object, operand));
       sp += 2;
       NEXT;
     case OP_QUICK_REF: {
-      TarvosaWord ref = *tarvosaGC_fieldAddress(object, operand);
+      TarvosaWord ref = *selfWord(object, operand);
       if (ct->noHeap) {
         SAVE();
         tarvosaInterpreter_checkHeapAccess(ct, tarvosaGC_toBlock(ref));

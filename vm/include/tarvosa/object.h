@@ -23,6 +23,9 @@ constexpr uint32_t TARVOSA_ARRAY_DEPTH_MASK = 15;
 
 // Words 0-6 of an object are words of its first block; word 7 points to the second block.
 constexpr int32_t TARVOSA_FIRST_BLOCK_FIELDS = 7;
+// Words 7-12 are words 2-7 of the second block; deeper words lie in a tree below it.
+constexpr int32_t TARVOSA_SECOND_BLOCK_LAST_FIELD = 12;
+constexpr int32_t TARVOSA_SECOND_BLOCK_OFFSET = 5;  // field word - block word
 // hasFieldAt serves records of at most 28 words.
 constexpr int32_t TARVOSA_HAS_FIELD_MAX_INDEX = 27;
 
@@ -204,8 +207,9 @@ inline uint32_t tarvosaGC_treePosition(int32_t index, uint32_t d) {
 inline TarvosaWord* tarvosaGC_fieldAddress(TarvosaObject obj, int32_t index) {
   TARVOSA_ASSERT(index >= 0);
   if (index < TARVOSA_FIRST_BLOCK_FIELDS) return obj + index;
-  TarvosaWord* block = tarvosaGC_toBlock(obj[7]);
-  if (index <= 12) return block + (index - 5);
+  TarvosaWord* block = tarvosaGC_toBlock(obj[TARVOSA_FIRST_BLOCK_FIELDS]);
+  if (index <= TARVOSA_SECOND_BLOCK_LAST_FIELD)
+    return block + (index - TARVOSA_SECOND_BLOCK_OFFSET);
   uint32_t d = tarvosaGC_objectTreeDepth(index);
   uint32_t t = tarvosaGC_treePosition(index, d);
   for (uint32_t level = 1; level < d; level++) {
