@@ -95,6 +95,32 @@ CodeFacts scanCode(const Code& code, const std::string& where) {
   return facts;
 }
 
+struct Site {
+  uint8_t form;
+  int32_t operand;
+};
+
+// The form by field type, and its operand: a byte offset, a halfword or a word index.
+Site siteOf(char type, int32_t offset) {
+  switch (type) {
+    case 'Z':
+    case 'B':
+      return {FORM_BYTE, offset};
+    case 'C':
+      return {FORM_CHAR, offset / 2};
+    case 'S':
+      return {FORM_SHORT, offset / 2};
+    case 'I':
+    case 'F':
+      return {FORM_WORD, offset / 4};
+    case 'J':
+    case 'D':
+      return {FORM_PAIR, offset / 4};
+    default:
+      return {FORM_REF, offset / 4};
+  }
+}
+
 std::string_view packageOf(std::string_view className) {
   size_t slash = className.rfind('/');
   return slash == std::string_view::npos ? std::string_view() : className.substr(0, slash);
@@ -106,10 +132,6 @@ class SelfFieldQuickener {
   int32_t run();
 
  private:
-  struct Site {
-    uint8_t form;
-    int32_t operand;
-  };
   int32_t quickenMethod(int32_t owner, Member& m);
   bool site(int32_t owner, uint16_t fieldref, Site* out);
   std::vector<int32_t> bootChain(int32_t index) const;
@@ -177,28 +199,7 @@ bool SelfFieldQuickener::site(int32_t owner, uint16_t fieldref, Site* out) {
   if (!accessible) return false;
   int32_t offset = layouts_.offset(declarer, name, descriptor);
   if (offset < 0) return false;
-  switch (descriptor[0]) {
-    case 'Z':
-    case 'B':
-      *out = {FORM_BYTE, offset};
-      break;
-    case 'C':
-      *out = {FORM_CHAR, offset / 2};
-      break;
-    case 'S':
-      *out = {FORM_SHORT, offset / 2};
-      break;
-    case 'I':
-    case 'F':
-      *out = {FORM_WORD, offset / 4};
-      break;
-    case 'J':
-    case 'D':
-      *out = {FORM_PAIR, offset / 4};
-      break;
-    default:
-      *out = {FORM_REF, offset / 4};
-  }
+  *out = siteOf(descriptor[0], offset);
   return out->operand <= MAX_OPERAND;
 }
 
