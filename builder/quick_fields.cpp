@@ -84,7 +84,9 @@ CodeFacts scanCode(const Code& code, const std::string& where) {
   std::span<const uint8_t> c = code.bytecode;
   CodeFacts facts;
   facts.target.assign(c.size() + 1, false);
-  for (size_t pc = 0; pc < c.size(); pc += instructionLength(c, pc, where)) {
+  // The length first: it refuses an instruction whose operands run past the code.
+  for (size_t pc = 0, length; pc < c.size(); pc += length) {
+    length = instructionLength(c, pc, where);
     facts.starts.push_back(pc);
     facts.storesLocal0 = facts.storesLocal0 || storesLocal0(c, pc);
     markTargets(c, pc, facts.target);

@@ -8,6 +8,7 @@
 #include <list>
 
 #include "builder_fixture.h"
+#include "bytes.h"
 #include "quick_fields.h"
 #include "rom_reader.h"
 #include "rom_writer.h"
@@ -160,6 +161,18 @@ TEST_F(QuickFields, HandlerBoundsAndSwitchTargetsAtTheGetfieldKeepTheSite) {
     EXPECT_EQ(code("fixture/Quick", switchMethods[i])[20] == builder::OP_QUICK_SELF,
               switches[i].quick)
         << i;
+}
+
+// A switch cut short: its operands are never read past the code.
+TEST_F(QuickFields, CodeEndingInsideASwitchIsRefused) {
+  load(true);
+  method("fixture/Quick", "readA").code->bytecode = codes.emplace_back(std::vector<uint8_t>{0xAA});
+  try {
+    builder::quickenSelfFieldLoads(image);
+    ADD_FAILURE() << "accepted";
+  } catch (const builder::BuildError& e) {
+    EXPECT_NE(std::string(e.what()).find("runs past the code"), std::string::npos) << e.what();
+  }
 }
 
 TEST_F(QuickFields, ClassesOutsideTheBootLoaderKeepTheirCode) {

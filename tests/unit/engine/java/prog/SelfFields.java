@@ -59,7 +59,8 @@ final class SelfFields {
       return (which ? this : other).o;
     }
 
-    // Local 0 holds the second argument from the store on.
+    // Static: local 0 is an argument, and the second one from the store on; its loads stay
+    // getfield.
     static int reassigned(Base p, Base q) {
       p = q;
       return p.i;
