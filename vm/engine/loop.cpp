@@ -173,28 +173,25 @@ static inline int64_t longRemainder(int64_t a, int64_t b) { return b == -1 ? 0 :
 
 // ---- The VM's own field opcodes -----------------------------------------------------------
 
-// Byte, halfword or word of a quick field operand (a byte offset, halfword or word index).
-static inline uint8_t* quickByte(TarvosaObject obj, int32_t operand) {
-  return reinterpret_cast<uint8_t*>(tarvosaGC_fieldAddress(obj, operand / 4)) + operand % 4;
+// A field's word: the first two blocks, where most fields lie, inline; deeper words through the
+// tree, out of line so that the handlers stay small.
+__attribute__((noinline)) static TarvosaWord* treeFieldWord(TarvosaObject obj, int32_t index) {
+  return tarvosaGC_fieldAddress(obj, index);
 }
-static inline uint16_t* quickHalf(TarvosaObject obj, int32_t operand) {
-  return reinterpret_cast<uint16_t*>(tarvosaGC_fieldAddress(obj, operand / 2)) + operand % 2;
-}
-
-// The word of a receiver's field in the quick loads of local 0: the first two blocks, where
-// most fields lie, inline (the compiler would split them off tarvosaGC_fieldAddress).
-static inline TarvosaWord* selfWord(TarvosaObject obj, int32_t index) {
-  if (index < TARVOSA_FIRST_BLOCK_FIELDS) return obj + index;
+static inline TarvosaWord* fieldWord(TarvosaObject obj, int32_t index) {
+  if (__builtin_expect(index < TARVOSA_FIRST_BLOCK_FIELDS, 1)) return obj + index;
   if (index <= TARVOSA_SECOND_BLOCK_LAST_FIELD)
     return tarvosaGC_toBlock(obj[TARVOSA_FIRST_BLOCK_FIELDS]) +
            (index - TARVOSA_SECOND_BLOCK_OFFSET);
-  return tarvosaGC_fieldAddress(obj, index);
+  return treeFieldWord(obj, index);
 }
-static inline uint8_t selfByte(TarvosaObject obj, int32_t operand) {
-  return reinterpret_cast<uint8_t*>(selfWord(obj, operand / 4))[operand % 4];
+
+// Byte or halfword of a quick field operand (a byte offset or halfword index).
+static inline uint8_t* quickByte(TarvosaObject obj, int32_t operand) {
+  return reinterpret_cast<uint8_t*>(fieldWord(obj, operand / 4)) + operand % 4;
 }
-static inline uint16_t selfHalf(TarvosaObject obj, int32_t operand) {
-  return reinterpret_cast<uint16_t*>(selfWord(obj, operand / 2))[operand % 2];
+static inline uint16_t* quickHalf(TarvosaObject obj, int32_t operand) {
+  return reinterpret_cast<uint16_t*>(fieldWord(obj, operand / 2)) + operand % 2;
 }
 
 // The one-slot value of quick load form 0xd0 to 0xd4.
@@ -209,7 +206,7 @@ static inline int32_t quickLoad(TarvosaObject obj, int32_t form, int32_t operand
     case OP_QUICK_SHORT:
       return static_cast<int16_t>(*quickHalf(obj, operand));
     default:
-      return static_cast<int32_t>(*tarvosaGC_fieldAddress(obj, operand));
+      return static_cast<int32_t>(*fieldWord(obj, operand));
   }
 }
 
@@ -225,7 +222,7 @@ static inline void quickStore(TarvosaObject obj, int32_t opcode, int32_t operand
       *quickHalf(obj, operand) = static_cast<uint16_t>(v);
       return;
     default:
-      *tarvosaGC_fieldAddress(obj, operand) = v;
+      *fieldWord(obj, operand) = v;
   }
 }
 
@@ -481,17 +478,6 @@ struct PoolCache {
     return e;
   }
 };
-
-// A field's word: the first block's words in place, the rest through the tree, out of line so
-// that the handlers stay small.
-__attribute__((noinline)) static TarvosaWord* treeFieldWord(TarvosaObject object,
-                                                            TarvosaWord word) {
-  return tarvosaGC_fieldAddress(object, static_cast<int32_t>(word));
-}
-static inline TarvosaWord* fieldWord(TarvosaObject object, TarvosaWord word) {
-  if (__builtin_expect(word < TARVOSA_FIRST_BLOCK_FIELDS, 1)) return object + word;
-  return treeFieldWord(object, word);
-}
 
 // ---- Array elements -----------------------------------------------------------------------
 
@@ -1411,7 +1397,7 @@ op_getfield : {
   }
   // The value takes the object's slot.
   if (e->kind == ENTRY_REF) {
-    TarvosaWord ref = *fieldWord(object, e->a);
+    TarvosaWord ref = *fieldWord(object, static_cast<int32_t>(e->a));
     if (ct->noHeap) {
       SAVE();
       tarvosaInterpreter_checkHeapAccess(ct, tarvosaGC_toBlock(ref));
@@ -1421,12 +1407,12 @@ op_getfield : {
     NEXT;
   }
   if (e->kind == ENTRY_WORD) {
-    s[sp - 1] = *fieldWord(object, e->a);
+    s[sp - 1] = *fieldWord(object, static_cast<int32_t>(e->a));
     m[sp - 1] = 0;
     NEXT;
   }
   if (e->kind == ENTRY_PAIR) {
-    copyPair(s + sp - 1, fieldWord(object, e->a));
+    copyPair(s + sp - 1, fieldWord(object, static_cast<int32_t>(e->a)));
     m[sp - 1] = 0;
     sp++;
     NEXT;
@@ -1444,7 +1430,7 @@ op_putfield : {
     TarvosaObject value = tarvosaGC_toBlock(s[sp - 1]);
     if (object == NULL || (value != NULL && tarvosaGC_areaIndexOf(value) != 0))
       CALL(tarvosaInterpreter_putfield(ct, index));
-    tarvosaGC_storeRef(ct, fieldWord(object, e->a), value);
+    tarvosaGC_storeRef(ct, fieldWord(object, static_cast<int32_t>(e->a)), value);
     m[--sp] = 0;
     m[--sp] = 0;
     NEXT;
@@ -1452,14 +1438,14 @@ op_putfield : {
   if (e->kind == ENTRY_PAIR) {
     TarvosaObject object = tarvosaGC_toBlock(s[sp - 3]);
     if (object == NULL) CALL(tarvosaInterpreter_putfield(ct, index));
-    copyPair(fieldWord(object, e->a), s + sp - 2);
+    copyPair(fieldWord(object, static_cast<int32_t>(e->a)), s + sp - 2);
     sp -= 2;
     m[--sp] = 0;
     NEXT;
   }
   TarvosaObject object = tarvosaGC_toBlock(s[sp - 2]);
   if (object == NULL) CALL(tarvosaInterpreter_putfield(ct, index));
-  *fieldWord(object, e->a) = s[sp - 1];
+  *fieldWord(object, static_cast<int32_t>(e->a)) = s[sp - 1];
   sp--;
   m[--sp] = 0;
   NEXT;
@@ -1543,7 +1529,7 @@ op_quick_load2 : {
   OPERAND_U2(operand);
   TarvosaObject object = tarvosaGC_toBlock(POP_REF());
   NULL_CHECK(object);
-  const TarvosaWord* pair = tarvosaGC_longFieldAddress(object, operand);
+  const TarvosaWord* pair = fieldWord(object, operand);
   s[sp] = pair[0];
   s[sp + 1] = pair[1];
   sp += 2;
@@ -1553,7 +1539,7 @@ op_quick_aload : {
   OPERAND_U2(operand);
   TarvosaObject object = tarvosaGC_toBlock(POP_REF());
   NULL_CHECK(object);
-  TarvosaWord ref = *tarvosaGC_fieldAddress(object, operand);
+  TarvosaWord ref = *fieldWord(object, operand);
   if (ct->noHeap) {
     SAVE();
     tarvosaInterpreter_checkHeapAccess(ct, tarvosaGC_toBlock(ref));
@@ -1571,23 +1557,23 @@ op_quick_self : {
   switch (form) {
     case OP_QUICK_BOOLEAN:
     case OP_QUICK_BYTE:
-      PUSH(static_cast<int8_t>(selfByte(object, operand)));
+      PUSH(static_cast<int8_t>(*quickByte(object, operand)));
       NEXT;
     case OP_QUICK_CHAR:
-      PUSH(selfHalf(object, operand));
+      PUSH(*quickHalf(object, operand));
       NEXT;
     case OP_QUICK_SHORT:
-      PUSH(static_cast<int16_t>(selfHalf(object, operand)));
+      PUSH(static_cast<int16_t>(*quickHalf(object, operand)));
       NEXT;
     case OP_QUICK_INT:
-      PUSH(*selfWord(object, operand));
+      PUSH(*fieldWord(object, operand));
       NEXT;
     case OP_QUICK_LONG:
-      copyPair(s + sp, selfWord(object, operand));
+      copyPair(s + sp, fieldWord(object, operand));
       sp += 2;
       NEXT;
     case OP_QUICK_REF: {
-      TarvosaWord ref = *selfWord(object, operand);
+      TarvosaWord ref = *fieldWord(object, operand);
       if (ct->noHeap) {
         SAVE();
         tarvosaInterpreter_checkHeapAccess(ct, tarvosaGC_toBlock(ref));
