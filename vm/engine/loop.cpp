@@ -28,9 +28,11 @@ constexpr int32_t OP_ILOAD_0 = 0x1a;  // the _0 to _3 loads follow in groups of 
 constexpr int32_t OP_ISTORE = 0x36, OP_LSTORE = 0x37, OP_FSTORE = 0x38, OP_DSTORE = 0x39;
 constexpr int32_t OP_ASTORE = 0x3a;
 constexpr int32_t OP_ISTORE_0 = 0x3b;  // the _0 to _3 stores follow in groups of four
+constexpr int32_t OP_DSTORE_0 = 0x47;
 constexpr int32_t OP_IASTORE = 0x4f, OP_LASTORE = 0x50, OP_FASTORE = 0x51, OP_DASTORE = 0x52;
 constexpr int32_t OP_AASTORE = 0x53, OP_BASTORE = 0x54;
-constexpr int32_t OP_DUP = 0x59;
+constexpr int32_t OP_DUP = 0x59, OP_DUP2 = 0x5c;
+constexpr int32_t OP_DADD = 0x63, OP_DSUB = 0x67, OP_DMUL = 0x6b, OP_DDIV = 0x6f;
 constexpr int32_t OP_IINC = 0x84;
 constexpr int32_t OP_FCMPL = 0x95, OP_DCMPL = 0x97;
 constexpr int32_t OP_RET = 0xa9;
@@ -178,7 +180,8 @@ static inline int64_t longRemainder(int64_t a, int64_t b) { return b == -1 ? 0 :
 __attribute__((noinline)) static TarvosaWord* treeFieldWord(TarvosaObject obj, int32_t index) {
   return tarvosaGC_fieldAddress(obj, index);
 }
-static inline TarvosaWord* fieldWord(TarvosaObject obj, int32_t index) {
+__attribute__((always_inline)) static inline TarvosaWord* fieldWord(TarvosaObject obj,
+                                                                    int32_t index) {
   if (__builtin_expect(index < TARVOSA_FIRST_BLOCK_FIELDS, 1)) return obj + index;
   if (index <= TARVOSA_SECOND_BLOCK_LAST_FIELD)
     return tarvosaGC_toBlock(obj[TARVOSA_FIRST_BLOCK_FIELDS]) +
@@ -468,6 +471,10 @@ struct PoolCache {
   const PoolEntry* constant2(int32_t cpIndex) {
     PoolEntry* e = at(cpIndex);
     if (__builtin_expect(e->key == key(cpIndex), 1)) return e->kind == ENTRY_CONSTANT2 ? e : NULL;
+    return fillConstant2(e, cpIndex);
+  }
+  // Out of line: the handler keeps no value of the miss path in its registers.
+  __attribute__((noinline)) const PoolEntry* fillConstant2(PoolEntry* e, int32_t cpIndex) {
     int32_t tag = poolTag(pool, cpIndex);
     if (tag != TARVOSA_CONSTANT_LONG && tag != TARVOSA_CONSTANT_DOUBLE) return NULL;
     // The entry holds the high word, the one after it the low word.
@@ -484,7 +491,9 @@ struct PoolCache {
 // The address of element index of (1 << sizeLog2)-byte elements when the loop may reach it
 // itself; NULL (a null array, an index out of range) sends the instruction to its handler, which
 // throws.
-static inline void* elementIfInRange(TarvosaObject array, int32_t index, uint32_t sizeLog2) {
+__attribute__((always_inline)) static inline void* elementIfInRange(TarvosaObject array,
+                                                                    int32_t index,
+                                                                    uint32_t sizeLog2) {
   if (array == NULL) return NULL;
   uint32_t lengthAndDepth = tarvosaArray_lengthAndDepth(array);
   if (static_cast<uint32_t>(index) >= (lengthAndDepth >> 4)) return NULL;
@@ -734,13 +743,65 @@ __attribute__((always_inline)) static inline bool leavePlain(TarvosaThreadContex
     s[sp - 1] = floatSlot(expr);    \
     NEXT;                           \
   } while (0)
-#define DOUBLE_OP(expr)                \
-  do {                                 \
-    double b = slotDouble(s + sp - 2); \
-    double a = slotDouble(s + sp - 4); \
-    sp -= 2;                           \
-    setSlotDouble(s + sp - 2, expr);   \
-    NEXT;                              \
+// Fused steps: an instruction that sees its usual successor at pc runs both, one dispatch and
+// one trip through the stack fewer, when nothing asks for attention (a tool watching
+// instructions always does) and neither throws; else each runs alone.
+#define FUSE_NEXT(cond) (!kSingle && (cond) && *watch == 0)
+// Pushes the double at p, or applies the dadd, dsub, dmul or ddiv that follows with it as the
+// right operand.
+#define PUSH_PAIR(p)                                         \
+  do {                                                       \
+    const TarvosaWord* p_ = (p);                             \
+    uint32_t next_ = code.u1(pc);                            \
+    if (FUSE_NEXT(((next_ - OP_DADD) & ~0xcu) == 0)) {       \
+      double b = slotDouble(p_), a = slotDouble(s + sp - 2); \
+      pc++;                                                  \
+      switch (next_) {                                       \
+        case OP_DADD:                                        \
+          setSlotDouble(s + sp - 2, a + b);                  \
+          NEXT;                                              \
+        case OP_DSUB:                                        \
+          setSlotDouble(s + sp - 2, a - b);                  \
+          NEXT;                                              \
+        case OP_DMUL:                                        \
+          setSlotDouble(s + sp - 2, a * b);                  \
+          NEXT;                                              \
+        default:                                             \
+          setSlotDouble(s + sp - 2, a / b);                  \
+          NEXT;                                              \
+      }                                                      \
+    }                                                        \
+    copyPair(s + sp, p_);                                    \
+    sp += 2;                                                 \
+    NEXT;                                                    \
+  } while (0)
+// Double arithmetic; a result that dstore or dastore follows goes to the local or the element.
+#define DOUBLE_OP(expr)                                                                       \
+  do {                                                                                        \
+    double b = slotDouble(s + sp - 2);                                                        \
+    double a = slotDouble(s + sp - 4);                                                        \
+    uint32_t next_ = code.u1(pc);                                                             \
+    if (FUSE_NEXT(next_ - OP_DSTORE_0 < 4 || next_ == OP_DSTORE)) {                           \
+      intptr_t local_ = next_ == OP_DSTORE ? code.u1(++pc) : next_ - OP_DSTORE_0;             \
+      setSlotDouble(s + lb + local_, expr);                                                   \
+      sp -= 4;                                                                                \
+      pc++;                                                                                   \
+      NEXT;                                                                                   \
+    }                                                                                         \
+    if (FUSE_NEXT(next_ == OP_DASTORE)) {                                                     \
+      void* at_ =                                                                             \
+          elementIfInRange(tarvosaGC_toBlock(s[sp - 6]), static_cast<int32_t>(s[sp - 5]), 3); \
+      if (at_ != NULL) {                                                                      \
+        setSlotDouble(static_cast<TarvosaWord*>(at_), expr);                                  \
+        sp -= 6;                                                                              \
+        m[sp] = 0;                                                                            \
+        pc++;                                                                                 \
+        NEXT;                                                                                 \
+      }                                                                                       \
+    }                                                                                         \
+    sp -= 2;                                                                                  \
+    setSlotDouble(s + sp - 2, expr);                                                          \
+    NEXT;                                                                                     \
   } while (0)
 // Calls the target of e: in the loop when it is plain, else through the driver.
 #define PLAIN_CALL(e)                                                          \
@@ -917,22 +978,18 @@ op_load1:
   PUSH(s[lb + code.u1(pc++)]);
   NEXT;
 op_load2 : {
-  int32_t slot = lb + static_cast<int32_t>(code.u1(pc++));
-  copyPair(s + sp, s + slot);
-  sp += 2;
-  NEXT;
+  intptr_t slot = lb + code.u1(pc++);
+  PUSH_PAIR(s + slot);
 }
 op_aload:
   PUSH_REF(s[lb + code.u1(pc++)]);
   NEXT;
   // The _0 to _3 forms: one handler per local.
-#define LOAD_N(n)                                \
-  op_load1_##n : PUSH(s[lb + (n)]);              \
-  NEXT;                                          \
-  op_load2_##n : copyPair(s + sp, s + lb + (n)); \
-  sp += 2;                                       \
-  NEXT;                                          \
-  op_aload_##n : PUSH_REF(s[lb + (n)]);          \
+#define LOAD_N(n)                         \
+  op_load1_##n : PUSH(s[lb + (n)]);       \
+  NEXT;                                   \
+  op_load2_##n : PUSH_PAIR(s + lb + (n)); \
+  op_aload_##n : PUSH_REF(s[lb + (n)]);   \
   NEXT;
   LOAD_N(0)
   LOAD_N(1)
@@ -943,13 +1000,13 @@ op_store1:
   s[lb + code.u1(pc++)] = s[--sp];
   NEXT;
 op_store2 : {
-  int32_t slot = lb + static_cast<int32_t>(code.u1(pc++));
+  intptr_t slot = lb + code.u1(pc++);
   sp -= 2;
   copyPair(s + slot, s + sp);
   NEXT;
 }
 op_astore : {
-  int32_t slot = lb + static_cast<int32_t>(code.u1(pc++));
+  intptr_t slot = lb + code.u1(pc++);
   TarvosaWord ref = POP_REF();
   shadeWord(heap, ref);
   s[slot] = m[slot] = ref;
@@ -973,7 +1030,7 @@ op_astore : {
   STORE_N(3)
 #undef STORE_N
 op_iinc : {
-  int32_t slot = lb + static_cast<int32_t>(code.u1(pc));
+  intptr_t slot = lb + code.u1(pc);
   s[slot] += static_cast<TarvosaWord>(static_cast<int8_t>(code.u1(pc + 1)));
   pc += 2;
   NEXT;
@@ -1553,6 +1610,59 @@ op_quick_self : {
   pc += 3;
   TarvosaObject object = tarvosaGC_toBlock(s[lb]);
   NULL_CHECK(object);
+  if (__builtin_expect(form == OP_QUICK_REF, 1)) {
+    TarvosaWord ref = *fieldWord(object, operand);
+    if (ct->noHeap) {
+      SAVE();
+      tarvosaInterpreter_checkHeapAccess(ct, tarvosaGC_toBlock(ref));
+    }
+    // this.array[i] fused: the field, an iload_<n> and the element load (after a dup2 too). A
+    // null array or an index out of range runs them one by one.
+    uint32_t n = code.u1(pc) - OP_ILOAD_0;
+    if (FUSE_NEXT(n < 4)) {
+      int32_t index = static_cast<int32_t>(s[lb + n]);
+      TarvosaObject array = tarvosaGC_toBlock(ref);
+      // The element through a code path of its own size, so that its address is one add.
+#define FUSED_ELEMENT(sizeLog2, skip, push)                      \
+  do {                                                           \
+    const void* at = elementIfInRange(array, index, (sizeLog2)); \
+    if (at == NULL) break;                                       \
+    pc += (skip);                                                \
+    push;                                                        \
+    NEXT;                                                        \
+  } while (0)
+      switch (code.u1(pc + 1)) {
+        case OP_LALOAD:
+        case OP_DALOAD:
+          FUSED_ELEMENT(3, 2, PUSH_PAIR(static_cast<const TarvosaWord*>(at)));
+          break;
+        case OP_IALOAD:
+        case OP_FALOAD:
+          FUSED_ELEMENT(2, 2, PUSH(*static_cast<const TarvosaWord*>(at)));
+          break;
+        case OP_BALOAD:
+          FUSED_ELEMENT(0, 2, PUSH(*static_cast<const int8_t*>(at)));
+          break;
+        case OP_CALOAD:
+          FUSED_ELEMENT(1, 2, PUSH(*static_cast<const uint16_t*>(at)));
+          break;
+        case OP_DUP2:
+          if (code.u1(pc + 2) != OP_DALOAD) break;
+          FUSED_ELEMENT(3, 3, {
+            PUSH_REF(ref);
+            PUSH(index);
+            copyPair(s + sp, static_cast<const TarvosaWord*>(at));
+            sp += 2;
+          });
+          break;
+        default:
+          break;
+      }
+#undef FUSED_ELEMENT
+    }
+    PUSH_REF(ref);
+    NEXT;
+  }
   // A dense switch: one jump through a table; 0xd0 is not masked in this form.
   switch (form) {
     case OP_QUICK_BOOLEAN:
@@ -1572,15 +1682,6 @@ op_quick_self : {
       copyPair(s + sp, fieldWord(object, operand));
       sp += 2;
       NEXT;
-    case OP_QUICK_REF: {
-      TarvosaWord ref = *fieldWord(object, operand);
-      if (ct->noHeap) {
-        SAVE();
-        tarvosaInterpreter_checkHeapAccess(ct, tarvosaGC_toBlock(ref));
-      }
-      PUSH_REF(ref);
-      NEXT;
-    }
     case OP_GETFIELD:
       CALL(tarvosaInterpreter_getfield(ct, operand, object));
     default:

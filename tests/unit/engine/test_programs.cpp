@@ -159,6 +159,8 @@ class Programs : public ::testing::TestWithParam<Program> {
     }
     EXPECT_EQ(ct->stackTop, base);
     EXPECT_EQ(ct->frameIndex, TARVOSA_NO_FRAME);
+    // No reference is left in the map above the stack top.
+    for (int32_t i = base; i < kStackSlots; i++) ASSERT_EQ(ct->refMap[i], 0u) << "map slot " << i;
   }
 
   ProgramVM v{ClassesVM::kHeapBytes, kStackSlots};
@@ -171,10 +173,10 @@ TEST_P(Programs, PrintItsExpectedOutput) {
   EXPECT_EQ(printed, expectedOutput(name));
 }
 
-constexpr const char* kNames[] = {"Arith",     "Switches",  "Calls",      "Exceptions",
-                                  "InitOrder", "Monitors",  "ArrayKinds", "TypeChecks",
-                                  "Recursion", "Fields",    "Garbage",    "NativeCallbacks",
-                                  "PoolTwins", "SelfFields"};
+constexpr const char* kNames[] = {"Arith",     "Switches",   "Calls",      "Exceptions",
+                                  "InitOrder", "Monitors",   "ArrayKinds", "TypeChecks",
+                                  "Recursion", "Fields",     "Garbage",    "NativeCallbacks",
+                                  "PoolTwins", "SelfFields", "FusedSteps"};
 
 std::vector<Program> programs() {
   std::vector<Program> all;

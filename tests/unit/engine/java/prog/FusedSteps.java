@@ -1,0 +1,153 @@
+package prog;
+
+// Instructions that the loop may run together with the one after them: an element of the
+// receiver's array at an index in locals 1 to 3 (every element type, and after dup2 in a compound
+// assignment), a double local with the arithmetic after it, and arithmetic whose result a dstore
+// or a dastore takes. Each shape also meets a null array, an index out of range and a block-tree
+// array, and must then throw from the same instruction as alone.
+final class FusedSteps {
+  int[] ints = {10, -20, 30};
+  long[] longs = {1L << 40, -7, 9};
+  float[] floats = {1.5f, -0.25f, 3};
+  double[] doubles = {0.5, -1.25, 8};
+  byte[] bytes = {-1, 2, -128};
+  boolean[] flags = {true, false, true};
+  char[] chars = {'a', '\uffff', 'z'};
+  short[] shorts = {-32768, 5, 32767};
+  String[] refs = {"r0", "r1", "r2"};
+  double[] tree = new double[9000];
+  double[] none;
+
+  void elements(int i, int j, int k) {
+    Out.print(ints[i] + ints[j] * ints[k]);
+    Out.print(' ');
+    Out.print(longs[i] + longs[j] - longs[k]);
+    Out.print(' ');
+    Out.print(floats[i] * floats[j]);
+    Out.print(' ');
+    Out.print(doubles[i] - doubles[j]);
+    Out.print(' ');
+    Out.print(doubles[k] / doubles[j]);
+    Out.print(' ');
+    Out.print(bytes[i] + bytes[k]);
+    Out.print(' ');
+    Out.print(flags[j]);
+    Out.print(' ');
+    Out.print((int) chars[j]);
+    Out.print(' ');
+    Out.print(shorts[k]);
+    Out.print(' ');
+    Out.print(refs[k]);
+    Out.println();
+  }
+
+  void compound(int i, int j) {
+    doubles[i] -= doubles[j] * 2;
+    doubles[j] += 0.125;
+    tree[8999] += doubles[i];
+    tree[i] = doubles[i] * doubles[j];
+    Out.print(doubles[i]);
+    Out.print(' ');
+    Out.print(doubles[j]);
+    Out.print(' ');
+    Out.print(tree[8999] + tree[i]);
+    Out.println();
+  }
+
+  // a in locals 0-1, b 2-3, c 4-5, d 6-7; each result goes to a local by dstore_<n> or dstore.
+  static void locals(double a, double b, double c, double d) {
+    double sum = (a + b) * (c - d);
+    double quotient = c / d - a;
+    double difference = a - b;
+    double square = d * d;
+    Out.print(sum);
+    Out.print(' ');
+    Out.print(quotient);
+    Out.print(' ');
+    Out.print(difference);
+    Out.print(' ');
+    Out.print(square);
+    Out.print(' ');
+    Out.print(b / (a - a));
+    Out.println();
+  }
+
+  // Results into locals 1 to 3 by dstore_<n>.
+  static double shortLocals(int n) {
+    double x = n * 0.5;
+    x = x * x;
+    double y;
+    y = x - 1;
+    return x / y;
+  }
+
+  void store(double[] target, int i, double a, double b) {
+    target[i] = a * b + 1;
+  }
+
+  void failures(int i, int big) {
+    try {
+      Out.print(ints[big]);
+    } catch (ArrayIndexOutOfBoundsException e) {
+      Out.caught("iaload", e);
+    }
+    try {
+      doubles[big] -= 1;
+    } catch (ArrayIndexOutOfBoundsException e) {
+      Out.caught("dup2 daload", e);
+    }
+    try {
+      none[i] += 1;
+    } catch (NullPointerException e) {
+      Out.caught("dup2 null", e);
+    }
+    try {
+      Out.print(none[i] - 1);
+    } catch (NullPointerException e) {
+      Out.caught("daload null", e);
+    }
+    try {
+      store(doubles, big, 2, 3);
+    } catch (ArrayIndexOutOfBoundsException e) {
+      Out.caught("dastore", e);
+    }
+    try {
+      store(null, i, 2, 3);
+    } catch (NullPointerException e) {
+      Out.caught("dastore null", e);
+    }
+    store(tree, 4500, 2, 3);
+    Out.print(tree[4500]);
+    Out.println();
+  }
+
+  static double half(double v) {
+    return v * 0.5;
+  }
+
+  // Many rounds in one frame, with a call in each: a step that left slots behind would overflow
+  // the stack.
+  static double rounds(double[] target) {
+    double x = 0;
+    for (int k = 0; k < 20000; k++) {
+      x = half(x) + k;
+      target[k & 1] = half(x) + 1;
+    }
+    return x + target[0] + target[1];
+  }
+
+  static int main() {
+    FusedSteps f = new FusedSteps();
+    f.elements(0, 1, 2);
+    f.elements(2, 0, 1);
+    f.compound(0, 1);
+    f.compound(2, 0);
+    locals(1.5, -2, 10, 4);
+    Out.print(shortLocals(5));
+    Out.println();
+    f.failures(1, 3);
+    Out.print(rounds(f.doubles));
+    Out.println();
+    return f.ints[1];
+  }
+}
