@@ -136,6 +136,26 @@ final class FusedSteps {
     return x + target[0] + target[1];
   }
 
+  static double[][] made = new double[64][];
+
+  // A new array in the field and enough allocation for collections to run: the old array is
+  // then held by the operand stack alone.
+  double churn() {
+    doubles = new double[3];
+    for (int k = 0; k < 5000; k++) made[k % made.length] = new double[3];
+    return 1;
+  }
+
+  // The element store lands in the old array, which must still be alive: no array the
+  // collections made has a value other than zero.
+  void refill(int i) {
+    doubles[i] += churn();
+    double sum = 0;
+    for (double[] a : made) sum += a[0] + a[1] + a[2];
+    Out.print(sum);
+    Out.println();
+  }
+
   static int main() {
     FusedSteps f = new FusedSteps();
     f.elements(0, 1, 2);
@@ -148,6 +168,7 @@ final class FusedSteps {
     f.failures(1, 3);
     Out.print(rounds(f.doubles));
     Out.println();
+    f.refill(2);
     return f.ints[1];
   }
 }
