@@ -747,8 +747,8 @@ __attribute__((always_inline)) static inline bool leavePlain(TarvosaThreadContex
 // one trip through the stack fewer, when nothing asks for attention (a tool watching
 // instructions always does) and neither throws; else each runs alone.
 #define FUSE_NEXT(cond) (!kSingle && (cond) && *watch == 0)
-// Pushes the double at p, or applies the dadd, dsub, dmul or ddiv that follows with it as the
-// right operand.
+// Pushes the pair at p (a long or a double), or applies the dadd, dsub, dmul or ddiv that follows
+// with it as the right operand.
 #define PUSH_PAIR(p)                                         \
   do {                                                       \
     const TarvosaWord* p_ = (p);                             \
