@@ -1,6 +1,6 @@
-// Build-time checks. Field layouts are computed with the VM's own placement (field_layout.h)
-// and compared with the word indexes the VM reads by number; every field, method and interface
-// method reference between image classes is resolved by the JVM's rules.
+// Build-time checks. Field layouts are computed with the VM's own placement (field_placement.h)
+// and compared with the fixed layouts the VM relies on (field_layout.h); every field, method and
+// interface method reference between image classes is resolved by the JVM's rules.
 #include "checks.h"
 
 #include <optional>
@@ -14,41 +14,6 @@ namespace builder {
 
 namespace {
 
-using FieldCheck = TarvosaFieldIndex;
-
-// Fields the VM reads by word index beyond those start-up checks too.
-constexpr FieldCheck FIELD_CHECKS[] = {
-    {"javax/realtime/MemoryArea", "scopeStackIndex", "I", 3},
-    {"javax/realtime/MemoryArea", "maxAssignableScopeStackIndex", "I", 4},
-    {"javax/realtime/MemoryArea", "firstBlock", "Ljava/lang/Object;", 5},
-    {"javax/realtime/MemoryArea", "numBlocks", "I", 6},
-    {"javax/realtime/MemoryArea", "allocatedBlocks", "I", 7},
-    {"javax/realtime/MemoryArea", "nextMemoryArea", "I", 8},
-    {"javax/realtime/MemoryArea", "prevMemoryArea", "I", 9},
-    {"javax/realtime/MemoryArea", "index", "I", 10},
-    {"javax/realtime/MemoryArea", "sizeInBytes", "J", 13},
-    {"javax/realtime/MemoryArea", "isStacked", "I", 24},
-    {"javax/realtime/StackedMemory", "allocatedBlocksInBackingMemory", "I", 32},
-    {"javax/realtime/StackedMemory", "guestOffset", "I", 33},
-    {"javax/realtime/StackedMemory", "containerOffset", "I", 34},
-    {"javax/realtime/StackedMemory", "backingMemorySize", "I", 35},
-};
-
-struct SizeCheck {
-  const char* className;
-  int32_t words;
-  int64_t refs;  // reference map of an instance, -1 = not checked
-};
-constexpr SizeCheck SIZE_CHECKS[] = {
-    {"java/lang/Class", 28, -1},
-    {"javax/realtime/MemoryArea", TARVOSA_MEMORY_AREA_WORDS, TARVOSA_MEMORY_AREA_REFS},
-    // A string is a char[] with String's class word: the class may declare no instance field.
-    {"java/lang/String", 3, -1},
-};
-
-// Larger instances keep their map in a bit set that the check does not compare.
-constexpr int32_t MAX_MASK_WORDS = 32;
-
 class LayoutCheck {
  public:
   LayoutCheck(const Image& image, Findings& findings)
@@ -56,15 +21,15 @@ class LayoutCheck {
   void run();
 
  private:
-  void checkField(const FieldCheck& c);
-  void checkSize(const SizeCheck& c);
+  void checkField(const TarvosaFieldIndex& c);
+  void checkSize(const TarvosaFixedSize& c);
 
   const Image& image_;
   Findings& findings_;
   ClassLayouts layouts_;
 };
 
-void LayoutCheck::checkField(const FieldCheck& c) {
+void LayoutCheck::checkField(const TarvosaFieldIndex& c) {
   int32_t index = image_.find(c.className);
   if (index == NO_CLASS) return;
   const ClassLayout& l = layouts_.of(index);
@@ -81,25 +46,23 @@ void LayoutCheck::checkField(const FieldCheck& c) {
   }
 }
 
-void LayoutCheck::checkSize(const SizeCheck& c) {
+// A larger instance keeps its map in a bit set, which counts as -1 here.
+void LayoutCheck::checkSize(const TarvosaFixedSize& c) {
   int32_t index = image_.find(c.className);
   if (index == NO_CLASS) return;
   const ClassLayout& l = layouts_.of(index);
   if (!l.known) return;
   int32_t words = static_cast<int32_t>(l.word & TARVOSA_LAYOUT_SIZE_MASK);
-  int64_t refs = words <= MAX_MASK_WORDS ? static_cast<int64_t>(l.refs) : -1;
-  if (words != c.words || (c.refs >= 0 && refs != c.refs))
+  int64_t refs = words <= TARVOSA_CLASS_REFS_MASK_WORDS ? static_cast<int64_t>(l.refs) : -1;
+  if (words != c.words || refs != c.refs)
     findings_.add(c.className, "layout changed: size " + std::to_string(words) + " (expected " +
-                                   std::to_string(c.words) + ")" +
-                                   (c.refs >= 0 ? ", refs " + std::to_string(refs) + " (expected " +
-                                                      std::to_string(c.refs) + ")"
-                                                : ""));
+                                   std::to_string(c.words) + "), refs " + std::to_string(refs) +
+                                   " (expected " + std::to_string(c.refs) + ")");
 }
 
 void LayoutCheck::run() {
-  for (const FieldCheck& c : TARVOSA_FIXED_FIELD_INDEXES) checkField(c);
-  for (const FieldCheck& c : FIELD_CHECKS) checkField(c);
-  for (const SizeCheck& c : SIZE_CHECKS) checkSize(c);
+  for (const TarvosaFieldIndex& c : TARVOSA_FIXED_FIELD_INDEXES) checkField(c);
+  for (const TarvosaFixedSize& c : TARVOSA_FIXED_SIZES) checkSize(c);
 }
 
 // Resolution of member references between image classes. A lookup that meets a class outside

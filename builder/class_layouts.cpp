@@ -1,7 +1,7 @@
 // Instance layouts of image classes, each from its super class's layout word.
 #include "class_layouts.h"
 
-#include "tarvosa/field_layout.h"
+#include "tarvosa/field_placement.h"
 
 namespace builder {
 

@@ -1,7 +1,7 @@
 // The class reader: member headers, field records with their attributes, the instance layout
 // (the field-layout rules shared with the builder) and the instance reference map.
 #include "reader_internal.h"
-#include "tarvosa/field_layout.h"
+#include "tarvosa/field_placement.h"
 
 static const TarvosaAttributeBits fieldAttributes[] = {
     {"ConstantValue", TARVOSA_FIELD_ATTR_CONSTANT_VALUE},
@@ -223,7 +223,7 @@ int32_t tarvosaClassReader_readFields(TarvosaClassParse* p) {
     tarvosaScheduler_poll(p->ct);
     int32_t code = readField(p, i, &layout, &last);
     if (code != 0) return code;
-    if (layout.words > static_cast<int32_t>(TARVOSA_CLASS_LAYOUT_SIZE_MASK))
+    if (layout.words > static_cast<int32_t>(TARVOSA_LAYOUT_SIZE_MASK))
       return tarvosaClassReader_formatError(p, "too many fields in '%C'");
   }
   uint32_t word =

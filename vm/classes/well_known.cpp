@@ -38,8 +38,6 @@ constexpr Entry optional(Entry e) {
   return e;
 }
 
-// A class's refs word is a bit mask only up to this many words; beyond it the map counts as -1.
-constexpr int32_t REFS_MASK_WORDS = 32;
 // The argument-slot word of a signature-polymorphic method: -1 slots, no Java-call adapter.
 constexpr uint32_t POLYMORPHIC_ARGS_WORD = 0xFFFF0000u;
 
@@ -558,7 +556,7 @@ void tarvosaLoader_checkClassLayout(TarvosaThreadContext* ct, TarvosaObject cls)
 void tarvosaLoader_checkMemoryAreaLayout(TarvosaThreadContext* ct, TarvosaObject cls) {
   TARVOSA_UNUSED(ct);
   int32_t size = tarvosaClass_instanceWords(cls);
-  long refs = size <= REFS_MASK_WORDS
+  long refs = size <= TARVOSA_CLASS_REFS_MASK_WORDS
                   ? static_cast<long>(tarvosaClass_wordAt(cls, TARVOSA_CLASS_REFS))
                   : -1L;
   if (size != TARVOSA_MEMORY_AREA_WORDS || refs != static_cast<long>(TARVOSA_MEMORY_AREA_REFS)) {

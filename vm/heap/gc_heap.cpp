@@ -7,10 +7,7 @@
 
 // Soft references are cleared below this percentage of free memory.
 static constexpr int32_t SOFT_PERCENT_DEFAULT = 10;
-// The heap and immortal area objects: javax.realtime.MemoryArea instances of 25 words whose
-// words 1, 5, 11, 12, 15, 17-19 and 21-23 are references.
-static constexpr int32_t AREA_OBJECT_WORDS = 25;
-static constexpr uint32_t AREA_REF_MASK = 0xEE9822;
+// The heap and immortal area objects are javax.realtime.MemoryArea instances (field_layout.h).
 static constexpr int32_t AREA_INDEX_HEAP = 0;
 static constexpr int32_t AREA_INDEX_IMMORTAL = 1;
 // The memory pool is one run whose block count must stay a positive 32-bit number.
@@ -214,9 +211,11 @@ static int rootAreas(TarvosaThreadContext* ct, TarvosaHeap* heap) {
 
 // The heap area and the immortal area, rooted; the immortal area gets its backing memory.
 static int makeAreas(TarvosaThreadContext* ct, TarvosaHeap* heap) {
-  TarvosaObject heapArea = tarvosaAlloc_allocObject(ct, AREA_REF_MASK, AREA_OBJECT_WORDS);
+  TarvosaObject heapArea =
+      tarvosaAlloc_allocObject(ct, TARVOSA_MEMORY_AREA_REFS, TARVOSA_MEMORY_AREA_WORDS);
   tarvosaGC_pushRoot(ct, heapArea);
-  TarvosaObject immortalArea = tarvosaAlloc_allocObject(ct, AREA_REF_MASK, AREA_OBJECT_WORDS);
+  TarvosaObject immortalArea =
+      tarvosaAlloc_allocObject(ct, TARVOSA_MEMORY_AREA_REFS, TARVOSA_MEMORY_AREA_WORDS);
   tarvosaGC_pushRoot(ct, immortalArea);
   int ok = heapArea != NULL && immortalArea != NULL;
   if (ok) {

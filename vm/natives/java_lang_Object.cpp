@@ -23,9 +23,6 @@ constexpr int32_t QUICK_CLONE_WORDS = 32;
 // Nanoseconds within a millisecond that wait accepts.
 constexpr int32_t MAX_WAIT_NANOS = 999999;
 
-// Word of java.lang.Thread objects: a throwable posted by a stop request.
-constexpr int32_t THREAD_THROW_ON_STOP_WORD = 17;
-
 extern "C" TarvosaObject Tar_java_lang_Object_getClass(TarvosaThreadContext* ct,
                                                        TarvosaObject self) {
   TARVOSA_UNUSED(ct);
@@ -126,9 +123,10 @@ extern "C" void Tar_java_lang_Object_notifyAll(TarvosaThreadContext* ct, Tarvosa
 static void throwPostedStop(TarvosaThreadContext* ct) {
   TarvosaObject thread = ct->javaThread;
   if (thread == NULL) return;
-  TarvosaObject posted = tarvosaGC_toBlock(tarvosaGC_getField(thread, THREAD_THROW_ON_STOP_WORD));
+  TarvosaObject posted =
+      tarvosaGC_toBlock(tarvosaGC_getField(thread, TARVOSA_THREAD_THROW_ON_STOP));
   if (posted == NULL) return;
-  tarvosaGC_setRefField(ct, thread, THREAD_THROW_ON_STOP_WORD, NULL);
+  tarvosaGC_setRefField(ct, thread, TARVOSA_THREAD_THROW_ON_STOP, NULL);
   tarvosaException_throw(ct, posted);
 }
 

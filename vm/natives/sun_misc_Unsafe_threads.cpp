@@ -13,8 +13,6 @@
 #include "tarvosa/thread_life.h"
 #include "tarvosa/vm.h"
 
-// Word of the VM's java.lang.Thread: throwOnStop (a stop request's throwable).
-constexpr int THREAD_THROW_ON_STOP = 17;
 constexpr uint32_t PARK_REASONS = TARVOSA_BLOCKED_UNSAFE_PARK | TARVOSA_BLOCKED_UNSAFE_TIMED_PARK;
 constexpr int64_t NANOS_PER_MILLI = 1000000;
 // No load average is offered.
@@ -48,7 +46,7 @@ extern "C" void Tar_sun_misc_Unsafe_park(TarvosaThreadContext* ct, TarvosaObject
   else if (ct->asyncException == NULL && time >= 0) blockParked(ct, isAbsolute != 0, time);
   tarvosaScheduler_exitVMLock(ct);
   if (ct->javaThread == NULL) return;
-  TarvosaObject stop = tarvosaClass_objectAt(ct->javaThread, THREAD_THROW_ON_STOP);
+  TarvosaObject stop = tarvosaClass_objectAt(ct->javaThread, TARVOSA_THREAD_THROW_ON_STOP);
   if (stop != NULL) tarvosaException_throw(ct, stop);
 }
 

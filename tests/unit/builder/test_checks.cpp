@@ -1,4 +1,5 @@
-// Build-time checks: the shared instance layout and the closed-world link check.
+// Build-time checks: the shared instance layout, the fixed layouts of the VM's own classes and
+// the closed-world link check.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include "checks.h"
 #include "image.h"
 #include "tarvosa/field_layout.h"
+#include "tarvosa/field_placement.h"
 
 namespace {
 
@@ -14,6 +16,22 @@ std::vector<int32_t> place(TarvosaFieldLayout* l, const char* types) {
   std::vector<int32_t> offsets;
   for (const char* t = types; *t != 0; t++) offsets.push_back(tarvosaFieldLayout_place(l, *t));
   return offsets;
+}
+
+// The classes of one directory; the image reads its class files from the class path.
+struct DirectoryImage {
+  explicit DirectoryImage(const char* directory) {
+    path.addEntry(directory, true);
+    image = builder::loadImage(path);
+  }
+  builder::ClassPath path{nullptr};
+  builder::Image image;
+};
+
+builder::Findings findingsOf(const builder::Image& image) {
+  builder::Findings findings;
+  builder::checkImage(image, findings);
+  return findings;
 }
 
 bool hasFinding(const builder::Findings& f, const std::string& text) {
@@ -48,23 +66,56 @@ TEST(FieldLayout, WordPairsFollowTheBlockTree) {
 }
 
 TEST(Checks, ReferencesThatNoLongerResolveAreReported) {
-  builder::ClassPath path(nullptr);
-  path.addEntry(FIXTURE_CLASSES, true);
-  builder::Image image = builder::loadImage(path);
-  builder::Findings clean;
-  builder::checkImage(image, clean);
-  EXPECT_FALSE(hasFinding(clean, "does not resolve"));
+  DirectoryImage fixture(FIXTURE_CLASSES);
+  builder::Image& image = fixture.image;
+  EXPECT_FALSE(hasFinding(findingsOf(image), "does not resolve"));
   // Base as the root of its hierarchy, without its field count and its constructor.
   builder::ImageClass& base = image.classes[image.find("fixture/Base")];
   base.cf.superClass = 0;
   base.superIndex = builder::NO_CLASS;
   std::erase_if(base.cf.fields, [](const builder::Member& m) { return m.name == "count"; });
   std::erase_if(base.cf.methods, [](const builder::Member& m) { return m.name == "<init>"; });
-  builder::Findings findings;
-  builder::checkImage(image, findings);
+  builder::Findings findings = findingsOf(image);
   EXPECT_TRUE(
       hasFinding(findings, "fixture/Circle: field fixture/Circle.count:I does not resolve"));
   EXPECT_TRUE(hasFinding(findings, "fixture/Base: field fixture/Base.count:I does not resolve"));
   EXPECT_TRUE(
       hasFinding(findings, "fixture/Circle: method fixture/Base.<init>:()V does not resolve"));
+}
+
+// The VM's own classes as compiled: a field that moved, one that is gone and a class whose size
+// or reference map changed are each reported against the fixed layouts.
+TEST(Checks, FixedLayoutsThatChangedAreReported) {
+  DirectoryImage classlib(CLASSLIB_CLASSES);
+  builder::Image& image = classlib.image;
+  builder::Findings clean = findingsOf(image);
+  for (const char* text : {"offset is", "is missing", "layout changed"})
+    EXPECT_FALSE(hasFinding(clean, text)) << text;
+  auto fields = [&](const char* name) -> std::vector<builder::Member>& {
+    return image.classes[image.find(name)].cf.fields;
+  };
+  auto drop = [&](const char* cls, const char* field) {
+    std::erase_if(fields(cls), [&](const builder::Member& m) { return m.name == field; });
+  };
+  // Thread's name one word later; MemoryArea without its last field, ReferenceQueue without its
+  // head; Class with one reference word fewer.
+  std::vector<builder::Member>& thread = fields("java/lang/Thread");
+  auto name = std::find_if(thread.begin(), thread.end(),
+                           [](const builder::Member& m) { return m.name == "name"; });
+  ASSERT_NE(name, thread.end());
+  std::iter_swap(name, name + 1);
+  drop("javax/realtime/MemoryArea", "isStacked");
+  drop("java/lang/ref/ReferenceQueue", "head");
+  for (builder::Member& m : fields("java/lang/Class"))
+    if (m.name == "cache") m.descriptor = "I";
+  builder::Findings findings = findingsOf(image);
+  for (const char* text : {
+           "java/lang/Thread: name offset is 8, expected 7",
+           "javax/realtime/MemoryArea: layout changed: size 24 (expected 25), refs 15636514",
+           "java/lang/ref/ReferenceQueue: instance field head Ljava/lang/ref/Reference; is missing",
+           "java/lang/Class: instance field cache Ljava/lang/Object; is missing",
+           "java/lang/Class: layout changed: size 28 (expected 28), refs 57324762 (expected "
+           "65713370)",
+       })
+    EXPECT_TRUE(hasFinding(findings, text)) << text;
 }

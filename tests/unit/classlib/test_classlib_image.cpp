@@ -9,55 +9,6 @@
 
 namespace {
 
-struct FieldWord {
-  const char* className;
-  const char* name;
-  const char* signature;
-  int32_t word;
-};
-
-constexpr FieldWord FIELD_WORDS[] = {
-    {"java/lang/Class", "detailErrorMsgOrPendingException", "Ljava/lang/Object;", 22},
-    {"java/lang/Class", "cache", "Ljava/lang/Object;", 23},
-    {"java/lang/Class", "protectionDomain", "Ljava/security/ProtectionDomain;", 25},
-    {"java/lang/Class", "genericTypeSignatureIndex", "I", 27},
-    {"java/lang/Throwable", "backtrace", "Ljava/lang/Object;", 3},
-    {"java/lang/Throwable", "detailMessage", "Ljava/lang/String;", 4},
-    {"java/lang/Throwable", "pcTrace", "[I", 5},
-    {"java/lang/Throwable", "cause", "Ljava/lang/Throwable;", 6},
-    {"java/lang/Thread", "pendingException", "Ljava/lang/Object;", 3},
-    {"java/lang/Thread", "internalThread", "J", 4},
-    {"java/lang/Thread", "detailErrorMsg", "Ljava/lang/Object;", 6},
-    {"java/lang/Thread", "name", "Ljava/lang/String;", 7},
-    {"java/lang/Thread", "priority", "I", 10},
-    {"java/lang/Thread", "flags", "I", 11},
-    {"java/lang/Thread", "joined_threads", "Ljava/lang/Object;", 12},
-    {"java/lang/Thread", "scopeStack", "[Ljava/lang/Object;", 14},
-    {"java/lang/Thread", "scopeStackTop", "I", 15},
-    {"java/lang/Thread", "allocHandler", "Ljava/lang/Object;", 16},
-    {"java/lang/Thread", "throwOnStop", "Ljava/lang/Throwable;", 17},
-    {"java/lang/ref/Reference", "referent", "Ljava/lang/Object;", 3},
-    {"java/lang/ref/Reference", "queue", "Ljava/lang/ref/ReferenceQueue;", 4},
-    {"java/lang/ref/Reference", "next", "Ljava/lang/ref/Reference;", 5},
-    {"java/lang/ref/Reference", "discovered", "Ljava/lang/ref/Reference;", 6},
-    {"java/lang/ref/ReferenceQueue", "head", "Ljava/lang/ref/Reference;", 3},
-    {"java/util/concurrent/atomic/AtomicLong", "value", "J", 4},
-    {"java/util/concurrent/atomic/AtomicInteger", "value", "I", 3},
-    {"java/util/concurrent/atomic/AtomicBoolean", "value", "I", 3},
-    {"javax/realtime/MemoryArea", "scopeStackIndex", "I", 3},
-    {"javax/realtime/MemoryArea", "maxAssignableScopeStackIndex", "I", 4},
-    {"javax/realtime/MemoryArea", "firstBlock", "Ljava/lang/Object;", 5},
-    {"javax/realtime/MemoryArea", "numBlocks", "I", 6},
-    {"javax/realtime/MemoryArea", "allocatedBlocks", "I", 7},
-    {"javax/realtime/MemoryArea", "index", "I", 10},
-    {"javax/realtime/MemoryArea", "sizeInBytes", "J", 13},
-    {"javax/realtime/MemoryArea", "isStacked", "I", 24},
-    {"javax/realtime/StackedMemory", "allocatedBlocksInBackingMemory", "I", 32},
-    {"javax/realtime/StackedMemory", "guestOffset", "I", 33},
-    {"javax/realtime/StackedMemory", "containerOffset", "I", 34},
-    {"javax/realtime/StackedMemory", "backingMemorySize", "I", 35},
-};
-
 struct Member {
   const char* className;
   const char* name;
@@ -266,7 +217,7 @@ class ClasslibImage : public ::testing::Test {
 
 TEST_F(ClasslibImage, FieldsTheVMReadsByWordIndexAreThere) {
   ASSERT_EQ(v.startResult, 0) << v.message();
-  for (const FieldWord& f : FIELD_WORDS) {
+  for (const TarvosaFieldIndex& f : TARVOSA_FIXED_FIELD_INDEXES) {
     TarvosaObject cls = linked(f.className);
     ASSERT_NE(cls, nullptr) << f.className;
     EXPECT_EQ(tarvosaClass_checkFieldIndex(v.ct, cls, f.name, f.signature, f.word), 0)
@@ -276,18 +227,12 @@ TEST_F(ClasslibImage, FieldsTheVMReadsByWordIndexAreThere) {
 
 TEST_F(ClasslibImage, InstanceSizesAndReferenceMapsMatchTheVMsRecords) {
   ASSERT_EQ(v.startResult, 0) << v.message();
-  TarvosaObject cls = linked("java/lang/Class");
-  ASSERT_NE(cls, nullptr);
-  EXPECT_EQ(tarvosaClass_instanceWords(cls), TARVOSA_CLASS_WORDS);
-  EXPECT_EQ(tarvosaClass_wordAt(cls, TARVOSA_CLASS_REFS), TARVOSA_CLASS_REF_MASK);
-  TarvosaObject area = linked("javax/realtime/MemoryArea");
-  ASSERT_NE(area, nullptr);
-  EXPECT_EQ(tarvosaClass_instanceWords(area), 25);
-  EXPECT_EQ(tarvosaClass_wordAt(area, TARVOSA_CLASS_REFS), 0xEE9822u);
-  // A String is a char[] with String's class word: the class declares no instance field.
-  TarvosaObject string = linked("java/lang/String");
-  ASSERT_NE(string, nullptr);
-  EXPECT_EQ(tarvosaClass_instanceWords(string), TARVOSA_OBJECT_HEADER_WORDS);
+  for (const TarvosaFixedSize& s : TARVOSA_FIXED_SIZES) {
+    TarvosaObject cls = linked(s.className);
+    ASSERT_NE(cls, nullptr) << s.className;
+    EXPECT_EQ(tarvosaClass_instanceWords(cls), s.words) << s.className;
+    EXPECT_EQ(tarvosaClass_wordAt(cls, TARVOSA_CLASS_REFS), s.refs) << s.className;
+  }
 }
 
 TEST_F(ClasslibImage, NativesSitAtTheMemberPositionsTheBindingTableNames) {

@@ -300,7 +300,8 @@ TEST(AreaIndexes, AreNeverSharedAfterAFailedRequest) {
   ASSERT_EQ(t.initResult, 1);
   TarvosaThreadContext* ct = t.ct;
   auto newArea = [&] {
-    TarvosaObject area = tarvosaAlloc_allocRootObject(ct, 0xEE9822, 25);
+    TarvosaObject area =
+        tarvosaAlloc_allocRootObject(ct, TARVOSA_MEMORY_AREA_REFS, TARVOSA_MEMORY_AREA_WORDS);
     tarvosaGC_setField(area, TARVOSA_AREA_INDEX, static_cast<TarvosaWord>(-1));
     return area;
   };

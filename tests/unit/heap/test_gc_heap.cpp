@@ -47,8 +47,8 @@ TEST_F(HeapSetUp, BuildsTheFirstChunkRootsAndAreas) {
     EXPECT_EQ(areaField(a.area, TARVOSA_AREA_INDEX), a.index);
     EXPECT_EQ(areaField(a.area, TARVOSA_AREA_NUM_BLOCKS), a.numBlocks);
     EXPECT_EQ(areaField(a.area, TARVOSA_AREA_FIRST_BLOCK), 0);
-    for (int w = 1; w < 25; w++)
-      EXPECT_EQ(tarvosaGC_isRefField(heap, a.area, w), (0xEE9822 >> w) & 1) << w;
+    for (int w = 1; w < TARVOSA_MEMORY_AREA_WORDS; w++)
+      EXPECT_EQ(tarvosaGC_isRefField(heap, a.area, w), (TARVOSA_MEMORY_AREA_REFS >> w) & 1) << w;
   }
   EXPECT_EQ(heap->areaList, immortal);
   EXPECT_EQ(heap->refListIndex, -1);

@@ -80,8 +80,6 @@ TarvosaWord* tarvosaAlloc_stackedAreaBlock(TarvosaThreadContext* ct, uint8_t ref
 
 // The current Java thread's stack of areas: java.lang.Thread's scopeStack (an Object[]) and
 // scopeStackTop; ct.allocationArea caches the top (NULL when empty: the heap).
-constexpr int TARVOSA_THREAD_SCOPE_STACK = 14;
-constexpr int TARVOSA_THREAD_SCOPE_STACK_TOP = 15;
 // Pushes area, growing a full array to 2 * length + 3 (OutOfMemoryError when it cannot); answers
 // the former content of the slot used, NULL without a Java thread.
 TarvosaObject tarvosaAlloc_enterArea(TarvosaThreadContext* ct, TarvosaObject area);

@@ -2,44 +2,13 @@
 // being an instance of java/lang/Class, methods and fields VM-internal records without a class.
 #pragma once
 
+#include "tarvosa/field_layout.h"
 #include "tarvosa/object.h"
 #include "tarvosa/rom.h"
 #include "tarvosa/utf8.h"
 
-// TarvosaClass: words 0-2 are the object header, 3-27 the fields of the image's java/lang/Class.
-constexpr int TARVOSA_CLASS_MT = 3;                  // virtual method table
-constexpr int TARVOSA_CLASS_ANCESTORS = 4;           // superclass display, NULL below Object
-constexpr int TARVOSA_CLASS_STATE_AND_ACCESS = 5;    // flags 0-19, state 20-23, error code 24-31
-constexpr int TARVOSA_CLASS_IMPLS_OR_LINK_NEXT = 6;  // link of a queued class, then implements
-constexpr int TARVOSA_CLASS_CPOOL_DATA = 7;          // the class's constant pool
-constexpr int TARVOSA_CLASS_THIS_CLASS = 8;          // Utf8 index of the class name
-constexpr int TARVOSA_CLASS_SUPER = 9;               // Class entry of the super class, 0 = none
-constexpr int TARVOSA_CLASS_LOADER = 10;             // defining loader, NULL = boot loader
-constexpr int TARVOSA_CLASS_INTERFACES = 11;         // two inline indexes or a short[]
-constexpr int TARVOSA_CLASS_FIELDS = 12;             // first TarvosaField
-constexpr int TARVOSA_CLASS_METHODS = 13;            // wrapper of the first TarvosaMethod
-constexpr int TARVOSA_CLASS_REFS = 14;               // instance reference mask or bit set
-constexpr int TARVOSA_CLASS_ELEMENT_OR_HOST = 15;    // element class, or host of an anonymous class
-constexpr int TARVOSA_CLASS_LAYOUT = 16;             // instance words in bits 0-15 (below)
-constexpr int TARVOSA_CLASS_BOOTSTRAP_METHODS = 17;  // one short[] per bootstrap method
-constexpr int TARVOSA_CLASS_TYPE_AND_INIT_THREAD = 18;  // type id 0-3, initialising thread 4-12
-constexpr int TARVOSA_CLASS_ARRAY_OF = 19;
-constexpr int TARVOSA_CLASS_SOURCE_FILE = 20;         // Utf8 index, -1 = none
-constexpr int TARVOSA_CLASS_INNER_CLASSES = 21;       // int[] of 3 + 4 per inner class
-constexpr int TARVOSA_CLASS_ERROR_OR_EXCEPTION = 22;  // ERROR state's message, or its exception
-constexpr int TARVOSA_CLASS_CACHE = 23;
-constexpr int TARVOSA_CLASS_EXTRA = 24;  // annotations (class-extra record)
-constexpr int TARVOSA_CLASS_PROTECTION_DOMAIN = 25;
-constexpr int TARVOSA_CLASS_UNUSED = 26;
-constexpr int TARVOSA_CLASS_GENERIC_SIGNATURE = 27;  // Utf8 index, 0 = none
-constexpr int TARVOSA_CLASS_WORDS = 28;
-// Reference words of a class record: 1, 3, 4, 6, 7, 10, 12, 13, 15, 17, 19, 21-25.
-constexpr uint32_t TARVOSA_CLASS_REF_MASK = 0x03EAB4DAu;
+// The class record's words and the layout word: field_layout.h.
 
-// The instance size in words (header included) sits in the low half of the layout word.
-constexpr uint32_t TARVOSA_CLASS_LAYOUT_SIZE_MASK = 0xFFFF;
-// Instances of up to 32 words keep their reference map as a mask in the refs word.
-constexpr int32_t TARVOSA_CLASS_REFS_MASK_WORDS = 32;
 // Layout bits 23-26: class-file major version - 45; a new class starts as version 52.
 constexpr int TARVOSA_LAYOUT_VERSION_SHIFT = 23;
 constexpr uint32_t TARVOSA_LAYOUT_VERSION_MASK = 0xF;
@@ -222,7 +191,7 @@ inline TarvosaObject tarvosaClass_cpool(TarvosaObject cls) {
 }
 inline int32_t tarvosaClass_instanceWords(TarvosaObject cls) {
   return static_cast<int32_t>(tarvosaClass_wordAt(cls, TARVOSA_CLASS_LAYOUT) &
-                              TARVOSA_CLASS_LAYOUT_SIZE_MASK);
+                              TARVOSA_LAYOUT_SIZE_MASK);
 }
 inline int32_t tarvosaClass_typeId(TarvosaObject cls) {
   return static_cast<int32_t>(tarvosaClass_wordAt(cls, TARVOSA_CLASS_TYPE_AND_INIT_THREAD) &

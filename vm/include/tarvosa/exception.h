@@ -2,21 +2,10 @@
 // the throw helpers, making exception objects and printing a throwable with its causes.
 #pragma once
 
+#include "tarvosa/field_layout.h"
 #include "tarvosa/types.h"
 
 struct TarvosaThreadContext;
-
-// Words of the VM's java.lang.Thread that hold a thread's pending exception and the Java string
-// of its pending VM error.
-constexpr int TARVOSA_THREAD_PENDING_EXCEPTION = 3;
-constexpr int TARVOSA_THREAD_DETAIL_ERROR_MSG = 6;
-// Word of java.lang.Thread: the method that each object the interpreter makes is passed to.
-constexpr int TARVOSA_THREAD_ALLOC_HANDLER = 16;
-// Words of java.lang.Throwable read and written by VM code.
-constexpr int TARVOSA_THROWABLE_BACKTRACE = 3;  // Object[] of the recorded frames' methods
-constexpr int TARVOSA_THROWABLE_DETAIL_MESSAGE = 4;
-constexpr int TARVOSA_THROWABLE_PC_TRACE = 5;  // int[]: each frame's bytecode index, -1 if none
-constexpr int TARVOSA_THROWABLE_CAUSE = 6;
 
 // The pending exception of the thread, NULL when none (or when the thread has no Java object).
 TarvosaObject tarvosaException_getPending(TarvosaThreadContext* ct);

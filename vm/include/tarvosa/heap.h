@@ -2,6 +2,7 @@
 // Objects are built from 32-byte blocks that never move; see object.h for word addressing.
 #pragma once
 
+#include "tarvosa/field_layout.h"
 #include "tarvosa/types.h"
 
 struct TarvosaThreadContext;
@@ -219,12 +220,7 @@ void tarvosaGC_startSweep(TarvosaThreadContext* ct);
 // The work of one whole cycle: two units per block plus the reference work of the last cycle.
 int64_t tarvosaGC_cycleWork(const TarvosaHeap* heap);
 
-// java.lang.ref.Reference words and the collector's reference lists.
-constexpr int TARVOSA_REFERENCE_REFERENT = 3;
-constexpr int TARVOSA_REFERENCE_QUEUE = 4;
-constexpr int TARVOSA_REFERENCE_NEXT = 5;
-constexpr int TARVOSA_REFERENCE_DISCOVERED = 6;
-constexpr int TARVOSA_REFERENCE_QUEUE_HEAD = 3;  // java.lang.ref.ReferenceQueue.head
+// The collector's reference lists (java.lang.ref.Reference's words: field_layout.h).
 constexpr int32_t TARVOSA_REF_LIST_SOFT = 0;
 constexpr int32_t TARVOSA_REF_LIST_WEAK = 1;
 constexpr int32_t TARVOSA_REF_LIST_FINAL = 2;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tarvosa/error.h"
+#include "tarvosa/field_layout.h"
 #include "tarvosa/heap.h"
 #include "tarvosa/scheduler.h"
 #include "tarvosa/thread.h"
@@ -29,21 +30,6 @@ constexpr int32_t TARVOSA_SECOND_BLOCK_OFFSET = 5;  // field word - block word
 // hasFieldAt serves records of at most 28 words.
 constexpr int32_t TARVOSA_HAS_FIELD_MAX_INDEX = 27;
 
-// Words of javax.realtime.MemoryArea (and StackedMemory) that the VM reads and writes.
-constexpr int TARVOSA_AREA_SCOPE_STACK_INDEX = 3;  // 0 heap, 1 immortal
-constexpr int TARVOSA_AREA_MAX_ASSIGNABLE_INDEX = 4;
-constexpr int TARVOSA_AREA_FIRST_BLOCK = 5;  // backing memory, NULL when none
-constexpr int TARVOSA_AREA_NUM_BLOCKS = 6;   // -1 once freed
-constexpr int TARVOSA_AREA_ALLOCATED_BLOCKS = 7;
-constexpr int TARVOSA_AREA_NEXT = 8;  // links of heap.areaList, not traced
-constexpr int TARVOSA_AREA_PREV = 9;
-constexpr int TARVOSA_AREA_INDEX = 10;  // slot in heap.areas, -1 when none
-constexpr int TARVOSA_AREA_LOGIC = 11;
-constexpr int TARVOSA_AREA_EVENT_THREAD = 12;
-constexpr int TARVOSA_AREA_SIZE_IN_BYTES = 13;  // words 13-14
-constexpr int TARVOSA_AREA_IS_STACKED = 24;
-constexpr int TARVOSA_AREA_STACKED_ALLOCATED = 32;  // allocatedBlocksInBackingMemory
-constexpr int TARVOSA_AREA_STACKED_SIZE = 35;       // backingMemorySize
 // The scopeStackIndex of the immortal area; allocation charges areaQuota there.
 constexpr int32_t TARVOSA_IMMORTAL_SCOPE_INDEX = 1;
 

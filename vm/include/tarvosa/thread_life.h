@@ -2,15 +2,10 @@
 // and ending Java threads, attached native threads, interruptible blocking calls, termination.
 #pragma once
 
+#include "tarvosa/field_layout.h"
 #include "tarvosa/thread.h"
 
-// Words of the VM's java.lang.Thread that the life cycle reads and writes.
-constexpr int TARVOSA_THREAD_INTERNAL_THREAD = 4;  // long: the context's full address
-constexpr int TARVOSA_THREAD_NAME = 7;
-constexpr int TARVOSA_THREAD_PRIORITY = 10;
-constexpr int TARVOSA_THREAD_FLAGS = 11;
-constexpr int TARVOSA_THREAD_JOINED = 12;  // the object joiners wait on
-// Bits of its flags word.
+// Bits of java.lang.Thread's flags word (its words: field_layout.h).
 constexpr uint32_t TARVOSA_THREAD_FLAG_DAEMON = 0x1;
 constexpr uint32_t TARVOSA_THREAD_FLAG_STARTED = 0x4;
 constexpr uint32_t TARVOSA_THREAD_FLAG_DIED = 0x8;
