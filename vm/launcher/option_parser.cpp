@@ -19,20 +19,6 @@ constexpr size_t PROPERTY_NAME_BYTES = 100;
 constexpr int32_t STDOUT_HANDLE = 1;
 constexpr int32_t STDERR_HANDLE = 2;
 
-static const char* const FIXED_PROPERTIES[] = {
-    "java.version",
-    "java.vm.specification.version",
-    "java.vm.specification.vendor",
-    "java.vm.specification.name",
-    "java.vm.version",
-    "java.vm.vendor",
-    "java.vm.name",
-    "java.vm.info",
-    "tarvosa.version",
-    "tarvosa.release",
-    "tarvosa.buildnumber",
-    "tarvosa.builddate",
-};
 
 // ---- Texts ------------------------------------------------------------------------------------
 
@@ -207,8 +193,8 @@ void tarvosaVM_printExtendedUsage(const TarvosaBuilderConfig* config, const char
 // ---- Single options ---------------------------------------------------------------------------
 
 int32_t tarvosaVM_isFixedProperty(const char* name) {
-  for (const char* fixed : FIXED_PROPERTIES) {
-    if (strcmp(name, fixed) == 0) return 1;
+  for (int32_t i = 0; i < tarvosaSystem_fixedPropertyCount; i++) {
+    if (strcmp(name, tarvosaSystem_fixedProperties[i].name) == 0) return 1;
   }
   return 0;
 }

@@ -128,25 +128,30 @@ static TarvosaObject endResult(TarvosaThreadContext* ct, PropertyResult* result)
 
 // ---- Fixed properties ----------------------------------------------------------------------
 
+extern const TarvosaFixedProperty tarvosaSystem_fixedProperties[] = {
+    {"java.version", TARVOSA_CLASS_LIBRARY_VERSION},
+    {"java.vm.specification.version", "1.8"},
+    {"java.vm.specification.vendor", "Oracle Corporation"},
+    {"java.vm.specification.name", "Java Virtual Machine Specification"},
+    {"java.vm.version", VM_VERSION},
+    {"java.vm.vendor", TARVOSA_VENDOR},
+    {"java.vm.name", "TarvosaVM"},
+    {"java.vm.info", "mixed mode"},
+    {"tarvosa.version", TARVOSA_VERSION},
+    {"tarvosa.release", TARVOSA_RELEASE},
+    {"tarvosa.buildnumber", TARVOSA_COMMIT},
+    {"tarvosa.builddate", TARVOSA_COMMIT_DATE},
+};
+extern const int32_t tarvosaSystem_fixedPropertyCount =
+    sizeof tarvosaSystem_fixedProperties / sizeof tarvosaSystem_fixedProperties[0];
+
 extern "C" TarvosaObject Tar_java_lang_System_nativeGetFixedSystemProperties(
     TarvosaThreadContext* ct) {
-  static const char* const pairs[][2] = {
-      {"java.version", TARVOSA_CLASS_LIBRARY_VERSION},
-      {"java.vm.specification.version", "1.8"},
-      {"java.vm.specification.vendor", "Oracle Corporation"},
-      {"java.vm.specification.name", "Java Virtual Machine Specification"},
-      {"java.vm.version", VM_VERSION},
-      {"java.vm.vendor", TARVOSA_VENDOR},
-      {"java.vm.name", "TarvosaVM"},
-      {"java.vm.info", "mixed mode"},
-      {"tarvosa.version", TARVOSA_VERSION},
-      {"tarvosa.release", TARVOSA_RELEASE},
-      {"tarvosa.buildnumber", TARVOSA_COMMIT},
-      {"tarvosa.builddate", TARVOSA_COMMIT_DATE},
-  };
   PropertyResult result;
   beginResult(ct, &result);
-  for (const auto& pair : pairs) addPair(ct, &result, pair[0], pair[1]);
+  for (int32_t i = 0; i < tarvosaSystem_fixedPropertyCount; i++)
+    addPair(ct, &result, tarvosaSystem_fixedProperties[i].name,
+            tarvosaSystem_fixedProperties[i].value);
   return endResult(ct, &result);
 }
 

@@ -6,6 +6,7 @@
 #include "launcher_fixture.h"
 #include "tarvosa/error.h"
 #include "tarvosa/setup.h"
+#include "tarvosa/version.h"
 
 namespace {
 
@@ -193,6 +194,13 @@ TEST_F(OptionParser, OnlyRealDefineArgumentsAreRecorded) {
   EXPECT_EQ(p.out,
             "** WARNING tarvosavm: you are redefining the system property 'tarvosa.version', "
             "which defines a fixed VM characteristic and should therefore not be redefined.\n");
+  // Every fixed property of System's table, and only those.
+  for (int32_t i = 0; i < tarvosaSystem_fixedPropertyCount; i++) {
+    std::string name = tarvosaSystem_fixedProperties[i].name;
+    EXPECT_NE(parse({"-D" + name + "=1"}).out.find("property '" + name + "'"), std::string::npos)
+        << name;
+  }
+  EXPECT_EQ(parse({"-Djava.home=1", "-Djava.vm=1"}).out, "");
 }
 
 TEST_F(OptionParser, JavaAgentsAreListedMostRecentFirst) {

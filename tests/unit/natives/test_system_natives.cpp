@@ -13,6 +13,7 @@
 #include "tarvosa/interpreter.h"
 #include "tarvosa/jstring.h"
 #include "tarvosa/loader.h"
+#include "tarvosa/version.h"
 
 extern "C" {
 TarvosaObject Tar_java_lang_System_nativeGetFixedSystemProperties(TarvosaThreadContext*);
@@ -77,20 +78,11 @@ class SystemNatives : public NativesTest {
 
 TEST_F(SystemNatives, FixedPropertiesComeInOrderWithTheBuildsVersion) {
   Pairs pairs = pairsOf(Tar_java_lang_System_nativeGetFixedSystemProperties(ct));
-  ASSERT_EQ(pairs.size(), 12u);
-  const char* keys[] = {"java.version",
-                        "java.vm.specification.version",
-                        "java.vm.specification.vendor",
-                        "java.vm.specification.name",
-                        "java.vm.version",
-                        "java.vm.vendor",
-                        "java.vm.name",
-                        "java.vm.info",
-                        "tarvosa.version",
-                        "tarvosa.release",
-                        "tarvosa.buildnumber",
-                        "tarvosa.builddate"};
-  for (size_t i = 0; i < pairs.size(); i++) EXPECT_EQ(pairs[i].first, keys[i]);
+  ASSERT_EQ(pairs.size(), static_cast<size_t>(tarvosaSystem_fixedPropertyCount));
+  for (size_t i = 0; i < pairs.size(); i++) {
+    EXPECT_EQ(pairs[i].first, tarvosaSystem_fixedProperties[i].name);
+    EXPECT_EQ(pairs[i].second, tarvosaSystem_fixedProperties[i].value);
+  }
   auto p = mapOf(pairs);
   EXPECT_EQ(p["java.vm.specification.version"], "1.8");
   EXPECT_EQ(p["java.vm.name"], "TarvosaVM");

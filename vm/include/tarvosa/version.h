@@ -2,6 +2,8 @@
 // (TARVOSA_VERSION_DEFINITIONS); these defaults serve builds without git.
 #pragma once
 
+#include <stdint.h>
+
 #ifndef TARVOSA_VENDOR
 #define TARVOSA_VENDOR "Orvel"
 #endif
@@ -26,3 +28,12 @@
 
 // The class library's version, of the rt.jar the image is built from.
 #define TARVOSA_CLASS_LIBRARY_VERSION "1.8.0_102"
+
+// The fixed VM properties with this build's values, in the order System reads them first
+// (java_lang_System_properties.cpp); the launcher warns when -D redefines one.
+struct TarvosaFixedProperty {
+  const char* name;
+  const char* value;
+};
+extern const TarvosaFixedProperty tarvosaSystem_fixedProperties[];
+extern const int32_t tarvosaSystem_fixedPropertyCount;
