@@ -1,11 +1,11 @@
 // The launcher's command-line parser: the options of a Java launcher into a
 // TarvosaLauncherOptions record, up to the main class (or jar) whose arguments follow; and the
-// version, usage and help texts. It changes no VM state; every error is one message on stderr.
+// version, usage and help texts. One table of options serves the parser and the -help and -X
+// texts. It changes no VM state; every error is one message on stderr.
 #include <stddef.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
-
-#include <initializer_list>
 
 #include "tarvosa/error.h"
 #include "tarvosa/launcher.h"
@@ -19,6 +19,346 @@ constexpr size_t PROPERTY_NAME_BYTES = 100;
 constexpr int32_t STDOUT_HANDLE = 1;
 constexpr int32_t STDERR_HANDLE = 2;
 
+// ---- The option tables ------------------------------------------------------------------------
+
+// How a name of an option matches an argument. Whole arguments are tried before prefixes, so that
+// -Xmixed is no -Xmi size.
+enum Match {
+  EXACT,           // the whole argument
+  EXACT_OR_COLON,  // the whole argument, or the name and ":..."
+  PREFIX,          // the argument's start; what follows is the option's text
+  VALUE,           // the name and its value after "=", or the name and the next argument
+  VALUE_OR_COLON,  // as VALUE, or the value after ":"
+};
+
+// What an option does; target is the offset of a field of TarvosaLauncherOptions.
+enum Kind {
+  SHOW_VERSION,  // prints the version and goes on
+  INFO,          // prints the text of the information request value and ends the parse
+  PATH,          // the value into the const char* target
+  DEFINE,        // records a -D argument
+  JAR,           // the first argument that is no option is the jar file
+  JAVA_AGENT,    // adds a Java agent
+  NATIVE_AGENT,  // refused: no native agents in this VM
+  XX,            // an option of XX_OPTIONS
+  END,           // the main class follows
+  IGNORED,       // accepted, without effect
+  SET,           // value into the int32_t target
+  ADD_FLAGS,     // value or-ed into the int32_t target
+  ARGUMENT,      // the whole argument into the const char* target
+  NO_VERIFY,     // neither verification switch
+  SIZE,          // a size into the int64_t target
+  STACK_SIZE,    // a size into the int32_t target
+  ALL_STACKS,    // a size into every stack size
+};
+
+// A warning printed before an option takes effect.
+enum Note {
+  NO_NOTE,
+  DEPRECATED,   // on stdout, naming the option's first name
+  UNSUPPORTED,  // on stderr, the argument and noteText
+};
+
+// Where -help (STANDARD) or -X (EXTENDED) lists an option.
+enum Section { NOT_LISTED, STANDARD, EXTENDED };
+
+// An option's entry in the help; the text's lines are split at '\n'.
+struct OptionHelp {
+  Section section;
+  const char* synopsis;
+  const char* text;
+};
+
+// The most names one option has.
+constexpr int32_t MAX_NAMES = 3;
+
+struct Option {
+  const char* names[MAX_NAMES];
+  Match match = EXACT;
+  Kind kind = IGNORED;
+  size_t target = 0;
+  int32_t value = 0;
+  Note note = NO_NOTE;
+  const char* noteText = NULL;
+  OptionHelp help = {NOT_LISTED, NULL, NULL};
+  // SIZE and STACK_SIZE: the help gives the default, this field of TarvosaBuilderConfig.
+  size_t configured = 0;
+};
+
+// The text of the options kept for other launchers' command lines, and of the verify options.
+static const char IGNORED_TEXT[] = "ignored (for compatibility only)";
+static const char VERIFY_NOTE[] = "classfile verification not fully supported";
+
+#define FIELD(name) offsetof(TarvosaLauncherOptions, name)
+#define CONFIGURED(name) offsetof(TarvosaBuilderConfig, name)
+
+// The launcher's options; the listed ones in the order of their section's text.
+static const Option OPTIONS[] = {
+    {.names = {"-classpath", "-cp"},
+     .match = VALUE,
+     .kind = PATH,
+     .target = FIELD(classPath),
+     .help = {STANDARD, "-classpath <classpath> or -cp <classpath>",
+              "set search paths for class files"}},
+    {.names = {"-D"},
+     .match = PREFIX,
+     .kind = DEFINE,
+     .help = {STANDARD, "-D<name>=<value>", "set system property"}},
+    {.names = {"-version"},
+     .kind = INFO,
+     .value = TARVOSA_INFO_VERSION,
+     .help = {STANDARD, "-version", "print version of TarvosaVM and exit"}},
+    {.names = {"-showversion"},
+     .kind = SHOW_VERSION,
+     .help = {STANDARD, "-showversion", "print version of TarvosaVM and continue"}},
+    {.names = {"-help", "-?"},
+     .kind = INFO,
+     .value = TARVOSA_INFO_HELP,
+     .help = {STANDARD, "-help/-?", "print this help"}},
+    {.names = {"-xhelp", "-X"},
+     .kind = INFO,
+     .value = TARVOSA_INFO_EXTENDED_HELP,
+     .help = {STANDARD, "-xhelp/-X", "print help to extended options"}},
+    {.names = {"-ea", "-enableassertions"},
+     .match = EXACT_OR_COLON,
+     .kind = SET,
+     .target = FIELD(enableAssertions),
+     .value = 1,
+     .help = {STANDARD, "-ea/-enableassertions", "enable assertions for application classes"}},
+    {.names = {"-da", "-disableassertions"},
+     .match = EXACT_OR_COLON,
+     .kind = SET,
+     .target = FIELD(enableAssertions),
+     .value = 0,
+     .help = {STANDARD, "-da/-disableassertions", "disable assertions for application classes"}},
+    {.names = {"-esa", "-enablesystemassertions"},
+     .kind = SET,
+     .target = FIELD(enableSystemAssertions),
+     .value = 1,
+     .help = {STANDARD, "-esa/-enablesystemassertions", "enable assertions for system classes"}},
+    {.names = {"-dsa", "-disablesystemassertions"},
+     .kind = SET,
+     .target = FIELD(enableSystemAssertions),
+     .value = 0,
+     .help = {STANDARD, "-dsa/-disablesystemassertions", "disable assertions for system classes"}},
+    {.names = {"-verbose", "-verbose:class"},
+     .kind = ADD_FLAGS,
+     .target = FIELD(verboseFlags),
+     .value = TARVOSA_VERBOSE_CLASS,
+     .help = {STANDARD, "-verbose[:class]",
+              "enable verbose output, currently only 'class' option\n"
+              "for tracing of class loading is supported"}},
+    {.names = {"-agentlib:"},
+     .match = PREFIX,
+     .kind = NATIVE_AGENT,
+     .help = {STANDARD, "-agentlib:<libname>[=<options>]",
+              "load native agent library <libname>,\n"
+              "set <libname> to 'BuiltInAgent' to select the orvel agent\n"
+              "see also -agentlib:BuiltInAgent=help"}},
+    {.names = {"-javaagent:"},
+     .match = PREFIX,
+     .kind = JAVA_AGENT,
+     .help = {STANDARD, "-javaagent:<jarpath>[=<options>]",
+              "load the Java agent located at <jarpath> and pass\n"
+              "it the <options> argument"}},
+    {.names = {"-Xbootclasspath"},
+     .match = VALUE_OR_COLON,
+     .kind = PATH,
+     .target = FIELD(bootClassPath),
+     .help = {EXTENDED, "-Xbootclasspath:<bootclasspath>",
+              "set bootstrap search paths for class files"}},
+    {.names = {"-Xbootclasspath/a"},
+     .match = VALUE_OR_COLON,
+     .kind = PATH,
+     .target = FIELD(bootClassPathAppend),
+     .help = {EXTENDED, "-Xbootclasspath/a:<bootclasspath>",
+              "append to end of bootstrap class path"}},
+    {.names = {"-Xbootclasspath/p"},
+     .match = VALUE_OR_COLON,
+     .kind = PATH,
+     .target = FIELD(bootClassPathPrepend),
+     .help = {EXTENDED, "-Xbootclasspath/p:<bootclasspath>",
+              "prepend in front of bootstrap class path"}},
+    {.names = {"-Xms", "-ms"},
+     .match = PREFIX,
+     .kind = SIZE,
+     .target = FIELD(heapSize),
+     .help = {EXTENDED, "-Xms/-ms<size>", "set initial Java heap size"},
+     .configured = CONFIGURED(heapSize)},
+    {.names = {"-Xmx", "-mx"},
+     .match = PREFIX,
+     .kind = SIZE,
+     .target = FIELD(maxHeapSize),
+     .help = {EXTENDED, "-Xmx/-mx<size>", "set maximum Java heap size"},
+     .configured = CONFIGURED(maxHeapSize)},
+    {.names = {"-Xmi", "-mi"},
+     .match = PREFIX,
+     .kind = SIZE,
+     .target = FIELD(heapSizeIncrement),
+     .help = {EXTENDED, "-Xmi/-mi<size>", "set heap size increment"},
+     .configured = CONFIGURED(heapSizeIncrement)},
+    {.names = {"-Xss", "-ss"},
+     .match = PREFIX,
+     .kind = ALL_STACKS,
+     .help = {EXTENDED, "-Xss/-ss<size>", "set stack size (native and interpreter)"}},
+    {.names = {"-Xjs", "-js"},
+     .match = PREFIX,
+     .kind = STACK_SIZE,
+     .target = FIELD(javaStackSize),
+     .help = {EXTENDED, "-Xjs/-js<size>", "set interpreter stack size"},
+     .configured = CONFIGURED(javaStackSize)},
+    {.names = {"-Xns", "-ns"},
+     .match = PREFIX,
+     .kind = STACK_SIZE,
+     .target = FIELD(nativeStackSize),
+     .help = {EXTENDED, "-Xns/-ns<size>", "set native stack size"},
+     .configured = CONFIGURED(nativeStackSize)},
+    {.names = {"-Xprof"},
+     .kind = SET,
+     .target = FIELD(profile),
+     .value = 1,
+     .help = {EXTENDED, "-Xprof", "collect simple profile sample"}},
+    {.names = {"-Xcheck:jni"},
+     .kind = SET,
+     .target = FIELD(checkJNI),
+     .value = 1,
+     .help = {EXTENDED, "-Xcheck:jni",
+              "enable additional checks in the JNI interface,\n"
+              "the VM is terminated when severe errors are detected"}},
+    {.names = {"-Xmixed"}, .kind = IGNORED, .help = {EXTENDED, "-Xmixed", IGNORED_TEXT}},
+    {.names = {"-Xint"}, .kind = IGNORED, .help = {EXTENDED, "-Xint", IGNORED_TEXT}},
+    {.names = {"-Xbatch"}, .kind = IGNORED, .help = {EXTENDED, "-Xbatch", IGNORED_TEXT}},
+    {.names = {"-Xcomp"}, .kind = IGNORED, .help = {EXTENDED, "-Xcomp", IGNORED_TEXT}},
+    {.names = {"-XshowSettings"},
+     .match = EXACT_OR_COLON,
+     .kind = ARGUMENT,
+     .target = FIELD(showSettings),
+     .help = {EXTENDED, "-XshowSettings[:all|:vm|:properties|:locale]",
+              "show all, vm related, property or locale related settings and continue"}},
+    {.names = {"-jar"}, .kind = JAR},
+    {.names = {"--"}, .kind = END},
+    {.names = {"-XX:"}, .match = PREFIX, .kind = XX},
+    {.names = {"-Xrunjdwp:"}, .match = PREFIX, .kind = NATIVE_AGENT, .note = DEPRECATED},
+    {.names = {"-Xdebug"}, .kind = IGNORED, .note = DEPRECATED},
+    {.names = {"-Xnoagent", "-Xshare:off"}, .kind = IGNORED},
+    {.names = {"-Xshare:on", "-Xshare:auto", "-Xshare:dump"},
+     .kind = IGNORED,
+     .note = UNSUPPORTED,
+     .noteText = "ignored, class sharing not supported"},
+    {.names = {"-verbose:gc"},
+     .kind = ADD_FLAGS,
+     .target = FIELD(verboseFlags),
+     .value = TARVOSA_VERBOSE_GC},
+    {.names = {"-verbose:jni"},
+     .kind = ADD_FLAGS,
+     .target = FIELD(verboseFlags),
+     .value = TARVOSA_VERBOSE_JNI},
+    // Other kinds of verbose output and other checks are accepted and not given.
+    {.names = {"-verbose", "-Xcheck:"}, .match = PREFIX, .kind = IGNORED},
+    {.names = {"-verify", "-Xverify:all"},
+     .kind = SET,
+     .target = FIELD(verifyAll),
+     .value = 1,
+     .note = UNSUPPORTED,
+     .noteText = VERIFY_NOTE},
+    {.names = {"-verifyremote", "-Xverify:remote"},
+     .kind = SET,
+     .target = FIELD(verifyRemote),
+     .value = 1,
+     .note = UNSUPPORTED,
+     .noteText = VERIFY_NOTE},
+    {.names = {"-noverify", "-Xverify:none"}, .kind = NO_VERIFY},
+};
+
+// The -XX options, after "-XX:": +name, -name, or name=value for those that take a value.
+enum XXKind {
+  XX_ACCEPT,            // no effect beyond its warning
+  XX_SET_WHEN_ON,       // "+" sets the int32_t target of TarvosaLauncherOptions to value
+  XX_STATE,             // the int32_t target of XXState to whether it is "+"
+  XX_DIAGNOSTIC,        // refused unless diagnostic options are unlocked
+  XX_DIAGNOSTIC_LEVEL,  // the same, with the value 0, 1 or 2
+  XX_SIZE,              // a size into the int64_t target of TarvosaLauncherOptions
+  XX_IGNORED_SIZE,      // a size, checked and dropped
+};
+
+enum SignRule { SIGN_EXPECTED, SIGN_NONE, SIGN_UNCHECKED };
+
+// When an option's warning is printed; never after the option's own error.
+enum WarnWhen { WARN_NEVER, WARN_WHEN_ON, WARN_UNLESS_ON, WARN_ALWAYS };
+
+struct XXOption {
+  const char* name;
+  XXKind kind = XX_ACCEPT;
+  SignRule sign = SIGN_EXPECTED;
+  WarnWhen warnWhen = WARN_NEVER;
+  const char* warning = NULL;
+  size_t target = 0;
+  int32_t value = 0;
+  OptionHelp help = {NOT_LISTED, NULL, NULL};
+};
+
+// What the -XX options remember across arguments.
+struct XXState {
+  int32_t diagnosticUnlocked;
+  int32_t ignoreUnrecognized;
+  const char* unrecognized;  // the first unrecognised option
+};
+
+static const XXOption XX_OPTIONS[] = {
+    {.name = "AggressiveOpts"},
+    {.name = "DisableExplicitGC", .warnWhen = WARN_WHEN_ON, .warning = "is ignored"},
+    {.name = "ShowMessageBoxOnError", .warnWhen = WARN_WHEN_ON, .warning = "is ignored"},
+    {.name = "TraceClassLoading", .warnWhen = WARN_WHEN_ON, .warning = "is ignored"},
+    {.name = "UnlockDiagnosticVMOptions",
+     .kind = XX_STATE,
+     .target = offsetof(XXState, diagnosticUnlocked)},
+    {.name = "UseSerialGC",
+     .warnWhen = WARN_WHEN_ON,
+     .warning = "is ignored, only parallel GC supported"},
+    {.name = "UseTLAB",
+     .warnWhen = WARN_UNLESS_ON,
+     .warning = "is ignored, always using thread local allocation"},
+    {.name = "UseVMInterruptibleIO",
+     .warnWhen = WARN_ALWAYS,
+     .warning = "is obsolete and will be removed in the future"},
+    {.name = "VerifyMethodHandles", .kind = XX_DIAGNOSTIC},
+    {.name = "ScavengeRootsInCode", .kind = XX_DIAGNOSTIC_LEVEL, .sign = SIGN_NONE},
+    {.name = "DisplayVMOutputToStderr",
+     .kind = XX_SET_WHEN_ON,
+     .target = FIELD(vmOutput),
+     .value = STDERR_HANDLE,
+     .help = {EXTENDED, "-XX:+DisplayVMOutputToStderr",
+              "redirect output of -verbose[:class] to stderr"}},
+    {.name = "DisplayVMOutputToStdout",
+     .kind = XX_SET_WHEN_ON,
+     .target = FIELD(vmOutput),
+     .value = STDOUT_HANDLE,
+     .help = {EXTENDED, "-XX:+DisplayVMOutputToStdout",
+              "redirect output of -verbose[:class] to stdout (default)"}},
+    {.name = "MaxDirectMemorySize",
+     .kind = XX_SIZE,
+     .sign = SIGN_NONE,
+     .target = FIELD(maxDirectMemorySize),
+     .help = {EXTENDED, "-XX:MaxDirectMemorySize=<size>",
+              "set the maximum total size of memory available for direct buffers"}},
+    {.name = "MaxPermSize",
+     .kind = XX_IGNORED_SIZE,
+     .sign = SIGN_UNCHECKED,
+     .warnWhen = WARN_ALWAYS,
+     .warning = "is ignored, there is no permanent generation in Tarvosa's GC"},
+    {.name = "IgnoreUnrecognizedVMOptions",
+     .kind = XX_STATE,
+     .target = offsetof(XXState, ignoreUnrecognized)},
+};
+
+#undef FIELD
+#undef CONFIGURED
+
+// The field at offset of a record.
+template <typename T, typename Record>
+static T* fieldAt(Record* record, size_t offset) {
+  return reinterpret_cast<T*>(reinterpret_cast<uintptr_t>(record) + offset);
+}
 
 // ---- Texts ------------------------------------------------------------------------------------
 
@@ -43,72 +383,54 @@ void tarvosaVM_printSizeDefault(const char* label, int64_t size) {
   printf("%s, default: %lld %s\n", label, (long long)size, "bytes");
 }
 
-void tarvosaVM_printOptionsHelp() {
-  static const char* const LINES[] = {
-      "Options of TarvosaVM:",
-      "  -classpath <classpath> or -cp <classpath>",
-      "                set search paths for class files",
-      "  -D<name>=<value>",
-      "                set system property",
-      "  -version      print version of TarvosaVM and exit",
-      "  -showversion  print version of TarvosaVM and continue",
-      "  -help/-?      print this help",
-      "  -xhelp/-X     print help to extended options",
-      "  -ea/-enableassertions",
-      "                enable assertions for application classes",
-      "  -da/-disableassertions",
-      "                disable assertions for application classes",
-      "  -esa/-enablesystemassertions",
-      "                enable assertions for system classes",
-      "  -dsa/-disablesystemassertions",
-      "                disable assertions for system classes",
-      "  -verbose[:class]",
-      "                enable verbose output, currently only 'class' option",
-      "                for tracing of class loading is supported",
-      "  -agentlib:<libname>[=<options>]",
-      "                load native agent library <libname>,",
-      "                set <libname> to 'BuiltInAgent' to select the orvel agent",
-      "                see also -agentlib:BuiltInAgent=help",
-      "  -javaagent:<jarpath>[=<options>]",
-      "                load the Java agent located at <jarpath> and pass",
-      "                it the <options> argument",
-  };
-  for (const char* line : LINES) printf("%s\n", line);
+// Help texts start at this column; a longer synopsis stands on a line of its own.
+constexpr int32_t STANDARD_TEXT_COLUMN = 16;
+constexpr int32_t EXTENDED_TEXT_COLUMN = 18;
+// Spaces before a synopsis, and at least between a synopsis and its text.
+constexpr int32_t HELP_GAP = 2;
+
+// "  synopsis  text", each further line of the text indented to column, and after the last line
+// the default size when there is one.
+static void printHelpEntry(const OptionHelp& help, int32_t column, const int64_t* defaultSize) {
+  if (static_cast<int32_t>(strlen(help.synopsis)) <= column - 2 * HELP_GAP)
+    printf("%*s%-*s", HELP_GAP, "", column - HELP_GAP, help.synopsis);
+  else printf("%*s%s\n%*s", HELP_GAP, "", help.synopsis, column, "");
+  const char* line = help.text;
+  for (const char* end = strchr(line, '\n'); end != NULL; end = strchr(line, '\n')) {
+    printf("%.*s\n%*s", static_cast<int>(end - line), line, column, "");
+    line = end + 1;
+  }
+  if (defaultSize != NULL) tarvosaVM_printSizeDefault(line, *defaultSize);
+  else printf("%s\n", line);
+}
+
+// The configured default of a size option into *size; NULL for other options.
+static const int64_t* configuredSize(const Option& option, const TarvosaBuilderConfig* config,
+                                     int64_t* size) {
+  if (option.kind == SIZE) *size = *fieldAt<const int64_t>(config, option.configured);
+  else if (option.kind == STACK_SIZE) *size = *fieldAt<const int32_t>(config, option.configured);
+  else return NULL;
+  return size;
+}
+
+static void printSection(Section section, int32_t column, const TarvosaBuilderConfig* config) {
+  for (const Option& option : OPTIONS) {
+    int64_t size = 0;
+    if (option.help.section == section)
+      printHelpEntry(option.help, column, configuredSize(option, config, &size));
+  }
+  for (const XXOption& option : XX_OPTIONS)
+    if (option.help.section == section) printHelpEntry(option.help, column, NULL);
+}
+
+void tarvosaVM_printOptionsHelp(const TarvosaBuilderConfig* config) {
+  printf("Options of TarvosaVM:\n");
+  printSection(STANDARD, STANDARD_TEXT_COLUMN, config);
 }
 
 void tarvosaVM_printExtendedOptionsHelp(const TarvosaBuilderConfig* config) {
-  printf(
-      "Extended options of TarvosaVM:\n"
-      "  -Xbootclasspath:<bootclasspath>\n"
-      "                  set bootstrap search paths for class files\n"
-      "  -Xbootclasspath/a:<bootclasspath>\n"
-      "                  append to end of bootstrap class path\n"
-      "  -Xbootclasspath/p:<bootclasspath>\n"
-      "                  prepend in front of bootstrap class path\n");
-  tarvosaVM_printSizeDefault("  -Xms/-ms<size>  set initial Java heap size", config->heapSize);
-  tarvosaVM_printSizeDefault("  -Xmx/-mx<size>  set maximum Java heap size", config->maxHeapSize);
-  tarvosaVM_printSizeDefault("  -Xmi/-mi<size>  set heap size increment",
-                             config->heapSizeIncrement);
-  printf("  -Xss/-ss<size>  set stack size (native and interpreter)\n");
-  tarvosaVM_printSizeDefault("  -Xjs/-js<size>  set interpreter stack size", config->javaStackSize);
-  tarvosaVM_printSizeDefault("  -Xns/-ns<size>  set native stack size", config->nativeStackSize);
-  printf(
-      "  -Xprof          collect simple profile sample\n"
-      "  -Xcheck:jni     enable additional checks in the JNI interface,\n"
-      "                  the VM is terminated when severe errors are detected\n"
-      "  -Xmixed         ignored (for compatibility only)\n"
-      "  -Xint           ignored (for compatibility only)\n"
-      "  -Xbatch         ignored (for compatibility only)\n"
-      "  -Xcomp          ignored (for compatibility only)\n"
-      "  -XshowSettings[:all|:vm|:properties|:locale]\n"
-      "                  show all, vm related, property or locale related settings and "
-      "continue\n"
-      "  -XX:+DisplayVMOutputToStderr\n"
-      "                  redirect output of -verbose[:class] to stderr\n"
-      "  -XX:+DisplayVMOutputToStdout\n"
-      "                  redirect output of -verbose[:class] to stdout (default)\n"
-      "  -XX:MaxDirectMemorySize=<size>\n"
-      "                  set the maximum total size of memory available for direct buffers\n");
+  printf("Extended options of TarvosaVM:\n");
+  printSection(EXTENDED, EXTENDED_TEXT_COLUMN, config);
 }
 
 static const char* boolText(int32_t value) { return value ? "true" : "false"; }
@@ -167,23 +489,23 @@ void tarvosaVM_printEnvironmentHelp(const TarvosaBuilderConfig* c) {
 }
 
 // The usage lines with the program's name without its directory.
-static void printUsageLines(const char* programName) {
+static void printUsageLines(const char* programName, const TarvosaBuilderConfig* config) {
   const char* slash = strrchr(programName, '/');
   const char* name = slash != NULL ? slash + 1 : programName;
   printf("Usage: %s      [<options>] [--] <class>   [args...]\n", name);
   printf("   or  %s -jar [<options>] [--] <jarfile> [args...]\n\n", name);
-  tarvosaVM_printOptionsHelp();
+  tarvosaVM_printOptionsHelp(config);
   printf("\n");
 }
 
 void tarvosaVM_printUsage(const char* programName, const TarvosaBuilderConfig* config) {
-  printUsageLines(programName);
+  printUsageLines(programName, config);
   tarvosaVM_printEnvironmentHelp(config);
   fflush(stdout);
 }
 
 void tarvosaVM_printExtendedUsage(const TarvosaBuilderConfig* config, const char* programName) {
-  printUsageLines(programName);
+  printUsageLines(programName, config);
   tarvosaVM_printExtendedOptionsHelp(config);
   printf("\n");
   tarvosaVM_printEnvironmentHelp(config);
@@ -273,26 +595,12 @@ static int32_t addAgentOption(const char* argument) {
   return TARVOSA_ERROR_INVALID_ARGUMENT;
 }
 
-// Which size fields an option sets.
-enum SizeTarget { HEAP, MAX_HEAP, HEAP_INCREMENT, ALL_STACKS, JAVA_STACK, NATIVE_STACK };
-
-struct SizeOption {
-  const char* prefix;
-  SizeTarget target;
-};
-
-static const SizeOption SIZE_OPTIONS[] = {
-    {"-Xms", HEAP},       {"-Xmx", MAX_HEAP},   {"-Xmi", HEAP_INCREMENT},
-    {"-Xss", ALL_STACKS}, {"-Xjs", JAVA_STACK}, {"-Xns", NATIVE_STACK},
-    {"-ms", HEAP},        {"-mx", MAX_HEAP},    {"-mi", HEAP_INCREMENT},
-    {"-ss", ALL_STACKS},  {"-js", JAVA_STACK},  {"-ns", NATIVE_STACK},
-};
+// ---- Sizes and -XX options --------------------------------------------------------------------
 
 // A heap or stack size; sizes of zero or below cannot run and are refused here.
-static int32_t parseSizeOption(const char* argument, const SizeOption* option,
-                               TarvosaLauncherOptions* options) {
+static int32_t takeSize(const char* argument, const char* text, const Option& option,
+                        TarvosaLauncherOptions* options) {
   int32_t failed = 0;
-  const char* text = argument + strlen(option->prefix);
   int64_t size = tarvosaVM_parseSize(text, &failed);
   if (failed) {
     fprintf(stderr, "** ERROR tarvosavm: option >>%s<< could not be parsed\n", argument);
@@ -302,42 +610,20 @@ static int32_t parseSizeOption(const char* argument, const SizeOption* option,
     fprintf(stderr, "** ERROR tarvosavm: option >>%s<< needs a size above zero\n", argument);
     return TARVOSA_ERROR_INVALID_ARGUMENT;
   }
-  int32_t size32 = tarvosaVM_saturate32(size);
-  switch (option->target) {
-    case HEAP:
-      options->heapSize = size;
-      break;
-    case MAX_HEAP:
-      options->maxHeapSize = size;
-      break;
-    case HEAP_INCREMENT:
-      options->heapSizeIncrement = size;
-      break;
-    case ALL_STACKS:
-      options->stackSize = size32;
-      options->nativeStackSize = size32;
-      options->javaStackSize = size32;
-      break;
-    case JAVA_STACK:
-      options->javaStackSize = size32;
-      break;
-    case NATIVE_STACK:
-      options->nativeStackSize = size32;
-      break;
+  if (option.kind == SIZE) {
+    *fieldAt<int64_t>(options, option.target) = size;
+    return 0;
   }
+  int32_t size32 = tarvosaVM_saturate32(size);
+  if (option.kind == STACK_SIZE) {
+    *fieldAt<int32_t>(options, option.target) = size32;
+    return 0;
+  }
+  options->stackSize = size32;
+  options->nativeStackSize = size32;
+  options->javaStackSize = size32;
   return 0;
 }
-
-// ---- -XX options ------------------------------------------------------------------------------
-
-// What the -XX options remember across arguments.
-struct XXState {
-  int32_t diagnosticUnlocked;
-  int32_t ignoreUnrecognized;
-  const char* unrecognized;  // the first unrecognised option
-};
-
-enum SignRule { SIGN_EXPECTED, SIGN_NONE, SIGN_UNCHECKED };
 
 // The size after "=" of -XX:name=size into *out; an error text or NULL.
 static const char* xxSize(const char* rest, const char* argument, int64_t* out, int32_t* error) {
@@ -351,57 +637,74 @@ static const char* xxSize(const char* rest, const char* argument, int64_t* out, 
   return NULL;
 }
 
-static int32_t parseXXOption(const char* argument, XXState* state,
-                             TarvosaLauncherOptions* options) {
-  const char* name = argument + 4;
-  char sign = (name[0] == '+' || name[0] == '-') ? name[0] : '\0';
-  if (sign != '\0') name++;
-  const char* warning = NULL;
-  const char* errorText = NULL;
-  int32_t error = 0;
-  SignRule rule = SIGN_EXPECTED;
+static int32_t takesValue(XXKind kind) {
+  return kind == XX_DIAGNOSTIC_LEVEL || kind == XX_SIZE || kind == XX_IGNORED_SIZE;
+}
+
+// The option named at the start of name: all of it, or up to the value of one that takes one.
+static const XXOption* findXXOption(const char* name) {
+  for (const XXOption& option : XX_OPTIONS) {
+    size_t length = strlen(option.name);
+    if (strncmp(name, option.name, length) == 0 &&
+        (name[length] == '\0' || takesValue(option.kind)))
+      return &option;
+  }
+  return NULL;
+}
+
+// What the option does; an error text or NULL (*error for a size that cannot be parsed). rest
+// follows the option's name: a value.
+static const char* takeXXEffect(const XXOption& option, const char* rest, char sign,
+                                const char* argument, XXState* state,
+                                TarvosaLauncherOptions* options, int32_t* error) {
   const char* unlockNeeded = "requires '-XX:+UnlockDiagnosticVMOptions'";
-  if (strcmp(name, "AggressiveOpts") == 0) {
-  } else if (strcmp(name, "DisableExplicitGC") == 0 || strcmp(name, "ShowMessageBoxOnError") == 0 ||
-             strcmp(name, "TraceClassLoading") == 0) {
-    if (sign == '+') warning = "is ignored";
-  } else if (strcmp(name, "UnlockDiagnosticVMOptions") == 0) {
-    state->diagnosticUnlocked = sign == '+';
-  } else if (strcmp(name, "UseSerialGC") == 0) {
-    if (sign == '+') warning = "is ignored, only parallel GC supported";
-  } else if (strcmp(name, "UseTLAB") == 0) {
-    if (sign != '+') warning = "is ignored, always using thread local allocation";
-  } else if (strcmp(name, "UseVMInterruptibleIO") == 0) {
-    warning = "is obsolete and will be removed in the future";
-  } else if (strcmp(name, "VerifyMethodHandles") == 0) {
-    if (!state->diagnosticUnlocked) errorText = unlockNeeded;
-  } else if (strncmp(name, "ScavengeRootsInCode", 19) == 0) {
-    rule = SIGN_NONE;
-    const char* rest = name + 19;
-    if (rest[0] != '=' || rest[1] < '0' || rest[1] > '2' || rest[2] != '\0')
-      errorText = "requires argument 0, 1, or 2";
-    if (!state->diagnosticUnlocked) errorText = unlockNeeded;
-  } else if (strcmp(name, "DisplayVMOutputToStderr") == 0) {
-    if (sign == '+') options->vmOutput = STDERR_HANDLE;
-  } else if (strcmp(name, "DisplayVMOutputToStdout") == 0) {
-    if (sign == '+') options->vmOutput = STDOUT_HANDLE;
-  } else if (strncmp(name, "MaxDirectMemorySize", 19) == 0) {
-    rule = SIGN_NONE;
-    errorText = xxSize(name + 19, argument, &options->maxDirectMemorySize, &error);
-  } else if (strncmp(name, "MaxPermSize", 11) == 0) {
-    rule = SIGN_UNCHECKED;
-    int64_t ignored = 0;
-    errorText = xxSize(name + 11, argument, &ignored, &error);
-    if (errorText == NULL) warning = "is ignored, there is no permanent generation in Tarvosa's GC";
-  } else if (strcmp(name, "IgnoreUnrecognizedVMOptions") == 0) {
-    state->ignoreUnrecognized = sign == '+';
-  } else {
+  int64_t ignored = 0;
+  switch (option.kind) {
+    case XX_ACCEPT:
+      return NULL;
+    case XX_SET_WHEN_ON:
+      if (sign == '+') *fieldAt<int32_t>(options, option.target) = option.value;
+      return NULL;
+    case XX_STATE:
+      *fieldAt<int32_t>(state, option.target) = sign == '+';
+      return NULL;
+    case XX_DIAGNOSTIC:
+      return state->diagnosticUnlocked ? NULL : unlockNeeded;
+    case XX_DIAGNOSTIC_LEVEL:
+      if (!state->diagnosticUnlocked) return unlockNeeded;
+      if (rest[0] != '=' || rest[1] < '0' || rest[1] > '2' || rest[2] != '\0')
+        return "requires argument 0, 1, or 2";
+      return NULL;
+    case XX_SIZE:
+      return xxSize(rest, argument, fieldAt<int64_t>(options, option.target), error);
+    case XX_IGNORED_SIZE:
+      return xxSize(rest, argument, &ignored, error);
+  }
+  return NULL;
+}
+
+static int32_t warns(WarnWhen when, char sign) {
+  return when == WARN_ALWAYS || (when == WARN_WHEN_ON && sign == '+') ||
+         (when == WARN_UNLESS_ON && sign != '+');
+}
+
+// -XX:text; an unknown name is remembered as unrecognised.
+static int32_t parseXXOption(const char* argument, const char* text, XXState* state,
+                             TarvosaLauncherOptions* options) {
+  char sign = (text[0] == '+' || text[0] == '-') ? text[0] : '\0';
+  const char* name = sign != '\0' ? text + 1 : text;
+  const XXOption* option = findXXOption(name);
+  if (option == NULL) {
     if (state->unrecognized == NULL) state->unrecognized = argument;
     return 0;
   }
+  int32_t error = 0;
+  const char* errorText =
+      takeXXEffect(*option, name + strlen(option->name), sign, argument, state, options, &error);
   if (error != 0) return error;
-  if (rule == SIGN_EXPECTED && sign == '\0') errorText = "is missing +/- setting";
-  if (rule == SIGN_NONE && sign != '\0') errorText = "has unexpected +/- setting";
+  const char* warning = errorText == NULL && warns(option->warnWhen, sign) ? option->warning : NULL;
+  if (option->sign == SIGN_EXPECTED && sign == '\0') errorText = "is missing +/- setting";
+  if (option->sign == SIGN_NONE && sign != '\0') errorText = "has unexpected +/- setting";
   if (warning != NULL) fprintf(stderr, "** WARNING tarvosavm: option '%s' %s.\n", name, warning);
   if (errorText == NULL) return 0;
   fprintf(stderr, "** ERROR tarvosavm: option '%s' %s.\n", name, errorText);
@@ -410,163 +713,144 @@ static int32_t parseXXOption(const char* argument, XXState* state,
 
 // ---- The parser ---------------------------------------------------------------------------------
 
-static int32_t startsWith(const char* text, const char* prefix) {
-  return strncmp(text, prefix, strlen(prefix)) == 0;
-}
-
-static int32_t isOneOf(const char* text, std::initializer_list<const char*> names) {
-  for (const char* name : names) {
-    if (strcmp(text, name) == 0) return 1;
-  }
-  return 0;
-}
-
-// Options whose value is the next argument or follows "=" or ":" in the same argument.
-struct ValueOption {
-  const char* name;
-  const char* reportedName;
-  size_t field;  // offset of the const char* field in TarvosaLauncherOptions
+// The parse of one command line.
+struct Parse {
+  const char* programName;
+  TarvosaBuilderConfig* config;
+  TarvosaLauncherOptions* options;
+  int32_t index;  // of the argument being parsed
+  int32_t jar;    // -jar was given
+  XXState xx;
 };
-
-static const ValueOption VALUE_OPTIONS[] = {
-    {"-classpath", "-classpath", offsetof(TarvosaLauncherOptions, classPath)},
-    {"-cp", "-classpath", offsetof(TarvosaLauncherOptions, classPath)},
-    {"-Xbootclasspath", "-Xbootclasspath", offsetof(TarvosaLauncherOptions, bootClassPath)},
-    {"-Xbootclasspath/a", "-Xbootclasspath/a",
-     offsetof(TarvosaLauncherOptions, bootClassPathAppend)},
-    {"-Xbootclasspath/p", "-Xbootclasspath/p",
-     offsetof(TarvosaLauncherOptions, bootClassPathPrepend)},
-};
-
-static const char** valueField(TarvosaLauncherOptions* options, const ValueOption* option) {
-  return reinterpret_cast<const char**>(reinterpret_cast<char*>(options) + option->field);
-}
-
-// A value option at argv[*index]: 1 handled (the index moved past its value), 0 not this
-// kind, -1 the value is missing. -classpath takes "=", the boot options ":" or "=".
-static int32_t takeValueOption(TarvosaLauncherOptions* options, int32_t* index) {
-  const char* argument = options->argv[*index];
-  for (const ValueOption& option : VALUE_OPTIONS) {
-    size_t length = strlen(option.name);
-    if (strncmp(argument, option.name, length) != 0) continue;
-    char next = argument[length];
-    int32_t boot = option.name[1] == 'X';
-    if (next == '=' || (boot && next == ':')) {
-      *valueField(options, &option) = argument + length + 1;
-      return 1;
-    }
-    if (next != '\0') continue;
-    if (*index + 1 >= options->argc) {
-      fprintf(stderr, "** ERROR tarvosavm: no value given for option '%s'!\n", option.reportedName);
-      return -1;
-    }
-    *valueField(options, &option) = options->argv[++*index];
-    return 1;
-  }
-  return 0;
-}
-
-// Options that only set a flag or print a warning: 1 when argument was one of them.
-static int32_t takeFlagOption(const char* argument, TarvosaLauncherOptions* options) {
-  if (isOneOf(argument, {"-Xnoagent", "-Xmixed", "-Xint", "-Xbatch", "-Xcomp", "-Xshare:off"}))
-    return 1;
-  if (strcmp(argument, "-Xdebug") == 0) {
-    printf("** WARNING tarvosavm: option '-Xdebug' is deprecated, use '-agentlib:' instead\n");
-    fflush(stdout);
-  } else if (startsWith(argument, "-verbose")) {
-    const char* rest = argument + 8;
-    if (rest[0] == '\0' || strcmp(rest, ":class") == 0)
-      options->verboseFlags |= TARVOSA_VERBOSE_CLASS;
-    else if (strcmp(rest, ":gc") == 0) options->verboseFlags |= TARVOSA_VERBOSE_GC;
-    else if (strcmp(rest, ":jni") == 0) options->verboseFlags |= TARVOSA_VERBOSE_JNI;
-  } else if (startsWith(argument, "-Xcheck:")) {
-    if (strcmp(argument + 8, "jni") == 0) options->checkJNI = 1;
-  } else if (strcmp(argument, "-Xprof") == 0) {
-    options->profile = 1;
-  } else if (isOneOf(argument, {"-enableassertions", "-ea", "-disableassertions", "-da"}) ||
-             startsWith(argument, "-enableassertions:") || startsWith(argument, "-ea:") ||
-             startsWith(argument, "-disableassertions:") || startsWith(argument, "-da:")) {
-    options->enableAssertions = argument[1] == 'e';
-  } else if (isOneOf(argument,
-                     {"-enablesystemassertions", "-esa", "-disablesystemassertions", "-dsa"})) {
-    options->enableSystemAssertions = argument[1] == 'e';
-  } else if (isOneOf(argument, {"-Xshare:on", "-Xshare:auto", "-Xshare:dump"})) {
-    fprintf(stderr, "** WARNING tarvosavm: '%s' ignored, class sharing not supported\n", argument);
-  } else if (strcmp(argument, "-XshowSettings") == 0 || startsWith(argument, "-XshowSettings:")) {
-    options->showSettings = argument;
-  } else if (isOneOf(argument, {"-verify", "-Xverify:all", "-verifyremote", "-Xverify:remote"})) {
-    fprintf(stderr, "** WARNING tarvosavm: '%s' classfile verification not fully supported\n",
-            argument);
-    if (strstr(argument, "remote") != NULL) options->verifyRemote = 1;
-    else options->verifyAll = 1;
-  } else if (isOneOf(argument, {"-noverify", "-Xverify:none"})) {
-    options->verifyAll = 0;
-    options->verifyRemote = 0;
-  } else {
-    return 0;
-  }
-  return 1;
-}
 
 // What an option asks of the parse loop.
 enum Outcome { NEXT, RETURN_OK, STOP };
 
-// One option at argv[*index]; *error receives a VM error, *outcome what the loop does next.
-static Outcome takeOption(const char* programName, TarvosaBuilderConfig* config,
-                          TarvosaLauncherOptions* options, int32_t* index, XXState* xx,
-                          int32_t* jar, int32_t* error) {
-  const char* argument = options->argv[*index];
-  if (strcmp(argument, "-showversion") == 0) {
-    tarvosaVM_printVersion();
-    fprintf(stderr, "\n");
-    return NEXT;
+// Whether the text after a name makes the argument match: whole arguments in the first pass,
+// arguments that only begin with the name in the second.
+static int32_t matches(Match match, const char* rest, int32_t prefixPass) {
+  if (!prefixPass) return rest[0] == '\0' && match != PREFIX;
+  switch (match) {
+    case EXACT:
+      return 0;
+    case EXACT_OR_COLON:
+      return rest[0] == ':';
+    case PREFIX:
+      return 1;
+    case VALUE:
+      return rest[0] == '=';
+    case VALUE_OR_COLON:
+      return rest[0] == '=' || rest[0] == ':';
   }
-  if (isOneOf(argument, {"-help", "-?"})) {
-    tarvosaVM_printUsage(programName, config);
-    options->infoRequest = TARVOSA_INFO_HELP;
-    return RETURN_OK;
-  }
-  if (strcmp(argument, "-version") == 0) {
-    tarvosaVM_printVersion();
-    options->infoRequest = TARVOSA_INFO_VERSION;
-    return RETURN_OK;
-  }
-  if (isOneOf(argument, {"-xhelp", "-X"})) {
-    tarvosaVM_printExtendedUsage(config, programName);
-    options->infoRequest = TARVOSA_INFO_EXTENDED_HELP;
-    return RETURN_OK;
-  }
-  int32_t taken = takeValueOption(options, index);
-  if (taken != 0) {
-    if (taken < 0) *error = TARVOSA_ERROR_INVALID_ARGUMENT;
-    return NEXT;
-  }
-  if (startsWith(argument, "-D")) {
-    *error = defineProperty(argument + 2, options);
-  } else if (strcmp(argument, "-jar") == 0) {
-    *jar = 1;
-  } else if (startsWith(argument, "-javaagent:")) {
-    *error = tarvosaVM_parseJavaAgentOption(argument + 11, options);
-  } else if (startsWith(argument, "-agentlib:")) {
-    *error = addAgentOption(argument);
-  } else if (startsWith(argument, "-Xrunjdwp:")) {
-    printf("** WARNING tarvosavm: option '-Xrunjdwp:' is deprecated, use '-agentlib:' instead\n");
-    fflush(stdout);
-    *error = addAgentOption(argument);
-  } else if (startsWith(argument, "-XX:")) {
-    *error = parseXXOption(argument, xx, options);
-  } else if (strcmp(argument, "--") == 0) {
-    return STOP;
-  } else if (!takeFlagOption(argument, options)) {
-    for (const SizeOption& option : SIZE_OPTIONS) {
-      if (startsWith(argument, option.prefix)) {
-        *error = parseSizeOption(argument, &option, options);
-        return NEXT;
+  return 0;
+}
+
+// The option that argument names, and in *rest the text after the name; NULL for none.
+static const Option* findOption(const char* argument, const char** rest) {
+  for (int32_t prefixPass = 0; prefixPass < 2; prefixPass++) {
+    for (const Option& option : OPTIONS) {
+      for (const char* name : option.names) {
+        if (name == NULL) break;
+        size_t length = strlen(name);
+        if (strncmp(argument, name, length) != 0 ||
+            !matches(option.match, argument + length, prefixPass))
+          continue;
+        *rest = argument + length;
+        return &option;
       }
     }
-    if (xx->unrecognized == NULL) xx->unrecognized = argument;
   }
-  return NEXT;
+  return NULL;
+}
+
+static void printNote(const Option& option, const char* argument) {
+  if (option.note == DEPRECATED) {
+    printf("** WARNING tarvosavm: option '%s' is deprecated, use '-agentlib:' instead\n",
+           option.names[0]);
+    fflush(stdout);
+  } else if (option.note == UNSUPPORTED) {
+    fprintf(stderr, "** WARNING tarvosavm: '%s' %s\n", argument, option.noteText);
+  }
+}
+
+// A PATH option's value after "=" or ":", else the next argument; NULL when there is none.
+static const char* takePathValue(Parse* p, const Option& option, const char* rest) {
+  if (rest[0] != '\0') return rest + 1;
+  if (p->index + 1 < p->options->argc) return p->options->argv[++p->index];
+  fprintf(stderr, "** ERROR tarvosavm: no value given for option '%s'!\n", option.names[0]);
+  return NULL;
+}
+
+// The effect of an option that sets the record; a VM error or 0.
+static int32_t applyOption(Parse* p, const Option& option, const char* argument, const char* rest) {
+  TarvosaLauncherOptions* options = p->options;
+  switch (option.kind) {
+    case DEFINE:
+      return defineProperty(rest, options);
+    case JAVA_AGENT:
+      return tarvosaVM_parseJavaAgentOption(rest, options);
+    case NATIVE_AGENT:
+      return addAgentOption(argument);
+    case XX:
+      return parseXXOption(argument, rest, &p->xx, options);
+    case SET:
+      *fieldAt<int32_t>(options, option.target) = option.value;
+      return 0;
+    case ADD_FLAGS:
+      *fieldAt<int32_t>(options, option.target) |= option.value;
+      return 0;
+    case ARGUMENT:
+      *fieldAt<const char*>(options, option.target) = argument;
+      return 0;
+    case NO_VERIFY:
+      options->verifyAll = 0;
+      options->verifyRemote = 0;
+      return 0;
+    case SIZE:
+    case STACK_SIZE:
+    case ALL_STACKS:
+      return takeSize(argument, rest, option, options);
+    default:
+      return 0;
+  }
+}
+
+// One option at argv[p->index]; *error receives a VM error.
+static Outcome takeOption(Parse* p, int32_t* error) {
+  const char* argument = p->options->argv[p->index];
+  const char* rest = NULL;
+  const Option* option = findOption(argument, &rest);
+  if (option == NULL) {
+    if (p->xx.unrecognized == NULL) p->xx.unrecognized = argument;
+    return NEXT;
+  }
+  printNote(*option, argument);
+  const char* value = NULL;
+  switch (option->kind) {
+    case SHOW_VERSION:
+      tarvosaVM_printVersion();
+      fprintf(stderr, "\n");
+      return NEXT;
+    case INFO:
+      if (option->value == TARVOSA_INFO_HELP) tarvosaVM_printUsage(p->programName, p->config);
+      else if (option->value == TARVOSA_INFO_VERSION) tarvosaVM_printVersion();
+      else tarvosaVM_printExtendedUsage(p->config, p->programName);
+      p->options->infoRequest = option->value;
+      return RETURN_OK;
+    case PATH:
+      value = takePathValue(p, *option, rest);
+      if (value == NULL) *error = TARVOSA_ERROR_INVALID_ARGUMENT;
+      else *fieldAt<const char*>(p->options, option->target) = value;
+      return NEXT;
+    case JAR:
+      p->jar = 1;
+      return NEXT;
+    case END:
+      return STOP;
+    default:
+      *error = applyOption(p, *option, argument, rest);
+      return NEXT;
+  }
 }
 
 // The first argument that is no option: the jar after -jar, else the main class with '/'.
@@ -587,29 +871,27 @@ static int32_t takeMainArgument(const char* argument, int32_t jar,
 
 int32_t tarvosaVM_parseLauncherOptions(const char* programName, TarvosaBuilderConfig* config,
                                        TarvosaLauncherOptions* options) {
-  XXState xx = {0, 0, NULL};
-  int32_t jar = 0;
-  int32_t index = options->nextArg;
-  for (; index < options->argc; index++) {
-    const char* argument = options->argv[index];
+  Parse p = {programName, config, options, options->nextArg, 0, {0, 0, NULL}};
+  for (; p.index < options->argc; p.index++) {
+    const char* argument = options->argv[p.index];
     if (argument[0] != '-') {
-      int32_t error = takeMainArgument(argument, jar, options);
+      int32_t error = takeMainArgument(argument, p.jar, options);
       if (error != 0) return error;
-      index++;
+      p.index++;
       break;
     }
     int32_t error = 0;
-    Outcome outcome = takeOption(programName, config, options, &index, &xx, &jar, &error);
+    Outcome outcome = takeOption(&p, &error);
     if (error != 0) return error;
     if (outcome == RETURN_OK) return 0;
     if (outcome == STOP) {
-      index++;
+      p.index++;
       break;
     }
   }
-  options->nextArg = index;
-  if (xx.unrecognized != NULL && !xx.ignoreUnrecognized) {
-    fprintf(stderr, "** ERROR: unrecognized option '%s'\n", xx.unrecognized);
+  options->nextArg = p.index;
+  if (p.xx.unrecognized != NULL && !p.xx.ignoreUnrecognized) {
+    fprintf(stderr, "** ERROR: unrecognized option '%s'\n", p.xx.unrecognized);
     tarvosaVM_printUsage(programName, config);
     return TARVOSA_ERROR_INVALID_ARGUMENT;
   }

@@ -159,6 +159,58 @@ TEST_F(OptionParser, ErrorsAndTheirMessages) {
   }
 }
 
+// Whole arguments are matched before prefixes; an option's name followed by other text is
+// another option or none.
+TEST_F(OptionParser, NamesMatchWholeArgumentsBeforePrefixes) {
+  Parse p = parse({"-Xmixed", "-verbose:jni", "-verbose:foo", "-Xcheck:foo", "-da:pkg...",
+                   "-Xbootclasspath:a", "-Xbootclasspath/a=b", "-Xbootclasspath/p", "c",
+                   "-XshowSettings", "-Xshare:on", "-Xdebug", "-verifyremote", "Main"});
+  ASSERT_EQ(p.result, 0) << p.err;
+  EXPECT_EQ(p.options.verboseFlags, TARVOSA_VERBOSE_JNI);
+  EXPECT_EQ(p.options.checkJNI, 0);
+  EXPECT_EQ(p.options.enableAssertions, 0);
+  EXPECT_STREQ(p.options.bootClassPath, "a");
+  EXPECT_STREQ(p.options.bootClassPathAppend, "b");
+  EXPECT_STREQ(p.options.bootClassPathPrepend, "c");
+  EXPECT_STREQ(p.options.showSettings, "-XshowSettings");
+  EXPECT_EQ(p.options.verifyRemote, 1);
+  EXPECT_EQ(p.err,
+            "** WARNING tarvosavm: '-Xshare:on' ignored, class sharing not supported\n"
+            "** WARNING tarvosavm: '-verifyremote' classfile verification not fully supported\n");
+  EXPECT_EQ(p.out,
+            "** WARNING tarvosavm: option '-Xdebug' is deprecated, use '-agentlib:' instead\n");
+  for (const char* word : {"-cpx", "-eax", "-Xcheck", "-Xbootclasspath/x:d", "-XshowSettingsX"})
+    EXPECT_EQ(parse({word, "Main"}).err,
+              std::string("** ERROR: unrecognized option '") + word + "'\n")
+        << word;
+}
+
+// A synopsis that leaves room for two spaces shares its line with the text; the text's further
+// lines are indented to the column, and a size option ends with its configured default.
+TEST_F(OptionParser, HelpEntriesLineUpAndGiveTheConfiguredSizes) {
+  config_.heapSize = 64 << 20;
+  config_.javaStackSize = 1536;
+  std::string extended = parse({"-X"}).out;
+  for (const char* entry : {
+           "\nExtended options of TarvosaVM:\n  -Xbootclasspath:<bootclasspath>\n"
+           "                  set bootstrap search paths for class files\n",
+           "\n  -Xms/-ms<size>  set initial Java heap size, default: 64 MB\n",
+           "\n  -Xss/-ss<size>  set stack size (native and interpreter)\n",
+           "\n  -Xjs/-js<size>  set interpreter stack size, default: 1536 bytes\n",
+           "\n  -Xcheck:jni     enable additional checks in the JNI interface,\n"
+           "                  the VM is terminated when severe errors are detected\n",
+           "\n  -XX:MaxDirectMemorySize=<size>\n                  set the maximum total size",
+       })
+    EXPECT_NE(extended.find(entry), std::string::npos) << entry;
+  std::string help = parse({"-help"}).out;
+  EXPECT_NE(help.find("\n  -showversion  print version of TarvosaVM and continue\n"),
+            std::string::npos);
+  EXPECT_NE(help.find("\n  -verbose[:class]\n                enable verbose output, currently "
+                      "only 'class' option\n                for tracing"),
+            std::string::npos);
+  EXPECT_EQ(help.find("-Xms"), std::string::npos) << "-X lists the extended options";
+}
+
 TEST_F(OptionParser, OnlyTheFirstUnrecognizedOptionIsReportedWithTheUsage) {
   Parse p = parse({"-XX:Foo", "-bogus", "Main"});
   EXPECT_EQ(p.result, 7);

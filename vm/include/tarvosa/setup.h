@@ -132,7 +132,7 @@ int32_t tarvosaVM_parseLauncherOptions(const char* programName, TarvosaBuilderCo
 void tarvosaVM_printVersion();
 void tarvosaVM_printUsage(const char* programName, const TarvosaBuilderConfig* config);
 void tarvosaVM_printExtendedUsage(const TarvosaBuilderConfig* config, const char* programName);
-void tarvosaVM_printOptionsHelp();
+void tarvosaVM_printOptionsHelp(const TarvosaBuilderConfig* config);
 void tarvosaVM_printExtendedOptionsHelp(const TarvosaBuilderConfig* config);
 void tarvosaVM_printEnvironmentHelp(const TarvosaBuilderConfig* config);
 void tarvosaVM_printSizeDefault(const char* label, int64_t size);
