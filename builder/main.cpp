@@ -36,7 +36,9 @@ struct Options {
   std::optional<UnboundNatives> unboundNatives;
   std::string output;
   std::string dump;
+  std::string lackingList;
   std::string lackingTable;
+  std::string writeLackingList;
   std::string startupClasses;
   int32_t pairFiles = 0;
   bool summary = false, verbose = false, strict = false, rewriteLayouts = false, help = false;
@@ -60,8 +62,12 @@ void usage(std::ostream& out, const Settings& settings) {
       << "                        --unbound-natives no native is bound statically\n"
       << "  --unbound-natives M   a native that no symbol provides: error (the default) fails\n"
       << "                        the build, stub binds it to a \"not implemented\" native\n"
-      << "  --lacking-table FILE  write the table of the natives that no symbol provides: each an\n"
-      << "                        exported JNI function that throws (scripts/lacking_natives.sh)\n"
+      << "  --lacking-list FILE   the natives that no symbol provides, one JNI name a line; the\n"
+      << "                        build fails unless it names exactly those\n"
+      << "  --lacking-table FILE  write the table of the listed natives (needs --lacking-list):\n"
+      << "                        each an exported JNI function that throws\n"
+      << "  --write-lacking-list FILE  write the list of the natives that no symbol provides\n"
+      << "                        (scripts/lacking_natives.sh)\n"
       << "  --pair-files N        share the natives' pairs out to native_pairs_0.cpp and on, N\n"
       << "                        sources beside native_bindings.cpp (0 to 99; default 0)\n"
       << "  --startup-classes FILE  class names, one a line in load order, whose names and blobs\n"
@@ -127,7 +133,9 @@ Options parseOptions(int argc, char** argv) {
     else if (arg == "--unbound-natives") o.unboundNatives = unboundMode(next());
     else if (arg == "--output") o.output = next();
     else if (arg == "--dump") o.dump = next();
+    else if (arg == "--lacking-list") o.lackingList = next();
     else if (arg == "--lacking-table") o.lackingTable = next();
+    else if (arg == "--write-lacking-list") o.writeLackingList = next();
     else if (arg == "--startup-classes") o.startupClasses = next();
     else if (arg == "--pair-files") o.pairFiles = pairFileCount(next());
     else if (arg == "-noDefaultProperties") o.settings.apply("noDefaultProperties", "");
@@ -157,12 +165,12 @@ void dumpClass(const Image& image, const WriterOptions& writer, const std::strin
   dumpRomClass(decodeRomClass(blob, name), names, std::cout);
 }
 
-// The names of the file, one a line; empty lines and lines from '#' on are left out.
-std::vector<std::string> readStartupClasses(const std::string& file) {
+// The names of the file of option, one a line; empty lines and lines from '#' on are left out.
+std::vector<std::string> readNames(const std::string& option, const std::string& file) {
   std::vector<std::string> names;
   if (file.empty()) return names;
   std::ifstream in(file);
-  if (!in) throw BuildError("--startup-classes " + file + ": cannot read the file");
+  if (!in) throw BuildError(option + " " + file + ": cannot read the file");
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line[0] == '#') continue;
     names.push_back(line);
@@ -182,8 +190,8 @@ void writeOutputs(const Options& o, const Image& image, const WriterOptions& wri
                   size_t* imageBytes) {
   std::vector<BoundNative> natives = nativeBindings(o, image);
   OutputDirectory out(o.output);
-  ImageLayout layout =
-      layoutImage(image, writer, readStartupClasses(o.startupClasses), boundClasses(natives));
+  ImageLayout layout = layoutImage(image, writer, readNames("--startup-classes", o.startupClasses),
+                                   boundClasses(natives));
   *imageBytes = layout.blob.size();
   out.write("image.bin", layout.blob);
   out.write("image.S", generateImageAssembly(out.finalPath("image.bin")));
@@ -198,15 +206,24 @@ void writeOutputs(const Options& o, const Image& image, const WriterOptions& wri
   out.commit();
 }
 
-// The table source beside nothing else; staged, so that a failure keeps the previous table.
-void writeLackingTable(const Options& o, const Image& image) {
+// One file beside nothing else; staged, so that a failure keeps the previous version.
+void writeAlone(const std::string& file, const std::string& text) {
+  std::filesystem::path path = std::filesystem::absolute(file);
+  OutputDirectory out(path.parent_path().string());
+  out.write(path.filename().string(), text);
+  out.commit();
+}
+
+// The list of the natives that no symbol provides, and the table made of the list once it is
+// checked.
+void writeLackingNatives(const Options& o, const Image& image) {
   std::unordered_set<std::string> symbols;
   for (const std::string& file : o.nativeSymbols) readSymbolFile(file, symbols);
-  std::filesystem::path path = std::filesystem::absolute(o.lackingTable);
-  OutputDirectory out(path.parent_path().string());
-  out.write(path.filename().string(),
-            generateLackingTable(bindNatives(image, symbols, UnboundNatives::Stub)));
-  out.commit();
+  std::vector<BoundNative> natives = bindNatives(image, symbols, UnboundNatives::Stub);
+  if (!o.writeLackingList.empty()) writeAlone(o.writeLackingList, generateLackingList(natives));
+  if (o.lackingList.empty()) return;
+  checkLackingList(natives, readNames("--lacking-list", o.lackingList));
+  if (!o.lackingTable.empty()) writeAlone(o.lackingTable, generateLackingTable(natives));
 }
 
 void reportFindings(const Findings& findings, bool verbose) {
@@ -224,8 +241,10 @@ int run(int argc, char** argv) {
     usage(std::cout, o.settings);
     return 0;
   }
-  if (o.classPath.empty() ||
-      (o.output.empty() && o.dump.empty() && !o.summary && o.lackingTable.empty()))
+  if (!o.lackingTable.empty() && o.lackingList.empty())
+    throw BuildError("--lacking-table needs --lacking-list");
+  bool lacking = !o.lackingList.empty() || !o.writeLackingList.empty();
+  if (o.classPath.empty() || (o.output.empty() && o.dump.empty() && !o.summary && !lacking))
     throw BuildError("--classpath and --output are required (see --help)");
   ClassPath classPath(o.verbose ? &std::cerr : nullptr);
   for (const auto& [path, boot] : o.classPath) classPath.addPath(path, boot);
@@ -244,7 +263,7 @@ int run(int argc, char** argv) {
   if (o.strict && !findings.lines().empty())
     throw BuildError(std::to_string(findings.lines().size()) + " findings with --strict");
   size_t imageBytes = 0;
-  if (!o.lackingTable.empty()) writeLackingTable(o, image);
+  if (lacking) writeLackingNatives(o, image);
   if (!o.output.empty()) writeOutputs(o, image, writer, &imageBytes);
   if (o.summary)
     std::cout << "classes: " << image.classes.size() << "\nresources: " << image.resources.size()

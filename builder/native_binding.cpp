@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -358,7 +359,7 @@ std::vector<BoundNative> bindNatives(const Image& image,
   if (!missing.empty()) {
     std::string text = std::to_string(missing.size()) +
                        " natives have no implementation in the native symbols "
-                       "(scripts/lacking_natives.sh lists the class library's in the table of "
+                       "(scripts/lacking_natives.sh lists the class library's in the list of "
                        "lacking natives; --unbound-natives stub makes them throw):";
     for (const std::string& m : missing) text += "\n  " + m;
     throw BuildError(text);
@@ -399,18 +400,61 @@ std::vector<std::string> generateNativeBindings(const Image& image,
   return sources;
 }
 
-std::string generateLackingTable(const std::vector<BoundNative>& natives) {
+namespace {
+
+// The natives without a provider, sorted by JNI name.
+std::vector<const BoundNative*> lackingNatives(const std::vector<BoundNative>& natives) {
   std::vector<const BoundNative*> lacking;
   for (const BoundNative& n : natives)
     if (n.provider == NativeProvider::Lacking) lacking.push_back(&n);
   std::sort(lacking.begin(), lacking.end(),
             [](const BoundNative* a, const BoundNative* b) { return a->function < b->function; });
+  return lacking;
+}
+
+}  // namespace
+
+std::string generateLackingList(const std::vector<BoundNative>& natives) {
   std::ostringstream s;
-  s << "// The natives of the image that this target lacks, which neither the VM nor a linked\n"
+  s << "# The natives of the default image that this target lacks: neither the VM (Tar_) nor a\n"
+       "# linked library (Java_) defines them. The build makes each a JNI function that makes\n"
+       "# UnsupportedOperationException pending, and fails while this list is out of date;\n"
+       "# scripts/lacking_natives.sh rewrites it.\n";
+  for (const BoundNative* n : lackingNatives(natives)) s << n->function << "\n";
+  return s.str();
+}
+
+void checkLackingList(const std::vector<BoundNative>& natives,
+                      const std::vector<std::string>& listed) {
+  std::vector<std::string> lacking;
+  for (const BoundNative* n : lackingNatives(natives)) lacking.push_back(n->function);
+  if (listed == lacking) return;
+  std::vector<std::string> sorted = listed;
+  std::sort(sorted.begin(), sorted.end());
+  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  std::vector<std::string> missing, stale;
+  std::set_difference(lacking.begin(), lacking.end(), sorted.begin(), sorted.end(),
+                      std::back_inserter(missing));
+  std::set_difference(sorted.begin(), sorted.end(), lacking.begin(), lacking.end(),
+                      std::back_inserter(stale));
+  std::string text =
+      "the list of lacking natives is out of date (scripts/lacking_natives.sh "
+      "rewrites it)";
+  for (const std::string& name : missing) text += "\n  not listed: " + name;
+  for (const std::string& name : stale) text += "\n  provided elsewhere or gone: " + name;
+  if (missing.empty() && stale.empty()) text += ": not sorted, or a name stands twice";
+  throw BuildError(text);
+}
+
+std::string generateLackingTable(const std::vector<BoundNative>& natives) {
+  std::vector<const BoundNative*> lacking = lackingNatives(natives);
+  std::ostringstream s;
+  s << GENERATED
+    << "// The natives of the image that this target lacks, which neither the VM nor a linked\n"
        "// library defines: features of the class library that this target does not have, and\n"
        "// natives of the VM's own classes not written yet. Each is exported under its JNI name\n"
        "// (the long form for an overload) and makes UnsupportedOperationException \"Native\n"
-       "// method <name> not implemented\" pending. Written by scripts/lacking_natives.sh.\n"
+       "// method <name> not implemented\" pending.\n"
        "#include \"tarvosa/jni_stubs.h\"\n\n"
        "// Sorted, each name once; each function below passes its own entry.\n"
        "extern const char* const tarvosaLacking_names[] = {\n";

@@ -53,9 +53,18 @@ std::vector<std::string> generateNativeBindings(const Image& image,
                                                 const std::vector<BoundNative>& natives,
                                                 int32_t pairFiles);
 
-// The committed table of the natives this target lacks: the natives without a provider, sorted
-// by JNI name (tarvosaLacking_names, tarvosaLacking_count), each an exported function that
-// throws UnsupportedOperationException with its name.
+// The list of the natives this target lacks, which the project commits: a head comment and the
+// JNI names of the natives without a provider, sorted, one a line.
+std::string generateLackingList(const std::vector<BoundNative>& natives);
+
+// A BuildError naming each native that listed (the committed list, as read) misses and each
+// name it holds that is no native without a provider; listed must also be sorted, each name once.
+void checkLackingList(const std::vector<BoundNative>& natives,
+                      const std::vector<std::string>& listed);
+
+// The table of the natives this target lacks: the natives without a provider, sorted by JNI name
+// (tarvosaLacking_names, tarvosaLacking_count), each an exported function that throws
+// UnsupportedOperationException with its name.
 std::string generateLackingTable(const std::vector<BoundNative>& natives);
 
 }  // namespace builder

@@ -202,3 +202,45 @@ TEST(BuilderProgram, DumpShowsAClassDecodedFromTheImage) {
       << run.output;
   EXPECT_NE(run.output.find("call sites 2"), std::string::npos) << run.output;
 }
+
+namespace {
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+// The list that --write-lacking-list writes makes the table; a list that misses a native or names
+// one too many fails the table's build and leaves the previous table.
+TEST(BuilderProgram, TheTableOfLackingNativesIsMadeOnlyFromAnUpToDateList) {
+  ScratchDir dir("cli-lacking");
+  std::string classes = "--classpath " + std::string(BINDING_CLASSES);
+  std::string list = dir.file("lacking.txt"), table = dir.file("lacking.cpp");
+  ASSERT_EQ(runBuilder(classes + " --write-lacking-list " + list).status, 0);
+  std::string names = readText(list);
+  ASSERT_NE(names.find("\nJava_bind_Natives_missing\n"), std::string::npos) << names;
+  BuilderRun made = runBuilder(classes + " --lacking-list " + list + " --lacking-table " + table);
+  ASSERT_EQ(made.status, 0) << made.output;
+  EXPECT_NE(readText(table).find("JNICALL Java_bind_Natives_missing(JNIEnv* env, jclass, jint)"),
+            std::string::npos);
+  std::string stale = names;
+  stale.replace(stale.find("Java_bind_Natives_missing"), 25, "Java_bind_Natives_gone");
+  std::ofstream(list) << stale;
+  BuilderRun refused =
+      runBuilder(classes + " --lacking-list " + list + " --lacking-table " + table);
+  EXPECT_NE(refused.status, 0);
+  EXPECT_NE(refused.output.find("the list of lacking natives is out of date (scripts/"
+                                "lacking_natives.sh rewrites it)\n"
+                                "  not listed: Java_bind_Natives_missing\n"
+                                "  provided elsewhere or gone: Java_bind_Natives_gone"),
+            std::string::npos)
+      << refused.output;
+  EXPECT_NE(readText(table).find("Java_bind_Natives_missing"), std::string::npos);
+  EXPECT_NE(runBuilder(classes + " --lacking-table " + table)
+                .output.find("--lacking-table needs --lacking-list"),
+            std::string::npos);
+}

@@ -1,4 +1,4 @@
-// The committed table of the natives this target lacks, against the default image and the
+// The generated table of the natives this target lacks, against the default image and the
 // symbols of its libraries: exactly the natives that nothing else provides, each once, in order.
 #include <gtest/gtest.h>
 

@@ -33,7 +33,7 @@ PAIR(bind_Natives_add__JJ)
 PAIR(bind_Natives_self)
 PAIR(bind_Natives_missing)
 #undef PAIR
-// Members of the table of lacking natives (classlib/lacking_natives.cpp), one per result kind.
+// Members of the table of lacking natives (classlib/lacking_natives.txt), one per result kind.
 extern "C" jint JNICALL Java_sun_nio_ch_Net_remotePort(JNIEnv*, jclass, jobject);
 extern "C" jobject JNICALL Java_java_lang_Compiler_command(JNIEnv*, jclass, jobject);
 extern "C" void JNICALL Java_sun_misc_MessageUtils_toStderr(JNIEnv*, jclass, jobject);

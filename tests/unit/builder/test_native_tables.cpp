@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <sstream>
 
 #include "builder_fixture.h"
 #include "bytes.h"
@@ -226,6 +227,43 @@ TEST_F(NativeTables, TheLackingTableHasAFunctionPerUnprovidedNativeWithItsOwnNam
     EXPECT_NE(text.find(part), std::string::npos) << part;
   for (const char* provided : {"Java_bind_Natives_add__II", "hashCode", "registerNatives"})
     EXPECT_EQ(text.find(provided), std::string::npos) << provided;
+}
+
+// The list names the natives without a provider, sorted; the check takes exactly that list and
+// names what another one misses or holds too many.
+TEST_F(NativeTables, TheLackingListIsCheckedNameByName) {
+  std::vector<BoundNative> natives = bind({"Java_bind_Natives_add__II"});
+  std::istringstream text(builder::generateLackingList(natives));
+  std::vector<std::string> listed;
+  for (std::string line; std::getline(text, line);)
+    if (line[0] != '#') listed.push_back(line);
+  ASSERT_TRUE(std::is_sorted(listed.begin(), listed.end()));
+  ASSERT_NE(std::find(listed.begin(), listed.end(), "Java_bind_Natives_missing"), listed.end());
+  EXPECT_EQ(std::find(listed.begin(), listed.end(), "Java_bind_Natives_add__II"), listed.end());
+  builder::checkLackingList(natives, listed);
+  auto failure = [&](std::vector<std::string> names) -> std::string {
+    try {
+      builder::checkLackingList(natives, names);
+    } catch (const builder::BuildError& e) {
+      return e.what();
+    }
+    return "";
+  };
+  std::vector<std::string> stale = listed;
+  std::erase(stale, "Java_bind_Natives_missing");
+  stale.push_back("Java_bind_Natives_add__II");
+  std::sort(stale.begin(), stale.end());
+  std::string message = failure(stale);
+  EXPECT_NE(message.find("\n  not listed: Java_bind_Natives_missing"), std::string::npos)
+      << message;
+  EXPECT_NE(message.find("\n  provided elsewhere or gone: Java_bind_Natives_add__II"),
+            std::string::npos)
+      << message;
+  std::vector<std::string> twice = listed;
+  twice.push_back(listed.back());
+  std::vector<std::string> unsorted(listed.rbegin(), listed.rend());
+  for (const std::vector<std::string>& names : {twice, unsorted})
+    EXPECT_NE(failure(names).find(": not sorted, or a name stands twice"), std::string::npos);
 }
 
 TEST(NativeShapes, ArgumentAndResultLetters) {
