@@ -322,32 +322,6 @@ void Parser::classAttribute(std::string_view name, ByteReader& a) {
   }
 }
 
-// Instruction lengths of opcodes 0x00-0xC9; 0 marks the variable-length ones.
-constexpr uint8_t OPCODE_LENGTHS[0xCA] = {
-    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,  // 0x00
-    2, 3, 2, 3, 3, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1,  // 0x10
-    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,  // 0x20
-    1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1,  // 0x30
-    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,  // 0x40
-    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,  // 0x50
-    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,  // 0x60
-    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,  // 0x70
-    1, 1, 1, 1, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,  // 0x80
-    1, 1, 1, 1, 1, 1, 1, 1, 1, 3, 3, 3, 3, 3, 3, 3,  // 0x90
-    3, 3, 3, 3, 3, 3, 3, 3, 3, 2, 0, 0, 1, 1, 1, 1,  // 0xA0
-    1, 1, 3, 3, 3, 3, 3, 3, 3, 5, 5, 3, 2, 3, 1, 1,  // 0xB0
-    3, 3, 1, 1, 0, 4, 3, 3, 5, 5,                    // 0xC0
-};
-constexpr uint8_t OP_TABLESWITCH = 0xAA;
-constexpr uint8_t OP_LOOKUPSWITCH = 0xAB;
-constexpr uint8_t OP_WIDE = 0xC4;
-constexpr uint8_t OP_IINC = 0x84;
-
-int32_t s4(std::span<const uint8_t> c, size_t at) {
-  return static_cast<int32_t>(static_cast<uint32_t>(c[at]) << 24 | c[at + 1] << 16 |
-                              c[at + 2] << 8 | c[at + 3]);
-}
-
 }  // namespace
 
 // Length of the field type at d[i..], 0 when there is none.
@@ -379,33 +353,40 @@ bool isMethodDescriptor(std::string_view d) {
   return ret == "V" || isFieldDescriptor(ret);
 }
 
-size_t instructionLength(std::span<const uint8_t> code, size_t pc, const std::string& where) {
+// The length of the instruction at pc; known: whether its opcode may stand in this code.
+static size_t lengthOf(std::span<const uint8_t> code, size_t pc, const std::string& where,
+                       bool known) {
   uint8_t op = code[pc];
-  if (op >= sizeof OPCODE_LENGTHS)
+  if (!known)
     throw BuildError(where + ": unknown opcode " + std::to_string(op) + " at pc " +
                      std::to_string(pc));
-  size_t length = OPCODE_LENGTHS[op];
-  size_t pad = 4 - pc % 4;
-  auto fits = [&](size_t n) { return n <= code.size() - pc; };
-  if (op == OP_WIDE) {
-    length = pc + 1 < code.size() && code[pc + 1] == OP_IINC ? 6 : 4;
-  } else if (op == OP_TABLESWITCH && fits(pad + 12)) {
-    int64_t n = static_cast<int64_t>(s4(code, pc + pad + 8)) - s4(code, pc + pad + 4) + 1;
-    length = n < 0 || n > 0x10000 ? SIZE_MAX : pad + 12 + 4 * static_cast<size_t>(n);
-  } else if (op == OP_LOOKUPSWITCH && fits(pad + 8)) {
-    int32_t n = s4(code, pc + pad + 4);
-    length = n < 0 || n > 0x10000 ? SIZE_MAX : pad + 8 + 8 * static_cast<size_t>(n);
-  }
-  if (length == 0 || !fits(length))
-    throw BuildError(where + ": instruction at pc " + std::to_string(pc) + " runs past the code");
-  return length;
+  int64_t length = tarvosaBytecode_lengthAt(
+      TarvosaCodeBytes{code.data()}, static_cast<int64_t>(code.size()), static_cast<int64_t>(pc));
+  if (length <= 0)
+    throw BuildError(where + ": instruction at pc " + std::to_string(pc) +
+                     " runs past the code or is out of form");
+  return static_cast<size_t>(length);
 }
 
+size_t instructionLength(std::span<const uint8_t> code, size_t pc, const std::string& where) {
+  return lengthOf(code, pc, where, code[pc] <= TARVOSA_LAST_CLASS_FILE_OPCODE);
+}
+
+// Image code holds the class file's opcodes and the receiver loads the builder writes.
 size_t imageInstructionLength(std::span<const uint8_t> code, size_t pc, const std::string& where) {
-  if (code[pc] != OP_QUICK_SELF) return instructionLength(code, pc, where);
-  if (QUICK_SELF_LENGTH > code.size() - pc)
-    throw BuildError(where + ": instruction at pc " + std::to_string(pc) + " runs past the code");
-  return QUICK_SELF_LENGTH;
+  uint8_t op = code[pc];
+  return lengthOf(code, pc, where,
+                  op <= TARVOSA_LAST_CLASS_FILE_OPCODE || op == TARVOSA_OP_QUICK_SELF);
+}
+
+std::vector<uint8_t> entryMarks(const Code& code) {
+  std::span<const uint8_t> c = code.bytecode;
+  std::vector<uint8_t> marks(c.size() + 1, 0);
+  tarvosaBytecode_markTargets(c.data(), static_cast<int32_t>(c.size()), marks.data());
+  for (const ExceptionHandler& h : code.handlers)
+    for (uint16_t at : {h.startPc, h.endPc, h.handlerPc})
+      if (at < marks.size()) marks[at] = 1;
+  return marks;
 }
 
 ClassFile parseClassFile(std::span<const uint8_t> bytes, std::string origin) {

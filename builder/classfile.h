@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tarvosa/bytecodes.h"
+
 namespace builder {
 
 // Constant-pool tags of class files.
@@ -142,12 +144,13 @@ bool isFieldDescriptor(std::string_view descriptor);
 bool isMethodDescriptor(std::string_view descriptor);
 
 // The length of the instruction at pc (tableswitch, lookupswitch and wide included);
-// refuses unknown opcodes and instructions that run past the code.
+// refuses opcodes outside class files and instructions that run past the code or are out of
+// form (a wide before an opcode it cannot modify, a switch with its bounds out of order).
 size_t instructionLength(std::span<const uint8_t> code, size_t pc, const std::string& where);
-// The VM's own receiver field load (opcode, form, u2), which only rewritten image code holds.
-constexpr uint8_t OP_QUICK_SELF = 0xD7;
-constexpr size_t QUICK_SELF_LENGTH = 4;
 // The same for image code, which also holds the builder's rewrites.
 size_t imageInstructionLength(std::span<const uint8_t> code, size_t pc, const std::string& where);
+// A mark per pc and one past the end of whole code: 1 where control may arrive other than by
+// falling through (a jump target, a handler) and where a handler range starts or ends.
+std::vector<uint8_t> entryMarks(const Code& code);
 
 }  // namespace builder

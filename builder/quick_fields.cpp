@@ -13,87 +13,50 @@ namespace builder {
 
 namespace {
 
-constexpr uint8_t OP_ALOAD_0 = 0x2A;
-constexpr uint8_t OP_GETFIELD = 0xB4;
-constexpr uint8_t OP_ISTORE = 0x36, OP_ASTORE = 0x3A;  // istore to astore with an index byte
-constexpr uint8_t OP_ISTORE_0 = 0x3B, OP_ASTORE_0 = 0x4B;
-constexpr uint8_t STORE_0_STEP = 4;  // istore_0, lstore_0, fstore_0, dstore_0, astore_0
-constexpr uint8_t OP_IINC = 0x84;
-constexpr uint8_t OP_IFEQ = 0x99, OP_JSR = 0xA8;  // the two-byte branches between them
-constexpr uint8_t OP_TABLESWITCH = 0xAA, OP_LOOKUPSWITCH = 0xAB;
-constexpr uint8_t OP_WIDE = 0xC4;
-constexpr uint8_t OP_IFNULL = 0xC6, OP_IFNONNULL = 0xC7;
-constexpr uint8_t OP_GOTO_W = 0xC8, OP_JSR_W = 0xC9;
-// Forms of 0xd7 by field type.
-constexpr uint8_t FORM_BYTE = 0xD1, FORM_CHAR = 0xD2, FORM_SHORT = 0xD3, FORM_WORD = 0xD4;
-constexpr uint8_t FORM_PAIR = 0xD5, FORM_REF = 0xD6;
+// istore_0, lstore_0, fstore_0, dstore_0 and astore_0 are this far apart.
+constexpr uint8_t STORE_0_STEP = TARVOSA_OP_LSTORE_0 - TARVOSA_OP_ISTORE_0;
 // The operand is a u2.
 constexpr int32_t MAX_OPERAND = 0xFFFF;
 // aload_0 + getfield u2 are as long as the quick load.
-static_assert(QUICK_SELF_LENGTH == 4);
+constexpr size_t QUICK_SELF_LENGTH = 4;
+static_assert(tarvosaBytecode_fixedLength(TARVOSA_OP_QUICK_SELF) == QUICK_SELF_LENGTH);
+static_assert(tarvosaBytecode_fixedLength(TARVOSA_OP_ALOAD_0) +
+                  tarvosaBytecode_fixedLength(TARVOSA_OP_GETFIELD) ==
+              QUICK_SELF_LENGTH);
 // Hierarchies deeper than this are cycles, which the method tables report.
 constexpr int MAX_DEPTH = 256;
 
 int32_t u2(std::span<const uint8_t> c, size_t at) { return c[at] << 8 | c[at + 1]; }
-int32_t s2(std::span<const uint8_t> c, size_t at) { return static_cast<int16_t>(u2(c, at)); }
-int32_t s4(std::span<const uint8_t> c, size_t at) {
-  return static_cast<int32_t>(static_cast<uint32_t>(c[at]) << 24 | c[at + 1] << 16 |
-                              c[at + 2] << 8 | c[at + 3]);
-}
 
 // What the code does to local 0 and where control may arrive other than by falling through.
 struct CodeFacts {
-  std::vector<size_t> starts;  // instruction starts in order
-  std::vector<bool> target;    // by pc: a branch, switch or handler target, or a handler bound
+  std::vector<size_t> starts;   // instruction starts in order
+  std::vector<uint8_t> target;  // by pc: a jump or handler target, or a handler bound
   bool storesLocal0 = false;
 };
 
 bool storesLocal0(std::span<const uint8_t> c, size_t pc) {
   uint8_t op = c[pc];
-  if (op >= OP_ISTORE_0 && op <= OP_ASTORE_0) return (op - OP_ISTORE_0) % STORE_0_STEP == 0;
-  if ((op >= OP_ISTORE && op <= OP_ASTORE) || op == OP_IINC) return c[pc + 1] == 0;
-  if (op == OP_WIDE) {
-    uint8_t sub = c[pc + 1];
-    return ((sub >= OP_ISTORE && sub <= OP_ASTORE) || sub == OP_IINC) && u2(c, pc + 2) == 0;
-  }
-  return false;
-}
-
-void markTargets(std::span<const uint8_t> c, size_t pc, std::vector<bool>& target) {
-  auto mark = [&](int64_t at) {
-    if (at >= 0 && static_cast<size_t>(at) < target.size()) target[at] = true;
+  if (op >= TARVOSA_OP_ISTORE_0 && op <= TARVOSA_OP_ASTORE_0)
+    return (op - TARVOSA_OP_ISTORE_0) % STORE_0_STEP == 0;
+  auto storesTo = [](uint8_t o) {
+    return (o >= TARVOSA_OP_ISTORE && o <= TARVOSA_OP_ASTORE) || o == TARVOSA_OP_IINC;
   };
-  int64_t here = static_cast<int64_t>(pc);
-  uint8_t op = c[pc];
-  if ((op >= OP_IFEQ && op <= OP_JSR) || op == OP_IFNULL || op == OP_IFNONNULL) {
-    mark(here + s2(c, pc + 1));
-  } else if (op == OP_GOTO_W || op == OP_JSR_W) {
-    mark(here + s4(c, pc + 1));
-  } else if (op == OP_TABLESWITCH || op == OP_LOOKUPSWITCH) {
-    size_t base = (pc + 4) & ~size_t{3};  // operands at the next multiple of four
-    mark(here + s4(c, base));
-    int64_t n =
-        op == OP_TABLESWITCH ? int64_t{s4(c, base + 8)} - s4(c, base + 4) + 1 : s4(c, base + 4);
-    // Offsets from base + 12: tableswitch's one by one, lookupswitch's after each match.
-    size_t step = op == OP_TABLESWITCH ? 4 : 8;
-    for (int64_t i = 0; i < n; i++) mark(here + s4(c, base + 12 + static_cast<size_t>(i) * step));
-  }
+  if (storesTo(op)) return c[pc + 1] == 0;
+  if (op == TARVOSA_OP_WIDE) return storesTo(c[pc + 1]) && u2(c, pc + 2) == 0;
+  return false;
 }
 
 CodeFacts scanCode(const Code& code, const std::string& where) {
   std::span<const uint8_t> c = code.bytecode;
   CodeFacts facts;
-  facts.target.assign(c.size() + 1, false);
   // The length first: it refuses an instruction whose operands run past the code.
   for (size_t pc = 0, length; pc < c.size(); pc += length) {
     length = instructionLength(c, pc, where);
     facts.starts.push_back(pc);
     facts.storesLocal0 = facts.storesLocal0 || storesLocal0(c, pc);
-    markTargets(c, pc, facts.target);
   }
-  for (const ExceptionHandler& h : code.handlers)
-    for (uint16_t at : {h.startPc, h.endPc, h.handlerPc})
-      if (at < facts.target.size()) facts.target[at] = true;
+  facts.target = entryMarks(code);
   return facts;
 }
 
@@ -107,19 +70,19 @@ Site siteOf(char type, int32_t offset) {
   switch (type) {
     case 'Z':
     case 'B':
-      return {FORM_BYTE, offset};
+      return {TARVOSA_OP_QUICK_BYTE, offset};
     case 'C':
-      return {FORM_CHAR, offset / 2};
+      return {TARVOSA_OP_QUICK_CHAR, offset / 2};
     case 'S':
-      return {FORM_SHORT, offset / 2};
+      return {TARVOSA_OP_QUICK_SHORT, offset / 2};
     case 'I':
     case 'F':
-      return {FORM_WORD, offset / 4};
+      return {TARVOSA_OP_QUICK_INT, offset / 4};
     case 'J':
     case 'D':
-      return {FORM_PAIR, offset / 4};
+      return {TARVOSA_OP_QUICK_LONG, offset / 4};
     default:
-      return {FORM_REF, offset / 4};
+      return {TARVOSA_OP_QUICK_REF, offset / 4};
   }
 }
 
@@ -219,12 +182,13 @@ int32_t SelfFieldQuickener::quickenMethod(int32_t owner, Member& m) {
   int32_t sites = 0;
   for (size_t i = 0; i + 1 < facts.starts.size(); i++) {
     size_t pc = facts.starts[i];
-    if (b[pc] != OP_ALOAD_0 || b[pc + 1] != OP_GETFIELD || facts.target[pc + 1]) continue;
+    if (b[pc] != TARVOSA_OP_ALOAD_0 || b[pc + 1] != TARVOSA_OP_GETFIELD || facts.target[pc + 1])
+      continue;
     Site s;
     if (!site(owner, static_cast<uint16_t>(u2(b, pc + 2)), &s)) continue;
     if (!rewritten) rewritten = std::make_shared<std::vector<uint8_t>>(b.begin(), b.end());
     uint8_t* at = rewritten->data() + pc;
-    const uint8_t quick[QUICK_SELF_LENGTH] = {OP_QUICK_SELF, s.form,
+    const uint8_t quick[QUICK_SELF_LENGTH] = {TARVOSA_OP_QUICK_SELF, s.form,
                                               static_cast<uint8_t>(s.operand >> 8),
                                               static_cast<uint8_t>(s.operand)};
     std::copy(std::begin(quick), std::end(quick), at);

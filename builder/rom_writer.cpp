@@ -17,9 +17,6 @@ constexpr size_t MAX_POOL_ENTRIES = 65535;
 constexpr int32_t MAX_TAG13_INDEX = 0xFFFF;
 // A method with more argument words than this (receiver included) has no signature code.
 constexpr int MAX_SIGNATURE_ARGS = 11;
-constexpr uint8_t OP_INVOKEDYNAMIC = 0xBA;
-constexpr uint8_t OP_JSR = 0xA8;
-constexpr uint8_t OP_JSR_W = 0xC9;
 constexpr std::string_view METHOD_HANDLE = "java/lang/invoke/MethodHandle";
 
 static int signatureDigit(char c) {
@@ -111,14 +108,14 @@ int32_t countCallSites(const Code& code, const std::string& where) {
   int32_t n = 0;
   for (size_t pc = 0; pc < code.bytecode.size();
        pc += imageInstructionLength(code.bytecode, pc, where))
-    if (code.bytecode[pc] == OP_INVOKEDYNAMIC) n++;
+    if (code.bytecode[pc] == TARVOSA_OP_INVOKEDYNAMIC) n++;
   return n;
 }
 
 bool hasSubroutines(const Code& code, const std::string& where) {
   for (size_t pc = 0; pc < code.bytecode.size();
        pc += imageInstructionLength(code.bytecode, pc, where))
-    if (code.bytecode[pc] == OP_JSR || code.bytecode[pc] == OP_JSR_W) return true;
+    if (code.bytecode[pc] == TARVOSA_OP_JSR || code.bytecode[pc] == TARVOSA_OP_JSR_W) return true;
   return false;
 }
 

@@ -2,94 +2,30 @@
 // tables, instruction lengths, the jsr and invokedynamic preparation and image code copied to the
 // heap.
 #include "reader_internal.h"
+#include "tarvosa/bytecodes.h"
 
-// Opcodes the preparation rewrites.
-static constexpr uint32_t OP_JSR = 0xA8;
-static constexpr uint32_t OP_JSR_W = 0xC9;
-static constexpr uint32_t OP_INVOKEDYNAMIC = 0xBA;
-static constexpr uint32_t OP_TABLESWITCH = 0xAA;
-static constexpr uint32_t OP_LOOKUPSWITCH = 0xAB;
-static constexpr uint32_t OP_WIDE = 0xC4;
-static constexpr uint32_t OP_IINC = 0x84;
-// Class files end their instruction set here; above it only the VM's own opcodes exist.
-static constexpr uint32_t LAST_CLASS_FILE_OPCODE = 0xC9;
 // Code of a method is shorter than 64 KB.
 static constexpr int32_t MAX_CODE_LENGTH = 0xFFFF;
 
 // ---- Instruction lengths
 // -------------------------------------------------------------------------
 
-struct OpcodeRange {
-  uint8_t first, last, length;  // length 0: computed from the operands
-};
-static const OpcodeRange opcodeLengths[] = {
-    {0x00, 0x0F, 1}, {0x10, 0x10, 2}, {0x11, 0x11, 3}, {0x12, 0x12, 2}, {0x13, 0x14, 3},
-    {0x15, 0x19, 2}, {0x1A, 0x35, 1}, {0x36, 0x3A, 2}, {0x3B, 0x83, 1}, {0x84, 0x84, 3},
-    {0x85, 0x98, 1}, {0x99, 0xA8, 3}, {0xA9, 0xA9, 2}, {0xAA, 0xAB, 0}, {0xAC, 0xB1, 1},
-    {0xB2, 0xB8, 3}, {0xB9, 0xBA, 5}, {0xBB, 0xBB, 3}, {0xBC, 0xBC, 2}, {0xBD, 0xBD, 3},
-    {0xBE, 0xBF, 1}, {0xC0, 0xC1, 3}, {0xC2, 0xC3, 1}, {0xC4, 0xC4, 0}, {0xC5, 0xC5, 4},
-    {0xC6, 0xC7, 3}, {0xC8, 0xC9, 5}, {0xCA, 0xCF, 1}, {0xD0, 0xD6, 3}, {0xD7, 0xD7, 4},
-    {0xD8, 0xD8, 1}, {0xD9, 0xDA, 3}, {0xDB, 0xE1, 3},
-};
-
 // The bytes of a method's code: in the image, or in a byte[] of any layout.
 struct CodeView {
   const uint8_t* bytes;
   TarvosaObject array;
   int32_t length;
-};
 
-static uint32_t codeByte(const CodeView* code, int32_t i) {
-  return code->bytes != NULL ? code->bytes[i] : tarvosaArray_getByte(code->array, i);
-}
-static int32_t codeInt(const CodeView* code, int32_t i) {
-  uint32_t v = 0;
-  for (int32_t k = 0; k < 4; k++) v = (v << 8) | codeByte(code, i + k);
-  return static_cast<int32_t>(v);
-}
-
-// The ranges spread over all 256 opcodes, -1 where no range holds one: looked up per instruction.
-struct LengthTable {
-  int8_t length[256];
-};
-static constexpr LengthTable spreadLengths() {
-  LengthTable t = {};
-  for (int32_t op = 0; op < 256; op++) t.length[op] = -1;
-  for (const OpcodeRange& r : opcodeLengths) {
-    for (int32_t op = r.first; op <= r.last; op++) t.length[op] = static_cast<int8_t>(r.length);
+  uint32_t u1(int64_t i) const {
+    return bytes != NULL ? bytes[i] : tarvosaArray_getByte(array, static_cast<int32_t>(i));
   }
-  return t;
-}
-static constexpr LengthTable lengthTable = spreadLengths();
-
-// -1 for an unknown opcode; 0 for one whose length its operands give.
-static int32_t fixedLength(uint32_t op) { return lengthTable.length[op & 0xFF]; }
-
-static int32_t isWideOperand(uint32_t op) {
-  return (op >= 0x15 && op <= 0x19) || (op >= 0x36 && op <= 0x3A) || op == 0xA9 || op == OP_IINC;
-}
+};
 
 // The instruction at pc; checked: only class-file opcodes, operands within the code, sane
 // switch bounds (-1 otherwise). Unchecked image code is trusted.
 static int32_t lengthAt(const CodeView* code, int32_t pc, int32_t checked) {
-  uint32_t op = codeByte(code, pc);
-  int32_t length = fixedLength(op);
-  if (length < 0 || (checked && op > LAST_CLASS_FILE_OPCODE)) return -1;
-  int64_t total = length;
-  int32_t p = 4 - (pc % 4);
-  if (op == OP_WIDE) {
-    if (checked && (pc + 1 >= code->length || !isWideOperand(codeByte(code, pc + 1)))) return -1;
-    total = codeByte(code, pc + 1) == OP_IINC ? 6 : 4;
-  } else if (op == OP_TABLESWITCH || op == OP_LOOKUPSWITCH) {
-    int32_t head = op == OP_TABLESWITCH ? 12 : 8;
-    if (checked && int64_t{pc} + p + head > code->length) return -1;
-    int64_t low = codeInt(code, pc + p + 4),
-            high = op == OP_TABLESWITCH ? codeInt(code, pc + p + 8) : 0;
-    if (checked && (op == OP_TABLESWITCH ? high < low : low < 0)) return -1;
-    total = op == OP_TABLESWITCH ? p + 12 + 4 * (high - low + 1) : p + 8 + 8 * low;
-  }
-  if (checked && int64_t{pc} + total > code->length) return -1;
-  return static_cast<int32_t>(total);
+  if (checked && code->u1(pc) > TARVOSA_LAST_CLASS_FILE_OPCODE) return -1;
+  return static_cast<int32_t>(tarvosaBytecode_lengthAt(*code, code->length, pc));
 }
 
 int32_t tarvosaClassReader_checkedInstructionLength(const uint8_t* code, int32_t length,
@@ -109,7 +45,7 @@ static int32_t trustedLengthAt(const CodeView* code, int32_t pc) {
   int32_t length = lengthAt(code, pc, 0);
   if (length < 0)
     tarvosaError_fatal(TARVOSA_FATAL_INTERNAL, "Unknown byte code: %lx",
-                       static_cast<unsigned long>(codeByte(code, pc)));
+                       static_cast<unsigned long>(code->u1(pc)));
   return length;
 }
 
@@ -123,7 +59,7 @@ int32_t tarvosaClassReader_instructionLength(TarvosaThreadContext* ct, TarvosaOb
 // ------------------------------------------------------------------------
 
 static int32_t isPrepared(uint32_t op) {
-  return op == OP_JSR || op == OP_JSR_W || op == OP_INVOKEDYNAMIC;
+  return op == TARVOSA_OP_JSR || op == TARVOSA_OP_JSR_W || op == TARVOSA_OP_INVOKEDYNAMIC;
 }
 
 // Instructions that need a slot; -1 when class-file code holds an illegal instruction.
@@ -135,7 +71,7 @@ static int32_t countPrepared(TarvosaThreadContext* ct, TarvosaObject method, int
   for (int32_t pc = 0; pc < codeLength;) {
     int32_t length = checked ? lengthAt(&code, pc, 1) : trustedLengthAt(&code, pc);
     if (length <= 0) return -1;
-    if (isPrepared(codeByte(&code, pc))) count++;
+    if (isPrepared(code.u1(pc))) count++;
     pc += length;
   }
   return count;
@@ -143,15 +79,16 @@ static int32_t countPrepared(TarvosaThreadContext* ct, TarvosaObject method, int
 
 static int32_t newJsrRecord(TarvosaThreadContext* ct, const CodeView* code, int32_t pc,
                             TarvosaObject* record) {
-  int32_t wide = codeByte(code, pc) == OP_JSR_W;
-  int32_t offset =
-      wide ? codeInt(code, pc + 1)
-           : static_cast<int16_t>((codeByte(code, pc + 1) << 8) | codeByte(code, pc + 2));
+  uint32_t op = code->u1(pc);
+  int32_t wide = op == TARVOSA_OP_JSR_W;
+  int32_t offset = wide ? tarvosaBytecode_s4(*code, pc + 1)
+                        : static_cast<int16_t>((code->u1(pc + 1) << 8) | code->u1(pc + 2));
   *record = tarvosaAlloc_allocObject(ct, 0, TARVOSA_JSR_RECORD_WORDS);
   if (*record == NULL) return 1;
   tarvosaGC_setField(*record, TARVOSA_JSR_OFFSET, static_cast<TarvosaWord>(offset));
   tarvosaGC_setField(*record, TARVOSA_JSR_TARGET, static_cast<TarvosaWord>(pc + offset));
-  tarvosaGC_setField(*record, TARVOSA_JSR_NEXT, static_cast<TarvosaWord>(pc + (wide ? 5 : 3)));
+  tarvosaGC_setField(*record, TARVOSA_JSR_NEXT,
+                     static_cast<TarvosaWord>(pc + tarvosaBytecode_fixedLength(op)));
   return 0;
 }
 
@@ -160,10 +97,10 @@ static int32_t rewritePrepared(TarvosaThreadContext* ct, TarvosaObject method, T
                                int32_t codeLength) {
   CodeView code = codeOf(ct, method);
   for (int32_t pc = 0, k = 0; pc < codeLength; pc += lengthAt(&code, pc, 0)) {
-    uint32_t op = codeByte(&code, pc);
+    uint32_t op = code.u1(pc);
     if (!isPrepared(op)) continue;
-    int32_t at = op == OP_INVOKEDYNAMIC ? pc + 3 : pc + 1;
-    if (op != OP_INVOKEDYNAMIC) {
+    int32_t at = op == TARVOSA_OP_INVOKEDYNAMIC ? pc + 3 : pc + 1;
+    if (op != TARVOSA_OP_INVOKEDYNAMIC) {
       TarvosaObject record = NULL;
       if (newJsrRecord(ct, &code, pc, &record) != 0) return 1;
       tarvosaArray_setRef(ct, sites, k, record);

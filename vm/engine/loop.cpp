@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "tarvosa/array.h"
+#include "tarvosa/bytecodes.h"
 #include "tarvosa/class.h"
 #include "tarvosa/cpool.h"
 #include "tarvosa/exception.h"
@@ -14,39 +15,6 @@
 #include "tarvosa/jstring.h"
 #include "tarvosa/jvmti_hooks.h"
 #include "tarvosa/vm.h"
-
-// Opcodes the loop body names.
-constexpr int32_t OP_ICONST_0 = 0x03;
-constexpr int32_t OP_LCONST_0 = 0x09;
-constexpr int32_t OP_FCONST_0 = 0x0b;
-constexpr int32_t OP_DCONST_0 = 0x0e;
-constexpr int32_t OP_ILOAD = 0x15, OP_LLOAD = 0x16, OP_FLOAD = 0x17, OP_DLOAD = 0x18;
-constexpr int32_t OP_ALOAD = 0x19;
-constexpr int32_t OP_IALOAD = 0x2e, OP_LALOAD = 0x2f, OP_FALOAD = 0x30, OP_DALOAD = 0x31;
-constexpr int32_t OP_AALOAD = 0x32, OP_BALOAD = 0x33, OP_CALOAD = 0x34;
-constexpr int32_t OP_ILOAD_0 = 0x1a;  // the _0 to _3 loads follow in groups of four
-constexpr int32_t OP_ISTORE = 0x36, OP_LSTORE = 0x37, OP_FSTORE = 0x38, OP_DSTORE = 0x39;
-constexpr int32_t OP_ASTORE = 0x3a;
-constexpr int32_t OP_ISTORE_0 = 0x3b;  // the _0 to _3 stores follow in groups of four
-constexpr int32_t OP_DSTORE_0 = 0x47;
-constexpr int32_t OP_IASTORE = 0x4f, OP_LASTORE = 0x50, OP_FASTORE = 0x51, OP_DASTORE = 0x52;
-constexpr int32_t OP_AASTORE = 0x53, OP_BASTORE = 0x54;
-constexpr int32_t OP_DUP = 0x59, OP_DUP2 = 0x5c;
-constexpr int32_t OP_DADD = 0x63, OP_DSUB = 0x67, OP_DMUL = 0x6b, OP_DDIV = 0x6f;
-constexpr int32_t OP_IINC = 0x84;
-constexpr int32_t OP_FCMPL = 0x95, OP_DCMPL = 0x97;
-constexpr int32_t OP_RET = 0xa9;
-constexpr int32_t OP_IRETURN = 0xac;
-constexpr int32_t OP_GETFIELD = 0xb4;
-constexpr int32_t OP_IFNULL = 0xc6;
-constexpr int32_t OP_QUICK_BOOLEAN = 0xd0, OP_QUICK_BYTE = 0xd1, OP_QUICK_CHAR = 0xd2;
-constexpr int32_t OP_QUICK_SHORT = 0xd3, OP_QUICK_INT = 0xd4, OP_QUICK_LONG = 0xd5;
-constexpr int32_t OP_QUICK_REF = 0xd6;
-constexpr int32_t OP_INIT_POP = 0xd9;
-constexpr int32_t OP_QUICK_PUT_BOOLEAN = 0xdb, OP_QUICK_PUT_BYTE = 0xdc, OP_QUICK_PUT_CHAR = 0xdd;
-constexpr int32_t OP_QUICK_PUT_SHORT = 0xde;
-// Switch operands start at the next multiple of four.
-constexpr int32_t SWITCH_ALIGN = 4;
 
 // Result type ids of ireturn, lreturn, freturn, dreturn, areturn and return.
 static const int8_t returnTypeIds[] = {TYPE_ID_INT,    TYPE_ID_LONG,      TYPE_ID_FLOAT,
@@ -200,13 +168,13 @@ static inline uint16_t* quickHalf(TarvosaObject obj, int32_t operand) {
 // The one-slot value of quick load form 0xd0 to 0xd4.
 static inline int32_t quickLoad(TarvosaObject obj, int32_t form, int32_t operand) {
   switch (form) {
-    case OP_QUICK_BOOLEAN:
+    case TARVOSA_OP_QUICK_BOOLEAN:
       return *quickByte(obj, operand) & 1;
-    case OP_QUICK_BYTE:
+    case TARVOSA_OP_QUICK_BYTE:
       return static_cast<int8_t>(*quickByte(obj, operand));
-    case OP_QUICK_CHAR:
+    case TARVOSA_OP_QUICK_CHAR:
       return *quickHalf(obj, operand);
-    case OP_QUICK_SHORT:
+    case TARVOSA_OP_QUICK_SHORT:
       return static_cast<int16_t>(*quickHalf(obj, operand));
     default:
       return static_cast<int32_t>(*fieldWord(obj, operand));
@@ -216,12 +184,12 @@ static inline int32_t quickLoad(TarvosaObject obj, int32_t form, int32_t operand
 // Quick store opcodes 0xdb to 0xdf.
 static inline void quickStore(TarvosaObject obj, int32_t opcode, int32_t operand, TarvosaWord v) {
   switch (opcode) {
-    case OP_QUICK_PUT_BOOLEAN:
-    case OP_QUICK_PUT_BYTE:
+    case TARVOSA_OP_QUICK_PUT_BOOLEAN:
+    case TARVOSA_OP_QUICK_PUT_BYTE:
       *quickByte(obj, operand) = static_cast<uint8_t>(v);
       return;
-    case OP_QUICK_PUT_CHAR:
-    case OP_QUICK_PUT_SHORT:
+    case TARVOSA_OP_QUICK_PUT_CHAR:
+    case TARVOSA_OP_QUICK_PUT_SHORT:
       *quickHalf(obj, operand) = static_cast<uint16_t>(v);
       return;
     default:
@@ -749,59 +717,59 @@ __attribute__((always_inline)) static inline bool leavePlain(TarvosaThreadContex
 #define FUSE_NEXT(cond) (!kSingle && (cond) && *watch == 0)
 // Pushes the pair at p (a long or a double), or applies the dadd, dsub, dmul or ddiv that follows
 // with it as the right operand.
-#define PUSH_PAIR(p)                                         \
-  do {                                                       \
-    const TarvosaWord* p_ = (p);                             \
-    uint32_t next_ = code.u1(pc);                            \
-    if (FUSE_NEXT(((next_ - OP_DADD) & ~0xcu) == 0)) {       \
-      double b = slotDouble(p_), a = slotDouble(s + sp - 2); \
-      pc++;                                                  \
-      switch (next_) {                                       \
-        case OP_DADD:                                        \
-          setSlotDouble(s + sp - 2, a + b);                  \
-          NEXT;                                              \
-        case OP_DSUB:                                        \
-          setSlotDouble(s + sp - 2, a - b);                  \
-          NEXT;                                              \
-        case OP_DMUL:                                        \
-          setSlotDouble(s + sp - 2, a * b);                  \
-          NEXT;                                              \
-        default:                                             \
-          setSlotDouble(s + sp - 2, a / b);                  \
-          NEXT;                                              \
-      }                                                      \
-    }                                                        \
-    copyPair(s + sp, p_);                                    \
-    sp += 2;                                                 \
-    NEXT;                                                    \
+#define PUSH_PAIR(p)                                           \
+  do {                                                         \
+    const TarvosaWord* p_ = (p);                               \
+    uint32_t next_ = code.u1(pc);                              \
+    if (FUSE_NEXT(((next_ - TARVOSA_OP_DADD) & ~0xcu) == 0)) { \
+      double b = slotDouble(p_), a = slotDouble(s + sp - 2);   \
+      pc++;                                                    \
+      switch (next_) {                                         \
+        case TARVOSA_OP_DADD:                                  \
+          setSlotDouble(s + sp - 2, a + b);                    \
+          NEXT;                                                \
+        case TARVOSA_OP_DSUB:                                  \
+          setSlotDouble(s + sp - 2, a - b);                    \
+          NEXT;                                                \
+        case TARVOSA_OP_DMUL:                                  \
+          setSlotDouble(s + sp - 2, a * b);                    \
+          NEXT;                                                \
+        default:                                               \
+          setSlotDouble(s + sp - 2, a / b);                    \
+          NEXT;                                                \
+      }                                                        \
+    }                                                          \
+    copyPair(s + sp, p_);                                      \
+    sp += 2;                                                   \
+    NEXT;                                                      \
   } while (0)
 // Double arithmetic; a result that dstore or dastore follows goes to the local or the element.
-#define DOUBLE_OP(expr)                                                                       \
-  do {                                                                                        \
-    double b = slotDouble(s + sp - 2);                                                        \
-    double a = slotDouble(s + sp - 4);                                                        \
-    uint32_t next_ = code.u1(pc);                                                             \
-    if (FUSE_NEXT(next_ - OP_DSTORE_0 < 4 || next_ == OP_DSTORE)) {                           \
-      intptr_t local_ = next_ == OP_DSTORE ? code.u1(++pc) : next_ - OP_DSTORE_0;             \
-      setSlotDouble(s + lb + local_, expr);                                                   \
-      sp -= 4;                                                                                \
-      pc++;                                                                                   \
-      NEXT;                                                                                   \
-    }                                                                                         \
-    if (FUSE_NEXT(next_ == OP_DASTORE)) {                                                     \
-      void* at_ =                                                                             \
-          elementIfInRange(tarvosaGC_toBlock(s[sp - 6]), static_cast<int32_t>(s[sp - 5]), 3); \
-      if (at_ != NULL) {                                                                      \
-        setSlotDouble(static_cast<TarvosaWord*>(at_), expr);                                  \
-        sp -= 6;                                                                              \
-        m[sp] = 0;                                                                            \
-        pc++;                                                                                 \
-        NEXT;                                                                                 \
-      }                                                                                       \
-    }                                                                                         \
-    sp -= 2;                                                                                  \
-    setSlotDouble(s + sp - 2, expr);                                                          \
-    NEXT;                                                                                     \
+#define DOUBLE_OP(expr)                                                                           \
+  do {                                                                                            \
+    double b = slotDouble(s + sp - 2);                                                            \
+    double a = slotDouble(s + sp - 4);                                                            \
+    uint32_t next_ = code.u1(pc);                                                                 \
+    if (FUSE_NEXT(next_ - TARVOSA_OP_DSTORE_0 < 4 || next_ == TARVOSA_OP_DSTORE)) {               \
+      intptr_t local_ = next_ == TARVOSA_OP_DSTORE ? code.u1(++pc) : next_ - TARVOSA_OP_DSTORE_0; \
+      setSlotDouble(s + lb + local_, expr);                                                       \
+      sp -= 4;                                                                                    \
+      pc++;                                                                                       \
+      NEXT;                                                                                       \
+    }                                                                                             \
+    if (FUSE_NEXT(next_ == TARVOSA_OP_DASTORE)) {                                                 \
+      void* at_ =                                                                                 \
+          elementIfInRange(tarvosaGC_toBlock(s[sp - 6]), static_cast<int32_t>(s[sp - 5]), 3);     \
+      if (at_ != NULL) {                                                                          \
+        setSlotDouble(static_cast<TarvosaWord*>(at_), expr);                                      \
+        sp -= 6;                                                                                  \
+        m[sp] = 0;                                                                                \
+        pc++;                                                                                     \
+        NEXT;                                                                                     \
+      }                                                                                           \
+    }                                                                                             \
+    sp -= 2;                                                                                      \
+    setSlotDouble(s + sp - 2, expr);                                                              \
+    NEXT;                                                                                         \
   } while (0)
 // Calls the target of e: in the loop when it is plain, else through the driver.
 #define PLAIN_CALL(e)                                                          \
@@ -935,17 +903,17 @@ op_aconst_null:
   m[sp++] = 0;
   NEXT;
 op_iconst:
-  PUSH(OPCODE() - OP_ICONST_0);
+  PUSH(OPCODE() - TARVOSA_OP_ICONST_0);
   NEXT;
 op_lconst:
-  setSlotLong(s + sp, OPCODE() - OP_LCONST_0);
+  setSlotLong(s + sp, OPCODE() - TARVOSA_OP_LCONST_0);
   sp += 2;
   NEXT;
 op_fconst:
-  PUSH(floatSlot(static_cast<float>(OPCODE() - OP_FCONST_0)));
+  PUSH(floatSlot(static_cast<float>(OPCODE() - TARVOSA_OP_FCONST_0)));
   NEXT;
 op_dconst:
-  setSlotDouble(s + sp, static_cast<double>(OPCODE() - OP_DCONST_0));
+  setSlotDouble(s + sp, static_cast<double>(OPCODE() - TARVOSA_OP_DCONST_0));
   sp += 2;
   NEXT;
 op_bipush:
@@ -1040,38 +1008,38 @@ op_wide : {
   int32_t slot = lb + u2(code, pc + 1);
   pc += 3;
   switch (modified) {
-    case OP_ILOAD:
-    case OP_FLOAD:
+    case TARVOSA_OP_ILOAD:
+    case TARVOSA_OP_FLOAD:
       PUSH(s[slot]);
       NEXT;
-    case OP_LLOAD:
-    case OP_DLOAD:
+    case TARVOSA_OP_LLOAD:
+    case TARVOSA_OP_DLOAD:
       copyPair(s + sp, s + slot);
       sp += 2;
       NEXT;
-    case OP_ALOAD:
+    case TARVOSA_OP_ALOAD:
       PUSH_REF(s[slot]);
       NEXT;
-    case OP_ISTORE:
-    case OP_FSTORE:
+    case TARVOSA_OP_ISTORE:
+    case TARVOSA_OP_FSTORE:
       s[slot] = s[--sp];
       NEXT;
-    case OP_LSTORE:
-    case OP_DSTORE:
+    case TARVOSA_OP_LSTORE:
+    case TARVOSA_OP_DSTORE:
       sp -= 2;
       copyPair(s + slot, s + sp);
       NEXT;
-    case OP_ASTORE: {
+    case TARVOSA_OP_ASTORE: {
       TarvosaWord ref = POP_REF();
       shadeWord(heap, ref);
       s[slot] = m[slot] = ref;
       NEXT;
     }
-    case OP_IINC:
+    case TARVOSA_OP_IINC:
       s[slot] += static_cast<TarvosaWord>(s2(code, pc));
       pc += 2;
       NEXT;
-    case OP_RET:
+    case TARVOSA_OP_RET:
       pc = jsrWord(s[slot], TARVOSA_JSR_NEXT);
       NEXT;
     default:
@@ -1160,7 +1128,7 @@ op_dup2:
   sp += 2;
   NEXT;
 op_dup_family : {
-  const DupShape& shape = dupShapes[OPCODE() - OP_DUP];
+  const DupShape& shape = dupShapes[OPCODE() - TARVOSA_OP_DUP];
   dupBelow(heap, s, m, sp, shape.n, shape.depth);
   sp += shape.n;
   NEXT;
@@ -1320,14 +1288,14 @@ op_lcmp : {
 op_fcmp : {
   float b = slotFloat(s[sp - 1]), a = slotFloat(s[sp - 2]);
   sp -= 2;
-  PUSH(compareFloating(a, b, OPCODE() == OP_FCMPL ? -1 : 1));
+  PUSH(compareFloating(a, b, OPCODE() == TARVOSA_OP_FCMPL ? -1 : 1));
   NEXT;
 }
 op_dcmpl:
 op_dcmpg : {
   double b = slotDouble(s + sp - 2), a = slotDouble(s + sp - 4);
   sp -= 4;
-  PUSH(compareFloating(a, b, OPCODE() == OP_DCMPL ? -1 : 1));
+  PUSH(compareFloating(a, b, OPCODE() == TARVOSA_OP_DCMPL ? -1 : 1));
   NEXT;
 }
 op_ifeq:
@@ -1371,7 +1339,7 @@ op_if_acmpne:
 op_ifnull:
 op_ifnonnull : {
   TarvosaWord ref = POP_REF();
-  if ((ref == 0) == (OPCODE() == OP_IFNULL)) {
+  if ((ref == 0) == (OPCODE() == TARVOSA_OP_IFNULL)) {
     pc = pc - 1 + s2(code, pc);
     NEXT;
   }
@@ -1392,7 +1360,7 @@ op_ret:
   BRANCH(jsrWord(s[lb + code.u1(pc)], TARVOSA_JSR_NEXT));
 op_tableswitch : {
   int32_t at = pc - 1;
-  int32_t p = (pc + SWITCH_ALIGN - 1) & -SWITCH_ALIGN;
+  int32_t p = static_cast<int32_t>(tarvosaBytecode_switchOperands(at));
   int32_t low = s4(code, p + 4), high = s4(code, p + 8);
   int32_t key = POP();
   int32_t offset = key >= low && key <= high ? s4(code, p + 12 + 4 * (key - low)) : s4(code, p);
@@ -1400,7 +1368,7 @@ op_tableswitch : {
 }
 op_lookupswitch : {
   int32_t at = pc - 1;
-  int32_t p = (pc + SWITCH_ALIGN - 1) & -SWITCH_ALIGN;
+  int32_t p = static_cast<int32_t>(tarvosaBytecode_switchOperands(at));
   int32_t offset = s4(code, p);
   int32_t lower = 0, upper = s4(code, p + 4) - 1;
   int32_t key = POP();
@@ -1419,7 +1387,7 @@ op_lookupswitch : {
 
   // Calls, returns and members.
 op_return_ : {
-  int32_t typeId = returnTypeIds[OPCODE() - OP_IRETURN];
+  int32_t typeId = returnTypeIds[OPCODE() - TARVOSA_OP_IRETURN];
   SAVE();
   if (pool.hooks != 0 || !leavePlain(ct, typeId, &pool))
     CALL(tarvosaInterpreter_returnFromMethod(ct, typeId));
@@ -1610,7 +1578,7 @@ op_quick_self : {
   pc += 3;
   TarvosaObject object = tarvosaGC_toBlock(s[lb]);
   NULL_CHECK(object);
-  if (__builtin_expect(form == OP_QUICK_REF, 1)) {
+  if (__builtin_expect(form == TARVOSA_OP_QUICK_REF, 1)) {
     TarvosaWord ref = *fieldWord(object, operand);
     if (ct->noHeap) {
       SAVE();
@@ -1618,7 +1586,7 @@ op_quick_self : {
     }
     // this.array[i] fused: the field, an iload_<n> and the element load (after a dup2 too). A
     // null array or an index out of range runs them one by one.
-    uint32_t n = code.u1(pc) - OP_ILOAD_0;
+    uint32_t n = code.u1(pc) - TARVOSA_OP_ILOAD_0;
     if (FUSE_NEXT(n < 4)) {
       int32_t index = static_cast<int32_t>(s[lb + n]);
       TarvosaObject array = tarvosaGC_toBlock(ref);
@@ -1632,22 +1600,22 @@ op_quick_self : {
     NEXT;                                                        \
   } while (0)
       switch (code.u1(pc + 1)) {
-        case OP_LALOAD:
-        case OP_DALOAD:
+        case TARVOSA_OP_LALOAD:
+        case TARVOSA_OP_DALOAD:
           FUSED_ELEMENT(3, 2, PUSH_PAIR(static_cast<const TarvosaWord*>(at)));
           break;
-        case OP_IALOAD:
-        case OP_FALOAD:
+        case TARVOSA_OP_IALOAD:
+        case TARVOSA_OP_FALOAD:
           FUSED_ELEMENT(2, 2, PUSH(*static_cast<const TarvosaWord*>(at)));
           break;
-        case OP_BALOAD:
+        case TARVOSA_OP_BALOAD:
           FUSED_ELEMENT(0, 2, PUSH(*static_cast<const int8_t*>(at)));
           break;
-        case OP_CALOAD:
+        case TARVOSA_OP_CALOAD:
           FUSED_ELEMENT(1, 2, PUSH(*static_cast<const uint16_t*>(at)));
           break;
-        case OP_DUP2:
-          if (code.u1(pc + 2) != OP_DALOAD) break;
+        case TARVOSA_OP_DUP2:
+          if (code.u1(pc + 2) != TARVOSA_OP_DALOAD) break;
           FUSED_ELEMENT(3, 3, {
             PUSH_REF(ref);
             PUSH(index);
@@ -1665,24 +1633,24 @@ op_quick_self : {
   }
   // A dense switch: one jump through a table; 0xd0 is not masked in this form.
   switch (form) {
-    case OP_QUICK_BOOLEAN:
-    case OP_QUICK_BYTE:
+    case TARVOSA_OP_QUICK_BOOLEAN:
+    case TARVOSA_OP_QUICK_BYTE:
       PUSH(static_cast<int8_t>(*quickByte(object, operand)));
       NEXT;
-    case OP_QUICK_CHAR:
+    case TARVOSA_OP_QUICK_CHAR:
       PUSH(*quickHalf(object, operand));
       NEXT;
-    case OP_QUICK_SHORT:
+    case TARVOSA_OP_QUICK_SHORT:
       PUSH(static_cast<int16_t>(*quickHalf(object, operand)));
       NEXT;
-    case OP_QUICK_INT:
+    case TARVOSA_OP_QUICK_INT:
       PUSH(*fieldWord(object, operand));
       NEXT;
-    case OP_QUICK_LONG:
+    case TARVOSA_OP_QUICK_LONG:
       copyPair(s + sp, fieldWord(object, operand));
       sp += 2;
       NEXT;
-    case OP_GETFIELD:
+    case TARVOSA_OP_GETFIELD:
       CALL(tarvosaInterpreter_getfield(ct, operand, object));
     default:
       NEXT;
@@ -1695,7 +1663,7 @@ op_init_pop : {
   int32_t op = OPCODE();
   OPERAND_U2(index);
   m[--sp] = 0;
-  if (op != OP_INIT_POP) m[--sp] = 0;
+  if (op != TARVOSA_OP_INIT_POP) m[--sp] = 0;
   SAVE();
   TarvosaObject cls = tarvosaCPool_getLinkedClassOrThrow(ct, ct->cpool, index);
   CALL(tarvosaInterpreter_ensureInitialized(ct, cls, pc));

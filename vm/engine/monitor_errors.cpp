@@ -1,5 +1,6 @@
 // Monitor instructions and monitor errors: monitor enter results become Java exceptions, and
 // every enter and exit done by bytecode keeps the owned-monitor list and the deferral count.
+#include "tarvosa/bytecodes.h"
 #include "tarvosa/error.h"
 #include "tarvosa/exception.h"
 #include "tarvosa/interpreter.h"
@@ -113,7 +114,7 @@ void tarvosaInterpreter_monitorInstruction(TarvosaThreadContext* ct, int32_t opc
   TarvosaObject object = tarvosaInterpreter_popRef(ct);
   if (object == NULL) tarvosaException_throwNullPointerExceptionText(ct, "monitor_enter/exit");
   int32_t deferral = deferralSlot(ct);
-  if (opcode == TARVOSA_OPCODE_MONITORENTER) enterByBytecode(ct, object, deferral);
+  if (opcode == TARVOSA_OP_MONITORENTER) enterByBytecode(ct, object, deferral);
   else exitByBytecode(ct, object, deferral);
 }
 

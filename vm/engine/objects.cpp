@@ -3,6 +3,7 @@
 // loads, finalizer registration and the per-thread allocation handler.
 #include "tarvosa/alloc.h"
 #include "tarvosa/array.h"
+#include "tarvosa/bytecodes.h"
 #include "tarvosa/cpool.h"
 #include "tarvosa/error.h"
 #include "tarvosa/exception.h"
@@ -14,24 +15,6 @@
 #include "tarvosa/print.h"
 #include "tarvosa/utf8.h"
 #include "tarvosa/vm.h"
-
-// Array element opcodes: the loads 0x2e-0x35 and the stores 0x4f-0x56.
-constexpr int32_t OPCODE_IALOAD = 0x2e;
-constexpr int32_t OPCODE_LALOAD = 0x2f;
-constexpr int32_t OPCODE_FALOAD = 0x30;
-constexpr int32_t OPCODE_DALOAD = 0x31;
-constexpr int32_t OPCODE_AALOAD = 0x32;
-constexpr int32_t OPCODE_BALOAD = 0x33;
-constexpr int32_t OPCODE_CALOAD = 0x34;
-constexpr int32_t OPCODE_SALOAD = 0x35;
-constexpr int32_t OPCODE_IASTORE = 0x4f;
-constexpr int32_t OPCODE_LASTORE = 0x50;
-constexpr int32_t OPCODE_FASTORE = 0x51;
-constexpr int32_t OPCODE_DASTORE = 0x52;
-constexpr int32_t OPCODE_AASTORE = 0x53;
-constexpr int32_t OPCODE_BASTORE = 0x54;
-constexpr int32_t OPCODE_CASTORE = 0x55;
-constexpr int32_t OPCODE_SASTORE = 0x56;
 
 // newarray's type codes are the type ids 4 (boolean) to 11 (long); the VM record keeps their
 // array classes in that order.
@@ -458,24 +441,24 @@ void tarvosaInterpreter_arrayLoad(TarvosaThreadContext* ct, int32_t opcode) {
   int32_t index = 0;
   TarvosaObject array = popElement(ct, &index);
   switch (opcode) {
-    case OPCODE_IALOAD:
-    case OPCODE_FALOAD:
+    case TARVOSA_OP_IALOAD:
+    case TARVOSA_OP_FALOAD:
       tarvosaInterpreter_pushInt(ct, tarvosaArray_getInt(array, index));
       return;
-    case OPCODE_LALOAD:
-    case OPCODE_DALOAD:
+    case TARVOSA_OP_LALOAD:
+    case TARVOSA_OP_DALOAD:
       tarvosaInterpreter_pushLong(ct, static_cast<int64_t>(tarvosaArray_getLong(array, index)));
       return;
-    case OPCODE_AALOAD:
+    case TARVOSA_OP_AALOAD:
       aaload(ct, array, index);
       return;
-    case OPCODE_BALOAD:
+    case TARVOSA_OP_BALOAD:
       tarvosaInterpreter_pushInt(ct, static_cast<int8_t>(tarvosaArray_getByte(array, index)));
       return;
-    case OPCODE_CALOAD:
+    case TARVOSA_OP_CALOAD:
       tarvosaInterpreter_pushInt(ct, static_cast<int32_t>(tarvosaArray_getChar(array, index)));
       return;
-    case OPCODE_SALOAD:
+    case TARVOSA_OP_SALOAD:
       tarvosaInterpreter_pushInt(ct, static_cast<int16_t>(tarvosaArray_getChar(array, index)));
       return;
     default:
@@ -501,21 +484,21 @@ static void storeWide(TarvosaThreadContext* ct) {
 }
 
 void tarvosaInterpreter_arrayStore(TarvosaThreadContext* ct, int32_t opcode) {
-  if (opcode == OPCODE_AASTORE) return aastore(ct);
-  if (opcode == OPCODE_LASTORE || opcode == OPCODE_DASTORE) return storeWide(ct);
+  if (opcode == TARVOSA_OP_AASTORE) return aastore(ct);
+  if (opcode == TARVOSA_OP_LASTORE || opcode == TARVOSA_OP_DASTORE) return storeWide(ct);
   int32_t value = tarvosaInterpreter_popInt(ct);
   int32_t index = 0;
   TarvosaObject array = popElement(ct, &index);
   switch (opcode) {
-    case OPCODE_IASTORE:
-    case OPCODE_FASTORE:
+    case TARVOSA_OP_IASTORE:
+    case TARVOSA_OP_FASTORE:
       tarvosaArray_setInt(array, index, value);
       return;
-    case OPCODE_BASTORE:
+    case TARVOSA_OP_BASTORE:
       tarvosaArray_setByte(array, index, static_cast<uint32_t>(value));
       return;
-    case OPCODE_CASTORE:
-    case OPCODE_SASTORE:
+    case TARVOSA_OP_CASTORE:
+    case TARVOSA_OP_SASTORE:
       tarvosaArray_setChar(array, index, static_cast<uint32_t>(value));
       return;
     default:

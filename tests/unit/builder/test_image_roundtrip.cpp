@@ -204,7 +204,7 @@ void ClassComparison::member(const builder::Member& m, const builder::RomMember&
   if (m.code)
     for (size_t pc = 0; pc < m.code->bytecode.size();
          pc += builder::instructionLength(m.code->bytecode, pc, ""))
-      callSites += m.code->bytecode[pc] == 0xBA;
+      callSites += m.code->bytecode[pc] == TARVOSA_OP_INVOKEDYNAMIC;
   EXPECT_EQ(r.callSites, callSites) << m.name;
   ASSERT_EQ(r.exceptions.has_value(), m.exceptions.has_value());
   if (m.exceptions) {
@@ -223,14 +223,13 @@ void ClassComparison::member(const builder::Member& m, const builder::RomMember&
 // The image's code is the class file's but where the builder turned aload_0; getfield into a
 // quick load of the receiver's field.
 bool sameCodeButQuickLoads(std::span<const uint8_t> image, std::span<const uint8_t> file) {
-  constexpr uint8_t ALOAD_0 = 0x2A, GETFIELD = 0xB4;
   if (image.size() != file.size()) return false;
   for (size_t pc = 0, n = 0; pc < file.size(); pc += n) {
     n = builder::instructionLength(file, pc, "");
-    if (image[pc] == builder::OP_QUICK_SELF) {
-      if (file[pc] != ALOAD_0 || file[pc + 1] != GETFIELD) return false;
+    if (image[pc] == TARVOSA_OP_QUICK_SELF) {
+      if (file[pc] != TARVOSA_OP_ALOAD_0 || file[pc + 1] != TARVOSA_OP_GETFIELD) return false;
       quickLoads++;
-      n = builder::QUICK_SELF_LENGTH;
+      n = static_cast<size_t>(tarvosaBytecode_fixedLength(TARVOSA_OP_QUICK_SELF));
     } else if (!std::equal(file.begin() + pc, file.begin() + pc + n, image.begin() + pc)) {
       return false;
     }

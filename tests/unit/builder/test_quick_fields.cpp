@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr uint8_t ALOAD_0 = 0x2A, GETFIELD = 0xB4, IRETURN = 0xAC;
-
 class QuickFields : public ::testing::Test {
  protected:
   // The fixtures, boot classes or not, over rt.jar's classes (Object above all).
@@ -39,7 +37,8 @@ class QuickFields : public ::testing::Test {
   size_t replaceCode(const char* name, std::vector<uint8_t> prefix) {
     std::vector<uint8_t>& bytes = codes.emplace_back(std::move(prefix));
     size_t site = bytes.size();
-    bytes.insert(bytes.end(), {ALOAD_0, GETFIELD, fieldA[0], fieldA[1], IRETURN});
+    bytes.insert(bytes.end(), {TARVOSA_OP_ALOAD_0, TARVOSA_OP_GETFIELD, fieldA[0], fieldA[1],
+                               TARVOSA_OP_IRETURN});
     method("fixture/Quick", name).code->bytecode = bytes;
     return site;
   }
@@ -61,18 +60,24 @@ TEST_F(QuickFields, EachFieldTypeTakesItsFormAndItsPlacedOffset) {
     uint8_t form;
     int32_t operand;
   } cases[] = {
-      {"fixture/Quick", "readC", 0xD1, 12},     {"fixture/Quick", "readA", 0xD4, 4},
-      {"fixture/Quick", "readD", 0xD2, 7},      {"fixture/Quick", "readF", 0xD3, 10},
-      {"fixture/Quick", "readB", 0xD5, 7},      {"fixture/Quick", "readE", 0xD6, 6},
-      {"fixture/Quick", "readG", 0xD1, 13},     {"fixture/Quick", "readH", 0xD4, 9},
-      {"fixture/Quick", "readK", 0xD5, 11},     {"fixture/Quick", "readP", 0xD4, 10},
-      {"fixture/Quick$Sub", "readS", 0xD4, 13}, {"fixture/Quick$Sub", "readInherited", 0xD4, 4},
+      {"fixture/Quick", "readC", TARVOSA_OP_QUICK_BYTE, 12},
+      {"fixture/Quick", "readA", TARVOSA_OP_QUICK_INT, 4},
+      {"fixture/Quick", "readD", TARVOSA_OP_QUICK_CHAR, 7},
+      {"fixture/Quick", "readF", TARVOSA_OP_QUICK_SHORT, 10},
+      {"fixture/Quick", "readB", TARVOSA_OP_QUICK_LONG, 7},
+      {"fixture/Quick", "readE", TARVOSA_OP_QUICK_REF, 6},
+      {"fixture/Quick", "readG", TARVOSA_OP_QUICK_BYTE, 13},
+      {"fixture/Quick", "readH", TARVOSA_OP_QUICK_INT, 9},
+      {"fixture/Quick", "readK", TARVOSA_OP_QUICK_LONG, 11},
+      {"fixture/Quick", "readP", TARVOSA_OP_QUICK_INT, 10},
+      {"fixture/Quick$Sub", "readS", TARVOSA_OP_QUICK_INT, 13},
+      {"fixture/Quick$Sub", "readInherited", TARVOSA_OP_QUICK_INT, 4},
   };
   for (const Case& c : cases) {
     std::span<const uint8_t> b = code(c.cls, c.method);
     EXPECT_EQ(
         std::vector<uint8_t>(b.begin(), b.begin() + 4),
-        (std::vector<uint8_t>{builder::OP_QUICK_SELF, c.form, static_cast<uint8_t>(c.operand >> 8),
+        (std::vector<uint8_t>{TARVOSA_OP_QUICK_SELF, c.form, static_cast<uint8_t>(c.operand >> 8),
                               static_cast<uint8_t>(c.operand)}))
         << c.method;
   }
@@ -83,8 +88,8 @@ TEST_F(QuickFields, SitesWhereLocal0IsNoReceiverOrAJumpLandsOnTheGetfieldStay) {
   builder::quickenSelfFieldLoads(image);
   for (const char* name : {"either", "peek", "other"}) {
     std::span<const uint8_t> b = code("fixture/Quick", name);
-    EXPECT_EQ(std::count(b.begin(), b.end(), builder::OP_QUICK_SELF), 0) << name;
-    EXPECT_NE(std::find(b.begin(), b.end(), GETFIELD), b.end()) << name;
+    EXPECT_EQ(std::count(b.begin(), b.end(), TARVOSA_OP_QUICK_SELF), 0) << name;
+    EXPECT_NE(std::find(b.begin(), b.end(), TARVOSA_OP_GETFIELD), b.end()) << name;
   }
 }
 
@@ -115,7 +120,7 @@ TEST_F(QuickFields, AnyStoreToLocal0KeepsTheMethodsCode) {
     sites.push_back(replaceCode(methods[i], cases[i].prefix));
   builder::quickenSelfFieldLoads(image);
   for (size_t i = 0; i < std::size(cases); i++)
-    EXPECT_EQ(code("fixture/Quick", methods[i])[sites[i]] == builder::OP_QUICK_SELF, cases[i].quick)
+    EXPECT_EQ(code("fixture/Quick", methods[i])[sites[i]] == TARVOSA_OP_QUICK_SELF, cases[i].quick)
         << cases[i].what;
 }
 
@@ -155,10 +160,10 @@ TEST_F(QuickFields, HandlerBoundsAndSwitchTargetsAtTheGetfieldKeepTheSite) {
   }
   builder::quickenSelfFieldLoads(image);
   for (size_t i = 0; i < std::size(handlers); i++)
-    EXPECT_EQ(code("fixture/Quick", methods[i])[0] == builder::OP_QUICK_SELF, handlers[i].quick)
+    EXPECT_EQ(code("fixture/Quick", methods[i])[0] == TARVOSA_OP_QUICK_SELF, handlers[i].quick)
         << i;
   for (size_t i = 0; i < std::size(switches); i++)
-    EXPECT_EQ(code("fixture/Quick", switchMethods[i])[20] == builder::OP_QUICK_SELF,
+    EXPECT_EQ(code("fixture/Quick", switchMethods[i])[20] == TARVOSA_OP_QUICK_SELF,
               switches[i].quick)
         << i;
 }
@@ -178,8 +183,8 @@ TEST_F(QuickFields, CodeEndingInsideASwitchIsRefused) {
 TEST_F(QuickFields, ClassesOutsideTheBootLoaderKeepTheirCode) {
   load(false);
   EXPECT_GT(builder::quickenSelfFieldLoads(image), 0);  // rt.jar's
-  EXPECT_EQ(code("fixture/Quick", "readA")[0], ALOAD_0);
-  EXPECT_EQ(code("fixture/Quick$Sub", "readInherited")[0], ALOAD_0);
+  EXPECT_EQ(code("fixture/Quick", "readA")[0], TARVOSA_OP_ALOAD_0);
+  EXPECT_EQ(code("fixture/Quick$Sub", "readInherited")[0], TARVOSA_OP_ALOAD_0);
 }
 
 TEST_F(QuickFields, TheWrittenImageHoldsTheQuickLoad) {
@@ -193,8 +198,8 @@ TEST_F(QuickFields, TheWrittenImageHoldsTheQuickLoad) {
   bool found = false;
   for (const builder::RomMember& m : rom.methods)
     if (rom.nameAndType(m.nameAndType).first == "readA")
-      found =
-          m.code && m.code->bytecode[0] == builder::OP_QUICK_SELF && m.code->bytecode[1] == 0xD4;
+      found = m.code && m.code->bytecode[0] == TARVOSA_OP_QUICK_SELF &&
+              m.code->bytecode[1] == TARVOSA_OP_QUICK_INT;
   EXPECT_TRUE(found);
 }
 

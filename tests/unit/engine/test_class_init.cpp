@@ -8,6 +8,7 @@
 #include "classes/class_writer.h"
 #include "classes/classes_fixture.h"
 #include "engine/engine_fixture.h"
+#include "tarvosa/bytecodes.h"
 #include "tarvosa/catch_frame.h"
 #include "tarvosa/interpreter.h"
 #include "tarvosa/monitor.h"
@@ -17,10 +18,14 @@ namespace {
 
 constexpr uint16_t kPublic = 0x0001, kStatic = 0x0008, kFinal = 0x0010;
 constexpr uint16_t kInterface = 0x0200, kAbstract = 0x0400;
-constexpr uint8_t kGetstatic = 0xB2, kPutstatic = 0xB3, kPutfield = 0xB5, kInvokespecial = 0xB7;
-constexpr uint8_t kInvokestatic = 0xB8, kNew = 0xBB, kAthrow = 0xBF, kReturn = 0xB1;
-constexpr uint8_t kIreturn = 0xAC, kIconst1 = 0x04, kIadd = 0x60, kDup = 0x59;
-constexpr uint8_t kAload0 = 0x2A, kAload1 = 0x2B, kAconstNull = 0x01;
+constexpr uint8_t kGetstatic = TARVOSA_OP_GETSTATIC, kPutstatic = TARVOSA_OP_PUTSTATIC,
+                  kPutfield = TARVOSA_OP_PUTFIELD, kInvokespecial = TARVOSA_OP_INVOKESPECIAL;
+constexpr uint8_t kInvokestatic = TARVOSA_OP_INVOKESTATIC, kNew = TARVOSA_OP_NEW,
+                  kAthrow = TARVOSA_OP_ATHROW, kReturn = TARVOSA_OP_RETURN;
+constexpr uint8_t kIreturn = TARVOSA_OP_IRETURN, kIconst1 = TARVOSA_OP_ICONST_1,
+                  kIadd = TARVOSA_OP_IADD, kDup = TARVOSA_OP_DUP;
+constexpr uint8_t kAload0 = TARVOSA_OP_ALOAD_0, kAload1 = TARVOSA_OP_ALOAD_1,
+                  kAconstNull = TARVOSA_OP_ACONST_NULL;
 
 std::vector<uint8_t> op(uint8_t opcode, uint16_t index) {
   return {opcode, static_cast<uint8_t>(index >> 8), static_cast<uint8_t>(index)};

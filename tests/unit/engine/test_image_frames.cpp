@@ -1,12 +1,13 @@
 // Frames of loaded methods: the registers of a frame come from the image's compact code for an
 // image method and from the code array for a method read from a class file.
 #include "classes/classes_fixture.h"
+#include "tarvosa/bytecodes.h"
 #include "tarvosa/java_stack.h"
 
 namespace {
 
 // Constants.lines(int): "iload_1" first, four locals (this, k, a, b).
-constexpr uint8_t kFirstBytecode = 0x1B;
+constexpr uint8_t kFirstBytecode = TARVOSA_OP_ILOAD_1;
 constexpr int32_t kLinesLocals = 4;
 
 class ImageFrames : public ClassesTest {};

@@ -11,6 +11,7 @@
 #include "classes/class_writer.h"
 #include "classes/classes_fixture.h"
 #include "engine/engine_fixture.h"
+#include "tarvosa/bytecodes.h"
 #include "tarvosa/catch_frame.h"
 #include "tarvosa/class_reader.h"
 #include "tarvosa/interpreter.h"
@@ -525,8 +526,8 @@ TEST_F(Interpreter, StackShapesMoveReferenceMapEntriesWithTheirSlots) {
 }
 
 TEST_F(Interpreter, IllegalOpcodesThrowInternalErrorWithTheOpcode) {
-  for (uint8_t op : {0xcb, 0xcf, 0xe2, 0xff}) {
-    TarvosaObject m = rawProgram("()V", 0, {op});
+  for (uint32_t op : {0xcbu, 0xcfu, TARVOSA_FIRST_FREE_OPCODE, 0xffu}) {
+    TarvosaObject m = rawProgram("()V", 0, {static_cast<uint8_t>(op)});
     call(m, {}, 0);
     ASSERT_NE(thrown, nullptr);
     EXPECT_EQ(tarvosaObject_class(thrown), faultClass(TARVOSA_SLOT_INTERNAL_ERROR));
@@ -569,8 +570,8 @@ TEST_F(Interpreter, QuickFieldOpcodesReadAndWriteByTheirUnits) {
 }
 
 TEST_F(Interpreter, QuickOpcodesHaveTheirLengthsForCodeWalkers) {
-  for (int32_t op = 0xd0; op <= 0xe1; op++) {
-    int32_t length = op == 0xd7 ? 4 : op == 0xd8 ? 1 : 3;
+  for (int32_t op = TARVOSA_OP_QUICK_BOOLEAN; op <= TARVOSA_OP_QUICK_PUT_REF; op++) {
+    int32_t length = op == TARVOSA_OP_QUICK_SELF ? 4 : op == TARVOSA_OP_CHKNULL ? 1 : 3;
     TarvosaObject m = rawProgram("()V", 0, {static_cast<uint8_t>(op), 0, 0, 0, 0xb1});
     EXPECT_EQ(tarvosaClassReader_instructionLength(ct, m, 0), length) << std::hex << op;
   }

@@ -7,6 +7,7 @@
 #include "classes/class_writer.h"
 #include "classes/classes_fixture.h"
 #include "engine/engine_fixture.h"
+#include "tarvosa/bytecodes.h"
 #include "tarvosa/loader.h"
 #include "tarvosa/monitor.h"
 #include "tarvosa/vm.h"
@@ -14,8 +15,9 @@
 namespace {
 
 constexpr uint16_t kPublic = 0x0001;
-constexpr uint8_t kLdcW = 0x13, kAconstNull = 0x01, kAthrow = 0xBF, kAreturn = 0xB0;
-constexpr uint8_t kAload1 = 0x2B;
+constexpr uint8_t kLdcW = TARVOSA_OP_LDC_W, kAconstNull = TARVOSA_OP_ACONST_NULL,
+                  kAthrow = TARVOSA_OP_ATHROW, kAreturn = TARVOSA_OP_ARETURN;
+constexpr uint8_t kAload1 = TARVOSA_OP_ALOAD_1;
 
 // gen/Loader: instance methods that stand in for the ClassLoader methods the VM calls.
 //   found, wrong, none, fails: loadClassInternal answering gen/Found, cls/Plain, null, or throwing

@@ -6,6 +6,7 @@
 #include "classes/class_writer.h"
 #include "classes/classes_fixture.h"
 #include "engine/engine_fixture.h"
+#include "tarvosa/bytecodes.h"
 #include "tarvosa/catch_frame.h"
 #include "tarvosa/interpreter.h"
 #include "tarvosa/java_stack.h"
@@ -117,12 +118,12 @@ TEST_F(MonitorErrors, AFailedEnterThrowsTheTablesExceptionAndChangesNothing) {
     ct->basePriority = 7;
     ct->ceilingPriority = 3;
     for (int32_t i = 0; i < c.nested; i++)
-      ASSERT_EQ(runInstruction(ct, lock, TARVOSA_OPCODE_MONITORENTER), nullptr);
+      ASSERT_EQ(runInstruction(ct, lock, TARVOSA_OP_MONITORENTER), nullptr);
     EXPECT_EQ(static_cast<int32_t>(ct->stackBase[frame + TARVOSA_FRAME_DEFERRAL]), c.nested);
     TarvosaWord lockWord = lock[OBJECT_MONITOR];
     int32_t owned = ownedCount();
 
-    TarvosaObject thrown = runInstruction(ct, lock, TARVOSA_OPCODE_MONITORENTER);
+    TarvosaObject thrown = runInstruction(ct, lock, TARVOSA_OP_MONITORENTER);
     ASSERT_NE(thrown, nullptr);
     EXPECT_EQ(tarvosaObject_class(thrown), c.monitorStateError ? subFault : fault);
     EXPECT_EQ(messageOf(thrown), c.message);
@@ -131,7 +132,7 @@ TEST_F(MonitorErrors, AFailedEnterThrowsTheTablesExceptionAndChangesNothing) {
     EXPECT_EQ(ownedCount(), owned);
 
     for (int32_t i = 0; i < c.nested; i++)
-      ASSERT_EQ(runInstruction(ct, lock, TARVOSA_OPCODE_MONITOREXIT), nullptr);
+      ASSERT_EQ(runInstruction(ct, lock, TARVOSA_OP_MONITOREXIT), nullptr);
     EXPECT_EQ(ct->stackBase[frame + TARVOSA_FRAME_DEFERRAL], 0u);
     EXPECT_EQ(ownedCount(), 0);
     tarvosaException_popFrame(ct);
@@ -164,12 +165,12 @@ TEST_F(MonitorErrors, TheRoutinesForNativesAnswerMessagesAndExceptions) {
 TEST_F(MonitorErrors, AnExitWithoutOwnershipOrOnNullThrows) {
   enter("plain", false);
   TarvosaObject lock = newLock();
-  TarvosaObject thrown = runInstruction(ct, lock, TARVOSA_OPCODE_MONITOREXIT);
+  TarvosaObject thrown = runInstruction(ct, lock, TARVOSA_OP_MONITOREXIT);
   ASSERT_NE(thrown, nullptr);
   EXPECT_EQ(tarvosaObject_class(thrown), subFault);
   EXPECT_EQ(messageOf(thrown), "tried to exit monitor we do not own (cls.Plain)");
 
-  for (int32_t opcode : {TARVOSA_OPCODE_MONITORENTER, TARVOSA_OPCODE_MONITOREXIT}) {
+  for (int32_t opcode : {TARVOSA_OP_MONITORENTER, TARVOSA_OP_MONITOREXIT}) {
     thrown = runInstruction(ct, NULL, opcode);
     ASSERT_NE(thrown, nullptr) << opcode;
     EXPECT_EQ(tarvosaObject_class(thrown), fault);
@@ -186,10 +187,10 @@ TEST_F(MonitorErrors, EntersAndExitsKeepTheOwnedMonitorListAndDeferralCount) {
   const struct {
     TarvosaObject object;
     int32_t opcode, deferral;
-  } steps[] = {{a, TARVOSA_OPCODE_MONITORENTER, 1},
-               {b, TARVOSA_OPCODE_MONITORENTER, 2},
-               {a, TARVOSA_OPCODE_MONITORENTER, 3},
-               {b, TARVOSA_OPCODE_MONITOREXIT, 2}};
+  } steps[] = {{a, TARVOSA_OP_MONITORENTER, 1},
+               {b, TARVOSA_OP_MONITORENTER, 2},
+               {a, TARVOSA_OP_MONITORENTER, 3},
+               {b, TARVOSA_OP_MONITOREXIT, 2}};
   for (const auto& s : steps) {
     ASSERT_EQ(runInstruction(ct, s.object, s.opcode), nullptr);
     EXPECT_EQ(static_cast<int32_t>(ct->stackBase[frame + TARVOSA_FRAME_DEFERRAL]), s.deferral);
@@ -198,17 +199,17 @@ TEST_F(MonitorErrors, EntersAndExitsKeepTheOwnedMonitorListAndDeferralCount) {
   EXPECT_EQ(ownedAt(0), a);
   EXPECT_EQ(ownedAt(1), a);
   EXPECT_EQ(tarvosaJVMTI_ownedMonitors(ct)[1], static_cast<TarvosaWord>(frame));
-  ASSERT_EQ(runInstruction(ct, a, TARVOSA_OPCODE_MONITOREXIT), nullptr);
-  ASSERT_EQ(runInstruction(ct, a, TARVOSA_OPCODE_MONITOREXIT), nullptr);
+  ASSERT_EQ(runInstruction(ct, a, TARVOSA_OP_MONITOREXIT), nullptr);
+  ASSERT_EQ(runInstruction(ct, a, TARVOSA_OP_MONITOREXIT), nullptr);
   EXPECT_EQ(ct->stackBase[frame + TARVOSA_FRAME_DEFERRAL], 0u);
   EXPECT_EQ(ownedCount(), 0);
   EXPECT_FALSE(tarvosaMonitor_isOwner(ct, a));
 
   int32_t plain = enter("plain", false);
   TarvosaWord aboveHeader = ct->stackBase[plain + TARVOSA_FRAME_DEFERRAL];
-  ASSERT_EQ(runInstruction(ct, b, TARVOSA_OPCODE_MONITORENTER), nullptr);
+  ASSERT_EQ(runInstruction(ct, b, TARVOSA_OP_MONITORENTER), nullptr);
   EXPECT_EQ(ownedCount(), 1);
-  ASSERT_EQ(runInstruction(ct, b, TARVOSA_OPCODE_MONITOREXIT), nullptr);
+  ASSERT_EQ(runInstruction(ct, b, TARVOSA_OP_MONITOREXIT), nullptr);
   EXPECT_EQ(ct->stackBase[plain + TARVOSA_FRAME_DEFERRAL], aboveHeader);
   EXPECT_EQ(ownedCount(), 0);
 }

@@ -8,6 +8,7 @@
 #include "classes/class_writer.h"
 #include "classes/classes_fixture.h"
 #include "engine/engine_fixture.h"
+#include "tarvosa/bytecodes.h"
 #include "tarvosa/catch_frame.h"
 #include "tarvosa/interpreter.h"
 #include "tarvosa/invoke.h"
@@ -20,26 +21,6 @@ namespace {
 constexpr uint16_t kStatic = 0x0008;
 constexpr uint16_t kAbstractClass = 0x0421;
 constexpr uint16_t kInterface = 0x0601;
-
-// Opcodes of the element handlers.
-enum : int32_t {
-  IALOAD = 0x2e,
-  LALOAD,
-  FALOAD,
-  DALOAD,
-  AALOAD,
-  BALOAD,
-  CALOAD,
-  SALOAD,
-  IASTORE = 0x4f,
-  LASTORE,
-  FASTORE,
-  DASTORE,
-  AASTORE,
-  BASTORE,
-  CASTORE,
-  SASTORE
-};
 
 // The exception classes the unit throws; each test slot gets a subclass of cls/Fault of its own.
 const int kExceptionSlots[] = {TARVOSA_SLOT_NULL_POINTER_EXCEPTION,
@@ -165,14 +146,18 @@ struct ElementCase {
 };
 
 const ElementCase kElementCases[] = {
-    {"boolean", TYPE_ID_BOOLEAN, BASTORE, BALOAD, 1, 1, false},
-    {"byte, sign-extended", TYPE_ID_BYTE, BASTORE, BALOAD, 0x1FF, -1, false},
-    {"char, zero-extended", TYPE_ID_CHAR, CASTORE, CALOAD, 0x1FFFF, 0xFFFF, false},
-    {"short, sign-extended", TYPE_ID_SHORT, SASTORE, SALOAD, 0x18000, -32768, false},
-    {"int", TYPE_ID_INT, IASTORE, IALOAD, -5, -5, false},
-    {"float bits", TYPE_ID_FLOAT, FASTORE, FALOAD, 0x3FC00000, 0x3FC00000, false},
-    {"long", TYPE_ID_LONG, LASTORE, LALOAD, 0x123456789ABCDEF0, 0x123456789ABCDEF0, true},
-    {"double bits", TYPE_ID_DOUBLE, DASTORE, DALOAD, -2, -2, true},
+    {"boolean", TYPE_ID_BOOLEAN, TARVOSA_OP_BASTORE, TARVOSA_OP_BALOAD, 1, 1, false},
+    {"byte, sign-extended", TYPE_ID_BYTE, TARVOSA_OP_BASTORE, TARVOSA_OP_BALOAD, 0x1FF, -1, false},
+    {"char, zero-extended", TYPE_ID_CHAR, TARVOSA_OP_CASTORE, TARVOSA_OP_CALOAD, 0x1FFFF, 0xFFFF,
+     false},
+    {"short, sign-extended", TYPE_ID_SHORT, TARVOSA_OP_SASTORE, TARVOSA_OP_SALOAD, 0x18000, -32768,
+     false},
+    {"int", TYPE_ID_INT, TARVOSA_OP_IASTORE, TARVOSA_OP_IALOAD, -5, -5, false},
+    {"float bits", TYPE_ID_FLOAT, TARVOSA_OP_FASTORE, TARVOSA_OP_FALOAD, 0x3FC00000, 0x3FC00000,
+     false},
+    {"long", TYPE_ID_LONG, TARVOSA_OP_LASTORE, TARVOSA_OP_LALOAD, 0x123456789ABCDEF0,
+     0x123456789ABCDEF0, true},
+    {"double bits", TYPE_ID_DOUBLE, TARVOSA_OP_DASTORE, TARVOSA_OP_DALOAD, -2, -2, true},
 };
 
 int64_t load(TarvosaThreadContext* ct, TarvosaObject array, int32_t index, const ElementCase& c) {
@@ -224,10 +209,10 @@ TEST_F(Objects, ElementHandlersRejectNullArraysAndIndexesOutsideWithTheirMessage
     int32_t opcode;
     TarvosaObject array;
     bool wide, ref;
-  } ops[] = {{IALOAD, ints, false, false},  {LALOAD, longs, false, false},
-             {AALOAD, refs, false, false},  {IASTORE, ints, false, false},
-             {LASTORE, longs, true, false}, {AASTORE, refs, false, true},
-             {BALOAD, ints, false, false}};
+  } ops[] = {{TARVOSA_OP_IALOAD, ints, false, false},  {TARVOSA_OP_LALOAD, longs, false, false},
+             {TARVOSA_OP_AALOAD, refs, false, false},  {TARVOSA_OP_IASTORE, ints, false, false},
+             {TARVOSA_OP_LASTORE, longs, true, false}, {TARVOSA_OP_AASTORE, refs, false, true},
+             {TARVOSA_OP_BALOAD, ints, false, false}};
   const struct {
     bool null;
     int32_t index;
@@ -241,7 +226,7 @@ TEST_F(Objects, ElementHandlersRejectNullArraysAndIndexesOutsideWithTheirMessage
   for (const auto& op : ops) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::to_string(op.opcode) + " " + c.message);
-      bool store = op.opcode >= IASTORE;
+      bool store = op.opcode >= TARVOSA_OP_IASTORE;
       int32_t height = ct->stackTop;
       TarvosaObject thrown = run([&] {
         tarvosaInterpreter_pushRef(ct, c.null ? NULL : op.array);
@@ -367,7 +352,7 @@ TEST_F(Objects, AastoreChecksTheComponentClass) {
       tarvosaInterpreter_pushRef(ct, array);
       tarvosaInterpreter_pushInt(ct, index);
       tarvosaInterpreter_pushRef(ct, value);
-      tarvosaInterpreter_arrayStore(ct, AASTORE);
+      tarvosaInterpreter_arrayStore(ct, TARVOSA_OP_AASTORE);
     });
   };
   EXPECT_EQ(store(objects, 0, text), nullptr);
@@ -387,7 +372,7 @@ TEST_F(Objects, AastoreChecksTheComponentClass) {
   for (const auto& l : loads) {
     tarvosaInterpreter_pushRef(ct, l.array);
     tarvosaInterpreter_pushInt(ct, l.index);
-    tarvosaInterpreter_arrayLoad(ct, AALOAD);
+    tarvosaInterpreter_arrayLoad(ct, TARVOSA_OP_AALOAD);
     EXPECT_EQ(ct->refMap[ct->stackTop - 1], tarvosaGC_toWord(l.expected));
     EXPECT_EQ(tarvosaInterpreter_popRef(ct), l.expected);
   }
@@ -597,7 +582,7 @@ TEST_F(ObjectAreas, ArrayStoresAcrossAreasThrowIllegalAssignmentError) {
     tarvosaInterpreter_pushRef(ct, array);
     tarvosaInterpreter_pushInt(ct, 0);
     tarvosaInterpreter_pushRef(ct, scoped);
-    tarvosaInterpreter_arrayStore(ct, AASTORE);
+    tarvosaInterpreter_arrayStore(ct, TARVOSA_OP_AASTORE);
   });
   expectThrown(thrown, TARVOSA_SLOT_ILLEGAL_ASSIGNMENT_ERROR, "array store");
   EXPECT_EQ(tarvosaArray_getRef(array, 0), nullptr);
@@ -621,7 +606,7 @@ TEST_F(ObjectAreas, NoHeapThreadsLoadNoHeapReferences) {
       TarvosaObject thrown = run([&] {
         tarvosaInterpreter_pushRef(ct, array);
         tarvosaInterpreter_pushInt(ct, i);
-        tarvosaInterpreter_arrayLoad(ct, AALOAD);
+        tarvosaInterpreter_arrayLoad(ct, TARVOSA_OP_AALOAD);
       });
       if (noHeap && i == 1) {
         expectThrown(thrown, TARVOSA_SLOT_MEMORY_ACCESS_ERROR, "<null>");

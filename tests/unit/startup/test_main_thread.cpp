@@ -6,6 +6,7 @@
 
 #include "classes/class_writer.h"
 #include "natives/natives_fixture.h"
+#include "tarvosa/bytecodes.h"
 #include "tarvosa/main_thread.h"
 #include "tarvosa/setup.h"
 #include "tarvosa/thread.h"
@@ -14,7 +15,8 @@
 namespace {
 
 constexpr uint16_t kPublic = 0x0001, kStatic = 0x0008;
-constexpr uint8_t kAconstNull = 0x01, kAthrow = 0xBF, kReturn = 0xB1, kPop = 0x57;
+constexpr uint8_t kAconstNull = TARVOSA_OP_ACONST_NULL, kAthrow = TARVOSA_OP_ATHROW,
+                  kReturn = TARVOSA_OP_RETURN, kPop = TARVOSA_OP_POP;
 constexpr const char* kMain = "([Ljava/lang/String;)V";
 
 void addMethod(ClassWriter& w, uint16_t flags, const char* name, const char* descriptor,

@@ -6,9 +6,6 @@
 
 struct TarvosaThreadContext;
 
-constexpr int32_t TARVOSA_OPCODE_MONITORENTER = 0xc2;
-constexpr int32_t TARVOSA_OPCODE_MONITOREXIT = 0xc3;
-
 // ---- Monitors (monitor_errors.cpp) ----------------------------------------------------------
 
 // The message of a failed monitor enter with result code, NULL for code 0 (or when memory is
