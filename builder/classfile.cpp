@@ -372,11 +372,13 @@ size_t instructionLength(std::span<const uint8_t> code, size_t pc, const std::st
   return lengthOf(code, pc, where, code[pc] <= TARVOSA_LAST_CLASS_FILE_OPCODE);
 }
 
-// Image code holds the class file's opcodes and the receiver loads the builder writes.
+// Image code holds the class file's opcodes and the receiver loads and fused steps the builder
+// writes.
 size_t imageInstructionLength(std::span<const uint8_t> code, size_t pc, const std::string& where) {
   uint8_t op = code[pc];
   return lengthOf(code, pc, where,
-                  op <= TARVOSA_LAST_CLASS_FILE_OPCODE || op == TARVOSA_OP_QUICK_SELF);
+                  op <= TARVOSA_LAST_CLASS_FILE_OPCODE || op == TARVOSA_OP_QUICK_SELF ||
+                      tarvosaBytecode_standIn(op) != op);
 }
 
 std::vector<uint8_t> entryMarks(const Code& code) {

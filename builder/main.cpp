@@ -10,6 +10,7 @@
 #include "checks.h"
 #include "classpath.h"
 #include "codegen.h"
+#include "fused_steps.h"
 #include "image.h"
 #include "image_layout.h"
 #include "jni_headers.h"
@@ -256,6 +257,7 @@ int run(int argc, char** argv) {
   computeMethodTables(image, findings);
   checkImage(image, findings);
   int32_t quickSites = quickenSelfFieldLoads(image);
+  int32_t fusedSteps = fuseImageSteps(image);
   WriterOptions writer;
   if (o.settings.number("javaCallAdapters")) writer.adapterCodes = javaCallAdapterCodes();
   if (!o.dump.empty()) dumpClass(image, writer, o.dump);
@@ -269,7 +271,7 @@ int run(int argc, char** argv) {
     std::cout << "classes: " << image.classes.size() << "\nresources: " << image.resources.size()
               << "\nnatives: " << countNatives(image) << "\nimage bytes: " << imageBytes
               << "\nfindings: " << findings.lines().size() << "\nquick field loads: " << quickSites
-              << "\n";
+              << "\nfused steps: " << fusedSteps << "\n";
   return 0;
 }
 

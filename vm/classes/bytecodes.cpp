@@ -1,5 +1,24 @@
-// Jump targets of code, shared by the class reader and the builder (this file is compiled into
-// both).
+// Jump targets and fused steps of code: the class reader writes the steps over class-file code,
+// the builder over image code (this file is compiled into both). A step is written only where
+// running it as one changes nothing that code or a tool can see:
+// - its instructions follow each other in the code, the first is where the step starts and no
+//   jump target (branch, jsr or switch target), handler start or handler range bound lies on
+//   any after it: control enters a step only at its first instruction, and every instruction of
+//   it lies in the same handler ranges;
+// - the fused opcode takes the place of the first instruction's opcode only, has its length and
+//   stands for it (bytecodes.h), and every other byte stays: each instruction keeps its pc, so
+//   line numbers, stack traces, handler ranges and a tool's view of the code stay as they were;
+// - ret returns to the instruction after a jsr: no step holds a jsr, so that instruction is
+//   never one after a step's first;
+// - steps do not overlap, and a step written before keeps the instructions it covers (the
+//   rewrite may run over its own output): the instructions after a step's first are the class
+//   file's, so that its handler finds the opcodes its operands are;
+// - a step's handler runs the first instruction alone, leaving the rest to their own handlers,
+//   where they would throw (an element outside its array) and where the loop runs instructions
+//   one by one (a tool watching or a pending request), so that an exception, a single step or a
+//   yield point falls on the same pc as without the step;
+// - the code is whole: class-file code has been checked by the class reader, image code by the
+//   builder, before the rewrite runs (a cut instruction ends the walk anyway).
 #include "tarvosa/bytecodes.h"
 
 static int32_t s2(const uint8_t* code, int64_t at) {
@@ -45,4 +64,50 @@ static int32_t lengthAt(const uint8_t* code, int32_t length, int32_t pc) {
 void tarvosaBytecode_markTargets(const uint8_t* code, int32_t length, uint8_t* marks) {
   for (int32_t pc = 0, n; pc < length && (n = lengthAt(code, length, pc)) > 0; pc += n)
     markTargetsOf(code, length, pc, marks);
+}
+
+static bool inSet(const TarvosaOpcodeSet& set, uint32_t op) {
+  for (uint8_t member : set.opcodes) {
+    if (member == 0) return false;
+    if (member == op) return true;
+  }
+  return false;
+}
+
+// The end of step s when its instructions start at pc, 0 when they are not there or control may
+// enter it after its first instruction. A step written before ends where it did.
+static int32_t stepEnd(const uint8_t* code, int32_t length, const uint8_t* marks, int32_t pc,
+                       const TarvosaFusedStep& s) {
+  bool written = code[pc] == s.fused;
+  if (!written &&
+      (code[pc] != s.first || (s.form != 0 && (pc + 1 >= length || code[pc + 1] != s.form))))
+    return 0;
+  int32_t at = pc + lengthAt(code, length, pc);
+  for (const TarvosaOpcodeSet& after : s.after) {
+    if (after.opcodes[0] == 0) break;
+    if (at >= length || (!written && (marks[at] || !inSet(after, code[at])))) return 0;
+    int32_t n = lengthAt(code, length, at);
+    if (n == 0) return 0;
+    at += n;
+  }
+  return at;
+}
+
+int32_t tarvosaBytecode_fuseSteps(uint8_t* code, int32_t length, uint8_t* marks) {
+  tarvosaBytecode_markTargets(code, length, marks);
+  int32_t steps = 0;
+  for (int32_t pc = 0, next; pc < length; pc = next) {
+    int32_t n = lengthAt(code, length, pc);
+    if (n == 0) break;
+    next = pc + n;
+    for (const TarvosaFusedStep& s : TARVOSA_FUSED_STEPS) {
+      int32_t end = stepEnd(code, length, marks, pc, s);
+      if (end == 0) continue;
+      if (code[pc] != s.fused) steps++;
+      code[pc] = s.fused;
+      next = end;
+      break;
+    }
+  }
+  return steps;
 }

@@ -1,8 +1,9 @@
 // The class reader, code side: Code attributes of both sources, line-number and local-variable
-// tables, instruction lengths, the jsr and invokedynamic preparation and image code copied to the
-// heap.
+// tables, instruction lengths, the jsr and invokedynamic preparation, the fused steps of
+// class-file code and image code copied to the heap.
 #include "reader_internal.h"
 #include "tarvosa/bytecodes.h"
+#include "tarvosa/resources.h"
 
 // Code of a method is shorter than 64 KB.
 static constexpr int32_t MAX_CODE_LENGTH = 0xFFFF;
@@ -358,6 +359,30 @@ static int32_t readFileCode(TarvosaClassParse* p, TarvosaObject method, int32_t*
   return readExceptionTable(p, method, *codeLength);
 }
 
+// Class-file code gets the fused steps that the builder gives image code, once its instructions
+// are checked. They are written over a copy of the code that is followed by a mark per pc and
+// one past the end, then the changed bytes are stored back.
+static int32_t fuseFileSteps(TarvosaThreadContext* ct, TarvosaObject method, int32_t codeLength) {
+  TarvosaObject array = tarvosaClass_objectAt(method, TARVOSA_METHOD_BYTECODE);
+  TarvosaObject handlers = tarvosaClass_objectAt(method, TARVOSA_METHOD_EXCEPTION_TABLE);
+  size_t bytes = 2 * static_cast<size_t>(codeLength) + 1;
+  uint8_t* copy = static_cast<uint8_t*>(tarvosaResources_calloc(bytes, 1, "CODE", __LINE__));
+  if (copy == NULL) return tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "alloc fused steps");
+  uint8_t* marks = copy + codeLength;
+  for (int32_t i = 0; i < codeLength; i++)
+    copy[i] = static_cast<uint8_t>(tarvosaArray_getByte(array, i));
+  // Entries of four: start, end and handler pc (all checked against the length), catch type.
+  int32_t entries = handlers == NULL ? 0 : tarvosaArray_length(handlers);
+  for (int32_t i = 0; i < entries; i++)
+    if (i % 4 != 3) marks[tarvosaArray_getChar(handlers, i)] = 1;
+  if (tarvosaBytecode_fuseSteps(copy, codeLength, marks) > 0) {
+    for (int32_t i = 0; i < codeLength; i++)
+      if (copy[i] != tarvosaArray_getByte(array, i)) tarvosaArray_setByte(array, i, copy[i]);
+  }
+  tarvosaResources_free(copy);
+  return 0;
+}
+
 int32_t tarvosaClassReader_readCode(TarvosaClassParse* p, TarvosaObject method, int32_t length) {
   TARVOSA_UNUSED(length);
   int32_t codeLength = 0;
@@ -370,6 +395,7 @@ int32_t tarvosaClassReader_readCode(TarvosaClassParse* p, TarvosaObject method, 
   uint32_t prepared = TARVOSA_METHOD_ATTR_CALL_SITES | TARVOSA_METHOD_ATTR_SUBROUTINES;
   if (code == 0 && (!p->image || (tarvosaClass_imageMethodBits(method) & prepared)))
     code = tarvosaClassReader_prepareJsrAndCallSites(p->ct, method, codeLength);
+  if (code == 0 && !p->image) code = fuseFileSteps(p->ct, method, codeLength);
   return code;
 }
 

@@ -711,64 +711,67 @@ __attribute__((always_inline)) static inline bool leavePlain(TarvosaThreadContex
     s[sp - 1] = floatSlot(expr);    \
     NEXT;                           \
   } while (0)
-// Fused steps: an instruction that sees its usual successor at pc runs both, one dispatch and
-// one trip through the stack fewer, when nothing asks for attention (a tool watching
-// instructions always does) and neither throws; else each runs alone.
-#define FUSE_NEXT(cond) (!kSingle && (cond) && *watch == 0)
-// Pushes the pair at p (a long or a double), or applies the dadd, dsub, dmul or ddiv that follows
-// with it as the right operand.
-#define PUSH_PAIR(p)                                           \
-  do {                                                         \
-    const TarvosaWord* p_ = (p);                               \
-    uint32_t next_ = code.u1(pc);                              \
-    if (FUSE_NEXT(((next_ - TARVOSA_OP_DADD) & ~0xcu) == 0)) { \
-      double b = slotDouble(p_), a = slotDouble(s + sp - 2);   \
-      pc++;                                                    \
-      switch (next_) {                                         \
-        case TARVOSA_OP_DADD:                                  \
-          setSlotDouble(s + sp - 2, a + b);                    \
-          NEXT;                                                \
-        case TARVOSA_OP_DSUB:                                  \
-          setSlotDouble(s + sp - 2, a - b);                    \
-          NEXT;                                                \
-        case TARVOSA_OP_DMUL:                                  \
-          setSlotDouble(s + sp - 2, a * b);                    \
-          NEXT;                                                \
-        default:                                               \
-          setSlotDouble(s + sp - 2, a / b);                    \
-          NEXT;                                                \
-      }                                                        \
-    }                                                          \
-    copyPair(s + sp, p_);                                      \
-    sp += 2;                                                   \
-    NEXT;                                                      \
+// Pushes the pair at p, a long or a double.
+#define PUSH_PAIR(p)       \
+  do {                     \
+    copyPair(s + sp, (p)); \
+    sp += 2;               \
+    NEXT;                  \
   } while (0)
-// Double arithmetic; a result that dstore or dastore follows goes to the local or the element.
-#define DOUBLE_OP(expr)                                                                           \
+#define DOUBLE_OP(expr)                \
+  do {                                 \
+    double b = slotDouble(s + sp - 2); \
+    double a = slotDouble(s + sp - 4); \
+    sp -= 2;                           \
+    setSlotDouble(s + sp - 2, expr);   \
+    NEXT;                              \
+  } while (0)
+// Fused steps (bytecodes.h) read the opcodes of the instructions after their first as operands.
+// The double at p as the right operand of the dadd, dsub, dmul or ddiv at pc, which the pc
+// register moves past.
+#define ARITH_WITH(p)                                       \
+  do {                                                      \
+    double b = slotDouble(p), a = slotDouble(s + sp - 2);   \
+    switch (code.u1(pc++)) {                                \
+      case TARVOSA_OP_DADD:                                 \
+        setSlotDouble(s + sp - 2, a + b);                   \
+        NEXT;                                               \
+      case TARVOSA_OP_DSUB:                                 \
+        setSlotDouble(s + sp - 2, a - b);                   \
+        NEXT;                                               \
+      case TARVOSA_OP_DMUL:                                 \
+        setSlotDouble(s + sp - 2, a * b);                   \
+        NEXT;                                               \
+      default:                                              \
+        TARVOSA_ASSERT(code.u1(pc - 1) == TARVOSA_OP_DDIV); \
+        setSlotDouble(s + sp - 2, a / b);                   \
+        NEXT;                                               \
+    }                                                       \
+  } while (0)
+// Double arithmetic whose result the dstore, dstore_<n> or dastore at pc takes. An element
+// store that would throw is left to its own handler.
+#define ARITH_STORE(expr)                                                                         \
   do {                                                                                            \
-    double b = slotDouble(s + sp - 2);                                                            \
-    double a = slotDouble(s + sp - 4);                                                            \
-    uint32_t next_ = code.u1(pc);                                                                 \
-    if (FUSE_NEXT(next_ - TARVOSA_OP_DSTORE_0 < 4 || next_ == TARVOSA_OP_DSTORE)) {               \
-      intptr_t local_ = next_ == TARVOSA_OP_DSTORE ? code.u1(++pc) : next_ - TARVOSA_OP_DSTORE_0; \
-      setSlotDouble(s + lb + local_, expr);                                                       \
+    double b = slotDouble(s + sp - 2), a = slotDouble(s + sp - 4);                                \
+    uint32_t store_ = code.u1(pc);                                                                \
+    if (store_ == TARVOSA_OP_DASTORE) {                                                           \
+      void* at_ =                                                                                 \
+          elementIfInRange(tarvosaGC_toBlock(s[sp - 6]), static_cast<int32_t>(s[sp - 5]), 3);     \
+      sp -= 2;                                                                                    \
+      if (at_ == NULL) {                                                                          \
+        setSlotDouble(s + sp - 2, expr);                                                          \
+        NEXT;                                                                                     \
+      }                                                                                           \
+      setSlotDouble(static_cast<TarvosaWord*>(at_), expr);                                        \
       sp -= 4;                                                                                    \
+      m[sp] = 0;                                                                                  \
       pc++;                                                                                       \
       NEXT;                                                                                       \
     }                                                                                             \
-    if (FUSE_NEXT(next_ == TARVOSA_OP_DASTORE)) {                                                 \
-      void* at_ =                                                                                 \
-          elementIfInRange(tarvosaGC_toBlock(s[sp - 6]), static_cast<int32_t>(s[sp - 5]), 3);     \
-      if (at_ != NULL) {                                                                          \
-        setSlotDouble(static_cast<TarvosaWord*>(at_), expr);                                      \
-        sp -= 6;                                                                                  \
-        m[sp] = 0;                                                                                \
-        pc++;                                                                                     \
-        NEXT;                                                                                     \
-      }                                                                                           \
-    }                                                                                             \
-    sp -= 2;                                                                                      \
-    setSlotDouble(s + sp - 2, expr);                                                              \
+    intptr_t local_ = store_ == TARVOSA_OP_DSTORE ? code.u1(++pc) : store_ - TARVOSA_OP_DSTORE_0; \
+    setSlotDouble(s + lb + local_, expr);                                                         \
+    sp -= 4;                                                                                      \
+    pc++;                                                                                         \
     NEXT;                                                                                         \
   } while (0)
 // Calls the target of e: in the loop when it is plain, else through the driver.
@@ -786,6 +789,18 @@ __attribute__((always_inline)) static inline bool leavePlain(TarvosaThreadContex
   } while (0)
 #define NULL_CHECK(ref) \
   if ((ref) == NULL) THROW(tarvosaException_throwNullPointerExceptionNoMessage(ct))
+// ref: the reference in local 0's field that QUICK_SELF's operands (form, u2 word index) name,
+// the pc register moved past them.
+#define SELF_REF(ref)                                               \
+  int32_t field_ = u2(code, pc + 1);                                \
+  pc += 3;                                                          \
+  TarvosaObject self_ = tarvosaGC_toBlock(s[lb]);                   \
+  NULL_CHECK(self_);                                                \
+  TarvosaWord ref = *fieldWord(self_, field_);                      \
+  if (ct->noHeap) {                                                 \
+    SAVE();                                                         \
+    tarvosaInterpreter_checkHeapAccess(ct, tarvosaGC_toBlock(ref)); \
+  }
 
 // Runs instructions of the current frame while its code has the reader's form; with kSingle,
 // executes only opcode (the instruction under a breakpoint) and returns.
@@ -851,11 +866,11 @@ __attribute__((optimize("no-crossjumping"))) static void interpret(TarvosaThread
       /* 0xd4 */ &&op_quick_load, &&op_quick_load2, &&op_quick_aload, &&op_quick_self,
       /* 0xd8 */ &&op_chknull, &&op_init_pop, &&op_init_pop, &&op_quick_store,
       /* 0xdc */ &&op_quick_store, &&op_quick_store, &&op_quick_store, &&op_quick_store,
-      /* 0xe0 */ &&op_quick_store2, &&op_quick_astore, &&op_illegal, &&op_illegal,
-      /* 0xe4 */ &&op_illegal, &&op_illegal, &&op_illegal, &&op_illegal,
-      /* 0xe8 */ &&op_illegal, &&op_illegal, &&op_illegal, &&op_illegal,
-      /* 0xec */ &&op_illegal, &&op_illegal, &&op_illegal, &&op_illegal,
-      /* 0xf0 */ &&op_illegal, &&op_illegal, &&op_illegal, &&op_illegal,
+      /* 0xe0 */ &&op_quick_store2, &&op_quick_astore, &&op_dload_arith, &&op_dload_arith_0,
+      /* 0xe4 */ &&op_dload_arith_1, &&op_dload_arith_2, &&op_dload_arith_3, &&op_dadd_store,
+      /* 0xe8 */ &&op_dsub_store, &&op_dmul_store, &&op_ddiv_store, &&op_drem_store,
+      /* 0xec */ &&op_self_iaload, &&op_self_laload, &&op_self_baload, &&op_self_caload,
+      /* 0xf0 */ &&op_self_dup2_daload, &&op_self_daload_arith, &&op_illegal, &&op_illegal,
       /* 0xf4 */ &&op_illegal, &&op_illegal, &&op_illegal, &&op_illegal,
       /* 0xf8 */ &&op_illegal, &&op_illegal, &&op_illegal, &&op_illegal,
       /* 0xfc */ &&op_illegal, &&op_illegal, &&op_illegal, &&op_illegal,
@@ -880,14 +895,16 @@ next:
 
 attention:
   SAVE();
+  // A fused step runs as the instruction it stands for, alone: the attention test comes before
+  // each one of its instructions. The handlers of those stand-ins never read OPCODE().
   if (!popFramePending(ct)) {
-    int32_t nextOp = static_cast<int32_t>(code.u1(pc));
+    int32_t nextOp = static_cast<int32_t>(tarvosaBytecode_standIn(code.u1(pc)));
     ct->callMark = ++pc;
     tarvosaScheduler_poll(ct);
     tarvosaJVMTIevent_checkSingleStep(ct, nextOp);
     if (!popFramePending(ct)) {
       LOAD();
-      goto* table[code.u1(pc - 1)];
+      goto* table[tarvosaBytecode_standIn(code.u1(pc - 1))];
     }
   }
   tarvosaJVMTI_handlePopFrame(0, ct);
@@ -1573,64 +1590,16 @@ op_quick_aload : {
   NEXT;
 }
 op_quick_self : {
+  if (__builtin_expect(code.u1(pc) == TARVOSA_OP_QUICK_REF, 1)) {
+    SELF_REF(ref);
+    PUSH_REF(ref);
+    NEXT;
+  }
   int32_t form = static_cast<int32_t>(code.u1(pc));
   int32_t operand = u2(code, pc + 1);
   pc += 3;
   TarvosaObject object = tarvosaGC_toBlock(s[lb]);
   NULL_CHECK(object);
-  if (__builtin_expect(form == TARVOSA_OP_QUICK_REF, 1)) {
-    TarvosaWord ref = *fieldWord(object, operand);
-    if (ct->noHeap) {
-      SAVE();
-      tarvosaInterpreter_checkHeapAccess(ct, tarvosaGC_toBlock(ref));
-    }
-    // this.array[i] fused: the field, an iload_<n> and the element load (after a dup2 too). A
-    // null array or an index out of range runs them one by one.
-    uint32_t n = code.u1(pc) - TARVOSA_OP_ILOAD_0;
-    if (FUSE_NEXT(n < 4)) {
-      int32_t index = static_cast<int32_t>(s[lb + n]);
-      TarvosaObject array = tarvosaGC_toBlock(ref);
-      // The element through a code path of its own size, so that its address is one add.
-#define FUSED_ELEMENT(sizeLog2, skip, push)                      \
-  do {                                                           \
-    const void* at = elementIfInRange(array, index, (sizeLog2)); \
-    if (at == NULL) break;                                       \
-    pc += (skip);                                                \
-    push;                                                        \
-    NEXT;                                                        \
-  } while (0)
-      switch (code.u1(pc + 1)) {
-        case TARVOSA_OP_LALOAD:
-        case TARVOSA_OP_DALOAD:
-          FUSED_ELEMENT(3, 2, PUSH_PAIR(static_cast<const TarvosaWord*>(at)));
-          break;
-        case TARVOSA_OP_IALOAD:
-        case TARVOSA_OP_FALOAD:
-          FUSED_ELEMENT(2, 2, PUSH(*static_cast<const TarvosaWord*>(at)));
-          break;
-        case TARVOSA_OP_BALOAD:
-          FUSED_ELEMENT(0, 2, PUSH(*static_cast<const int8_t*>(at)));
-          break;
-        case TARVOSA_OP_CALOAD:
-          FUSED_ELEMENT(1, 2, PUSH(*static_cast<const uint16_t*>(at)));
-          break;
-        case TARVOSA_OP_DUP2:
-          if (code.u1(pc + 2) != TARVOSA_OP_DALOAD) break;
-          FUSED_ELEMENT(3, 3, {
-            PUSH_REF(ref);
-            PUSH(index);
-            copyPair(s + sp, static_cast<const TarvosaWord*>(at));
-            sp += 2;
-          });
-          break;
-        default:
-          break;
-      }
-#undef FUSED_ELEMENT
-    }
-    PUSH_REF(ref);
-    NEXT;
-  }
   // A dense switch: one jump through a table; 0xd0 is not masked in this form.
   switch (form) {
     case TARVOSA_OP_QUICK_BOOLEAN:
@@ -1696,6 +1665,67 @@ op_quick_astore : {
   tarvosaGC_setRefField(ct, object, operand, value);
   NEXT;
 }
+
+  // Fused steps: each runs the instructions it stands for (bytecodes.h) with one dispatch.
+op_dload_arith : {
+  intptr_t slot = lb + code.u1(pc++);
+  ARITH_WITH(s + slot);
+}
+#define DLOAD_ARITH_N(n) op_dload_arith_##n : ARITH_WITH(s + lb + (n));
+  DLOAD_ARITH_N(0)
+  DLOAD_ARITH_N(1)
+  DLOAD_ARITH_N(2)
+  DLOAD_ARITH_N(3)
+#undef DLOAD_ARITH_N
+op_dadd_store:
+  ARITH_STORE(a + b);
+op_dsub_store:
+  ARITH_STORE(a - b);
+op_dmul_store:
+  ARITH_STORE(a * b);
+op_ddiv_store:
+  ARITH_STORE(a / b);
+op_drem_store:
+  ARITH_STORE(fmod(a, b));
+  // this.array[i]: local 0's reference field, the index in the iload_<n> after it and the
+  // element load after that, whose address the element's own size makes one add. A null array
+  // or an index out of range leaves the iload and the element load to their own handlers.
+#define SELF_ELEMENT(sizeLog2, skip, push)                                          \
+  do {                                                                              \
+    SELF_REF(ref);                                                                  \
+    int32_t index = static_cast<int32_t>(s[lb + code.u1(pc) - TARVOSA_OP_ILOAD_0]); \
+    const void* at = elementIfInRange(tarvosaGC_toBlock(ref), index, (sizeLog2));   \
+    if (at == NULL) {                                                               \
+      PUSH_REF(ref);                                                                \
+      NEXT;                                                                         \
+    }                                                                               \
+    pc += (skip);                                                                   \
+    push;                                                                           \
+  } while (0)
+op_self_iaload:
+  SELF_ELEMENT(2, 2, PUSH(*static_cast<const TarvosaWord*>(at)));
+  NEXT;
+op_self_laload:
+  SELF_ELEMENT(3, 2, (copyPair(s + sp, static_cast<const TarvosaWord*>(at)), sp += 2));
+  NEXT;
+op_self_baload:
+  SELF_ELEMENT(0, 2, PUSH(*static_cast<const int8_t*>(at)));
+  NEXT;
+op_self_caload:
+  SELF_ELEMENT(1, 2, PUSH(*static_cast<const uint16_t*>(at)));
+  NEXT;
+op_self_dup2_daload:
+  // The array and the index stay below the element for the dastore after it.
+  SELF_ELEMENT(3, 3, {
+    PUSH_REF(ref);
+    PUSH(index);
+    copyPair(s + sp, static_cast<const TarvosaWord*>(at));
+    sp += 2;
+  });
+  NEXT;
+op_self_daload_arith:
+  SELF_ELEMENT(3, 2, ARITH_WITH(static_cast<const TarvosaWord*>(at)));
+#undef SELF_ELEMENT
 }
 
 #undef SAVE
@@ -1716,8 +1746,12 @@ op_quick_astore : {
 #undef LONG_SHIFT
 #undef FLOAT_OP
 #undef DOUBLE_OP
+#undef PUSH_PAIR
+#undef ARITH_WITH
+#undef ARITH_STORE
 #undef PLAIN_CALL
 #undef NULL_CHECK
+#undef SELF_REF
 
 // ---- Entries ------------------------------------------------------------------------------
 
@@ -1735,7 +1769,8 @@ void tarvosaInterpreter_executeBreakpoint(TarvosaThreadContext* ct) {
   for (TarvosaJvmtiBreakpointEnv* e = record->environments; e != NULL; e = e->next)
     tarvosaJVMTIevent_Breakpoint(ct, at, e->environment);
   if (popFramePending(ct)) return;
-  int32_t opcode = record->replacedOpcode & 0xff;
+  // A fused step runs its first instruction alone, as under a tool watching instructions.
+  int32_t opcode = static_cast<int32_t>(tarvosaBytecode_standIn(record->replacedOpcode));
   if (ct->codeBase != NULL) interpret<DirectCode, true>(ct, opcode);
   else interpret<TreeCode, true>(ct, opcode);
 }

@@ -85,8 +85,8 @@ bool sameBytes(const std::optional<std::span<const uint8_t>>& a,
 }
 
 // Compares one decoded class with its class file; failures name the class.
-// Quick loads met by the comparisons.
-size_t quickLoads = 0;
+// Quick loads and fused steps met by the comparisons.
+size_t quickLoads = 0, fusedSteps = 0;
 
 class ClassComparison {
  public:
@@ -221,16 +221,19 @@ void ClassComparison::member(const builder::Member& m, const builder::RomMember&
 }
 
 // The image's code is the class file's but where the builder turned aload_0; getfield into a
-// quick load of the receiver's field.
-bool sameCodeButQuickLoads(std::span<const uint8_t> image, std::span<const uint8_t> file) {
+// quick load of the receiver's field, and where a fused step stands for the opcode it replaced.
+bool sameCodeButRewrites(std::span<const uint8_t> image, std::span<const uint8_t> file) {
   if (image.size() != file.size()) return false;
   for (size_t pc = 0, n = 0; pc < file.size(); pc += n) {
     n = builder::instructionLength(file, pc, "");
-    if (image[pc] == TARVOSA_OP_QUICK_SELF) {
+    uint8_t op = static_cast<uint8_t>(tarvosaBytecode_standIn(image[pc]));
+    if (op != image[pc]) fusedSteps++;
+    if (op == TARVOSA_OP_QUICK_SELF) {
       if (file[pc] != TARVOSA_OP_ALOAD_0 || file[pc + 1] != TARVOSA_OP_GETFIELD) return false;
       quickLoads++;
       n = static_cast<size_t>(tarvosaBytecode_fixedLength(TARVOSA_OP_QUICK_SELF));
-    } else if (!std::equal(file.begin() + pc, file.begin() + pc + n, image.begin() + pc)) {
+    } else if (op != file[pc] ||
+               !std::equal(file.begin() + pc + 1, file.begin() + pc + n, image.begin() + pc + 1)) {
       return false;
     }
   }
@@ -239,7 +242,7 @@ bool sameCodeButQuickLoads(std::span<const uint8_t> image, std::span<const uint8
 
 void ClassComparison::code(const builder::Code& c, const builder::RomCode& r) {
   EXPECT_EQ(r.maxLocals, c.maxLocals);
-  EXPECT_TRUE(sameCodeButQuickLoads(r.bytecode, c.bytecode));
+  EXPECT_TRUE(sameCodeButRewrites(r.bytecode, c.bytecode));
   ASSERT_EQ(r.handlers.size(), c.handlers.size());
   for (size_t i = 0; i < c.handlers.size(); i++) {
     const builder::ExceptionHandler& h = c.handlers[i];
@@ -463,6 +466,7 @@ TEST(Image, EveryClassOfRtJarAndTheFixturesDecodesToItsClassFile) {
   }
   EXPECT_EQ(compared, static_cast<size_t>(tarvosaImage_classes.classCount));
   EXPECT_GT(quickLoads, 0u);
+  EXPECT_GT(fusedSteps, 0u);
 }
 
 TEST(Image, MethodTablesFollowOverridingAndDefaultMethods) {

@@ -2,8 +2,12 @@
 // agree, and class files that are refused with the error and message they deserve.
 #include "class_writer.h"
 #include "classes_fixture.h"
+#include "tarvosa/bytecodes.h"
 
 namespace {
+
+// Code bytes of an array that no longer fits the header block of a block tree.
+constexpr size_t kTreeCodeBytes = 64;
 
 int32_t offsetOf(ClassesVM& v, TarvosaObject cls, const char* name, const char* descriptor) {
   TarvosaObject field = v.findField(cls, name, descriptor);
@@ -171,13 +175,49 @@ TEST_F(ClassesTest, PreparesJsrWithAReturnAddressRecord) {
   EXPECT_EQ(tarvosaClass_jsrReturnAddress(m, 1), nullptr) << "an index equal to the count";
 }
 
+// The pairs dload_2; dadd at 1 and dadd; dstore_0 at 4: the second is fused unless a handler
+// range ends on its dstore_0. Code in a block tree is rewritten as in one piece.
+TEST_F(ClassesTest, ClassFileCodeGetsTheFusedStepsThatNoHandlerBoundSplits) {
+  std::vector<uint8_t> code = {TARVOSA_OP_DLOAD_0,  TARVOSA_OP_DLOAD_2, TARVOSA_OP_DADD,
+                               TARVOSA_OP_DCONST_1, TARVOSA_OP_DADD,    TARVOSA_OP_DSTORE_0,
+                               TARVOSA_OP_DLOAD_0,  TARVOSA_OP_DRETURN, TARVOSA_OP_POP,
+                               TARVOSA_OP_DCONST_0, TARVOSA_OP_DRETURN};
+  struct Case {
+    const char* name;
+    std::vector<uint16_t> handlers;
+    bool tree;
+    uint8_t at4;
+  } cases[] = {
+      {"gen/Fused", {}, false, TARVOSA_OP_DADD_STORE},
+      {"gen/FusedTree", {}, true, TARVOSA_OP_DADD_STORE},
+      {"gen/Split", {0, 5, 8, 0}, false, TARVOSA_OP_DADD},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bytes = code;
+    if (c.tree) bytes.resize(kTreeCodeBytes, TARVOSA_OP_NOP);
+    ClassWriter w(c.name);
+    w.method(0x0009, "m", "(DD)D").attributes.push_back(w.code(4, 4, bytes, c.handlers));
+    TarvosaObject cls = NULL;
+    v.t.heap->forceTreeArrays = c.tree;
+    ASSERT_EQ(v.define(w.bytes(), &cls), 0) << v.message();
+    v.t.heap->forceTreeArrays = 0;
+    TarvosaObject m = v.findMethod(cls, "m", "(DD)D");
+    TarvosaObject array = tarvosaClass_objectAt(m, TARVOSA_METHOD_BYTECODE);
+    EXPECT_EQ(tarvosaArray_depth(array) > 0, c.tree) << c.name;
+    EXPECT_EQ(tarvosaClass_bytecodeAt(ct, m, 1), TARVOSA_OP_DLOAD_2_ARITH) << c.name;
+    EXPECT_EQ(tarvosaClass_bytecodeAt(ct, m, 2), TARVOSA_OP_DADD) << c.name;
+    EXPECT_EQ(tarvosaClass_bytecodeAt(ct, m, 4), c.at4) << c.name;
+    EXPECT_EQ(tarvosaClass_bytecodeAt(ct, m, 5), TARVOSA_OP_DSTORE_0) << c.name;
+  }
+}
+
 TEST_F(ClassesTest, RefusesCodeThatHoldsNoValidInstructions) {
   struct Case {
     const char* name;
     std::vector<uint8_t> code;
   } cases[] = {
-      {"gen/VmOpcode", {0xCB, 0xB1}},    // an opcode only the VM uses
-      {"gen/CutOperand", {0x11, 0x00}},  // sipush without its second byte
+      {"gen/VmOpcode", {TARVOSA_OP_DADD_STORE, 0xB1}},  // an opcode only the VM writes
+      {"gen/CutOperand", {0x11, 0x00}},                 // sipush without its second byte
       {"gen/Switch", {0xAA, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 1}},  // high < low
       {"gen/Wide", {0xC4, 0xB1, 0xB1}},                                        // wide before return
   };

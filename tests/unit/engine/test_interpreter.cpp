@@ -48,6 +48,7 @@ const FaultClass kFaults[] = {
     {TARVOSA_SLOT_ABSTRACT_METHOD_ERROR, "gen/AbstractMethod"},
     {TARVOSA_SLOT_UNSATISFIED_LINK_ERROR, "gen/UnsatisfiedLink"},
     {TARVOSA_SLOT_ILLEGAL_MONITOR_STATE_EXCEPTION, "gen/IllegalMonitor"},
+    {TARVOSA_SLOT_ARRAY_INDEX_OUT_OF_BOUNDS_EXCEPTION, "gen/IndexOutOfBounds"},
 };
 
 void put4(Bytes& b, int32_t v) { ClassWriter::put4(b, static_cast<uint32_t>(v)); }
@@ -122,8 +123,9 @@ class Interpreter : public ClassesTest {
 
   // A program whose code the class reader would refuse (the VM's own opcodes, illegal ones): it
   // is defined as nops, then its code is written over them.
-  TarvosaObject rawProgram(const std::string& descriptor, uint16_t maxLocals, const Bytes& code) {
-    TarvosaObject m = program(descriptor, maxLocals, Bytes(code.size(), 0x00));
+  TarvosaObject rawProgram(const std::string& descriptor, uint16_t maxLocals, const Bytes& code,
+                           const std::vector<uint16_t>& handlers = {}) {
+    TarvosaObject m = program(descriptor, maxLocals, Bytes(code.size(), 0x00), handlers);
     TarvosaObject array = tarvosaClass_objectAt(m, TARVOSA_METHOD_BYTECODE);
     EXPECT_NE(array, nullptr);
     for (size_t i = 0; i < code.size(); i++)
@@ -569,11 +571,46 @@ TEST_F(Interpreter, QuickFieldOpcodesReadAndWriteByTheirUnits) {
   EXPECT_EQ(tarvosaGC_getField(obj, w1), 0x80010000u);
 }
 
-TEST_F(Interpreter, QuickOpcodesHaveTheirLengthsForCodeWalkers) {
-  for (int32_t op = TARVOSA_OP_QUICK_BOOLEAN; op <= TARVOSA_OP_QUICK_PUT_REF; op++) {
-    int32_t length = op == TARVOSA_OP_QUICK_SELF ? 4 : op == TARVOSA_OP_CHKNULL ? 1 : 3;
+// The quick opcodes by their operands; a fused step as long as the instruction it stands for.
+TEST_F(Interpreter, TheVMsOwnOpcodesHaveTheirLengthsForCodeWalkers) {
+  auto lengthOf = [&](uint32_t op) {
     TarvosaObject m = rawProgram("()V", 0, {static_cast<uint8_t>(op), 0, 0, 0, 0xb1});
-    EXPECT_EQ(tarvosaClassReader_instructionLength(ct, m, 0), length) << std::hex << op;
+    return tarvosaClassReader_instructionLength(ct, m, 0);
+  };
+  for (uint32_t op = 0xd0; op <= 0xe1; op++)
+    EXPECT_EQ(lengthOf(op), op == 0xd7 ? 4 : op == 0xd8 ? 1 : 3) << std::hex << op;
+  for (const TarvosaFusedStep& step : TARVOSA_FUSED_STEPS)
+    EXPECT_EQ(lengthOf(step.fused), lengthOf(step.first)) << std::hex << step.fused;
+}
+
+// t[i] = a * b as a fused step, then 0; a handler over the dastore alone answers 1. An element
+// store that would throw is left to the dastore, whose pc the handler covers.
+TEST_F(Interpreter, AFusedStepLeavesASecondInstructionThatThrowsToItsOwnPc) {
+  Bytes code = {TARVOSA_OP_ALOAD_0,
+                TARVOSA_OP_ILOAD_1,
+                TARVOSA_OP_DLOAD_2,
+                TARVOSA_OP_DLOAD,
+                4,
+                TARVOSA_OP_DMUL_STORE,
+                TARVOSA_OP_DASTORE,
+                TARVOSA_OP_ICONST_0,
+                TARVOSA_OP_IRETURN,
+                TARVOSA_OP_POP,
+                TARVOSA_OP_ICONST_1,
+                TARVOSA_OP_IRETURN};
+  TarvosaObject m = rawProgram("([DIDD)I", 6, code, {6, 7, 9, 0});
+  TarvosaObject t = v.keep(tarvosaAlloc_allocLongArray(ct, 2));
+  auto store = [&](TarvosaObject array, int32_t i) {
+    std::vector<TarvosaWord> args = {tarvosaGC_toWord(array), static_cast<TarvosaWord>(i)};
+    return callInt(m, cat(args, cat(slots(1.5), slots(-4.0))));
+  };
+  for (bool tree : {false, true}) {
+    SCOPED_TRACE(tree ? "block tree" : "contiguous");
+    if (tree) makeTree(m);
+    EXPECT_EQ(store(t, 1), 0);
+    EXPECT_EQ(tarvosaArray_getLong(t, 1), static_cast<uint64_t>(0xc018000000000000));
+    EXPECT_EQ(store(t, 2), 1);
+    EXPECT_EQ(store(NULL, 0), 1);
   }
 }
 

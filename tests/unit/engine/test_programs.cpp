@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "engine/program_vm.h"
+#include "tarvosa/jvmti_hooks.h"
 #include "tarvosa/monitor.h"
 
 namespace {
@@ -191,5 +192,24 @@ std::string programName(const ::testing::TestParamInfo<Program>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Java, Programs, ::testing::ValuesIn(programs()), programName);
+
+// While a tool watches instructions the loop runs each instruction of a fused step on its own,
+// the fused opcode as the one it stands for: the output is the same. The tool posts no events.
+class UnderATool : public Programs {};
+
+TEST_P(UnderATool, FusedStepsRunOneInstructionAtATime) {
+  v.vm->jvmtiEnabled = 1;
+  ct->jvmtiState[TARVOSA_JVMTI_EVENTS_DISABLED] = 1;
+  ASSERT_NO_FATAL_FAILURE(run(GetParam().name));
+  v.vm->jvmtiEnabled = 0;
+  ct->jvmtiState[TARVOSA_JVMTI_EVENTS_DISABLED] = 0;
+  EXPECT_EQ(printed, expectedOutput(GetParam().name));
+}
+
+INSTANTIATE_TEST_SUITE_P(Java, UnderATool,
+                         ::testing::Values(Program{"FusedSteps", Form::kImage},
+                                           Program{"FusedSteps", Form::kClassFile},
+                                           Program{"FusedSteps", Form::kTreeCode}),
+                         programName);
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Bytecodes: every opcode the VM runs (the class file's and the VM's own), instruction lengths
-// and jump targets. The VM, the builder and the tests read these tables; no other copy exists.
+// Bytecodes: every opcode the VM runs (the class file's and the VM's own), instruction lengths,
+// jump targets, and the fused steps that the class reader and the builder write over runs of
+// instructions. The VM, the builder and the tests read these tables; no other copy exists.
 #pragma once
 
 #include <stdint.h>
@@ -77,13 +78,23 @@ enum TarvosaOpcode : uint8_t {
   /* 0xdb */ TARVOSA_OP_QUICK_PUT_BOOLEAN, TARVOSA_OP_QUICK_PUT_BYTE, TARVOSA_OP_QUICK_PUT_CHAR,
   /* 0xde */ TARVOSA_OP_QUICK_PUT_SHORT, TARVOSA_OP_QUICK_PUT_INT, TARVOSA_OP_QUICK_PUT_LONG,
   /* 0xe1 */ TARVOSA_OP_QUICK_PUT_REF,
+
+  // Fused steps (TARVOSA_FUSED_STEPS below): dload and dload_<n> with the double arithmetic
+  // after them; dadd to drem with the dstore, dstore_<n> or dastore after them; the receiver's
+  // array field at an index in iload_<n>, with the element load after it.
+  /* 0xe2 */ TARVOSA_OP_DLOAD_ARITH, TARVOSA_OP_DLOAD_0_ARITH, TARVOSA_OP_DLOAD_1_ARITH,
+  /* 0xe5 */ TARVOSA_OP_DLOAD_2_ARITH, TARVOSA_OP_DLOAD_3_ARITH, TARVOSA_OP_DADD_STORE,
+  /* 0xe8 */ TARVOSA_OP_DSUB_STORE, TARVOSA_OP_DMUL_STORE, TARVOSA_OP_DDIV_STORE,
+  /* 0xeb */ TARVOSA_OP_DREM_STORE, TARVOSA_OP_SELF_IALOAD, TARVOSA_OP_SELF_LALOAD,
+  /* 0xee */ TARVOSA_OP_SELF_BALOAD, TARVOSA_OP_SELF_CALOAD, TARVOSA_OP_SELF_DUP2_DALOAD,
+  /* 0xf1 */ TARVOSA_OP_SELF_DALOAD_ARITH,
 };
 // clang-format on
 
 // Class files end their instruction set here; above it only the VM's own opcodes exist.
 constexpr uint32_t TARVOSA_LAST_CLASS_FILE_OPCODE = TARVOSA_OP_JSR_W;
 // The first opcode that no instruction has (up to 0xff); 0xcb to 0xcf have none either.
-constexpr uint32_t TARVOSA_FIRST_FREE_OPCODE = TARVOSA_OP_QUICK_PUT_REF + 1;
+constexpr uint32_t TARVOSA_FIRST_FREE_OPCODE = TARVOSA_OP_SELF_DALOAD_ARITH + 1;
 
 // Rows of the enumeration that stand where their comments say.
 static_assert(TARVOSA_OP_BIPUSH == 0x10 && TARVOSA_OP_IALOAD == 0x2e);
@@ -110,6 +121,8 @@ constexpr TarvosaOpcodeRange TARVOSA_OPCODE_LENGTHS[] = {
     {0xCA, 0xCF, 1},
     // The VM's own: quick loads, QUICK_SELF, CHKNULL, INIT_POP and INIT_POP2, quick stores.
     {0xD0, 0xD6, 3}, {0xD7, 0xD7, 4}, {0xD8, 0xD8, 1}, {0xD9, 0xDA, 3}, {0xDB, 0xE1, 3},
+    // Fused steps: as long as the instruction each is written over.
+    {0xE2, 0xE2, 2}, {0xE3, 0xEB, 1}, {0xEC, 0xF1, 4},
 };
 // clang-format on
 
@@ -182,6 +195,102 @@ struct TarvosaCodeBytes {
   uint32_t u1(int64_t i) const { return bytes[i]; }
 };
 
+// ---- Fused steps --------------------------------------------------------------------------
+
+// An instruction and the one or two after it, run by one handler with one dispatch. The fused
+// opcode is written over the first instruction's opcode and stands for it; the instructions
+// after it stay in place, so that each keeps its pc and the loop can still run them one by one.
+// The handler reads their opcodes as its operands, as wide reads the opcode it modifies.
+// Conditions of the rewrite: bytecodes.cpp.
+
+// Opcodes one of which an instruction of a step has; the set ends at the first 0 (a nop never
+// takes part in a step).
+constexpr int32_t TARVOSA_FUSED_CHOICES = 6;
+struct TarvosaOpcodeSet {
+  uint8_t opcodes[TARVOSA_FUSED_CHOICES];
+};
+// Instructions after the first; an empty set ends them.
+constexpr int32_t TARVOSA_FUSED_AFTER = 3;
+struct TarvosaFusedStep {
+  uint8_t fused;  // written over the first instruction's opcode
+  uint8_t first;  // the opcode that the fused one stands for
+  uint8_t form;   // the byte after the first's opcode must be this one; 0 for any
+  TarvosaOpcodeSet after[TARVOSA_FUSED_AFTER];
+};
+
+constexpr TarvosaOpcodeSet TARVOSA_DOUBLE_ARITH = {
+    {TARVOSA_OP_DADD, TARVOSA_OP_DSUB, TARVOSA_OP_DMUL, TARVOSA_OP_DDIV}};
+constexpr TarvosaOpcodeSet TARVOSA_DOUBLE_STORES = {{TARVOSA_OP_DSTORE, TARVOSA_OP_DSTORE_0,
+                                                     TARVOSA_OP_DSTORE_1, TARVOSA_OP_DSTORE_2,
+                                                     TARVOSA_OP_DSTORE_3, TARVOSA_OP_DASTORE}};
+constexpr TarvosaOpcodeSet TARVOSA_INT_LOCAL_LOADS = {
+    {TARVOSA_OP_ILOAD_0, TARVOSA_OP_ILOAD_1, TARVOSA_OP_ILOAD_2, TARVOSA_OP_ILOAD_3}};
+
+// Tried in order at each instruction: a longer step before a shorter one with the same start.
+// clang-format off
+constexpr TarvosaFusedStep TARVOSA_FUSED_STEPS[] = {
+    {TARVOSA_OP_DLOAD_ARITH, TARVOSA_OP_DLOAD, 0, {TARVOSA_DOUBLE_ARITH}},
+    {TARVOSA_OP_DLOAD_0_ARITH, TARVOSA_OP_DLOAD_0, 0, {TARVOSA_DOUBLE_ARITH}},
+    {TARVOSA_OP_DLOAD_1_ARITH, TARVOSA_OP_DLOAD_1, 0, {TARVOSA_DOUBLE_ARITH}},
+    {TARVOSA_OP_DLOAD_2_ARITH, TARVOSA_OP_DLOAD_2, 0, {TARVOSA_DOUBLE_ARITH}},
+    {TARVOSA_OP_DLOAD_3_ARITH, TARVOSA_OP_DLOAD_3, 0, {TARVOSA_DOUBLE_ARITH}},
+    {TARVOSA_OP_DADD_STORE, TARVOSA_OP_DADD, 0, {TARVOSA_DOUBLE_STORES}},
+    {TARVOSA_OP_DSUB_STORE, TARVOSA_OP_DSUB, 0, {TARVOSA_DOUBLE_STORES}},
+    {TARVOSA_OP_DMUL_STORE, TARVOSA_OP_DMUL, 0, {TARVOSA_DOUBLE_STORES}},
+    {TARVOSA_OP_DDIV_STORE, TARVOSA_OP_DDIV, 0, {TARVOSA_DOUBLE_STORES}},
+    {TARVOSA_OP_DREM_STORE, TARVOSA_OP_DREM, 0, {TARVOSA_DOUBLE_STORES}},
+    // this.array[i]: local 0's reference field, an int local and the element load.
+    {TARVOSA_OP_SELF_DALOAD_ARITH, TARVOSA_OP_QUICK_SELF, TARVOSA_OP_QUICK_REF,
+     {TARVOSA_INT_LOCAL_LOADS, {{TARVOSA_OP_DALOAD}}, TARVOSA_DOUBLE_ARITH}},
+    {TARVOSA_OP_SELF_DUP2_DALOAD, TARVOSA_OP_QUICK_SELF, TARVOSA_OP_QUICK_REF,
+     {TARVOSA_INT_LOCAL_LOADS, {{TARVOSA_OP_DUP2}}, {{TARVOSA_OP_DALOAD}}}},
+    {TARVOSA_OP_SELF_IALOAD, TARVOSA_OP_QUICK_SELF, TARVOSA_OP_QUICK_REF,
+     {TARVOSA_INT_LOCAL_LOADS, {{TARVOSA_OP_IALOAD, TARVOSA_OP_FALOAD}}}},
+    {TARVOSA_OP_SELF_LALOAD, TARVOSA_OP_QUICK_SELF, TARVOSA_OP_QUICK_REF,
+     {TARVOSA_INT_LOCAL_LOADS, {{TARVOSA_OP_LALOAD, TARVOSA_OP_DALOAD}}}},
+    {TARVOSA_OP_SELF_BALOAD, TARVOSA_OP_QUICK_SELF, TARVOSA_OP_QUICK_REF,
+     {TARVOSA_INT_LOCAL_LOADS, {{TARVOSA_OP_BALOAD}}}},
+    {TARVOSA_OP_SELF_CALOAD, TARVOSA_OP_QUICK_SELF, TARVOSA_OP_QUICK_REF,
+     {TARVOSA_INT_LOCAL_LOADS, {{TARVOSA_OP_CALOAD}}}},
+};
+// clang-format on
+
+// The opcode that each one stands for: a fused opcode's first instruction, any other itself.
+// The loop runs a fused opcode as this one where the instructions must run one by one.
+struct TarvosaStandInTable {
+  uint8_t opcode[256];
+};
+constexpr TarvosaStandInTable tarvosaBytecode_spreadStandIns() {
+  TarvosaStandInTable t = {};
+  for (int32_t op = 0; op < 256; op++) t.opcode[op] = static_cast<uint8_t>(op);
+  for (const TarvosaFusedStep& s : TARVOSA_FUSED_STEPS) t.opcode[s.fused] = s.first;
+  return t;
+}
+inline constexpr TarvosaStandInTable TARVOSA_STAND_INS = tarvosaBytecode_spreadStandIns();
+constexpr uint32_t tarvosaBytecode_standIn(uint32_t op) {
+  return TARVOSA_STAND_INS.opcode[op & 0xFF];
+}
+
+// Every fused opcode is as long as the instruction it is written over, and only fused opcodes
+// stand for another one.
+constexpr bool tarvosaBytecode_fusedStepsFit() {
+  for (const TarvosaFusedStep& s : TARVOSA_FUSED_STEPS) {
+    if (tarvosaBytecode_fixedLength(s.fused) != tarvosaBytecode_fixedLength(s.first) ||
+        tarvosaBytecode_fixedLength(s.fused) <= 0)
+      return false;
+  }
+  for (uint32_t op = TARVOSA_OP_DLOAD_ARITH; op < TARVOSA_FIRST_FREE_OPCODE; op++) {
+    if (tarvosaBytecode_standIn(op) == op) return false;
+  }
+  return true;
+}
+static_assert(tarvosaBytecode_fusedStepsFit());
+
 // Adds to marks (length + 1 bytes, one per pc and one past the end) a 1 at every pc that a
 // branch, jsr or switch of code may jump to.
 void tarvosaBytecode_markTargets(const uint8_t* code, int32_t length, uint8_t* marks);
+
+// Writes the fused steps over code (length bytes of whole instructions); marks holds a 1 where a
+// handler range starts or ends or a handler starts, and gets the jump targets too. Answers the
+// number of steps written.
+int32_t tarvosaBytecode_fuseSteps(uint8_t* code, int32_t length, uint8_t* marks);

@@ -1,10 +1,10 @@
 package prog;
 
-// Instructions that the loop may run together with the one after them: an element of the
-// receiver's array at an index in locals 1 to 3 (every element type, and after dup2 in a compound
-// assignment), a double local with the arithmetic after it, and arithmetic whose result a dstore
-// or a dastore takes. Each shape also meets a null array, an index out of range and a block-tree
-// array, and must then throw from the same instruction as alone.
+// Instructions that the class reader and the builder fuse with the ones after them: an element of
+// the receiver's array at an index in locals 1 to 3 (every element type, and after dup2 in a
+// compound assignment), a double local with the arithmetic after it, and arithmetic whose result
+// a dstore or a dastore takes. Each shape also meets a null array, an index out of range and a
+// block-tree array, and must then throw from the same instruction as alone.
 final class FusedSteps {
   int[] ints = {10, -20, 30};
   long[] longs = {1L << 40, -7, 9};
@@ -69,6 +69,22 @@ final class FusedSteps {
     Out.print(square);
     Out.print(' ');
     Out.print(b / (a - a));
+    Out.println();
+  }
+
+  // Quotients and remainders into locals by dstore and dstore_<n>.
+  static void quotients(double c, double d) {
+    double ratio = c / (d + 1);
+    double rest = c % (d + 1);
+    d = c % ratio;
+    c = rest / (d - 1);
+    Out.print(ratio);
+    Out.print(' ');
+    Out.print(rest);
+    Out.print(' ');
+    Out.print(d);
+    Out.print(' ');
+    Out.print(c);
     Out.println();
   }
 
@@ -163,6 +179,7 @@ final class FusedSteps {
     f.compound(0, 1);
     f.compound(2, 0);
     locals(1.5, -2, 10, 4);
+    quotients(10, 3);
     Out.print(shortLocals(5));
     Out.println();
     f.failures(1, 3);

@@ -1,0 +1,159 @@
+// Fused steps written over code: each step where its instructions follow each other, none where a
+// jump or a handler bound lands after the first instruction, no overlaps, and code cut short is
+// neither read past nor changed.
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "tarvosa/bytecodes.h"
+
+namespace {
+
+#define OP(name) TARVOSA_OP_##name
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes operator+(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+Bytes s4(int32_t v) {
+  uint32_t u = static_cast<uint32_t>(v);
+  return {static_cast<uint8_t>(u >> 24), static_cast<uint8_t>(u >> 16),
+          static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u)};
+}
+
+// code after the rewrite; bounds are handler bounds.
+Bytes fuse(Bytes code, const std::vector<uint16_t>& bounds = {}) {
+  std::vector<uint8_t> marks(code.size() + 1, 0);
+  for (uint16_t at : bounds) marks[at] = 1;
+  tarvosaBytecode_fuseSteps(code.data(), static_cast<int32_t>(code.size()), marks.data());
+  return code;
+}
+
+// code with the fused opcodes written at their pcs.
+Bytes with(Bytes code, const std::vector<std::pair<size_t, uint8_t>>& steps) {
+  for (const auto& [pc, fused] : steps) code[pc] = fused;
+  return code;
+}
+
+TEST(FusedSteps, EachPairBecomesItsStepAndRunningAgainChangesNothing) {
+  struct Case {
+    const char* what;
+    Bytes code;
+    std::vector<std::pair<size_t, uint8_t>> steps;
+  } cases[] = {
+      {"a double load before each arithmetic",
+       {OP(DLOAD_0), OP(DADD), OP(DLOAD_1), OP(DSUB), OP(DLOAD_2), OP(DMUL), OP(DLOAD_3), OP(DDIV),
+        OP(DLOAD), 7, OP(DADD)},
+       {{0, OP(DLOAD_0_ARITH)},
+        {2, OP(DLOAD_1_ARITH)},
+        {4, OP(DLOAD_2_ARITH)},
+        {6, OP(DLOAD_3_ARITH)},
+        {8, OP(DLOAD_ARITH)}}},
+      {"arithmetic before each double store",
+       {OP(DADD), OP(DSTORE_0), OP(DSUB), OP(DSTORE_1), OP(DMUL), OP(DSTORE_2), OP(DDIV),
+        OP(DSTORE_3), OP(DREM), OP(DSTORE), 9, OP(DADD), OP(DASTORE)},
+       {{0, OP(DADD_STORE)},
+        {2, OP(DSUB_STORE)},
+        {4, OP(DMUL_STORE)},
+        {6, OP(DDIV_STORE)},
+        {8, OP(DREM_STORE)},
+        {11, OP(DADD_STORE)}}},
+      {"other neighbours",
+       {OP(LLOAD_0), OP(DADD),
+        OP(DLOAD_0), OP(DREM),
+        OP(DNEG),    OP(DSTORE_0),
+        OP(DADD),    OP(LSTORE_0),
+        OP(DADD),    OP(DRETURN),
+        OP(ILOAD_0), OP(DADD),
+        OP(WIDE),    OP(DLOAD),
+        0,           1,
+        OP(DADD),    OP(DSUB),
+        OP(WIDE),    OP(DSTORE),
+        0,           1},
+       {}},
+      {"steps do not overlap",
+       {OP(DLOAD_1), OP(DADD), OP(DSTORE_2), OP(DLOAD_2), OP(DLOAD_3), OP(DMUL), OP(DDIV),
+        OP(DSTORE_3)},
+       {{0, OP(DLOAD_1_ARITH)}, {4, OP(DLOAD_3_ARITH)}, {6, OP(DDIV_STORE)}}},
+  };
+  for (const auto& c : cases) {
+    Bytes once = fuse(c.code);
+    EXPECT_EQ(once, with(c.code, c.steps)) << c.what;
+    EXPECT_EQ(fuse(once), once) << c.what;
+  }
+}
+
+TEST(FusedSteps, TheReceiversArrayAtAnIntLocalFusesWithTheElementLoad) {
+  const Bytes field = {OP(QUICK_SELF), OP(QUICK_REF), 0, 9};
+  struct Case {
+    Bytes after;
+    uint8_t at0;  // the opcode at pc 0 afterwards
+  } cases[] = {
+      {{OP(ILOAD_0), OP(IALOAD)}, OP(SELF_IALOAD)},
+      {{OP(ILOAD_1), OP(FALOAD)}, OP(SELF_IALOAD)},
+      {{OP(ILOAD_2), OP(LALOAD)}, OP(SELF_LALOAD)},
+      {{OP(ILOAD_3), OP(DALOAD)}, OP(SELF_LALOAD)},
+      {{OP(ILOAD_1), OP(BALOAD)}, OP(SELF_BALOAD)},
+      {{OP(ILOAD_1), OP(CALOAD)}, OP(SELF_CALOAD)},
+      {{OP(ILOAD_1), OP(DUP2), OP(DALOAD)}, OP(SELF_DUP2_DALOAD)},
+      {{OP(ILOAD_2), OP(DALOAD), OP(DSUB)}, OP(SELF_DALOAD_ARITH)},
+      {{OP(ILOAD_2), OP(LALOAD), OP(LADD)}, OP(SELF_LALOAD)},
+      {{OP(ILOAD_1), OP(SALOAD)}, OP(QUICK_SELF)},
+      {{OP(ILOAD_1), OP(AALOAD)}, OP(QUICK_SELF)},
+      {{OP(ILOAD), 1, OP(IALOAD)}, OP(QUICK_SELF)},
+      {{OP(ILOAD_1), OP(DUP2), OP(LALOAD)}, OP(QUICK_SELF)},
+      {{OP(ALOAD_1), OP(IALOAD)}, OP(QUICK_SELF)},
+  };
+  for (const Case& c : cases) {
+    Bytes code = field + c.after;
+    EXPECT_EQ(fuse(code), with(code, {{0, c.at0}})) << testing::PrintToString(c.after);
+  }
+  // Another form of the receiver load: a field of another type.
+  Bytes word = Bytes{OP(QUICK_SELF), OP(QUICK_INT), 0, 9, OP(ILOAD_1), OP(IALOAD)};
+  EXPECT_EQ(fuse(word), word);
+}
+
+// dload_0; dadd at 0 and 1, then a jump at 2 to the dadd (offset -1) or to the dload (-2).
+TEST(FusedSteps, AJumpOrAHandlerBoundAfterTheFirstInstructionKeepsThePair) {
+  const Bytes pair = {OP(DLOAD_0), OP(DADD)};
+  auto jumps = [&](int32_t offset) {
+    uint8_t high = static_cast<uint8_t>(offset >> 8), low = static_cast<uint8_t>(offset);
+    // tableswitch and lookupswitch at 2: one padding byte, the default to themselves.
+    return std::vector<std::pair<const char*, Bytes>>{
+        {"ifeq", {OP(IFEQ), high, low}},
+        {"ifnonnull", {OP(IFNONNULL), high, low}},
+        {"goto", {OP(GOTO), high, low}},
+        {"jsr", {OP(JSR), high, low}},
+        {"goto_w", Bytes{OP(GOTO_W)} + s4(offset)},
+        {"jsr_w", Bytes{OP(JSR_W)} + s4(offset)},
+        {"tableswitch", Bytes{OP(TABLESWITCH), 0} + s4(0) + s4(5) + s4(5) + s4(offset)},
+        {"lookupswitch", Bytes{OP(LOOKUPSWITCH), 0} + s4(0) + s4(1) + s4(7) + s4(offset)},
+    };
+  };
+  for (const auto& [what, jump] : jumps(-1)) EXPECT_EQ(fuse(pair + jump), pair + jump) << what;
+  for (const auto& [what, jump] : jumps(-2)) {
+    EXPECT_EQ(fuse(pair + jump), with(pair + jump, {{0, OP(DLOAD_0_ARITH)}})) << what;
+  }
+  Bytes code = pair + Bytes{OP(DRETURN)};
+  EXPECT_EQ(fuse(code, {1}), code);
+  EXPECT_EQ(fuse(code, {0, 2}), with(code, {{0, OP(DLOAD_0_ARITH)}}));
+}
+
+TEST(FusedSteps, CodeCutShortIsNeitherReadPastNorChanged) {
+  const Bytes cases[] = {
+      {OP(DLOAD_1)},
+      {OP(DLOAD)},
+      {OP(DADD), OP(DSTORE)},
+      {OP(QUICK_SELF), OP(QUICK_REF), 0, 9, OP(ILOAD_1)},
+      {OP(QUICK_SELF), OP(QUICK_REF)},
+      {OP(DLOAD_0), OP(TABLESWITCH), 0, 0},
+      {OP(DLOAD_0), OP(GOTO_W), 0},
+  };
+  // fuse works on a copy of exactly the code's size: the address checker sees a read past it.
+  for (const Bytes& code : cases) EXPECT_EQ(fuse(code), code) << testing::PrintToString(code);
+}
+
+}  // namespace
