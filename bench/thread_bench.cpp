@@ -64,7 +64,7 @@ class BenchVM {
     records.push_back(r);
     tarvosaThread_addToTable(vm, r);
     tarvosaScheduler_registerThread(vm, r, TARVOSA_BLOCKED_UNUSED);
-    tarvosaThread_createNativeThread(vm, r, "Tar_bench", &map[TARVOSA_NORM_PRIORITY], run);
+    tarvosaJavaThread_createNativeThread(vm, r, "Tar_bench", &map[TARVOSA_NORM_PRIORITY], run);
     return r;
   }
 

@@ -36,7 +36,7 @@ static void take(std::vector<int32_t>& order, std::vector<bool>& taken, int32_t 
 }
 
 // The indexes of the names the VM's binary search over the sorted names compares for key, in
-// the order it compares them (the same midpoints as tarvosaVM_findSortedName).
+// the order it compares them (the same midpoints as tarvosaClasses_findSortedName).
 static void probeNames(const Image& image, const std::string& key, std::vector<int32_t>& order,
                        std::vector<bool>& taken) {
   int32_t low = 0, high = static_cast<int32_t>(image.classes.size()) - 1;

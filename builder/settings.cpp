@@ -227,11 +227,11 @@ void Settings::check(const Setting& s, const std::string& value) const {
       break;
     case SettingKind::Size32:
     case SettingKind::Size64:
-      if (saturated(tarvosaVM_parseSize(value.c_str(), &failed), s.kind) && !failed)
+      if (saturated(tarvosaValue_parseSize(value.c_str(), &failed), s.kind) && !failed)
         throw BuildError("option -" + s.field + ": '" + value + "' is too large");
       break;
     case SettingKind::Duration32:
-      if (saturated(tarvosaVM_parseDuration(value.c_str(), &failed), s.kind) && !failed)
+      if (saturated(tarvosaValue_parseDuration(value.c_str(), &failed), s.kind) && !failed)
         throw BuildError("option -" + s.field + ": '" + value + "' is too long");
       break;
     case SettingKind::String:
@@ -324,11 +324,11 @@ int64_t Settings::number(const std::string& field) const {
   int32_t failed = 0;
   switch (s.kind) {
     case SettingKind::Size32:
-      return tarvosaVM_parseSize32(s.value->c_str(), &failed);
+      return tarvosaValue_parseSize32(s.value->c_str(), &failed);
     case SettingKind::Size64:
-      return tarvosaVM_parseSize(s.value->c_str(), &failed);
+      return tarvosaValue_parseSize(s.value->c_str(), &failed);
     case SettingKind::Duration32:
-      return tarvosaVM_saturate32(tarvosaVM_parseDuration(s.value->c_str(), &failed));
+      return tarvosaValue_saturate32(tarvosaValue_parseDuration(s.value->c_str(), &failed));
     default:
       return parseInteger(*s.value, s.field);
   }

@@ -3,6 +3,7 @@
 // it is taken after the boot loader's loading lock.
 #include "classes_internal.h"
 #include "tarvosa/array.h"
+#include "tarvosa/hooks.h"
 #include "tarvosa/interpreter.h"
 #include "tarvosa/jstring.h"
 #include "tarvosa/loader.h"
@@ -160,7 +161,7 @@ static TarvosaObject takeNewPackages(TarvosaThreadContext* ct) {
     arrayClass = tarvosaLoader_getArrayClass(ct, tarvosaVM_slotObject(vm, TARVOSA_SLOT_STRING));
   TarvosaObject names =
       arrayClass == NULL ? NULL
-                         : tarvosaInterpreter_tryNewArray(ct, vm->newBootPackageCount, arrayClass);
+                         : tarvosaHooks_engine.tryNewArray(ct, vm->newBootPackageCount, arrayClass);
   if (names == NULL) return NULL;
   tarvosaGC_pushRoot(ct, names);
   int32_t i = 0;

@@ -2,6 +2,7 @@
 // constant pool, flags, name, circularity, super class, interfaces, members, method table).
 #include "reader_internal.h"
 #include "tarvosa/exception.h"
+#include "tarvosa/hooks.h"
 #include "tarvosa/loader.h"
 #include "tarvosa/monitor.h"
 #include "tarvosa/native_binding.h"
@@ -263,7 +264,7 @@ static int32_t readClass(TarvosaClassParse* p) {
   if (code == 0) code = readFlags(p);
   if (code == 0) code = readThisClass(p);
   if (code == 0) code = readNamedClass(p);
-  if (code == 0) code = tarvosaNative_bindBootClass(p->ct, p->cls);
+  if (code == 0) code = tarvosaHooks_engine.bindBootClass(p->ct, p->cls);
   return code;
 }
 

@@ -93,17 +93,6 @@ int32_t tarvosaClass_setError(TarvosaThreadContext* ct, int32_t code, const char
 // ---- Objects and records
 // ---------------------------------------------------------------------------
 
-void tarvosaGC_setObjectClassAndArea(TarvosaThreadContext* ct, TarvosaObject obj, TarvosaObject cls,
-                                     TarvosaObject area) {
-  if (cls != NULL) tarvosaGC_setRefField(ct, obj, OBJECT_JAVA_CLASS, cls);
-  tarvosaGC_setAreaIndex(obj, area);
-}
-
-TarvosaObject tarvosaAlloc_immortalArea(TarvosaThreadContext* ct) {
-  if (!ct->vm->config.strictRTSJ) return NULL;
-  return ct->heap->areas[TARVOSA_IMMORTAL_SCOPE_INDEX];
-}
-
 TarvosaWord* tarvosaClass_fieldAddress(TarvosaObject obj, TarvosaObject field) {
   uint32_t offset = tarvosaClass_wordAt(field, TARVOSA_FIELD_VALUE);
   return tarvosaGC_fieldAddress(obj, static_cast<int32_t>(offset / 4));

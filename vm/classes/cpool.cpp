@@ -5,6 +5,7 @@
 #include "classes_internal.h"
 #include "tarvosa/cpool.h"
 #include "tarvosa/exception.h"
+#include "tarvosa/hooks.h"
 #include "tarvosa/jstring.h"
 #include "tarvosa/loader.h"
 
@@ -263,7 +264,7 @@ TarvosaObject tarvosaCPool_getLinkedClassOrThrow(TarvosaThreadContext* ct, Tarvo
   TarvosaObject cls = NULL;
   int32_t code = tarvosaCPool_getLinkedClass(ct, pool, index, &cls);
   code = tarvosaCPool_toNoClassDefFoundError(ct, pool, index, code);
-  if (code != 0) tarvosaException_throw(ct, tarvosaError_toException(ct));
+  if (code != 0) tarvosaHooks_throw(ct, tarvosaError_toException(ct));
   return cls;
 }
 
@@ -279,7 +280,7 @@ static int32_t wrapClassNotFound(TarvosaThreadContext* ct, TarvosaUTF8 name) {
   tarvosaGC_pushRoot(ct, pending);
   tarvosaException_setPending(ct, NULL);
   TarvosaObject message = tarvosaString_fromUTF8(ct, name, NULL, 0, -1);
-  TarvosaObject error = tarvosaException_newException(
+  TarvosaObject error = tarvosaHooks_engine.newException(
       ct, tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_NO_CLASS_DEF_FOUND_ERROR), message);
   // The preallocated OutOfMemoryError is shared by all threads: it never gets a cause.
   if (error != NULL && error != tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_PREALLOCATED_OOM)) {

@@ -3,6 +3,7 @@
 #include "classes_internal.h"
 #include "tarvosa/cpool.h"
 #include "tarvosa/exception.h"
+#include "tarvosa/hooks.h"
 #include "tarvosa/invoke.h"
 #include "tarvosa/jstring.h"
 #include "tarvosa/loader.h"
@@ -257,7 +258,7 @@ typedef int32_t (*TarvosaResolver)(TarvosaThreadContext* ct, TarvosaObject pool,
 static void pushResolved(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index,
                          TarvosaResolver resolve) {
   TarvosaObject ref = NULL;
-  if (resolve(ct, pool, index, &ref) != 0) tarvosaException_throw(ct, tarvosaError_toException(ct));
+  if (resolve(ct, pool, index, &ref) != 0) tarvosaHooks_throw(ct, tarvosaError_toException(ct));
   tarvosaInterpreter_pushRef(ct, ref);
 }
 
@@ -281,16 +282,16 @@ int32_t tarvosaCPool_push(TarvosaThreadContext* ct, TarvosaObject pool, int32_t 
       pushResolved(ct, pool, index, tarvosaCPool_resolveString);
       return tag;
     case TARVOSA_CONSTANT_METHOD_HANDLE:
-      pushResolved(ct, pool, index, tarvosaCPool_resolveMethodHandle);
+      pushResolved(ct, pool, index, tarvosaHooks_engine.resolveMethodHandle);
       return tag;
     case TARVOSA_CONSTANT_METHOD_TYPE:
-      pushResolved(ct, pool, index, tarvosaCPool_resolveMethodType);
+      pushResolved(ct, pool, index, tarvosaHooks_engine.resolveMethodType);
       return tag;
     default:
       tarvosaError_setString(
           ct, TARVOSA_ERROR_UNKNOWN,
           tarvosaString_format(ct, "%s: illegal constant tag %d\n", "tarvosaCPool_push", tag));
-      tarvosaException_throw(ct, tarvosaError_toException(ct));
+      tarvosaHooks_throw(ct, tarvosaError_toException(ct));
   }
 }
 

@@ -2,6 +2,7 @@
 // String.intern afterwards, and the String constants of constant pools.
 #include "classes_internal.h"
 #include "tarvosa/cpool.h"
+#include "tarvosa/hooks.h"
 #include "tarvosa/invoke.h"
 #include "tarvosa/jstring.h"
 #include "tarvosa/loader.h"
@@ -46,7 +47,7 @@ static int32_t internInJava(TarvosaThreadContext* ct, TarvosaObject string,
   if (!tarvosaInterpreter_hasStackRoom(ct, 1))
     return tarvosaError_set(ct, TARVOSA_ERROR_JAVA_STACK_OVERFLOW, "intern");
   tarvosaInterpreter_pushRef(ct, string);
-  int32_t code = tarvosaInvoke_callMethodChecked(ct, intern);
+  int32_t code = tarvosaHooks_engine.callMethodChecked(ct, intern);
   *canonical = code == 0 ? tarvosaInterpreter_popRef(ct) : NULL;
   return code;
 }

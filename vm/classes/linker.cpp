@@ -335,7 +335,7 @@ static void linkQueued(TarvosaThreadContext* ct, TarvosaPendingLink* list) {
                           ? TARVOSA_CLASS_STATE_INITIALIZED
                           : TARVOSA_CLASS_STATE_LOADED;
       tarvosaClass_setState(cls, final);
-      tarvosaJVMTIevent_ClassPrepare(ct, cls);
+      if (tarvosaHooks_toolsActive(ct)) tarvosaHooks_tools.classPrepare(ct, cls);
     }
     tarvosaGC_popRoot(ct);
   }

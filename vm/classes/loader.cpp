@@ -6,10 +6,10 @@
 #include "tarvosa/class_reader.h"
 #include "tarvosa/cpool.h"
 #include "tarvosa/exception.h"
+#include "tarvosa/hooks.h"
 #include "tarvosa/invoke.h"
 #include "tarvosa/jstring.h"
 #include "tarvosa/jvmti_hooks.h"
-#include "tarvosa/launcher.h"
 #include "tarvosa/loader.h"
 #include "tarvosa/monitor.h"
 #include "tarvosa/os.h"
@@ -101,7 +101,7 @@ static int32_t javaLoadingLock(TarvosaThreadContext* ct, TarvosaObject loader, T
   }
   tarvosaInterpreter_pushRef(ct, loader);
   tarvosaInterpreter_pushRef(ct, dotted);
-  int32_t code = tarvosaInvoke_callMethodChecked(ct, method);
+  int32_t code = tarvosaHooks_engine.callMethodChecked(ct, method);
   *lock = code == 0 ? tarvosaInterpreter_popRef(ct) : NULL;
   return code;
 }
@@ -156,7 +156,7 @@ static void printSourceLocation(TarvosaThreadContext* ct, TarvosaObject loader, 
     return;
   tarvosaInterpreter_pushRef(ct, loader);
   tarvosaInterpreter_pushRef(ct, domain);
-  if (tarvosaInvoke_callMethodChecked(ct, method) != 0) {
+  if (tarvosaHooks_engine.callMethodChecked(ct, method) != 0) {
     tarvosaError_clear(ct);
     return;
   }
@@ -185,7 +185,7 @@ int32_t tarvosaLoader_defineClassFromRider(TarvosaThreadContext* ct, TarvosaObje
     if (wrongName != 0) code = wrongName;
   }
   if (code == 0) {
-    tarvosaJVMTIevent_ClassLoad(ct, *cls);
+    if (tarvosaHooks_toolsActive(ct)) tarvosaHooks_tools.classLoad(ct, *cls);
     if (ct->vm->verbose & 1) printSourceLocation(ct, loader, *cls);
   } else {
     *cls = NULL;
@@ -202,8 +202,8 @@ int32_t tarvosaLoader_defineClassFromRider(TarvosaThreadContext* ct, TarvosaObje
 static int32_t findImageClass(TarvosaThreadContext* ct, TarvosaUTF8 name) {
   const TarvosaBuilderConfig* config = &ct->vm->config;
   if (config->classCount == 0) return -1;
-  return tarvosaVM_findSortedName(ct, name, static_cast<const int32_t*>(config->classRefs),
-                                  config->classNames, config->classCount);
+  return tarvosaClasses_findSortedName(ct, name, static_cast<const int32_t*>(config->classRefs),
+                                       config->classNames, config->classCount);
 }
 
 static void printLoaded(TarvosaThreadContext* ct, TarvosaUTF8 name) {
@@ -260,7 +260,7 @@ static int32_t loadWithJavaLoader(TarvosaThreadContext* ct, TarvosaObject loader
     return tarvosaError_set(ct, TARVOSA_ERROR_JAVA_STACK_OVERFLOW, "loadClassInternal");
   tarvosaInterpreter_pushRef(ct, loader);
   tarvosaInterpreter_pushRef(ct, dotted);
-  int32_t code = tarvosaInvoke_callMethodChecked(ct, method);
+  int32_t code = tarvosaHooks_engine.callMethodChecked(ct, method);
   *cls = code == 0 ? tarvosaInterpreter_popRef(ct) : NULL;
   if (code == 0 && *cls == NULL)
     code = tarvosaClass_setError(ct, TARVOSA_ERROR_CLASS_NOT_FOUND, "%U", name.array, name.index);
@@ -413,7 +413,7 @@ TarvosaObject tarvosaLoader_defineClassFromImage(TarvosaThreadContext* ct, Tarvo
     code = tarvosaLoader_defineClassFromRider(ct, loader, TarvosaUTF8{bytes, -1}, rider, &cls,
                                               protectionDomain);
   tarvosaGC_popRoot(ct);
-  if (code != 0) tarvosaException_throw(ct, tarvosaError_toException(ct));
+  if (code != 0) tarvosaHooks_throw(ct, tarvosaError_toException(ct));
   return cls;
 }
 
@@ -440,7 +440,7 @@ int32_t tarvosaLoader_defineBootClass(TarvosaThreadContext* ct, const char* name
   int32_t released = tarvosaLoader_unlock(ct, lock);
   if (code == 0) code = released;
   if (code == 0) code = checkName(ct, utf8, *cls);
-  if (code == 0) tarvosaJVMTIevent_ClassLoad(ct, *cls);
+  if (code == 0 && tarvosaHooks_toolsActive(ct)) tarvosaHooks_tools.classLoad(ct, *cls);
   tarvosaGC_popRoot(ct);
   return code;
 }

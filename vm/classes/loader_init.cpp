@@ -1,6 +1,7 @@
 // Start of the classes subsystem: the VM's monitors, the bootstrap thread and class records, the
 // intern sets, the boot loader's class set and the class lookup table by image index.
 #include "classes_internal.h"
+#include "tarvosa/alloc.h"
 #include "tarvosa/jstring.h"
 #include "tarvosa/loader.h"
 #include "tarvosa/monitor.h"
@@ -37,10 +38,10 @@ static TarvosaObject rooted(TarvosaThreadContext* ct, TarvosaObject obj) {
 }
 
 static int32_t makeMonitors(TarvosaVMData* vm, TarvosaThreadContext* ct) {
-  vm->classLock = tarvosaMonitor_newMonitorObject(ct);
-  vm->internalMonitor = tarvosaMonitor_newMonitorObject(ct);
-  if (vm->poolMonitor == NULL) vm->poolMonitor = tarvosaMonitor_newMonitorObject(ct);
-  vm->bootPackages = tarvosaMonitor_newMonitorObject(ct);
+  vm->classLock = tarvosaAlloc_newMonitorObject(ct);
+  vm->internalMonitor = tarvosaAlloc_newMonitorObject(ct);
+  if (vm->poolMonitor == NULL) vm->poolMonitor = tarvosaAlloc_newMonitorObject(ct);
+  vm->bootPackages = tarvosaAlloc_newMonitorObject(ct);
   return vm->classLock != NULL && vm->internalMonitor != NULL && vm->poolMonitor != NULL &&
          vm->bootPackages != NULL;
 }

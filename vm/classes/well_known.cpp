@@ -6,6 +6,7 @@
 #include "tarvosa/cpool.h"
 #include "tarvosa/exception.h"
 #include "tarvosa/field_layout.h"
+#include "tarvosa/hooks.h"
 #include "tarvosa/loader.h"
 #include "tarvosa/startup.h"
 
@@ -455,7 +456,7 @@ int32_t preallocateExceptions(TarvosaThreadContext* ct) {
   for (const auto& p : preallocated) {
     // Before the slot is set, a failed allocation answers NULL rather than a shared error.
     TarvosaObject obj =
-        tarvosaException_newException(ct, tarvosaVM_slotObject(ct->vm, p.cls), NULL);
+        tarvosaHooks_engine.newException(ct, tarvosaVM_slotObject(ct->vm, p.cls), NULL);
     if (obj == NULL || tarvosaGC_addRoot(ct, obj) == NULL)
       return tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, p.message);
     store(ct->vm, p.slot, obj);

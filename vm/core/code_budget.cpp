@@ -22,7 +22,7 @@ static size_t pageRounded(uint32_t bytes) {
   return (size_t{bytes} + CODE_PAGE_BYTES - 1) & ~size_t{CODE_PAGE_BYTES - 1};
 }
 
-int32_t tarvosaAlloc_setCodeMemoryBudget(uint32_t low, uint32_t high) {
+int32_t tarvosaResources_setCodeMemoryBudget(uint32_t low, uint32_t high) {
   int32_t expected = 1;
   if (!__atomic_compare_exchange_n(&budgetUnset, &expected, 0, false, __ATOMIC_SEQ_CST,
                                    __ATOMIC_SEQ_CST))
@@ -39,7 +39,7 @@ int32_t tarvosaAlloc_setCodeMemoryBudget(uint32_t low, uint32_t high) {
   return 1;
 }
 
-int32_t tarvosaAlloc_takeCodeMemoryBudget(uint32_t bytes) {
+int32_t tarvosaResources_takeCodeMemoryBudget(uint32_t bytes) {
   if (budgetUnlimited) return 1;
   tarvosaOS_semaphoreEnter(&budgetLock);
   int32_t taken = budgetLeft >= static_cast<int64_t>(bytes);
@@ -48,7 +48,7 @@ int32_t tarvosaAlloc_takeCodeMemoryBudget(uint32_t bytes) {
   return taken;
 }
 
-int32_t tarvosaAlloc_returnCodeMemoryBudget(uint32_t bytes) {
+int32_t tarvosaResources_returnCodeMemoryBudget(uint32_t bytes) {
   if (budgetUnlimited) return 1;
   tarvosaOS_semaphoreEnter(&budgetLock);
   budgetLeft += bytes;
@@ -56,7 +56,7 @@ int32_t tarvosaAlloc_returnCodeMemoryBudget(uint32_t bytes) {
   return 1;
 }
 
-int32_t tarvosaAlloc_getCodeMemoryBudget(int64_t* out) {
+int32_t tarvosaResources_getCodeMemoryBudget(int64_t* out) {
   if (budgetUnlimited) return 1;
   tarvosaOS_semaphoreEnter(&budgetLock);
   *out = budgetLeft;
@@ -64,35 +64,35 @@ int32_t tarvosaAlloc_getCodeMemoryBudget(int64_t* out) {
   return 1;
 }
 
-int32_t tarvosaAlloc_allocCodeMemory(void** out, uint32_t bytes) {
+int32_t tarvosaResources_allocCodeMemory(void** out, uint32_t bytes) {
   *out = NULL;
   if (bytes == 0) {
     tarvosaOS_setNativeLastError(EINVAL, NULL);
     return 1;
   }
-  if (!tarvosaAlloc_takeCodeMemoryBudget(bytes)) return 1;
+  if (!tarvosaResources_takeCodeMemoryBudget(bytes)) return 1;
   void* block = tarvosaLow_allocAligned(pageRounded(bytes), CODE_PAGE_BYTES);
   if (block == NULL) {
-    tarvosaAlloc_returnCodeMemoryBudget(bytes);
+    tarvosaResources_returnCodeMemoryBudget(bytes);
     return 1;
   }
   *out = block;
   return 1;
 }
 
-int32_t tarvosaAlloc_makeCodeExecutable(void* address, uint32_t bytes) {
+int32_t tarvosaResources_makeCodeExecutable(void* address, uint32_t bytes) {
   if (mprotect(address, bytes, PROT_READ | PROT_EXEC) == 0) return 1;
   tarvosaOS_setNativeLastError(errno, NULL);
   return 0;
 }
 
 // The pages go back to the region writable, as it hands out every block.
-int32_t tarvosaAlloc_freeCodeMemory(void* address, uint32_t bytes) {
+int32_t tarvosaResources_freeCodeMemory(void* address, uint32_t bytes) {
   if (mprotect(address, pageRounded(bytes), PROT_READ | PROT_WRITE) != 0) {
     tarvosaOS_setNativeLastError(errno, NULL);
     return 0;
   }
   tarvosaLow_free(address);
-  tarvosaAlloc_returnCodeMemoryBudget(bytes);
+  tarvosaResources_returnCodeMemoryBudget(bytes);
   return 1;
 }

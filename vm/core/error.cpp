@@ -4,6 +4,7 @@
 
 #include "tarvosa/error.h"
 #include "tarvosa/exception.h"
+#include "tarvosa/hooks.h"
 #include "tarvosa/object.h"
 #include "tarvosa/print.h"
 #include "tarvosa/utf8.h"
@@ -133,7 +134,8 @@ void tarvosaError_setPlainText(TarvosaThreadContext* ct, const char* text) {
 // read as a format.
 int32_t tarvosaError_set(TarvosaThreadContext* ct, int32_t code, const char* message) {
   TarvosaObject string = NULL;
-  if (ct->heap != NULL && message != NULL) string = tarvosaString_format(ct, "%s", message);
+  if (ct->heap != NULL && message != NULL)
+    string = tarvosaHooks_classes.stringFormat(ct, "%s", message);
   tarvosaError_setPlainText(ct, message);
   return tarvosaError_setString(ct, code, string);
 }
@@ -149,7 +151,7 @@ TarvosaObject tarvosaError_newThrowable(TarvosaThreadContext* ct, int32_t code) 
   if (slot == NO_CLASS) return NULL;
   TarvosaObject cls = tarvosaVM_slotObject(ct->vm, slot);
   if (cls == NULL) return NULL;
-  return tarvosaException_newException(ct, cls, detailOf(ct));
+  return tarvosaHooks_engine.newException(ct, cls, detailOf(ct));
 }
 
 // The preallocated OutOfMemoryError is shared by all threads, so it never takes a cause.
@@ -192,7 +194,7 @@ static void printExceptionLine(TarvosaThreadContext* ct, const char* lead, const
   TarvosaObject cls = tarvosaObject_class(exception);
   TarvosaObject message =
       tarvosaGC_toBlock(tarvosaGC_getField(exception, TARVOSA_THROWABLE_DETAIL_MESSAGE));
-  TarvosaObject text = tarvosaString_format(ct, "%C: %J", cls, message);
+  TarvosaObject text = tarvosaHooks_classes.stringFormat(ct, "%C: %J", cls, message);
   if (text != NULL) tarvosaPrint_stderr(ct, "%s%s%s: %J\n", lead, prefix, name, text);
   else tarvosaPrint_stderr(ct, "%s%s%s: %C: %J\n", lead, prefix, name, cls, message);
 }
@@ -223,7 +225,13 @@ void tarvosaError_print(TarvosaThreadContext* ct, const char* prefix) {
   }
   if (pending != NULL) {
     if (!isException) tarvosaPrint_stderr(ct, "Caused by: ");
-    tarvosaException_printStackTrace(ct, pending);
+    tarvosaHooks_engine.printStackTrace(ct, pending);
   }
   tarvosaError_clear(ct);
+}
+
+int32_t tarvosaError_fromPendingException(TarvosaThreadContext* ct) {
+  if (!tarvosaException_isPending(ct)) return TARVOSA_ERROR_NONE;
+  // The exception itself is the error's detail: recording 18 keeps it pending.
+  return tarvosaError_setString(ct, TARVOSA_ERROR_JAVA_EXCEPTION, NULL);
 }

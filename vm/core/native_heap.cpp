@@ -161,14 +161,14 @@ void tarvosaResources_freeHeapMemory(void* block) {
 // Executable memory: compiled-code memory paid from the code budget.
 
 int64_t tarvosaResources_releaseExecutableMemory(int64_t key, int64_t userData) {
-  return tarvosaAlloc_freeCodeMemory(tarvosaResources_pointerOf(key),
-                                     static_cast<uint32_t>(userData));
+  return tarvosaResources_freeCodeMemory(tarvosaResources_pointerOf(key),
+                                         static_cast<uint32_t>(userData));
 }
 
 void* tarvosaResources_allocExecutableMemory(TarvosaThreadContext* ct, size_t size,
                                              const char* site, int32_t line) {
   void* block;
-  if (!tarvosaAlloc_allocCodeMemory(&block, size))
+  if (!tarvosaResources_allocCodeMemory(&block, size))
     tarvosaError_fatal(TARVOSA_FATAL_INTERNAL, "allocating executable memory failed");
   if (block == NULL) return NULL;
   int32_t added =

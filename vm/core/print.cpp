@@ -7,6 +7,7 @@
 
 #include "tarvosa/class.h"
 #include "tarvosa/error.h"
+#include "tarvosa/hooks.h"
 #include "tarvosa/object.h"
 #include "tarvosa/print.h"
 #include "tarvosa/thread.h"
@@ -201,7 +202,10 @@ static void putString(TarvosaPrintJob* job, const TarvosaPrintSpec* spec, const 
 
 // ---- VM conversions ----------------------------------------------------------------------------
 
-static int32_t hasVM(const TarvosaPrintJob* job) { return job->ct != NULL && job->ct->vm != NULL; }
+// Objects are read once the class layer has filled its hooks.
+static int32_t hasVM(const TarvosaPrintJob* job) {
+  return job->ct != NULL && job->ct->vm != NULL && tarvosaHooks_classes.utf8Length != NULL;
+}
 
 static void putRawPointer(TarvosaPrintJob* job, TarvosaObject p) {
   char text[24];
@@ -222,9 +226,9 @@ static void putUTF8(TarvosaPrintJob* job, TarvosaUTF8 ref) {
     putText(job, "(nil)");
     return;
   }
-  int32_t length = tarvosaUTF8_length(job->ct, ref);
+  int32_t length = tarvosaHooks_classes.utf8Length(job->ct, ref);
   for (int32_t i = 0; i < length; i++) {
-    char c = static_cast<char>(tarvosaUTF8_byteAt(job->ct, ref, i));
+    char c = static_cast<char>(tarvosaHooks_classes.utf8ByteAt(job->ct, ref, i));
     putChar(job, (c == '/' && job->style == TARVOSA_PRINT_STYLE_JAVA) ? '.' : c);
   }
 }
@@ -235,7 +239,7 @@ static void putClassName(TarvosaPrintJob* job, TarvosaObject cls) {
     return;
   }
   TarvosaUTF8 name;
-  if (!tarvosaClass_getNameUTF8(cls, &name)) {
+  if (!tarvosaHooks_classes.getNameUTF8(cls, &name)) {
     putText(job, "<Class name not loaded yet>");
     return;
   }
@@ -276,15 +280,15 @@ static void putMember(TarvosaPrintJob* job, TarvosaObject member, char conversio
     return;
   }
   TarvosaUTF8 name, signature;
-  tarvosaClass_getMemberNameAndSignature(job->ct, member, &name, &signature);
+  tarvosaHooks_classes.getMemberNameAndSignature(job->ct, member, &name, &signature);
   if (conversion == 'Q') {
     putClassName(job, tarvosaGC_toBlock(tarvosaGC_getField(member, TARVOSA_MEMBER_CLASS)));
     putChar(job, '.');
   }
   putUTF8(job, name);
   if (conversion == 'N') return;
-  int32_t isField = tarvosaUTF8_length(job->ct, signature) > 0 &&
-                    tarvosaUTF8_byteAt(job->ct, signature, 0) != '(';
+  int32_t isField = tarvosaHooks_classes.utf8Length(job->ct, signature) > 0 &&
+                    tarvosaHooks_classes.utf8ByteAt(job->ct, signature, 0) != '(';
   if (isField && job->style == TARVOSA_PRINT_STYLE_STREAM) putChar(job, ' ');
   putUTF8(job, signature);
 }
@@ -315,13 +319,14 @@ static const char* primitiveName(int32_t letter) {
 // One field type starting at position i; answers the position after it.
 static int32_t putOneType(TarvosaPrintJob* job, TarvosaUTF8 ref, int32_t i, int32_t length) {
   int32_t dimensions = 0;
-  while (i < length && tarvosaUTF8_byteAt(job->ct, ref, i) == '[') {
+  while (i < length && tarvosaHooks_classes.utf8ByteAt(job->ct, ref, i) == '[') {
     dimensions++;
     i++;
   }
-  int32_t letter = i < length ? tarvosaUTF8_byteAt(job->ct, ref, i++) : '[';
+  int32_t letter = i < length ? tarvosaHooks_classes.utf8ByteAt(job->ct, ref, i++) : '[';
   if (letter == 'L') {
-    for (int32_t c; i < length && (c = tarvosaUTF8_byteAt(job->ct, ref, i++)) != ';';) {
+    for (int32_t c;
+         i < length && (c = tarvosaHooks_classes.utf8ByteAt(job->ct, ref, i++)) != ';';) {
       putChar(job, c == '/' ? '.' : static_cast<char>(c));
     }
   } else if (primitiveName(letter) != NULL) {
@@ -338,7 +343,7 @@ static void putDescriptors(TarvosaPrintJob* job, TarvosaUTF8 ref) {
     putText(job, "(nil)");
     return;
   }
-  int32_t length = tarvosaUTF8_length(job->ct, ref);
+  int32_t length = tarvosaHooks_classes.utf8Length(job->ct, ref);
   for (int32_t i = 0; i < length;) i = putOneType(job, ref, i, length);
 }
 

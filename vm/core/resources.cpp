@@ -5,8 +5,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "tarvosa/alloc.h"
 #include "tarvosa/error.h"
+#include "tarvosa/hooks.h"
 #include "tarvosa/low_region.h"
 #include "tarvosa/object.h"
 
@@ -141,7 +141,7 @@ static TarvosaResource* newNativeEntry(int32_t kind) {
 // memory area, and is rooted for good: it stays in its registered list until shutdown.
 static TarvosaResource* newHeapEntry(TarvosaThreadContext* ct, int32_t kind) {
   if (reg.refuseNewEntries) return NULL;
-  TarvosaObject obj = tarvosaAlloc_allocRootHeapObject(ct, 0, TARVOSA_RESOURCE_WORDS);
+  TarvosaObject obj = tarvosaHooks_heap.allocRootHeapObject(ct, 0, TARVOSA_RESOURCE_WORDS);
   if (obj == NULL) return NULL;
   TarvosaResource* e = reinterpret_cast<TarvosaResource*>(obj);
   e->inVMHeap = 1;

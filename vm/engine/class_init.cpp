@@ -1,6 +1,7 @@
 // Class initialisation: the class monitor serialises it between threads, the class state records
 // its progress, and a failure leaves the class in ERROR. A class never stays in state 5 (being
 // initialised) once its initialising thread has left the procedure.
+#include "tarvosa/alloc.h"
 #include "tarvosa/cpool.h"
 #include "tarvosa/error.h"
 #include "tarvosa/exception.h"

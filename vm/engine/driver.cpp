@@ -112,18 +112,20 @@ TarvosaObject tarvosaInterpreter_enterMethod(uint32_t flags, TarvosaThreadContex
   }
   ct->stackTop += maxLocals - argumentSlots;
   tarvosaInterpreter_pushFrame(ct, method, monitor, fromInterpreter);
-  if (monitor != NULL) tarvosaJVMTI_pushOwnedMonitor(ct, monitor, true);
+  if (monitor != NULL) tarvosaMonitor_pushOwned(ct, monitor, true);
   // Tools see the entry at index 1, past the frame's start.
   ct->callMark++;
-  tarvosaJVMTIevent_MethodEntry(ct);
+  if (tarvosaHooks_toolsActive(ct)) tarvosaHooks_tools.methodEntry(ct);
   ct->callMark--;
   return NULL;
 }
 
 void tarvosaInterpreter_returnFromMethod(TarvosaThreadContext* ct, int32_t resultTypeId) {
   int32_t frame = ct->frameIndex;
-  tarvosaJVMTIevent_MethodExit(ct, false);
-  tarvosaJVMTIevent_FramePop(ct, false);
+  if (tarvosaHooks_toolsActive(ct)) {
+    tarvosaHooks_tools.methodExit(ct, false);
+    tarvosaHooks_tools.framePop(ct, false);
+  }
   if (tarvosaClass_memberFlags(tarvosaFrame_method(ct, frame)) & ACC_SYNCHRONIZED) {
     TarvosaObject monitor = slotObject(ct, frame + TARVOSA_FRAME_MONITOR);
     // Given back once: a failed exit leaves nothing for unwinding to release again.
@@ -155,7 +157,7 @@ static TarvosaObject callSynchronizedNative(TarvosaThreadContext* ct, TarvosaObj
     tarvosaInterpreter_setPc(ct, ct->savedCallMark);  // the call did not start
     return tarvosaException_setPending(ct, failure);
   }
-  tarvosaJVMTI_pushOwnedMonitor(ct, monitor, false);
+  tarvosaMonitor_pushOwned(ct, monitor, false);
   int32_t inJavaCall = ct->inJavaCall;
   TarvosaObject thrown = NULL;
   int threw = 0;
@@ -170,7 +172,7 @@ static TarvosaObject callSynchronizedNative(TarvosaThreadContext* ct, TarvosaObj
   ct->inJavaCall = inJavaCall;
   if (threw) thrown = tarvosaException_getPending(ct);
   if (tarvosaMonitor_exit(ct, monitor) != 0) {
-    tarvosaJVMTI_popOwnedMonitor(ct, monitor, false);
+    tarvosaMonitor_popOwned(ct, monitor, false);
   } else if (thrown == NULL) {
     TarvosaObject cls = tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_ILLEGAL_MONITOR_STATE_EXCEPTION);
     thrown = tarvosaException_setPending(ct, tarvosaException_newException(ct, cls, NULL));

@@ -1,30 +1,9 @@
-// Java exceptions seen from VM code: the pending exception of a thread and the exception objects
-// that the VM makes.
+// The exception objects that the VM makes.
 #include "tarvosa/exception.h"
 #include "tarvosa/alloc.h"
 #include "tarvosa/class.h"
 #include "tarvosa/object.h"
 #include "tarvosa/vm.h"
-
-static TarvosaObject objectAt(TarvosaObject obj, int index) {
-  return tarvosaGC_toBlock(tarvosaGC_getField(obj, index));
-}
-
-TarvosaObject tarvosaException_getPending(TarvosaThreadContext* ct) {
-  if (ct->javaThread == NULL) return NULL;
-  return objectAt(ct->javaThread, TARVOSA_THREAD_PENDING_EXCEPTION);
-}
-
-TarvosaObject tarvosaException_setPending(TarvosaThreadContext* ct, TarvosaObject throwable) {
-  if (ct->javaThread != NULL) {
-    tarvosaGC_setRefField(ct, ct->javaThread, TARVOSA_THREAD_PENDING_EXCEPTION, throwable);
-  }
-  return throwable;
-}
-
-int32_t tarvosaException_isPending(TarvosaThreadContext* ct) {
-  return tarvosaException_getPending(ct) != NULL;
-}
 
 // ---- New exceptions ----------------------------------------------------------------------------
 

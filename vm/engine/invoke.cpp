@@ -37,3 +37,28 @@ int32_t tarvosaInvoke_callMethodChecked(TarvosaThreadContext* ct, TarvosaObject 
   return tarvosaException_getPending(ct) != NULL ? TARVOSA_ERROR_JAVA_EXCEPTION
                                                  : TARVOSA_ERROR_NONE;
 }
+
+// ---- Static calls from VM code ---------------------------------------------------------------
+
+int32_t tarvosaInvoke_callStaticMethodRaw(TarvosaThreadContext* ct, TarvosaObject method) {
+  TarvosaObject cls = tarvosaClass_memberClass(method);
+  if (tarvosaInterpreter_ensureInitialized(ct, cls, TARVOSA_INIT_NO_THROW)) {
+    tarvosaInvoke_callMethod(ct, method);
+  } else {
+    tarvosaInterpreter_truncateStack(
+        ct, ct->stackTop - tarvosaInterpreter_argumentSlotsWithReceiver(method));
+  }
+  return tarvosaException_isPending(ct) ? 1 : 0;
+}
+
+int32_t tarvosaInvoke_callStaticMethod(TarvosaThreadContext* ct, TarvosaObject method) {
+  if (!tarvosaInvoke_callStaticMethodRaw(ct, method)) return TARVOSA_ERROR_NONE;
+  return tarvosaError_fromPendingException(ct);
+}
+
+int32_t tarvosaInvoke_callStaticMethodByName(TarvosaThreadContext* ct, TarvosaObject cls,
+                                             const char* name, const char* signature) {
+  TarvosaObject method = NULL;
+  int32_t code = tarvosaClass_findMethod(ct, cls, name, signature, &method);
+  return code != 0 ? code : tarvosaInvoke_callStaticMethod(ct, method);
+}

@@ -164,7 +164,8 @@ void tarvosaInterpreter_popFrame(TarvosaThreadContext* ct, int32_t resultTypeId)
 
 // ---- Native frames ------------------------------------------------------------------------
 
-void tarvosaJNI_pushNativeFrame(TarvosaThreadContext* ct, int32_t marker, TarvosaObject method) {
+void tarvosaInterpreter_pushNativeFrame(TarvosaThreadContext* ct, int32_t marker,
+                                        TarvosaObject method) {
   int32_t h = ct->stackTop;
   ct->stackTop = h + TARVOSA_NATIVE_FRAME_SLOTS;
   ct->stackBase[h + TARVOSA_FRAME_LINK] = static_cast<TarvosaWord>(ct->frameIndex);
@@ -173,7 +174,7 @@ void tarvosaJNI_pushNativeFrame(TarvosaThreadContext* ct, int32_t marker, Tarvos
   ct->frameIndex = h;
 }
 
-void tarvosaJNI_popNativeFrame(TarvosaThreadContext* ct) {
+void tarvosaInterpreter_popNativeFrame(TarvosaThreadContext* ct) {
   int32_t h = ct->stackTop - TARVOSA_NATIVE_FRAME_SLOTS;
   TARVOSA_ASSERT(h == ct->frameIndex && !tarvosaFrame_isInterpreted(ct, h));
   ct->refMap[h + TARVOSA_FRAME_METHOD] = 0;
@@ -222,4 +223,9 @@ TarvosaObject tarvosaInterpreter_newStackOverflowError(TarvosaThreadContext* ct,
 
 TarvosaObject tarvosaInterpreter_currentStackOverflowError(TarvosaThreadContext* ct) {
   return tarvosaInterpreter_newStackOverflowError(ct, 0, 0);
+}
+
+int32_t tarvosaInterpreter_requireStackRoom(TarvosaThreadContext* ct, int32_t n, const char* what) {
+  if (tarvosaInterpreter_hasStackRoom(ct, n)) return TARVOSA_ERROR_NONE;
+  return tarvosaError_set(ct, TARVOSA_ERROR_JAVA_STACK_OVERFLOW, what);
 }

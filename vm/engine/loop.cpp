@@ -901,13 +901,13 @@ attention:
     int32_t nextOp = static_cast<int32_t>(tarvosaBytecode_standIn(code.u1(pc)));
     ct->callMark = ++pc;
     tarvosaScheduler_poll(ct);
-    tarvosaJVMTIevent_checkSingleStep(ct, nextOp);
+    if (tarvosaHooks_toolsActive(ct)) tarvosaHooks_tools.checkSingleStep(ct, nextOp);
     if (!popFramePending(ct)) {
       LOAD();
       goto* table[tarvosaBytecode_standIn(code.u1(pc - 1))];
     }
   }
-  tarvosaJVMTI_handlePopFrame(0, ct);
+  tarvosaHooks_tools.handlePopFrame(0, ct);
   LOAD();
   if (pc < 0 || !Code::isForm(ct)) return;
   goto next;
@@ -1763,11 +1763,12 @@ void tarvosaInterpreter_runSlow(TarvosaThreadContext* ct) { interpret<TreeCode, 
 void tarvosaInterpreter_executeBreakpoint(TarvosaThreadContext* ct) {
   int32_t at = ct->callMark - 1;
   TarvosaObject method = tarvosaFrame_method(ct, ct->frameIndex);
-  TarvosaJvmtiBreakpoint* record =
-      static_cast<TarvosaJvmtiBreakpoint*>(tarvosaJVMTI_findBreakpoint(ct, at, method));
+  void* found =
+      tarvosaHooks_toolsActive(ct) ? tarvosaHooks_tools.findBreakpoint(ct, at, method) : NULL;
+  TarvosaJvmtiBreakpoint* record = static_cast<TarvosaJvmtiBreakpoint*>(found);
   if (record == NULL) tarvosaError_fatalNotImplemented("do_breakpoint");
   for (TarvosaJvmtiBreakpointEnv* e = record->environments; e != NULL; e = e->next)
-    tarvosaJVMTIevent_Breakpoint(ct, at, e->environment);
+    tarvosaHooks_tools.breakpoint(ct, at, e->environment);
   if (popFramePending(ct)) return;
   // A fused step runs its first instruction alone, as under a tool watching instructions.
   int32_t opcode = static_cast<int32_t>(tarvosaBytecode_standIn(record->replacedOpcode));

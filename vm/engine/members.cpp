@@ -183,7 +183,7 @@ void tarvosaInterpreter_getfield(TarvosaThreadContext* ct, int32_t index, Tarvos
   if (object == NULL) throwNullField(ct, field);
   uint32_t flags = tarvosaClass_memberFlags(field);
   if (flags & ACC_STATIC) throwIncompatible(ct, EXPECTED_INSTANCE_FIELD, field);
-  tarvosaJVMTIevent_FieldAccess(ct);
+  if (tarvosaHooks_toolsActive(ct)) tarvosaHooks_tools.fieldAccess(ct);
   pushInstanceField(ct, object, tarvosaClass_wordAt(field, TARVOSA_FIELD_VALUE), typeIdOf(flags));
 }
 
@@ -197,7 +197,7 @@ void tarvosaInterpreter_putfield(TarvosaThreadContext* ct, int32_t index) {
   TarvosaObject object = tarvosaGC_toBlock(ct->stackBase[objectSlot]);
   if (object == NULL) throwNullField(ct, field);
   if (flags & ACC_STATIC) throwIncompatible(ct, EXPECTED_INSTANCE_FIELD, field);
-  tarvosaJVMTIevent_FieldModification(ct);
+  if (tarvosaHooks_toolsActive(ct)) tarvosaHooks_tools.fieldModification(ct);
   storeInstanceField(ct, object, tarvosaClass_wordAt(field, TARVOSA_FIELD_VALUE), typeId,
                      ct->stackBase + objectSlot + 1);
   dropOperands(ct, valueSlots + 1);

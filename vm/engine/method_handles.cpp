@@ -127,7 +127,7 @@ static TarvosaObject linkedInvoke(TarvosaThreadContext* ct, TarvosaObject caller
   if (tarvosaMethodHandle_findLinkedCall(ct, caller, index, &memberName, appendix))
     return memberFeature(ct, memberName);
   TarvosaObject pool = tarvosaClass_cpool(tarvosaClass_memberClass(caller));
-  TarvosaObject type = tarvosaCPool_methodTypeOfRef(ct, pool, index);
+  TarvosaObject type = tarvosaMethodHandle_typeOfRef(ct, pool, index);
   tarvosaGC_pushRoot(ct, type);
   TarvosaObject name =
       tarvosaVM_slotObject(ct->vm, which == TARVOSA_POLY_INVOKE ? TARVOSA_SLOT_INVOKE_NAME
@@ -273,7 +273,7 @@ TarvosaObject tarvosaMethodHandle_bootstrapCallSite(TarvosaThreadContext* ct, Ta
   TarvosaObject callerClass = tarvosaClass_memberClass(caller);
   TarvosaObject box = newAppendixBox(ct);
   tarvosaInterpreter_pushRef(ct, callerClass);
-  tarvosaCPool_pushInvokeDynamic(ct, tarvosaClass_cpool(callerClass), index);
+  tarvosaMethodHandle_pushInvokeDynamic(ct, tarvosaClass_cpool(callerClass), index);
   TarvosaObject appendix = NULL;
   TarvosaObject memberName = callLinker(ct, TARVOSA_SLOT_LINK_CALL_SITE, box, &appendix);
   tarvosaGC_pushRoot(ct, memberName);

@@ -87,7 +87,7 @@ void tarvosaInterpreter_monitorEnterOrThrow(TarvosaThreadContext* ct, TarvosaObj
 
 void tarvosaInterpreter_monitorExit(TarvosaThreadContext* ct, TarvosaObject object) {
   if (tarvosaMonitor_exit(ct, object) == 0) throwNotOwner(ct, object);
-  tarvosaJVMTI_popOwnedMonitor(ct, object, true);
+  tarvosaMonitor_popOwned(ct, object, true);
 }
 
 // Slot of the current frame's deferral count, -1 when its method is not interruptible.
@@ -101,12 +101,12 @@ static void enterByBytecode(TarvosaThreadContext* ct, TarvosaObject object, int3
   TarvosaObject exception = tarvosaInterpreter_monitorEnter(ct, object);
   if (exception != NULL) tarvosaException_throw(ct, exception);
   if (deferral >= 0) ct->stackBase[deferral]++;
-  tarvosaJVMTI_pushOwnedMonitor(ct, object, true);
+  tarvosaMonitor_pushOwned(ct, object, true);
 }
 
 static void exitByBytecode(TarvosaThreadContext* ct, TarvosaObject object, int32_t deferral) {
   if (tarvosaMonitor_exit(ct, object) == 0) throwNotOwner(ct, object);
-  tarvosaJVMTI_popOwnedMonitor(ct, object, true);
+  tarvosaMonitor_popOwned(ct, object, true);
   if (deferral >= 0) ct->stackBase[deferral]--;
 }
 

@@ -25,7 +25,7 @@ void tarvosaNative_setMethodEntry(TarvosaThreadContext* ct, TarvosaObject method
                      tarvosaClass_memberFlags(method) | ACC_TARVOSA_CODE_ENTRY);
 }
 
-int32_t tarvosaVM_expectClassInROM(TarvosaThreadContext* ct, TarvosaObject cls) {
+int32_t tarvosaNative_expectClassInROM(TarvosaThreadContext* ct, TarvosaObject cls) {
   if (tarvosaClass_flags(cls) & ACC_CLASS_IN_ROM) return 0;
   const char* loader = tarvosaClass_loader(cls) == NULL ? "boot" : "system";
   tarvosaPrint_stderr(ct,
@@ -64,7 +64,7 @@ static int32_t findMember(TarvosaThreadContext* ct, TarvosaObject cls,
     return tarvosaClass_findMethod(ct, cls, entry->boundMemberName, entry->boundMemberSignature,
                                    member);
   }
-  int32_t code = tarvosaVM_expectClassInROM(ct, cls);
+  int32_t code = tarvosaNative_expectClassInROM(ct, cls);
   if (code != 0) return code;
   *member = advanceTo(isMethod ? methods : fields, entry->boundMemberIndex);
   return 0;

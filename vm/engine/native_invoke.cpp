@@ -24,10 +24,10 @@ TarvosaObject tarvosaNative_raiseCallError(TarvosaThreadContext* ct, TarvosaObje
 
 // A tool event of the native, posted inside a native frame that names it.
 static void postToolEvent(TarvosaThreadContext* ct, TarvosaObject method, int32_t exit) {
-  tarvosaJNI_pushNativeFrame(ct, TARVOSA_NATIVE_FRAME_NO_CATCH, method);
-  if (exit) tarvosaJVMTIevent_MethodExit(ct, false);
-  else tarvosaJVMTIevent_MethodEntry(ct);
-  tarvosaJNI_popNativeFrame(ct);
+  tarvosaInterpreter_pushNativeFrame(ct, TARVOSA_NATIVE_FRAME_NO_CATCH, method);
+  if (exit) tarvosaHooks_tools.methodExit(ct, false);
+  else tarvosaHooks_tools.methodEntry(ct);
+  tarvosaInterpreter_popNativeFrame(ct);
 }
 
 TarvosaObject tarvosaNative_invoke(TarvosaThreadContext* ct, TarvosaObject method,
@@ -44,7 +44,7 @@ TarvosaObject tarvosaNative_invoke(TarvosaThreadContext* ct, TarvosaObject metho
       tarvosaClass_wordAt(method, TARVOSA_METHOD_INVOKE_ADAPTER));
   int32_t code = 0;
   if (adapter != NULL) adapter(ct, method);
-  else code = tarvosaNative_bindFromLibraries(ct, method);
+  else code = tarvosaHooks_jni.bindFromLibraries(ct, method);
   if (tools) postToolEvent(ct, method, 1);
   if (code != 0) return tarvosaNative_raiseCallError(ct, method, code);
   tarvosaInterpreter_setPc(ct, pc);

@@ -324,6 +324,12 @@ TarvosaObject tarvosaInterpreter_allocSimpleArray(TarvosaThreadContext* ct, int3
   return result;
 }
 
+TarvosaObject tarvosaInterpreter_newInstanceOrThrow(TarvosaThreadContext* ct, TarvosaObject cls) {
+  TarvosaObject object = tarvosaInterpreter_allocJavaObject(ct, cls);
+  if (object == NULL) tarvosaException_throwOutOfMemoryError(ct);
+  return object;
+}
+
 TarvosaObject tarvosaInterpreter_newArray(TarvosaThreadContext* ct, int32_t length,
                                           TarvosaObject arrayClass) {
   return tarvosaInterpreter_allocSimpleArray(ct, length, arrayClass, 1);

@@ -232,7 +232,7 @@ int32_t tarvosaReflect_unboxAs(TarvosaThreadContext* ct, TarvosaObject object, i
 // ---- Boxing -------------------------------------------------------------------------------------
 
 static TarvosaObject newBox(TarvosaThreadContext* ct, BoxKind kind) {
-  return tarvosaAlloc_newInstanceOrThrow(ct, slotObject(ct, TARVOSA_SLOT_BOX_CLASSES + kind));
+  return tarvosaInterpreter_newInstanceOrThrow(ct, slotObject(ct, TARVOSA_SLOT_BOX_CLASSES + kind));
 }
 
 static TarvosaObject box(TarvosaThreadContext* ct, BoxKind kind, TarvosaWord value) {
@@ -390,8 +390,8 @@ static void pushArguments(TarvosaThreadContext* ct, TarvosaObject arguments,
   TarvosaObject cause = tarvosaException_getPending(ct);
   tarvosaGC_pushRoot(ct, cause);
   tarvosaException_setPending(ct, NULL);
-  TarvosaObject wrapper =
-      tarvosaAlloc_newInstanceOrThrow(ct, slotObject(ct, TARVOSA_SLOT_INVOCATION_TARGET_EXCEPTION));
+  TarvosaObject wrapper = tarvosaInterpreter_newInstanceOrThrow(
+      ct, slotObject(ct, TARVOSA_SLOT_INVOCATION_TARGET_EXCEPTION));
   tarvosaInterpreter_pushRef(ct, wrapper);
   tarvosaInterpreter_pushRef(ct, cause);
   tarvosaInvoke_callMethod(ct, slotObject(ct, TARVOSA_SLOT_INVOCATION_TARGET_INIT));

@@ -35,7 +35,8 @@ void tarvosaException_throw(TarvosaThreadContext* ct, TarvosaObject throwable) {
   if (throwable == NULL)
     tarvosaError_fatal(TARVOSA_FATAL_INTERNAL, "exception thrown without a throwable");
   tarvosaInterpreter_pushRef(ct, throwable);  // a root while tools look at it
-  tarvosaJVMTIevent_Exception(ct, throwable, currentMethod(ct), 0);
+  if (tarvosaHooks_toolsActive(ct))
+    tarvosaHooks_tools.exception(ct, throwable, currentMethod(ct), 0);
   throwable = tarvosaInterpreter_popRef(ct);
   tarvosaException_setPending(ct, throwable);
   tarvosaException_throwPending(ct);
@@ -102,7 +103,7 @@ static void releaseFrameMonitor(TarvosaThreadContext* ct, int32_t frame, Tarvosa
   if (!(tarvosaClass_memberFlags(method) & ACC_SYNCHRONIZED)) return;
   TarvosaObject monitor = tarvosaGC_toBlock(ct->stackBase[frame + TARVOSA_FRAME_MONITOR]);
   if (monitor == NULL) return;
-  if (tarvosaMonitor_exit(ct, monitor) != 0) tarvosaJVMTI_popOwnedMonitor(ct, monitor, true);
+  if (tarvosaMonitor_exit(ct, monitor) != 0) tarvosaMonitor_popOwned(ct, monitor, true);
   else replaceByMonitorError(ct);
 }
 
@@ -112,8 +113,10 @@ void tarvosaException_popFrame(TarvosaThreadContext* ct) {
   int interpreted = tarvosaFrame_isInterpreted(ct, frame);
   if (interpreted) {
     releaseFrameMonitor(ct, frame, tarvosaFrame_method(ct, frame));
-    tarvosaJVMTIevent_MethodExit(ct, true);
-    tarvosaJVMTIevent_FramePop(ct, true);
+    if (tarvosaHooks_toolsActive(ct)) {
+      tarvosaHooks_tools.methodExit(ct, true);
+      tarvosaHooks_tools.framePop(ct, true);
+    }
   }
   ct->frameIndex = tarvosaFrame_previous(ct, frame);
   if (ct->frameIndex == TARVOSA_NO_FRAME) {
@@ -182,7 +185,7 @@ void tarvosaException_dispatchToHandler(TarvosaThreadContext* ct) {
     if (handler < 0) continue;
     tarvosaInterpreter_setPc(ct, handler);
     TarvosaObject exception = tarvosaException_getPending(ct);
-    tarvosaJVMTIevent_ExceptionCatch(ct, exception);
+    if (tarvosaHooks_toolsActive(ct)) tarvosaHooks_tools.exceptionCatch(ct, exception);
     noteOutOfMemory(ct, exception);
     if (ct->catchFrame == NULL)
       tarvosaError_fatal(TARVOSA_FATAL_INTERNAL, "handler found with no interpreter to run it");

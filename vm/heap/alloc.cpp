@@ -2,6 +2,7 @@
 // Every path answers NULL when memory or quota runs out and gives back what it paid.
 #include "tarvosa/alloc.h"
 #include "tarvosa/array.h"
+#include "tarvosa/vm.h"
 
 // A depth-d tree array holds at most 4 * 8^d data words: header words 4-7 are the top pointers.
 static constexpr uint32_t ARRAY_TOP_POINTERS = 4;
@@ -537,4 +538,41 @@ int tarvosaGC_isImmovable(const TarvosaHeap* heap, TarvosaObject obj) {
   TARVOSA_UNUSED(heap);
   TARVOSA_UNUSED(obj);
   return 1;
+}
+
+// ---- Objects' class and area words, quotas ---------------------------------------------------
+
+void tarvosaGC_setObjectClassAndArea(TarvosaThreadContext* ct, TarvosaObject obj, TarvosaObject cls,
+                                     TarvosaObject area) {
+  if (cls != NULL) tarvosaGC_setRefField(ct, obj, OBJECT_JAVA_CLASS, cls);
+  tarvosaGC_setAreaIndex(obj, area);
+}
+
+TarvosaObject tarvosaAlloc_immortalArea(TarvosaThreadContext* ct) {
+  if (!ct->vm->config.strictRTSJ) return NULL;
+  return ct->heap->areas[TARVOSA_IMMORTAL_SCOPE_INDEX];
+}
+
+void tarvosaAlloc_setThreadQuota(TarvosaThreadContext* ct, TarvosaThreadContext* record,
+                                 int32_t heapLimit, int32_t areaLimit, int32_t thirdLimit,
+                                 int32_t reset) {
+  TARVOSA_UNUSED(ct);
+  record->heapQuota = heapLimit;
+  record->areaQuota = areaLimit;
+  record->thirdQuota = thirdLimit;
+  if (heapLimit >= 0 || areaLimit >= 0 || thirdLimit >= 0) record->quotaUnlimited = 0;
+  if (reset == 1) record->heapAllocated = record->areaAllocated = 0;
+}
+
+// A monitor object: a small permanent VM object that serves only as a Java monitor (the VM
+// serializes its own critical work, such as thread maps and class loading, on them). Its header
+// words 0-2 are the GC word, no class word and the lock word.
+static constexpr int32_t MONITOR_OBJECT_WORDS = 3;
+
+TarvosaObject tarvosaAlloc_newMonitorObject(TarvosaThreadContext* ct) {
+  return tarvosaAlloc_allocRootObject(ct, 0, MONITOR_OBJECT_WORDS);
+}
+
+void tarvosaGC_fillHooks(TarvosaHeapHooks* hooks) {
+  hooks->allocRootHeapObject = tarvosaAlloc_allocRootHeapObject;
 }

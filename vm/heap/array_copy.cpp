@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "tarvosa/array.h"
+#include "tarvosa/class.h"
 
 // Reference copies store at most this many elements between polls (each store is shaded).
 static constexpr uint32_t REF_PIECE = TARVOSA_COPY_PIECE_BYTES / 4;
@@ -351,4 +352,38 @@ void tarvosaGC_copyToJavaArrayReferences(TarvosaThreadContext* ct, const void* c
   TARVOSA_UNUSED(ct), TARVOSA_UNUSED(cbuf), TARVOSA_UNUSED(cpos);
   TARVOSA_UNUSED(array), TARVOSA_UNUSED(index), TARVOSA_UNUSED(n);
   tarvosaError_fatalNotImplemented("tarvosaGC_copyToJavaArrayReferences");
+}
+
+// ---- Copies by element kind ------------------------------------------------------------------
+
+using ArrayCopier = void (*)(TarvosaThreadContext*, TarvosaObject, int32_t, TarvosaObject, int32_t,
+                             int32_t);
+
+// The copier of an element type id: one per element size, references with the barrier.
+static ArrayCopier copierOf(int32_t typeId) {
+  switch (typeId) {
+    case TYPE_ID_REFERENCE:
+      return tarvosaGC_copyArrayReferences;
+    case TYPE_ID_BOOLEAN:
+    case TYPE_ID_BYTE:
+      return tarvosaGC_copyArrayBytes;
+    case TYPE_ID_CHAR:
+    case TYPE_ID_SHORT:
+      return tarvosaGC_copyArrayShorts;
+    case TYPE_ID_FLOAT:
+    case TYPE_ID_INT:
+      return tarvosaGC_copyArrayInts;
+    case TYPE_ID_DOUBLE:
+    case TYPE_ID_LONG:
+      return tarvosaGC_copyArrayLongs;
+    default:
+      tarvosaError_fatalUnhandledCase();
+  }
+}
+
+void tarvosaArray_copyByKind(TarvosaThreadContext* ct, TarvosaObject source, int32_t sourcePos,
+                             TarvosaObject dest, int32_t destPos, int32_t count,
+                             TarvosaObject arrayClass) {
+  TarvosaObject element = tarvosaClass_objectAt(arrayClass, TARVOSA_CLASS_ELEMENT_OR_HOST);
+  copierOf(tarvosaClass_typeId(element))(ct, source, sourcePos, dest, destPos, count);
 }

@@ -1,23 +1,19 @@
-// Heap check: whether a word is a valid Java object and which class it has, and whether an
-// array's blocks fit its class and length.
+// Heap check: whether a word is a valid Java object, and whether an array's blocks fit its class
+// and length.
 #include "tarvosa/class.h"
-#include "tarvosa/loader.h"
 #include "tarvosa/object.h"
-#include "tarvosa/sorted_set.h"
 #include "tarvosa/vm.h"
 
 // Reference-byte bits of an object start: word 1 (the class) and word 2 (traced only in
 // VM-internal records whose class word is not a reference).
 static constexpr uint32_t REFS_CLASS_WORD = 1u << OBJECT_JAVA_CLASS;
 static constexpr uint32_t REFS_WORD_2 = 1u << OBJECT_MONITOR;
-// The reference byte of a block compared with its class's layout ignores bits 0 and 7.
-static constexpr uint32_t LAYOUT_BYTE_COMPARED = 0x7E;
 
 static uint32_t colourOf(TarvosaBlockPlace at) {
   return tarvosaGC_nibble(at) & TARVOSA_COLOUR_MASK;
 }
 
-// ---- Objects and classes ------------------------------------------------------------------
+// ---- Objects ------------------------------------------------------------------------
 
 const char* tarvosaGC_checkObject(TarvosaThreadContext* ct, const void* ptr) {
   const TarvosaHeap* heap = ct->heap;
@@ -38,39 +34,6 @@ const char* tarvosaGC_checkObject(TarvosaThreadContext* ct, const void* ptr) {
   if (tarvosaObject_class(cls) != tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_CLASS))
     return notAClass;
   return NULL;
-}
-
-// The first reference byte of the class's instances: its mask, or bits 0-7 of its bit set.
-static uint32_t firstLayoutByte(TarvosaObject cls) {
-  TarvosaWord refs = tarvosaGC_getField(cls, TARVOSA_CLASS_REFS);
-  if (tarvosaClass_instanceWords(cls) <= TARVOSA_CLASS_REFS_MASK_WORDS) return refs & 0xFF;
-  TarvosaObject bitSet = tarvosaGC_toBlock(refs);
-  return bitSet == NULL
-             ? 0
-             : *static_cast<TarvosaWord*>(tarvosaArray_elementAddress(bitSet, 1, 2)) & 0xFF;
-}
-
-// A class the boot loader or the system class loader knows. Before the loaders' class sets
-// exist (early start-up), every class passes.
-static int isKnownClass(TarvosaThreadContext* ct, TarvosaObject cls) {
-  const TarvosaVMData* vm = ct->vm;
-  TarvosaObject boot = vm->bootLoadedClasses;
-  if (boot == NULL) return 1;
-  if (tarvosaSortedSet_find(ct, cls, boot) == cls) return 1;
-  TarvosaObject system = vm->systemClassLoader;
-  TarvosaObject systemSet = system != NULL ? tarvosaLoader_loadedClassSet(ct, system) : NULL;
-  return systemSet != NULL && tarvosaSortedSet_find(ct, cls, systemSet) == cls;
-}
-
-// Array classes are taken as they are; other classes must lay their instances out as the block
-// is laid out.
-TarvosaObject tarvosaGC_classOfBlock(TarvosaThreadContext* ct, TarvosaWord* block) {
-  if (tarvosaGC_checkObject(ct, block) != NULL) return NULL;
-  TarvosaObject cls = tarvosaObject_class(block);
-  if (!isKnownClass(ct, cls)) return NULL;
-  if (tarvosaClass_isArray(cls)) return cls;
-  uint32_t refs = tarvosaGC_refByte(tarvosaGC_blockPlace(ct->heap, block));
-  return ((refs ^ firstLayoutByte(cls)) & LAYOUT_BYTE_COMPARED) == 0 ? cls : NULL;
 }
 
 // ---- Array blocks -------------------------------------------------------------------------

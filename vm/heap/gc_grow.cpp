@@ -12,7 +12,7 @@ static constexpr int64_t ALIGNMENT_SLACK = TARVOSA_BLOCK_BYTES - 1;
 static constexpr uint32_t PAGE_BYTES = 1u << TARVOSA_PAGE_SHIFT;
 static constexpr int64_t MAX_GROWTH_BLOCKS = 0x7FFFFFFF;
 
-void* tarvosaVM_allocHeapMemory(TarvosaThreadContext* ct, int64_t bytes, int32_t mode) {
+void* tarvosaGC_allocHeapMemory(TarvosaThreadContext* ct, int64_t bytes, int32_t mode) {
   TARVOSA_UNUSED(mode);  // heap memory is always mapped zeroed
   tarvosaThread_enterNative(ct);
   void* memory = tarvosaResources_allocHeapMemory(bytes, "VM", __LINE__);
@@ -29,7 +29,7 @@ int32_t tarvosaGC_growFirstChunk(TarvosaThreadContext* ct, int32_t blocks) {
 // A zeroed page table for the pages of [low, high), both page-aligned; NULL when none.
 static uint8_t* newPageTable(TarvosaThreadContext* ct, uint32_t low, uint64_t high) {
   int64_t pages = static_cast<int64_t>((high - low) >> TARVOSA_PAGE_SHIFT);
-  return static_cast<uint8_t*>(tarvosaVM_allocHeapMemory(ct, pages, MEMORY_ZEROED));
+  return static_cast<uint8_t*>(tarvosaGC_allocHeapMemory(ct, pages, MEMORY_ZEROED));
 }
 
 // A new chunk of inc bytes of blocks; the page table is replaced when the memory lies outside it.
@@ -38,7 +38,7 @@ static int addNewChunk(TarvosaThreadContext* ct, int64_t inc) {
   int64_t bytes = tarvosaGC_heapBytesWithGCData(static_cast<uint64_t>(inc));
   if (bytes < 0 || bytes > INT32_MAX) return 0;
   bytes += ALIGNMENT_SLACK;
-  uint8_t* memory = static_cast<uint8_t*>(tarvosaVM_allocHeapMemory(ct, bytes, MEMORY_ZEROED));
+  uint8_t* memory = static_cast<uint8_t*>(tarvosaGC_allocHeapMemory(ct, bytes, MEMORY_ZEROED));
   if (memory == NULL) return 0;
   uint32_t start = tarvosaGC_toWord(memory);
   uint32_t low = start & ~(PAGE_BYTES - 1);

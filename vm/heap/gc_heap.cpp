@@ -242,7 +242,7 @@ static int setUpHeap(TarvosaThreadContext* ct, TarvosaHeap* heap, const TarvosaH
   }
   if (!makeRootList(ct, heap) || !makeMemoryPool(ct, heap, setup)) return 0;
   if (!tarvosaGC_initThreadRoots(ct, ct, setup->refMapSlots)) return 0;
-  heap->heapMonitor = tarvosaMonitor_newMonitorObject(ct);
+  heap->heapMonitor = tarvosaAlloc_newMonitorObject(ct);
   return heap->heapMonitor != NULL && makeAreas(ct, heap);
 }
 

@@ -252,9 +252,3 @@ void tarvosaGC_runMemoryReservation(TarvosaThreadContext* ct, int forever) {
     tarvosaScheduler_blockSelfOrOther(ct, ct, TARVOSA_BLOCKED_WAIT_FOR_RESERVED_MEMORY);
   }
 }
-
-void tarvosaGC_updateReservedMemoryUse(TarvosaThreadContext* ct) {
-  if (ct->heap == NULL) return;  // not bound to a heap yet
-  ct->usesReservedMemory =
-      ct->basePriority < ct->heap->reservePriority || ct->leastEligible ? 0 : 1;
-}

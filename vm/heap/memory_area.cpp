@@ -3,8 +3,7 @@
 // collected themselves.
 #include "tarvosa/alloc.h"
 #include "tarvosa/array.h"
-#include "tarvosa/exception.h"
-#include "tarvosa/interpreter.h"
+#include "tarvosa/hooks.h"
 #include "tarvosa/vm.h"
 
 static TarvosaWord* poolNext(TarvosaWord* range) {
@@ -153,10 +152,10 @@ static void growAreaStack(TarvosaThreadContext* ct, TarvosaObject thread) {
   int32_t length = areaStackLength(old);
   TarvosaObject saved = tarvosaAlloc_saveAndClearArea(ct);
   tarvosaAlloc_restoreArea(ct, areaOfThreadObject(ct, thread));
-  TarvosaObject grown = tarvosaInterpreter_tryNewArray(
+  TarvosaObject grown = tarvosaHooks_engine.tryNewArray(
       ct, 2 * length + 3, tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_OBJECT_ARRAY));
   tarvosaAlloc_restoreArea(ct, saved);
-  if (grown == NULL) tarvosaException_throwOutOfMemoryError(ct);
+  if (grown == NULL) tarvosaHooks_throwOutOfMemoryError(ct);
   tarvosaGC_copyArrayReferences(ct, old, 0, grown, 0, length);
   tarvosaGC_setRefField(ct, thread, TARVOSA_THREAD_SCOPE_STACK, grown);
 }

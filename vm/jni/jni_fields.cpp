@@ -100,7 +100,7 @@ static T JNICALL getField(JNIEnv* env, jobject obj, jfieldID id) {
   TarvosaObject object = instanceOf(ct, obj);
   T value{};
   if (object != NULL) {
-    tarvosaJVMTIevent_FieldAccess(ct);
+    if (tarvosaHooks_toolsActive(ct)) tarvosaHooks_tools.fieldAccess(ct);
     value = readField<T>(object, fieldOf(id));
   }
   tarvosaGC_popRoot(ct);
@@ -129,7 +129,7 @@ static void JNICALL setField(JNIEnv* env, jobject obj, jfieldID id, T value) {
   TarvosaThreadContext* ct = tarvosaJNI_enter(env, 1);
   TarvosaObject object = instanceOf(ct, obj);
   if (object != NULL) {
-    tarvosaJVMTIevent_FieldModification(ct);
+    if (tarvosaHooks_toolsActive(ct)) tarvosaHooks_tools.fieldModification(ct);
     if constexpr (std::is_same_v<T, jobject>) storeRefField(ct, object, fieldOf(id), value);
     else memcpy(fieldBytes(object, fieldOf(id)), &value, sizeof value);
   }

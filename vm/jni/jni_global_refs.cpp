@@ -58,7 +58,7 @@ TarvosaObject tarvosaJNI_resolveIfWeak(TarvosaThreadContext* ct, jobject handle)
 static TarvosaObject tableMonitor(TarvosaThreadContext* ct) {
   TarvosaVMData* vm = ct->vm;
   if (vm->globalRefsMonitor == NULL) {
-    TarvosaObject monitor = tarvosaMonitor_newMonitorObject(ct);
+    TarvosaObject monitor = tarvosaAlloc_newMonitorObject(ct);
     if (vm->globalRefsMonitor == NULL) vm->globalRefsMonitor = monitor;
   }
   return vm->globalRefsMonitor;

@@ -20,7 +20,7 @@
 
 #include "jni_class_group.h"
 
-TarvosaVMData* tarvosaVM_instance = NULL;
+TarvosaVMData* tarvosaJNI_createdVM = NULL;
 
 // The family of a version (bits 28-30). This build has no tool interface: every version of
 // that family is one it does not support.
@@ -79,7 +79,7 @@ static jint JNICALL GetEnv(JavaVM* jvm, void** penv, jint version) {
 
 // A record for the calling thread, attached and in native state; NULL when none can be had.
 static TarvosaThreadContext* takeAttachRecord(TarvosaVMData* vm) {
-  TarvosaThreadContext* record = tarvosaThread_attachCurrent(vm);
+  TarvosaThreadContext* record = tarvosaJavaThread_attachCurrent(vm);
   if (record != NULL) record->jniEnvTable = tarvosaJNI_getFunctions();
   return record;
 }
@@ -113,7 +113,7 @@ static int32_t makeThreadObject(TarvosaThreadContext* ct, const JavaVMAttachArgs
   // The constructor takes the group of the current thread, this one.
   if (args != NULL && args->group != NULL)
     tarvosaGC_setRefField(ct, thread, THREAD_GROUP, tarvosaJNI_resolveIfWeak(ct, args->group));
-  TarvosaObject constructor = tarvosaThread_javaMethod(ct, "<init>", "(Z)V");
+  TarvosaObject constructor = tarvosaJavaThread_javaMethod(ct, "<init>", "(Z)V");
   if (constructor == NULL || !tarvosaInterpreter_hasStackRoom(ct, 2)) return 0;
   tarvosaInterpreter_pushRef(ct, thread);
   tarvosaInterpreter_pushInt(ct, 0);
@@ -130,7 +130,7 @@ static int32_t makeThreadObject(TarvosaThreadContext* ct, const JavaVMAttachArgs
 
 // Thread.exit: the thread leaves its group. Runs in VM state with nothing pending.
 static void exitThreadObject(TarvosaThreadContext* ct) {
-  TarvosaObject exit = tarvosaThread_javaMethod(ct, "exit", "()V");
+  TarvosaObject exit = tarvosaJavaThread_javaMethod(ct, "exit", "()V");
   if (ct->javaThread == NULL || exit == NULL || !tarvosaInterpreter_hasStackRoom(ct, 1)) return;
   tarvosaInterpreter_pushRef(ct, ct->javaThread);
   tarvosaInvoke_callMethod(ct, exit);
@@ -150,7 +150,7 @@ static void endThreadObject(TarvosaThreadContext* ct) {
     tarvosaMonitor_notify(ct, joined, true);
     tarvosaMonitor_exitChecked(ct, joined);
   }
-  tarvosaThread_nonDaemonEnded(ct);
+  tarvosaJavaThread_nonDaemonEnded(ct);
   ct->javaThread = NULL;
   if (ct->javaThreadHandle != NULL) tarvosaGC_removeRoot(ct, ct->javaThreadHandle);
   ct->javaThreadHandle = NULL;
@@ -186,9 +186,9 @@ static void undoAttach(TarvosaThreadContext* ct, int32_t leaveGroup) {
   releaseThreadState(ct);
   if (leaveGroup) exitThreadObject(ct);
   endThreadObject(ct);
-  tarvosaThread_resetContext(ct);
+  tarvosaJavaThread_resetRecord(ct);
   tarvosaThread_enterNative(ct);
-  tarvosaThread_detach(ct->vm, ct);
+  tarvosaJavaThread_detach(ct->vm, ct);
 }
 
 static jint attachCurrentThread(JavaVM* jvm, void** penv, void* argument, int32_t daemon) {
@@ -209,8 +209,8 @@ static jint attachCurrentThread(JavaVM* jvm, void** penv, void* argument, int32_
     undoAttach(ct, 0);
     return attachFailed(vm, penv);
   }
-  if (!daemon) tarvosaThread_addNonDaemonCount(ct, 1);
-  tarvosaThread_adoptNativePriority(ct);
+  if (!daemon) tarvosaJavaThread_addNonDaemonCount(ct, 1);
+  tarvosaJavaThread_adoptNativePriority(ct);
   tarvosaThread_enterNative(ct);
   *penv = ct;
   return JNI_OK;
@@ -267,7 +267,7 @@ void tarvosaJNI_fillInvocationFunctions(JNINativeInterface_* table) {
 
 extern "C" JNIEXPORT jint JNICALL JNI_GetCreatedJavaVMs(JavaVM** buffer, jsize length,
                                                         jsize* count) {
-  TarvosaVMData* vm = tarvosaVM_instance;
+  TarvosaVMData* vm = tarvosaJNI_createdVM;
   if (vm == NULL || length < 1) {
     *count = 0;
     return JNI_OK;
@@ -279,7 +279,7 @@ extern "C" JNIEXPORT jint JNICALL JNI_GetCreatedJavaVMs(JavaVM** buffer, jsize l
 }
 
 extern "C" JNIEXPORT jint JNICALL JNI_CreateJavaVM(JavaVM**, void**, void*) {
-  return tarvosaVM_instance != NULL ? JNI_EEXIST : JNI_ERR;
+  return tarvosaJNI_createdVM != NULL ? JNI_EEXIST : JNI_ERR;
 }
 
 extern "C" JNIEXPORT jint JNICALL JNI_GetDefaultJavaVMInitArgs(void*) { return JNI_ERR; }

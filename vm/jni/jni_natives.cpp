@@ -42,7 +42,7 @@ static jint registerOne(TarvosaThreadContext* ct, TarvosaObject cls, const JNINa
     }
     return JNI_ERR;
   }
-  tarvosaNative_bindLibraryFunction(ct, method, entry->fnPtr);
+  tarvosaJNI_bindLibraryFunction(ct, method, entry->fnPtr);
   return JNI_OK;
 }
 
@@ -93,8 +93,7 @@ static jint JNICALL UnregisterNatives(JNIEnv* env, jclass clazz) {
     void* thrower = reinterpret_cast<void*>(tarvosaJNI_throwUnregisteredNative);
     for (TarvosaObject m = tarvosaClass_firstMethod(cls); m != NULL;
          m = tarvosaClass_nextMember(m)) {
-      if (tarvosaClass_memberFlags(m) & ACC_NATIVE)
-        tarvosaNative_bindLibraryFunction(ct, m, thrower);
+      if (tarvosaClass_memberFlags(m) & ACC_NATIVE) tarvosaJNI_bindLibraryFunction(ct, m, thrower);
     }
     result = JNI_OK;
   }
@@ -118,7 +117,7 @@ static jint JNICALL MonitorEnter(JNIEnv* env, jobject handle) {
     if (failure != NULL) {
       tarvosaException_setPending(ct, failure);
     } else {
-      tarvosaJVMTI_pushOwnedMonitor(ct, object, false);
+      tarvosaMonitor_pushOwned(ct, object, false);
       result = JNI_OK;
     }
   }
@@ -136,7 +135,7 @@ static jint JNICALL MonitorExit(JNIEnv* env, jobject handle) {
   } else if (tarvosaMonitor_exit(ct, object) == 0) {
     tarvosaJNI_throwNoMessage(ct, TARVOSA_SLOT_ILLEGAL_MONITOR_STATE_EXCEPTION);
   } else {
-    tarvosaJVMTI_popOwnedMonitor(ct, object, false);
+    tarvosaMonitor_popOwned(ct, object, false);
     result = JNI_OK;
   }
   tarvosaGC_popRoot(ct);

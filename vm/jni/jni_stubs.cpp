@@ -94,7 +94,7 @@ JNIEnv* tarvosaJNI_enterCall(TarvosaThreadContext* ct, TarvosaJNICall* call) {
   TarvosaObject method = static_cast<TarvosaObject>(ct->calleeMethod);
   call->frame = ct->frameIndex;
   call->declaringClass = reinterpret_cast<jclass>(tarvosaClass_memberClass(method));
-  tarvosaJNI_pushNativeFrame(ct, TARVOSA_NATIVE_FRAME_NO_CATCH, method);
+  tarvosaInterpreter_pushNativeFrame(ct, TARVOSA_NATIVE_FRAME_NO_CATCH, method);
   tarvosaThread_enterNative(ct);
   return reinterpret_cast<JNIEnv*>(ct);
 }

@@ -94,7 +94,7 @@ static int32_t patchStrings(TarvosaThreadContext* ct, TarvosaObject loader) {
   for (int32_t i = 0; i < n; i++) {
     if (e[i].bootFlag != (loader == NULL)) continue;
     TarvosaObject cls = *e[i].classSlot;
-    int32_t code = tarvosaVM_expectClassInROM(ct, cls);
+    int32_t code = tarvosaNative_expectClassInROM(ct, cls);
     if (code == 0)
       code = tarvosaCPool_resolveString(ct, tarvosaClass_cpool(cls), e[i].cpIndex, e[i].resultSlot);
     if (code != 0) return code;

@@ -45,7 +45,7 @@ int32_t tarvosaVM_envInt(const char* name, int32_t defaultValue) {
     result = 0;
   }
   tarvosaEnv_free(value, buffer);
-  return tarvosaVM_saturate32(result);
+  return tarvosaValue_saturate32(result);
 }
 
 int32_t tarvosaVM_envBool(const char* name, int32_t defaultValue) {
@@ -90,13 +90,13 @@ static int64_t envParsed(const char* name, int64_t defaultValue, ValueParser par
 }
 
 int64_t tarvosaVM_envSize(const char* name, int64_t defaultValue) {
-  return envParsed(name, defaultValue, tarvosaVM_parseSize);
+  return envParsed(name, defaultValue, tarvosaValue_parseSize);
 }
 
 int32_t tarvosaVM_envSize32(const char* name, int32_t defaultValue) {
-  return tarvosaVM_saturate32(tarvosaVM_envSize(name, defaultValue));
+  return tarvosaValue_saturate32(tarvosaVM_envSize(name, defaultValue));
 }
 
 int32_t tarvosaVM_envDuration32(const char* name, int32_t defaultValue) {
-  return tarvosaVM_saturate32(envParsed(name, defaultValue, tarvosaVM_parseDuration));
+  return tarvosaValue_saturate32(envParsed(name, defaultValue, tarvosaValue_parseDuration));
 }

@@ -124,20 +124,20 @@ static void freeExitEvent(void* context) {
 }
 
 static int32_t startSyncThread(void* context) {
-  return tarvosaThread_startSyncThread(static_cast<TarvosaVMData*>(context));
+  return tarvosaJavaThread_startSyncThread(static_cast<TarvosaVMData*>(context));
 }
 
 static void stopSyncThread(void* context) {
-  int32_t error = tarvosaThread_stopSyncThread(static_cast<TarvosaVMData*>(context));
+  int32_t error = tarvosaJavaThread_stopSyncThread(static_cast<TarvosaVMData*>(context));
   if (error != 0) exitWithoutCleanup(error);
 }
 
 static int32_t startPoolThreads(void* context) {
-  return tarvosaThread_startPoolThreads(static_cast<TarvosaVMData*>(context));
+  return tarvosaJavaThread_startPoolThreads(static_cast<TarvosaVMData*>(context));
 }
 
 static void terminatePoolThreads(void* context) {
-  tarvosaThread_terminatePoolThreads(static_cast<TarvosaVMData*>(context));
+  tarvosaVM_terminatePoolThreads(static_cast<TarvosaVMData*>(context));
 }
 
 static const TarvosaStep THREAD_STEPS[] = {
@@ -152,11 +152,11 @@ int32_t tarvosaVM_runThreadSteps(TarvosaVMData* vm, int32_t phase) {
                             NULL);
 }
 
-void tarvosaThread_terminatePoolThreads(TarvosaVMData* vm) {
+void tarvosaVM_terminatePoolThreads(TarvosaVMData* vm) {
   // Sockets are the class library's descriptors: a thread blocked on one is woken by
-  // tarvosaThread_terminate. The registry stops taking new entries; no kind is released yet.
+  // tarvosaJavaThread_terminate. The registry stops taking new entries; no kind is released yet.
   tarvosaResources_shutdown(REGISTRY_STOP_KIND);
-  int32_t error = tarvosaThread_terminateStartedThreads(vm);
+  int32_t error = tarvosaJavaThread_terminateStartedThreads(vm);
   if (error != 0) exitWithoutCleanup(error);
   // The class path's jar files are opened and closed by the class library's loaders.
 }
@@ -166,7 +166,7 @@ void tarvosaThread_terminatePoolThreads(TarvosaVMData* vm) {
 // A failure returns the code and leaves the layers and the arena to the registry's teardown.
 int32_t tarvosaVM_create(int32_t argc, char** argv, TarvosaLauncherArgs* args,
                          TarvosaVMData** out) {
-  tarvosaVM_instance = NULL;
+  tarvosaJNI_createdVM = NULL;
   TarvosaVMData* vm = NULL;
   if (tarvosaVM_allocate(&vm) != 0) return TARVOSA_EXIT_STARTUP;
   *out = vm;
@@ -185,7 +185,7 @@ int32_t tarvosaVM_create(int32_t argc, char** argv, TarvosaLauncherArgs* args,
 void tarvosaVM_activate(TarvosaVMData* vm) {
   if (vm->exitCode != TARVOSA_EXIT_UNSET) return;
   vm->classFileMagic = TARVOSA_CLASS_FILE_MAGIC;
-  tarvosaThread_startMainThread(vm);
+  tarvosaJavaThread_startMainThread(vm);
 }
 
 static bool refusedForPermission() {

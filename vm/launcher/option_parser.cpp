@@ -601,7 +601,7 @@ static int32_t addAgentOption(const char* argument) {
 static int32_t takeSize(const char* argument, const char* text, const Option& option,
                         TarvosaLauncherOptions* options) {
   int32_t failed = 0;
-  int64_t size = tarvosaVM_parseSize(text, &failed);
+  int64_t size = tarvosaValue_parseSize(text, &failed);
   if (failed) {
     fprintf(stderr, "** ERROR tarvosavm: option >>%s<< could not be parsed\n", argument);
     return TARVOSA_ERROR_INVALID_ARGUMENT;
@@ -614,7 +614,7 @@ static int32_t takeSize(const char* argument, const char* text, const Option& op
     *fieldAt<int64_t>(options, option.target) = size;
     return 0;
   }
-  int32_t size32 = tarvosaVM_saturate32(size);
+  int32_t size32 = tarvosaValue_saturate32(size);
   if (option.kind == STACK_SIZE) {
     *fieldAt<int32_t>(options, option.target) = size32;
     return 0;
@@ -629,7 +629,7 @@ static int32_t takeSize(const char* argument, const char* text, const Option& op
 static const char* xxSize(const char* rest, const char* argument, int64_t* out, int32_t* error) {
   if (rest[0] != '=' || rest[1] == '\0') return "missing argument";
   int32_t failed = 0;
-  *out = tarvosaVM_parseSize(rest + 1, &failed);
+  *out = tarvosaValue_parseSize(rest + 1, &failed);
   if (failed) {
     fprintf(stderr, "** ERROR tarvosavm: option >>%s<< could not be parsed\n", argument);
     *error = TARVOSA_ERROR_INVALID_ARGUMENT;

@@ -1,12 +1,14 @@
 // The VM record's creation: one record per process, zeroed, with the start values that no owner
-// sets before first use.
+// sets before first use, after every layer has filled its hook record.
 #include <stdio.h>
 #include <string.h>
 
 #include "tarvosa/error.h"
+#include "tarvosa/hooks.h"
 #include "tarvosa/launch.h"
 #include "tarvosa/os_thread.h"
 #include "tarvosa/resources.h"
+#include "tarvosa/startup.h"
 #include "tarvosa/vm.h"
 
 // The executable's data starts it at 1; it stays 2 once a record was made in this process.
@@ -30,6 +32,16 @@ static uint64_t startCounter() {
   return tarvosaTime_getHighResolutionTimestamp(&now) ? now : 0;
 }
 
+void tarvosaVM_fillHooks() {
+  tarvosaScheduler_fillHooks(&tarvosaHooks_cpu);
+  tarvosaGC_fillHooks(&tarvosaHooks_heap);
+  tarvosaClass_fillHooks(&tarvosaHooks_classes);
+  tarvosaInterpreter_fillHooks(&tarvosaHooks_engine);
+  tarvosaJNI_fillHooks(&tarvosaHooks_jni);
+  tarvosaJVMTI_fillHooks(&tarvosaHooks_tools);
+  tarvosaHooks_launcher.prepareMainThread = tarvosaVM_prepareMainThread;
+}
+
 int32_t tarvosaVM_allocate(TarvosaVMData** out) {
   int32_t word =
       __atomic_exchange_n(&tarvosaVM_initWord, TARVOSA_VM_INIT_CREATED, __ATOMIC_SEQ_CST);
@@ -41,6 +53,7 @@ int32_t tarvosaVM_allocate(TarvosaVMData** out) {
   if (word != TARVOSA_VM_INIT_FRESH)
     tarvosaError_fatal(TARVOSA_FATAL_INTERNAL,
                        "global variables are not initialized correctly (init code: %d)", word);
+  tarvosaVM_fillHooks();
   TarvosaVMData* vm =
       static_cast<TarvosaVMData*>(tarvosaResources_malloc(sizeof(TarvosaVMData), "VM", __LINE__));
   if (vm == NULL) {
@@ -50,7 +63,7 @@ int32_t tarvosaVM_allocate(TarvosaVMData** out) {
   memset(vm, 0, sizeof *vm);
   storeStartValues(vm);
   vm->startCounterNs = startCounter();
-  tarvosaVM_instance = vm;
+  tarvosaJNI_createdVM = vm;
   *out = vm;
   return 0;
 }

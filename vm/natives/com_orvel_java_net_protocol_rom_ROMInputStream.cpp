@@ -4,7 +4,7 @@
 
 #include "tarvosa/array.h"
 #include "tarvosa/exception.h"
-#include "tarvosa/launcher.h"
+#include "tarvosa/loader.h"
 #include "tarvosa/scheduler.h"
 #include "tarvosa/utf8.h"
 #include "tarvosa/vm.h"
@@ -26,7 +26,7 @@ extern "C" int32_t Tar_com_orvel_java_net_protocol_rom_ROMInputStream_nativeInit
   if (name == NULL) tarvosaException_throwNullPointerExceptionNoMessage(ct);
   TarvosaObject bytes = tarvosaUTF8_fromString(ct, name, NULL);
   if (bytes == NULL) tarvosaException_throwOutOfMemoryError(ct);
-  return tarvosaVM_findResource(ct, TarvosaUTF8{bytes, -1});
+  return tarvosaClasses_findResource(ct, TarvosaUTF8{bytes, -1});
 }
 
 extern "C" int32_t Tar_com_orvel_java_net_protocol_rom_ROMInputStream_nativeReadOneByte(

@@ -1,6 +1,7 @@
 // Natives of com.orvel.tarvosa.lang.MemoryReservationThread: the collector's reserved memory.
 #include "tarvosa/heap.h"
 #include "tarvosa/monitor.h"
+#include "tarvosa/object.h"
 #include "tarvosa/scheduler.h"
 #include "tarvosa/vm.h"
 

@@ -10,7 +10,7 @@
 
 // The module behind handle; anything else throws.
 static TarvosaNativeLibrary* checkedModule(TarvosaThreadContext* ct, int64_t handle) {
-  TarvosaNativeLibrary* lib = tarvosaNative_findLibrary(ct, handle);
+  TarvosaNativeLibrary* lib = tarvosaJNI_findLibrary(ct, handle);
   if (lib == NULL || lib->loader != NULL) {
     tarvosaException_throwIllegalArgumentExceptionText(ct, "not a loaded module");
   }
@@ -19,7 +19,7 @@ static TarvosaNativeLibrary* checkedModule(TarvosaThreadContext* ct, int64_t han
 
 // The table of the module behind handle; a module without one throws.
 static const TarvosaModuleTable* checkedTable(TarvosaThreadContext* ct, int64_t handle) {
-  const TarvosaModuleTable* table = tarvosaNative_moduleTable(checkedModule(ct, handle)->handle);
+  const TarvosaModuleTable* table = tarvosaJNI_moduleTable(checkedModule(ct, handle)->handle);
   if (table == NULL) {
     tarvosaException_throwOnError(ct,
                                   tarvosaError_set(ct, TARVOSA_ERROR_UNSATISFIED_LINK,
@@ -35,7 +35,7 @@ extern "C" void Tar_com_orvel_tarvosa_lang_ModuleLoader_registerLoadedClass(
   if (cls == NULL) tarvosaException_throwNullPointerExceptionText(ct, "class is null");
   if (tarvosaClass_loader(cls) != NULL)
     tarvosaException_throwIllegalArgumentExceptionText(ct, "not a class of the boot loader");
-  tarvosaNative_bindModuleClass(ct, table, cls);
+  tarvosaJNI_bindModuleClass(ct, table, cls);
 }
 
 // Runs inside a native frame of ModuleLoader.load, so that JNI_OnLoad's stack shows the load.
@@ -45,10 +45,10 @@ extern "C" int64_t Tar_com_orvel_tarvosa_lang_ModuleLoader_load(TarvosaThreadCon
   if (!tarvosaInterpreter_hasStackRoom(ct, TARVOSA_NATIVE_FRAME_SLOTS + 1))
     tarvosaException_throwStackOverflowError(ct);
   int32_t savedFrame = ct->frameIndex;
-  tarvosaJNI_pushNativeFrame(ct, TARVOSA_NATIVE_FRAME_NO_CATCH,
-                             tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_MODULE_LOADER_LOAD));
-  int64_t handle = tarvosaNative_loadLibrary(ct, name, NULL);
-  tarvosaJNI_popNativeFrame(ct);
+  tarvosaInterpreter_pushNativeFrame(ct, TARVOSA_NATIVE_FRAME_NO_CATCH,
+                                     tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_MODULE_LOADER_LOAD));
+  int64_t handle = tarvosaJNI_loadLibrary(ct, name, NULL);
+  tarvosaInterpreter_popNativeFrame(ct);
   ct->frameIndex = savedFrame;
   return handle;
 }
@@ -56,7 +56,7 @@ extern "C" int64_t Tar_com_orvel_tarvosa_lang_ModuleLoader_load(TarvosaThreadCon
 extern "C" void Tar_com_orvel_tarvosa_lang_ModuleLoader_unload(TarvosaThreadContext* ct,
                                                                int64_t module) {
   TarvosaNativeLibrary* lib = checkedModule(ct, module);
-  const TarvosaModuleTable* table = tarvosaNative_moduleTable(lib->handle);
-  if (table != NULL) tarvosaNative_unbindModuleClasses(ct, table);
-  tarvosaNative_unloadLibrary(ct, module);
+  const TarvosaModuleTable* table = tarvosaJNI_moduleTable(lib->handle);
+  if (table != NULL) tarvosaJNI_unbindModuleClasses(ct, table);
+  tarvosaJNI_unloadLibrary(ct, module);
 }

@@ -1,7 +1,7 @@
 // Native of com.orvel.tarvosa.lang.ROMResource: the image's built-in resources as read-only
 // direct buffers over the image itself; nothing is copied.
 #include "tarvosa/jni_internal.h"
-#include "tarvosa/launcher.h"
+#include "tarvosa/loader.h"
 #include "tarvosa/object.h"
 #include "tarvosa/utf8.h"
 #include "tarvosa/vm.h"
@@ -15,7 +15,7 @@ static int32_t resourceIndex(TarvosaThreadContext* ct, TarvosaObject name) {
     tarvosaJNI_throwIfNonePending(ct, oom, NULL);
     return -1;
   }
-  return tarvosaVM_findResource(ct, TarvosaUTF8{bytes, -1});
+  return tarvosaClasses_findResource(ct, TarvosaUTF8{bytes, -1});
 }
 
 // The image lies in read-only memory, where a write through the buffer would fault: the caller

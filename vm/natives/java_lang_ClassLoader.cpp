@@ -11,7 +11,6 @@
 #include "tarvosa/invoke.h"
 #include "tarvosa/java_stack.h"
 #include "tarvosa/jstring.h"
-#include "tarvosa/launcher.h"
 #include "tarvosa/loader.h"
 #include "tarvosa/native_invoke.h"
 #include "tarvosa/object.h"
@@ -52,7 +51,7 @@ extern "C" int32_t Tar_java_lang_ClassLoader_isROMresource(TarvosaThreadContext*
   const TarvosaBuilderConfig* config = &ct->vm->config;
   if (config->resourceCount == 0) return 0;
   if (name == NULL) tarvosaException_throwNullPointerExceptionNoMessage(ct);
-  return tarvosaVM_findResource(ct, utf8Name(ct, name, 0, "resource name")) >= 0;
+  return tarvosaClasses_findResource(ct, utf8Name(ct, name, 0, "resource name")) >= 0;
 }
 
 // ---- Definition, lookup and linking ---------------------------------------------------------
@@ -145,7 +144,7 @@ extern "C" int64_t Tar_java_lang_ClassLoader_getLibrarySymbolAddress0(TarvosaThr
                                                                       TarvosaObject name) {
   if (name == NULL) tarvosaException_throwNullPointerExceptionNoMessage(ct);
   // A handle that names no loaded library must never reach the system's lookup.
-  if (tarvosaNative_findLibrary(ct, handle) == NULL) {
+  if (tarvosaJNI_findLibrary(ct, handle) == NULL) {
     tarvosaException_throwIllegalArgumentExceptionText(ct, "not a loaded library");
   }
   char symbol[MAX_SYMBOL_BYTES + 1];
@@ -197,14 +196,14 @@ extern "C" void Tar_java_lang_ClassLoader_load(TarvosaThreadContext* ct, Tarvosa
   if (!tarvosaInterpreter_hasStackRoom(ct, TARVOSA_NATIVE_FRAME_SLOTS + 1))
     tarvosaException_throwStackOverflowError(ct);
   int32_t savedFrame = ct->frameIndex;
-  tarvosaJNI_pushNativeFrame(ct, TARVOSA_NATIVE_FRAME_NO_CATCH,
-                             tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_CLASS_LOADER_LOAD));
+  tarvosaInterpreter_pushNativeFrame(ct, TARVOSA_NATIVE_FRAME_NO_CATCH,
+                                     tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_CLASS_LOADER_LOAD));
   TarvosaObject from = libraryFromClass(ct, lib);
   TarvosaObject loader = from == NULL ? NULL : tarvosaClass_loader(from);
-  uint64_t library = static_cast<uint64_t>(tarvosaNative_loadLibrary(ct, name, loader));
+  uint64_t library = static_cast<uint64_t>(tarvosaJNI_loadLibrary(ct, name, loader));
   tarvosaMisc_store64(handle, static_cast<TarvosaWord>(library),
                       static_cast<TarvosaWord>(library >> 32));
-  tarvosaJNI_popNativeFrame(ct);
+  tarvosaInterpreter_popNativeFrame(ct);
   ct->frameIndex = savedFrame;
   tarvosaGC_popRoot(ct);
   tarvosaGC_popRoot(ct);
@@ -212,12 +211,12 @@ extern "C" void Tar_java_lang_ClassLoader_load(TarvosaThreadContext* ct, Tarvosa
 
 extern "C" void Tar_java_lang_ClassLoader_unload(TarvosaThreadContext* ct, TarvosaObject lib) {
   TarvosaWord* handle = libraryHandle(ct, lib);
-  tarvosaNative_unloadLibrary(ct, static_cast<int64_t>(tarvosaMisc_load64(handle)));
+  tarvosaJNI_unloadLibrary(ct, static_cast<int64_t>(tarvosaMisc_load64(handle)));
 }
 
 extern "C" void Tar_java_lang_ClassLoader_freeCallDataList(TarvosaThreadContext* ct,
                                                            TarvosaObject self) {
-  tarvosaNative_releaseLibraryCalls(ct, self);
+  tarvosaJNI_releaseLibraryCalls(ct, self);
 }
 
 // ---- Assertion directives -------------------------------------------------------------------

@@ -6,8 +6,8 @@
 // The first exit code recorded stays: an uncaught exception's 1 survives a later exit(0).
 extern "C" void Tar_java_lang_Shutdown_halt0(TarvosaThreadContext* ct, int32_t status) {
   TarvosaVMData* vm = ct->vm;
-  vm->exitCode = tarvosaVM_exitCodeAfterHalt(vm->exitCode, status);
-  tarvosaVM_exit(ct, vm->exitCode);
+  vm->exitCode = tarvosaJavaThread_exitCodeAfterHalt(vm->exitCode, status);
+  tarvosaJavaThread_exitVM(ct, vm->exitCode);
 }
 
 extern "C" void Tar_java_lang_Shutdown_runAllFinalizers(TarvosaThreadContext* ct) {

@@ -58,8 +58,12 @@ extern "C" int32_t Tar_java_lang_System_identityHashCode(TarvosaThreadContext* c
   return static_cast<int32_t>(mixed ^ ((c & 0x7FFFFFu) << 8));
 }
 
+// The clock is read in native state.
 extern "C" int64_t Tar_java_lang_System_nativeCurrentTimeMillis(TarvosaThreadContext* ct) {
-  return tarvosaTime_currentTimeMillisInVM(ct);
+  tarvosaThread_enterNative(ct);
+  int64_t millis = tarvosaTime_currentTimeMillisNoCt(ct->vm);
+  tarvosaThread_leaveNative(ct);
+  return millis;
 }
 
 // CLOCK_MONOTONIC nanoseconds as they are, 0 when the clock fails.

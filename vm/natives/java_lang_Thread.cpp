@@ -4,6 +4,7 @@
 // that act on another thread hold it through its join monitor, so that it cannot end and give
 // its record to a new Java thread meanwhile. A Thread without a record (not started, or
 // finished) gets 0, false or NULL.
+#include "tarvosa/alloc.h"
 #include "tarvosa/error.h"
 #include "tarvosa/exception.h"
 #include "tarvosa/interpreter.h"
@@ -27,18 +28,18 @@ constexpr int32_t LAST_CONFIGURABLE_THREAD = TARVOSA_MAX_THREADS - 1;
 // The record bound to thread: the caller's own, else the object's; NULL when none is.
 static TarvosaThreadContext* recordOf(TarvosaThreadContext* ct, TarvosaObject thread) {
   if (thread == ct->javaThread) return ct;
-  return tarvosaThread_ofJavaThread(thread);
+  return tarvosaJavaThread_ofJavaThread(thread);
 }
 
 // The caller's own record, or the other living thread's held by its join monitor.
 static TarvosaThreadContext* holdRecord(TarvosaThreadContext* ct, TarvosaObject thread) {
   if (thread == ct->javaThread) return ct;
-  return tarvosaThread_lockJavaThread(ct, thread);
+  return tarvosaJavaThread_lockJavaThread(ct, thread);
 }
 
 static void releaseRecord(TarvosaThreadContext* ct, TarvosaObject thread,
                           TarvosaThreadContext* record) {
-  if (record != ct) tarvosaThread_unlockJavaThread(ct, thread);
+  if (record != ct) tarvosaJavaThread_unlockJavaThread(ct, thread);
 }
 
 extern "C" int32_t Tar_java_lang_Thread_getNumberOfThreads(TarvosaThreadContext* ct) {
@@ -72,15 +73,15 @@ extern "C" int32_t Tar_java_lang_Thread_start0(TarvosaThreadContext* ct, Tarvosa
   tarvosaGC_pushRoot(ct, self);
   tarvosaInterpreter_monitorEnterOrThrow(ct, vm->poolMonitor);
   int32_t result = START_OK;
-  TarvosaThreadContext* record = tarvosaThread_allocFromPool(ct);
+  TarvosaThreadContext* record = tarvosaJavaThread_allocFromPool(ct);
   if (record == NULL) {
     result = noRecordResult(vm);
   } else {
     record->affinity = tarvosaScheduler_cpuMaskFor(ct, cpu, NULL);
-    if (tarvosaThread_setJavaThread(ct, self, record)) {
+    if (tarvosaJavaThread_setJavaThread(ct, self, record)) {
       tarvosaAlloc_setThreadQuota(ct, record, -1, -1, -1, 1);
       int32_t priority = static_cast<int32_t>(tarvosaGC_getField(self, TARVOSA_THREAD_PRIORITY));
-      tarvosaThread_start(ct, record, priority);
+      tarvosaJavaThread_start(ct, record, priority);
     } else {
       tarvosaThread_returnToPool(ct, record);
       result = START_OUT_OF_MEMORY;
@@ -152,9 +153,9 @@ extern "C" TarvosaObject Tar_java_lang_Thread_nativeFillInStackTraceFor(TarvosaT
   TarvosaThreadContext* record = recordOf(ct, thread);
   if (record == NULL) return NULL;
   tarvosaGC_pushRoot(ct, throwable);
-  tarvosaThread_stopForStackInspection(ct, record);
+  tarvosaJavaThread_stopForStackInspection(ct, record);
   tarvosaException_fillInStackTrace(ct, record, throwable);
-  tarvosaThread_resumeAfterStackInspection(ct, record);
+  tarvosaJavaThread_resumeAfterStackInspection(ct, record);
   tarvosaGC_popRoot(ct);
   return throwable;
 }
@@ -208,6 +209,6 @@ extern "C" void Tar_java_lang_Thread_interrupt0(TarvosaThreadContext* ct, Tarvos
 extern "C" void Tar_java_lang_Thread_setNativeName(TarvosaThreadContext* ct, TarvosaObject self) {
   TarvosaThreadContext* record = holdRecord(ct, self);
   if (record == NULL) return;
-  tarvosaThread_updateNativeName(ct, record);
+  tarvosaJavaThread_updateNativeName(ct, record);
   releaseRecord(ct, self, record);
 }

@@ -38,8 +38,8 @@ static TarvosaObject parameterName(TarvosaThreadContext* ct, TarvosaObject metho
 // Makes parameter i of the table, stored into parameters; self, table and parameters are roots.
 static void newParameter(TarvosaThreadContext* ct, TarvosaObject self, TarvosaObject method,
                          TarvosaObject table, TarvosaObject parameters, int32_t i) {
-  TarvosaObject parameter =
-      tarvosaAlloc_newInstanceOrThrow(ct, tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_PARAMETER));
+  TarvosaObject parameter = tarvosaInterpreter_newInstanceOrThrow(
+      ct, tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_PARAMETER));
   tarvosaArray_setRef(ct, parameters, i, parameter);
   int32_t nameIndex =
       static_cast<int32_t>(tarvosaArray_getChar(table, PARAMETER_ENTRY_ELEMENTS * i));

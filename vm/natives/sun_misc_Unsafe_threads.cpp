@@ -54,7 +54,7 @@ extern "C" void Tar_sun_misc_Unsafe_unpark(TarvosaThreadContext* ct, TarvosaObje
                                            TarvosaObject thread) {
   TARVOSA_UNUSED(self);
   tarvosaScheduler_enterVMLock(ct);
-  TarvosaThreadContext* target = tarvosaThread_ofJavaThread(thread);
+  TarvosaThreadContext* target = tarvosaJavaThread_ofJavaThread(thread);
   if (target != NULL) {
     if ((target->blockingReasons & PARK_REASONS) != 0)
       tarvosaScheduler_unblock(ct, target, PARK_REASONS, true);

@@ -18,7 +18,7 @@ extern "C" TarvosaObject Tar_sun_reflect_NativeConstructorAccessorImpl_newInstan
   if (tarvosaClass_state(cls) != TARVOSA_CLASS_STATE_INITIALIZED &&
       !tarvosaInterpreter_initializeClass(ct, cls, TARVOSA_INIT_NO_THROW))
     tarvosaException_throwPending(ct);
-  TarvosaObject instance = tarvosaGC_pushRoot(ct, tarvosaAlloc_newInstanceOrThrow(ct, cls));
+  TarvosaObject instance = tarvosaGC_pushRoot(ct, tarvosaInterpreter_newInstanceOrThrow(ct, cls));
   tarvosaReflect_invoke(ct, record, instance, arguments, types, NULL);
   tarvosaGC_popRoot(ct);
   tarvosaGC_popRoot(ct);

@@ -11,8 +11,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "tarvosa/launcher.h"
 #include "tarvosa/os.h"
+#include "tarvosa/value_parse.h"
 
 // Payloads and headers are 16-byte aligned, as malloc's are on x86-64.
 constexpr int ALIGN_LOG2 = 4;
@@ -233,7 +233,7 @@ static uint64_t requestedSize(int32_t* fromSetting) {
   *fromSetting = text != NULL && *text != 0;
   if (!*fromSetting) return TARVOSA_LOW_REGION_DEFAULT_BYTES;
   int32_t failed = 0;
-  int64_t size = tarvosaVM_parseSize(text, &failed);
+  int64_t size = tarvosaValue_parseSize(text, &failed);
   uint64_t limit = SEARCH_TOP - SEARCH_BOTTOM;
   if (!failed && size >= static_cast<int64_t>(TARVOSA_LOW_REGION_MIN_BYTES) &&
       static_cast<uint64_t>(size) <= limit)

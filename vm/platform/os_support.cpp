@@ -1,5 +1,5 @@
-// Platform layer: the per-thread native last error and its text, environment reads, file close
-// and critical sections over POSIX.
+// Platform layer: the per-thread native last error and its text, file close and critical
+// sections over POSIX.
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include "tarvosa/os.h"
-#include "tarvosa/resources.h"
 
 // The last error of the calling thread; an empty text means "derive it from the code".
 static __thread int32_t lastErrorCode;
@@ -18,8 +17,6 @@ constexpr int32_t CONNECTION_RESET_CODE = 10054;
 constexpr int32_t CONNECTION_REFUSED_CODE = 10061;
 // What the C library says for a code it does not know.
 static constexpr char UNKNOWN_ERROR_PREFIX[] = "Unknown error";
-// Without a buffer a value gets a block of at least this size.
-constexpr size_t ENV_BLOCK_BYTES = 4096;
 
 void tarvosaOS_setNativeLastError(int32_t code, const char* message) {
   lastErrorCode = code;
@@ -63,25 +60,6 @@ static void deriveErrorText(int32_t code) {
 const char* tarvosaOS_getLastErrorString() {
   if (lastErrorText[0] == 0) deriveErrorText(lastErrorCode);
   return lastErrorText;
-}
-
-char* tarvosaEnv_get(const char* name, char* buffer, size_t size) {
-  const char* value = getenv(name);
-  if (value == NULL || value[0] == 0) return NULL;
-  size_t bytes = strlen(value) + 1;
-  if (buffer != NULL && bytes <= size) return static_cast<char*>(memcpy(buffer, value, bytes));
-  size_t blockBytes = buffer == NULL && bytes < ENV_BLOCK_BYTES ? ENV_BLOCK_BYTES : bytes;
-  char* block =
-      static_cast<char*>(tarvosaResources_malloc(blockBytes, "tarvosa_envvars", __LINE__));
-  if (block == NULL) {
-    fprintf(stderr, "Failed to allocate %d bytes for var %s", static_cast<int>(blockBytes), name);
-    return NULL;
-  }
-  return static_cast<char*>(memcpy(block, value, bytes));
-}
-
-void tarvosaEnv_free(char* value, char* buffer) {
-  if (value != NULL && value != buffer) tarvosaResources_free(value);
 }
 
 int32_t tarvosaOS_fileClose(int32_t handle) {

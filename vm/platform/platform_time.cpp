@@ -56,20 +56,6 @@ int64_t tarvosaTime_currentTimeMillis(TarvosaThreadContext* ct) {
   return tarvosaTime_currentTimeMillisNoCt(ct->vm);
 }
 
-int64_t tarvosaTime_currentTimeMillisInVM(TarvosaThreadContext* ct) {
-  tarvosaThread_enterNative(ct);
-  int64_t millis = tarvosaTime_currentTimeMillisNoCt(ct->vm);
-  tarvosaThread_leaveNative(ct);
-  return millis;
-}
-
 int64_t tarvosaTime_relativeTimeMillisNoCt(TarvosaVMData* vm) {
   return tarvosaTime_get(vm->realtimeClock, NULL, NULL);
-}
-
-int64_t tarvosaTime_relativeTimeMillisInVM(TarvosaThreadContext* ct) {
-  tarvosaThread_enterNative(ct);
-  int64_t millis = tarvosaTime_get(ct->vm->clockNanos, NULL, NULL);
-  tarvosaThread_leaveNative(ct);
-  return millis;
 }

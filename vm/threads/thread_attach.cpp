@@ -75,7 +75,8 @@ static bool takeSlotAndRoots(TarvosaThreadContext* record, TarvosaVMData* vm) {
 
 // The calling native thread acts as the record while it is set up: it takes the CPU in the
 // record's name and leaves it in native state, where the next thread that needs it takes it.
-TarvosaThreadContext* tarvosaThread_makeAttachRecord(TarvosaThreadContext* ct, TarvosaVMData* vm) {
+TarvosaThreadContext* tarvosaJavaThread_makeAttachRecord(TarvosaThreadContext* ct,
+                                                         TarvosaVMData* vm) {
   TarvosaThreadContext* record =
       tarvosaThread_newContext(vm, NO_THREAD_NUMBER, vm->config.javaStackSize);
   if (record == NULL) return NULL;
@@ -97,7 +98,7 @@ TarvosaThreadContext* tarvosaThread_makeAttachRecord(TarvosaThreadContext* ct, T
   return NULL;
 }
 
-TarvosaThreadContext* tarvosaThread_attachCurrent(TarvosaVMData* vm) {
+TarvosaThreadContext* tarvosaJavaThread_attachCurrent(TarvosaVMData* vm) {
   // Saved first: making a record gives the calling thread the VM's priority and processor.
   TarvosaOSSchedule before;
   int32_t native = TARVOSA_NO_SAVED_OS_PRIORITY;
@@ -109,7 +110,7 @@ TarvosaThreadContext* tarvosaThread_attachCurrent(TarvosaVMData* vm) {
     record->nextFree = NULL;
   }
   tarvosaScheduler_exitVMLockNoThread(vm);
-  if (record == NULL) record = tarvosaThread_makeAttachRecord(NULL, vm);
+  if (record == NULL) record = tarvosaJavaThread_makeAttachRecord(NULL, vm);
   if (record == NULL) return NULL;
   tarvosaThread_initNativeStack(record);
   if (!tarvosaOS_threadAttachCurrent(&record->osThread))
@@ -121,10 +122,10 @@ TarvosaThreadContext* tarvosaThread_attachCurrent(TarvosaVMData* vm) {
   return record;
 }
 
-void tarvosaThread_detach(TarvosaVMData* vm, TarvosaThreadContext* record) {
+void tarvosaJavaThread_detach(TarvosaVMData* vm, TarvosaThreadContext* record) {
   tarvosaScheduler_detachCpu(record);
-  tarvosaThread_restoreNativePriority(record);
-  tarvosaThread_restoreAffinity(record);
+  tarvosaJavaThread_restoreNativePriority(record);
+  tarvosaJavaThread_restoreAffinity(record);
   tarvosaThread_setCurrent(NULL);
   tarvosaScheduler_enterVMLockNoThread(vm);
   if (!tarvosaOS_threadDetach(&record->osThread))
@@ -159,7 +160,7 @@ static int32_t javaPriorityOfNative(TarvosaVMData* vm, int32_t native) {
 
 // Base priority under threadLock, dynamic and OS priority under the VM lock: the OS priority is
 // applied afresh because the attachment may have changed it behind the record's back.
-void tarvosaThread_adoptNativePriority(TarvosaThreadContext* ct) {
+void tarvosaJavaThread_adoptNativePriority(TarvosaThreadContext* ct) {
   TarvosaVMData* vm = ct->vm;
   int32_t p = ct->osPriority == TARVOSA_NO_SAVED_OS_PRIORITY
                   ? ct->basePriority
@@ -186,13 +187,13 @@ static void warnNotRestored(TarvosaVMData* vm, const char* what) {
 }
 
 // The record's next thread gets its OS priority applied whatever the record applied last.
-void tarvosaThread_restoreNativePriority(TarvosaThreadContext* ct) {
+void tarvosaJavaThread_restoreNativePriority(TarvosaThreadContext* ct) {
   if (ct->osPriority == TARVOSA_NO_SAVED_OS_PRIORITY) return;
   ct->osPriority = TARVOSA_NO_SAVED_OS_PRIORITY;
   ct->priorityFlags |= TARVOSA_PRIORITY_REAPPLY;
   if (!tarvosaOS_threadRestorePolicy(&ct->osThread)) warnNotRestored(ct->vm, "priority");
 }
 
-void tarvosaThread_restoreAffinity(TarvosaThreadContext* ct) {
+void tarvosaJavaThread_restoreAffinity(TarvosaThreadContext* ct) {
   if (!tarvosaOS_threadRestoreAffinity(&ct->osThread)) warnNotRestored(ct->vm, "affinity");
 }

@@ -3,19 +3,22 @@
 #include <stdio.h>
 
 #include "tarvosa/class.h"
+#include "tarvosa/error.h"
 #include "tarvosa/exception.h"
 #include "tarvosa/interpreter.h"
+#include "tarvosa/invoke.h"
 #include "tarvosa/jstring.h"
 #include "tarvosa/monitor.h"
 #include "tarvosa/recorder.h"
 #include "tarvosa/scheduler.h"
+#include "tarvosa/startup.h"
 #include "tarvosa/thread_life.h"
 #include "tarvosa/vm.h"
 
 // Bytes of a native name with its NUL, as the OS keeps them.
 constexpr int32_t NATIVE_NAME_BYTES = 16;
 
-TarvosaThreadContext* tarvosaThread_ofJavaThread(TarvosaObject thread) {
+TarvosaThreadContext* tarvosaJavaThread_ofJavaThread(TarvosaObject thread) {
   if (thread == NULL) return NULL;
   uint64_t address =
       tarvosaMisc_load64(tarvosaGC_longFieldAddress(thread, TARVOSA_THREAD_INTERNAL_THREAD));
@@ -32,19 +35,19 @@ static void unbindRecord(TarvosaThreadContext* ct, TarvosaThreadContext* record)
   if (record->javaThreadHandle != NULL) tarvosaGC_removeRoot(ct, record->javaThreadHandle);
   record->javaThreadHandle = NULL;
   record->javaThread = NULL;
-  tarvosaThread_updateNativeName(ct, record);
+  tarvosaJavaThread_updateNativeName(ct, record);
 }
 
 // The root is made before anything changes, so a failure leaves both sides as they were.
-int32_t tarvosaThread_setJavaThread(TarvosaThreadContext* ct, TarvosaObject thread,
-                                    TarvosaThreadContext* target) {
+int32_t tarvosaJavaThread_setJavaThread(TarvosaThreadContext* ct, TarvosaObject thread,
+                                        TarvosaThreadContext* target) {
   tarvosaGC_pushRoot(ct, thread);
   TarvosaObject node = target == NULL ? NULL : tarvosaGC_addRoot(ct, thread);
   if (target != NULL && node == NULL) {
     tarvosaGC_popRoot(ct);
     return 0;
   }
-  TarvosaThreadContext* old = tarvosaThread_ofJavaThread(thread);
+  TarvosaThreadContext* old = tarvosaJavaThread_ofJavaThread(thread);
   if (old != NULL) unbindRecord(ct, old);
   if (target != NULL) {
     // The record lets go of the thread it had.
@@ -54,7 +57,7 @@ int32_t tarvosaThread_setJavaThread(TarvosaThreadContext* ct, TarvosaObject thre
     }
     target->javaThreadHandle = node;
     target->javaThread = thread;
-    tarvosaThread_updateNativeName(ct, target);
+    tarvosaJavaThread_updateNativeName(ct, target);
   }
   storeContext(thread, target);
   tarvosaGC_popRoot(ct);
@@ -74,23 +77,24 @@ static bool isLiving(TarvosaObject thread) {
 }
 
 // Holding the join monitor keeps the record bound: the thread's end needs it to unbind.
-TarvosaThreadContext* tarvosaThread_lockJavaThread(TarvosaThreadContext* ct, TarvosaObject thread) {
+TarvosaThreadContext* tarvosaJavaThread_lockJavaThread(TarvosaThreadContext* ct,
+                                                       TarvosaObject thread) {
   if (thread == NULL) return NULL;
   TarvosaObject joined = joinMonitor(ct, thread);
   tarvosaGC_pushRoot(ct, thread);
   tarvosaInterpreter_monitorEnterOrThrow(ct, joined);
   tarvosaGC_popRoot(ct);
-  TarvosaThreadContext* record = tarvosaThread_ofJavaThread(thread);
+  TarvosaThreadContext* record = tarvosaJavaThread_ofJavaThread(thread);
   if (record != NULL && isLiving(thread)) return record;
   tarvosaInterpreter_monitorExit(ct, joined);
   return NULL;
 }
 
-void tarvosaThread_unlockJavaThread(TarvosaThreadContext* ct, TarvosaObject thread) {
+void tarvosaJavaThread_unlockJavaThread(TarvosaThreadContext* ct, TarvosaObject thread) {
   tarvosaInterpreter_monitorExit(ct, joinMonitor(ct, thread));
 }
 
-int32_t tarvosaThread_isDaemon(TarvosaThreadContext* ct) {
+int32_t tarvosaJavaThread_isDaemon(TarvosaThreadContext* ct) {
   if (ct->javaThread == NULL) return 0;
   return (tarvosaGC_getField(ct->javaThread, TARVOSA_THREAD_FLAGS) & TARVOSA_THREAD_FLAG_DAEMON) !=
          0;
@@ -106,7 +110,8 @@ static void formNativeName(TarvosaThreadContext* record, char* name) {
 }
 
 // On this platform the OS thread keeps the name it was created with; the name is only recorded.
-void tarvosaThread_updateNativeName(TarvosaThreadContext* caller, TarvosaThreadContext* record) {
+void tarvosaJavaThread_updateNativeName(TarvosaThreadContext* caller,
+                                        TarvosaThreadContext* record) {
   TarvosaVMData* vm = record->vm;
   tarvosaScheduler_enterVMLock(caller);
   if (tarvosaScheduler_eventEnabled(vm, TARVOSA_EVENT_THREAD_NAME))
@@ -120,16 +125,35 @@ void tarvosaThread_updateNativeName(TarvosaThreadContext* caller, TarvosaThreadC
 
 // ---- Stack inspection -----------------------------------------------------------------------
 
-void tarvosaThread_stopForStackInspection(TarvosaThreadContext* inspector,
-                                          TarvosaThreadContext* record) {
+void tarvosaJavaThread_stopForStackInspection(TarvosaThreadContext* inspector,
+                                              TarvosaThreadContext* record) {
   if (record == inspector) return;
   if (__atomic_add_fetch(&record->inspectionCount, 1, __ATOMIC_SEQ_CST) == 1)
     tarvosaScheduler_blockSelfOrOther(inspector, record, TARVOSA_BLOCKED_STACK_INSPECTION);
 }
 
-void tarvosaThread_resumeAfterStackInspection(TarvosaThreadContext* inspector,
-                                              TarvosaThreadContext* record) {
+void tarvosaJavaThread_resumeAfterStackInspection(TarvosaThreadContext* inspector,
+                                                  TarvosaThreadContext* record) {
   if (record == inspector) return;
   if (__atomic_sub_fetch(&record->inspectionCount, 1, __ATOMIC_SEQ_CST) == 0)
     tarvosaScheduler_unblock(inspector, record, TARVOSA_BLOCKED_STACK_INSPECTION, true);
+}
+
+// ---- A new Thread object ---------------------------------------------------------------------
+
+int32_t tarvosaJavaThread_newThreadObject(TarvosaThreadContext* ct, TarvosaThreadContext* record,
+                                          int32_t isMain) {
+  TarvosaObject cls = tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_THREAD);
+  TarvosaObject thread = cls == NULL ? NULL : tarvosaClass_allocInstance(ct, cls);
+  if (thread == NULL)
+    return tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "alloc thread instance");
+  tarvosaGC_pushRoot(ct, thread);
+  int32_t bound = tarvosaJavaThread_setJavaThread(ct, thread, record);
+  tarvosaGC_popRoot(ct);
+  if (!bound) return tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "alloc thread instance");
+  int32_t code = tarvosaInterpreter_requireStackRoom(ct, 2, "alloc thread instance");
+  if (code != 0) return code;
+  tarvosaInterpreter_pushRef(ct, thread);
+  tarvosaInterpreter_pushInt(ct, isMain ? 1 : 0);
+  return tarvosaInvoke_callStaticMethodByName(ct, cls, "<init>", "(Z)V");
 }

@@ -33,9 +33,9 @@ static void nameThread(TarvosaOSThread* record, const char* name) {
   pthread_setname_np(record->handle, shortName);
 }
 
-int32_t tarvosaThread_createNativeThread(TarvosaVMData* vm, TarvosaThreadContext* record,
-                                         const char* name, const TarvosaPriorityMap* entry,
-                                         TarvosaThreadStart start) {
+int32_t tarvosaJavaThread_createNativeThread(TarvosaVMData* vm, TarvosaThreadContext* record,
+                                             const char* name, const TarvosaPriorityMap* entry,
+                                             TarvosaThreadStart start) {
   bool taken = !tarvosaScheduler_holdsVMLock(vm, NULL);
   if (taken) tarvosaScheduler_enterVMLockNoThread(vm);
   int32_t normal = tarvosaThread_nativePriority(vm, TARVOSA_NORM_PRIORITY);
@@ -69,7 +69,7 @@ static void* syncThreadBody(void* argument) {
   return NULL;
 }
 
-int32_t tarvosaThread_startSyncThread(TarvosaVMData* vm) {
+int32_t tarvosaJavaThread_startSyncThread(TarvosaVMData* vm) {
   TarvosaBuilderConfig* config = &vm->config;
   if (config->timeSliceNs <= 0 || vm->syncThread == NULL) return 0;
   if (config->nativeStackSize < config->minNativeStackSize) {
@@ -77,14 +77,14 @@ int32_t tarvosaThread_startSyncThread(TarvosaVMData* vm) {
             (long)config->nativeStackSize, (int)config->minNativeStackSize);
     return TARVOSA_ERROR_C_STACK_OVERFLOW;
   }
-  if (tarvosaThread_createNativeThread(vm, vm->syncThread, "Tar_Sync", &config->syncPriority,
-                                       syncThreadBody) != 0)
+  if (tarvosaJavaThread_createNativeThread(vm, vm->syncThread, "Tar_Sync", &config->syncPriority,
+                                           syncThreadBody) != 0)
     return TARVOSA_ERROR_SYNC_THREAD_START;
   vm->syncThreadRunning = 1;
   return 0;
 }
 
-int32_t tarvosaThread_stopSyncThread(TarvosaVMData* vm) {
+int32_t tarvosaJavaThread_stopSyncThread(TarvosaVMData* vm) {
   if (!vm->syncThreadRunning) return 0;
   tarvosaOS_threadSignal(&vm->syncThread->osThread);
   if (!tarvosaOS_threadJoin(&vm->syncThread->osThread, sliceMillis(vm) + SYNC_JOIN_EXTRA_MS))
@@ -107,7 +107,7 @@ static int32_t joinThread(TarvosaThreadContext* caller, TarvosaThreadContext* re
 // The platform cannot interrupt a thread's blocking call: the caller must wait.
 static void interruptPlatformIO(TarvosaOSThread* thread) { TARVOSA_UNUSED(thread); }
 
-int32_t tarvosaThread_terminate(TarvosaVMData* vm, TarvosaThreadContext* record) {
+int32_t tarvosaJavaThread_terminate(TarvosaVMData* vm, TarvosaThreadContext* record) {
   tarvosaScheduler_enterVMLockNoThread(vm);
   if (!record->terminate && record->state != TARVOSA_STATE_TERMINATED) {
     record->terminate = 1;
@@ -144,8 +144,8 @@ static int32_t awaitTermination(TarvosaThreadContext* caller, TarvosaThreadConte
   return 1;
 }
 
-int32_t tarvosaThread_terminateNicely(TarvosaThreadContext* caller, TarvosaThreadContext* record,
-                                      int32_t verbose) {
+int32_t tarvosaJavaThread_terminateNicely(TarvosaThreadContext* caller,
+                                          TarvosaThreadContext* record, int32_t verbose) {
   if (record->attachRecord) return record->attached ? 0 : 1;
   tarvosaScheduler_requestTermination(caller, record);
   tarvosaThread_interruptBlockingIO(caller, record);

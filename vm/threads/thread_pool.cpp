@@ -8,6 +8,7 @@
 #include "tarvosa/error.h"
 #include "tarvosa/exception.h"
 #include "tarvosa/heap.h"
+#include "tarvosa/hooks.h"
 #include "tarvosa/interpreter.h"
 #include "tarvosa/invoke.h"
 #include "tarvosa/launch.h"
@@ -27,10 +28,10 @@ constexpr int32_t EXIT_SHUTDOWN_FAILED = 70;
 constexpr int32_t EXIT_UNCAUGHT = 1;
 
 static void runJavaThreadStep(TarvosaThreadContext* ct);
-TarvosaThreadRunStep tarvosaThread_runStep = runJavaThreadStep;
+TarvosaThreadRunStep tarvosaJavaThread_runStep = runJavaThreadStep;
 
-TarvosaObject tarvosaThread_javaMethod(TarvosaThreadContext* ct, const char* name,
-                                       const char* signature) {
+TarvosaObject tarvosaJavaThread_javaMethod(TarvosaThreadContext* ct, const char* name,
+                                           const char* signature) {
   TarvosaObject cls = tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_THREAD);
   TarvosaObject method = NULL;
   if (cls == NULL) return NULL;
@@ -41,24 +42,24 @@ TarvosaObject tarvosaThread_javaMethod(TarvosaThreadContext* ct, const char* nam
 
 // ---- The native threads of pooled records ---------------------------------------------------
 
-int32_t tarvosaThread_startPoolThread(TarvosaVMData* vm, TarvosaThreadContext* record) {
+int32_t tarvosaJavaThread_startPoolThread(TarvosaVMData* vm, TarvosaThreadContext* record) {
   record->isUnused = 1;
   tarvosaScheduler_registerThread(vm, record, TARVOSA_BLOCKED_UNUSED);
   char name[POOL_THREAD_NAME_BYTES];
   snprintf(name, sizeof name, "Tar_%d", (int)record->threadIndex);
-  int32_t error = tarvosaThread_createNativeThread(
-      vm, record, name, &vm->config.priorityMap[TARVOSA_NORM_PRIORITY], tarvosaThread_body);
+  int32_t error = tarvosaJavaThread_createNativeThread(
+      vm, record, name, &vm->config.priorityMap[TARVOSA_NORM_PRIORITY], tarvosaJavaThread_body);
   if (error != 0) tarvosaScheduler_unregisterThread(vm, record);
   return error;
 }
 
 // Entries from threadTableUsed - 1 down to 0; the error of the last failure, or 0.
-int32_t tarvosaThread_terminateStartedThreads(TarvosaVMData* vm) {
+int32_t tarvosaJavaThread_terminateStartedThreads(TarvosaVMData* vm) {
   int32_t error = 0;
   while (vm->threadTableUsed > 0) {
     int32_t index = vm->threadTableUsed - 1;
     TarvosaThreadContext* record = vm->threads[index];
-    int32_t result = tarvosaThread_terminate(vm, record);
+    int32_t result = tarvosaJavaThread_terminate(vm, record);
     if (result == 0) tarvosaOS_threadDestroy(&record->osThread);
     else error = result;
     __atomic_store_n(&vm->threadTableUsed, index, __ATOMIC_RELEASE);
@@ -67,7 +68,7 @@ int32_t tarvosaThread_terminateStartedThreads(TarvosaVMData* vm) {
 }
 
 // A failure after some threads started stops those before the step reports it.
-int32_t tarvosaThread_startPoolThreads(TarvosaVMData* vm) {
+int32_t tarvosaJavaThread_startPoolThreads(TarvosaVMData* vm) {
   const TarvosaBuilderConfig* config = &vm->config;
   if (config->nativeStackSize < config->minNativeStackSize) {
     fprintf(stderr, "** ERROR tarvosavm: C stack too small (current %ld bytes, min. %d bytes)\n",
@@ -78,15 +79,15 @@ int32_t tarvosaThread_startPoolThreads(TarvosaVMData* vm) {
   for (int32_t i = 0; i < config->numThreads; i++) {
     TarvosaThreadContext* record = vm->threads[i];
     // The set-up leaves an entry empty when its record could not be allocated.
-    int32_t error =
-        record == NULL ? TARVOSA_ERROR_OUT_OF_MEMORY : tarvosaThread_startPoolThread(vm, record);
+    int32_t error = record == NULL ? TARVOSA_ERROR_OUT_OF_MEMORY
+                                   : tarvosaJavaThread_startPoolThread(vm, record);
     if (error == 0) {
       __atomic_store_n(&vm->threadTableUsed, i + 1, __ATOMIC_RELEASE);
       continue;
     }
     fprintf(stderr, "** ERROR tarvosavm: creation of application thread %ld out of %ld failed!\n",
             static_cast<long>(i + 1), static_cast<long>(config->numThreads));
-    tarvosaThread_terminateStartedThreads(vm);
+    tarvosaJavaThread_terminateStartedThreads(vm);
     return error;
   }
   return 0;
@@ -118,14 +119,14 @@ static void releasePooledRecord(TarvosaThreadContext* ct, TarvosaThreadContext* 
   tarvosaThread_freeContext(record);
 }
 
-int32_t tarvosaThread_createPooledThread(TarvosaThreadContext* ct) {
+int32_t tarvosaJavaThread_createPooledThread(TarvosaThreadContext* ct) {
   TarvosaThreadContext* record = claimPooledRecord(ct);
   if (record == NULL) return 0;
   TarvosaObject area = tarvosaAlloc_saveAndClearArea(ct);
   int32_t made =
       tarvosaGC_initThreadRoots(ct, record, record->stackCapacity + TARVOSA_JAVA_STACK_SLACK_SLOTS);
   tarvosaAlloc_restoreArea(ct, area);
-  if (!made || tarvosaThread_startPoolThread(ct->vm, record) != 0) {
+  if (!made || tarvosaJavaThread_startPoolThread(ct->vm, record) != 0) {
     releasePooledRecord(ct, record);
     return 0;
   }
@@ -151,29 +152,37 @@ static void clearJavaStack(TarvosaThreadContext* ct) {
   }
 }
 
+// The main thread runs the VM's start-up sequence, which the launcher hands in; every other
+// thread runs Thread.go.
+static TarvosaObject prepareRun(int32_t isMain, TarvosaThreadContext* ct) {
+  if (isMain) return tarvosaHooks_launcher.prepareMainThread(ct);
+  tarvosaInterpreter_pushRef(ct, ct->javaThread);
+  return ct->vm->threadGoMethod;
+}
+
 static void runJavaThreadStep(TarvosaThreadContext* ct) {
   int32_t isMain = ct->javaThread == NULL;
-  TarvosaObject method = tarvosaThread_prepareRun(isMain, ct);
+  TarvosaObject method = prepareRun(isMain, ct);
   if (method == NULL || tarvosaException_isPending(ct) || ct->terminate) return;
   // The JVMTI VMInit event of the main thread would be posted here; no agent interface exists.
-  tarvosaThread_runJavaThread(ct, method);
-  tarvosaThread_handleUncaughtException(ct, isMain);
+  tarvosaJavaThread_runJavaThread(ct, method);
+  tarvosaJavaThread_handleUncaughtException(ct, isMain);
 }
 
 // One Java thread, then back to the pool; the record sleeps until the next start unless it was
 // taken again meanwhile.
 static void runOnePass(TarvosaThreadContext* ct) {
   startTimes(ct);
-  tarvosaThread_runStep(ct);
+  tarvosaJavaThread_runStep(ct);
   clearJavaStack(ct);
   tarvosaScheduler_clearPreemptionDepth(ct);
-  tarvosaThread_end(ct);
+  tarvosaJavaThread_end(ct);
   tarvosaScheduler_enterVMLock(ct);
   if (!ct->terminate && ct->isUnused) tarvosaScheduler_block(ct, ct, TARVOSA_BLOCKED_UNUSED);
   tarvosaScheduler_exitVMLock(ct);
 }
 
-void* tarvosaThread_body(void* argument) {
+void* tarvosaJavaThread_body(void* argument) {
   TarvosaThreadContext* ct = static_cast<TarvosaThreadContext*>(argument);
   tarvosaScheduler_enterVMLockNoThread(ct->vm);
   tarvosaScheduler_exitVMLockNoThread(ct->vm);
@@ -186,8 +195,8 @@ void* tarvosaThread_body(void* argument) {
   tarvosaError_fatal(TARVOSA_FATAL_INTERNAL, "should not be reached");
 }
 
-void tarvosaThread_runJavaThread(TarvosaThreadContext* ct, TarvosaObject method) {
-  tarvosaThread_updateNativeName(ct, ct);
+void tarvosaJavaThread_runJavaThread(TarvosaThreadContext* ct, TarvosaObject method) {
+  tarvosaJavaThread_updateNativeName(ct, ct);
   // The JVMTI ThreadStart event would be posted here; no agent interface exists.
   if (tarvosaException_isPending(ct)) return;
   TarvosaObject cls = tarvosaClass_memberClass(method);
@@ -199,17 +208,17 @@ void tarvosaThread_runJavaThread(TarvosaThreadContext* ct, TarvosaObject method)
 
 // ---- Starting ---------------------------------------------------------------------------------
 
-void tarvosaThread_start(TarvosaThreadContext* ct, TarvosaThreadContext* record, int32_t p) {
+void tarvosaJavaThread_start(TarvosaThreadContext* ct, TarvosaThreadContext* record, int32_t p) {
   tarvosaThread_setPriority(ct, record, p);
   tarvosaScheduler_enterVMLock(ct);
-  if (!tarvosaThread_isDaemon(record)) tarvosaThread_addNonDaemonCount(ct, 1);
+  if (!tarvosaJavaThread_isDaemon(record)) tarvosaJavaThread_addNonDaemonCount(ct, 1);
   record->isUnused = 0;
   tarvosaScheduler_unblockLocked(ct, record, TARVOSA_BLOCKED_UNUSED, false);
   tarvosaScheduler_exitVMLock(ct);
 }
 
 // Start-up, before any Java thread runs: no monitor is needed for the pool.
-void tarvosaThread_startMainThread(TarvosaVMData* vm) {
+void tarvosaJavaThread_startMainThread(TarvosaVMData* vm) {
   TarvosaThreadContext* record = tarvosaThread_popFree(vm);
   if (record == NULL)
     tarvosaError_fatal(TARVOSA_FATAL_INTERNAL, "no pooled thread for the main thread");
@@ -226,14 +235,14 @@ void tarvosaThread_startMainThread(TarvosaVMData* vm) {
 
 // ---- Ending -----------------------------------------------------------------------------------
 
-int32_t tarvosaThread_addNonDaemonCount(TarvosaThreadContext* ct, int32_t delta) {
+int32_t tarvosaJavaThread_addNonDaemonCount(TarvosaThreadContext* ct, int32_t delta) {
   return __atomic_add_fetch(&ct->vm->nonDaemonCount, delta, __ATOMIC_SEQ_CST);
 }
 
 // The Java shutdown on a fresh Thread object of the record; 0 when it failed.
 static int32_t runJavaShutdown(TarvosaThreadContext* ct) {
-  if (tarvosaThread_newThreadObject(ct, ct, 0) != 0) return 0;
-  TarvosaObject exitVM = tarvosaThread_javaMethod(ct, "exitVM", "()V");
+  if (tarvosaJavaThread_newThreadObject(ct, ct, 0) != 0) return 0;
+  TarvosaObject exitVM = tarvosaJavaThread_javaMethod(ct, "exitVM", "()V");
   if (exitVM == NULL) {
     tarvosaError_set(ct, TARVOSA_ERROR_NO_SUCH_METHOD, "exitVM");
     return 0;
@@ -245,17 +254,17 @@ static int32_t runJavaShutdown(TarvosaThreadContext* ct) {
   return 0;
 }
 
-void tarvosaThread_nonDaemonEnded(TarvosaThreadContext* ct) {
+void tarvosaJavaThread_nonDaemonEnded(TarvosaThreadContext* ct) {
   TarvosaVMData* vm = ct->vm;
-  if (tarvosaThread_isDaemon(ct)) return;
-  if (tarvosaThread_addNonDaemonCount(ct, -1) != 0 || vm->exitRequested) return;
+  if (tarvosaJavaThread_isDaemon(ct)) return;
+  if (tarvosaJavaThread_addNonDaemonCount(ct, -1) != 0 || vm->exitRequested) return;
   if (tarvosaVM_slotObject(vm, TARVOSA_SLOT_THREAD) == NULL)
-    tarvosaVM_exit(ct, EXIT_NO_THREAD_CLASS);
-  tarvosaThread_addNonDaemonCount(ct, 1);
+    tarvosaJavaThread_exitVM(ct, EXIT_NO_THREAD_CLASS);
+  tarvosaJavaThread_addNonDaemonCount(ct, 1);
   int32_t done = runJavaShutdown(ct);
   if (!done) tarvosaError_print(ct, "shutdown failed: ");
-  tarvosaThread_addNonDaemonCount(ct, -1);
-  if (!done) tarvosaVM_exit(ct, EXIT_SHUTDOWN_FAILED);
+  tarvosaJavaThread_addNonDaemonCount(ct, -1);
+  if (!done) tarvosaJavaThread_exitVM(ct, EXIT_SHUTDOWN_FAILED);
 }
 
 // Joiners wait on the object's join monitor until FLAG_DIED is set.
@@ -268,19 +277,19 @@ static void markDied(TarvosaThreadContext* ct, TarvosaObject thread) {
   tarvosaMonitor_doExit(ct, joined, false, false);
 }
 
-void tarvosaThread_end(TarvosaThreadContext* ct) {
+void tarvosaJavaThread_end(TarvosaThreadContext* ct) {
   TarvosaVMData* vm = ct->vm;
   TarvosaObject thread = tarvosaGC_pushRoot(ct, ct->javaThread);
   // The JVMTI ThreadEnd event would be posted here; no agent interface exists.
-  tarvosaThread_nonDaemonEnded(ct);
+  tarvosaJavaThread_nonDaemonEnded(ct);
   tarvosaMonitor_enterChecked(ct, vm->poolMonitor);
   if (thread != NULL) {
     markDied(ct, thread);
-    tarvosaThread_setJavaThread(ct, thread, NULL);
+    tarvosaJavaThread_setJavaThread(ct, thread, NULL);
   }
   ct->isUnused = 1;
   tarvosaThread_returnToPool(ct, ct);
-  tarvosaThread_resetContext(ct);
+  tarvosaJavaThread_resetRecord(ct);
   tarvosaScheduler_setAffinity(ct, ct, vm->defaultAffinity);
   if (!ct->terminate) tarvosaThread_setPriority(ct, ct, TARVOSA_MIN_PRIORITY);
   tarvosaMonitor_exitChecked(ct, vm->poolMonitor);
@@ -289,11 +298,11 @@ void tarvosaThread_end(TarvosaThreadContext* ct) {
 
 // ---- Uncaught exceptions ----------------------------------------------------------------------
 
-void tarvosaThread_handleUncaughtException(TarvosaThreadContext* ct, int32_t isMain) {
+void tarvosaJavaThread_handleUncaughtException(TarvosaThreadContext* ct, int32_t isMain) {
   TarvosaObject pending = tarvosaException_getPending(ct);
   if (pending == NULL || ct->terminate) return;
   TarvosaObject dispatch =
-      tarvosaThread_javaMethod(ct, "dispatchUncaughtException", "(Ljava/lang/Throwable;)V");
+      tarvosaJavaThread_javaMethod(ct, "dispatchUncaughtException", "(Ljava/lang/Throwable;)V");
   if (dispatch != NULL) {
     tarvosaInterpreter_pushRef(ct, ct->javaThread);
     tarvosaInterpreter_pushRef(ct, pending);
@@ -306,5 +315,23 @@ void tarvosaThread_handleUncaughtException(TarvosaThreadContext* ct, int32_t isM
   tarvosaException_printStackTrace(ct, left);
   if (!isMain) return;
   fprintf(stderr, "*** VM error: exception printing failed!\n");
-  tarvosaVM_exit(ct, EXIT_UNCAUGHT);
+  tarvosaJavaThread_exitVM(ct, EXIT_UNCAUGHT);
+}
+
+// ---- Records of the pool ----------------------------------------------------------------------
+
+TarvosaThreadContext* tarvosaJavaThread_allocFromPool(TarvosaThreadContext* ct) {
+  TarvosaVMData* vm = ct->vm;
+  tarvosaMonitor_enterChecked(ct, vm->poolMonitor);
+  TarvosaThreadContext* record = tarvosaThread_popFree(vm);
+  if (record == NULL && tarvosaJavaThread_createPooledThread(ct))
+    record = tarvosaThread_popFree(vm);
+  tarvosaMonitor_exitChecked(ct, vm->poolMonitor);
+  return record;
+}
+
+// The verifier's root of the last run goes back to the collector before the fields are cleared.
+void tarvosaJavaThread_resetRecord(TarvosaThreadContext* ct) {
+  if (ct->verifierRoot != NULL) tarvosaGC_removeRoot(ct, ct->verifierRoot);
+  tarvosaThread_resetContext(ct);
 }

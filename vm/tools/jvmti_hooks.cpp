@@ -1,6 +1,6 @@
-// The tool-interface hooks the runtime calls: the per-thread tool state and the owned-monitor
-// list are kept here; every event hook returns at once while no agent is loaded, and stops the
-// VM as not implemented when one is, since the tool interface itself is not part of this build.
+// The tool layer's side of the tool hooks: it fills tarvosaHooks_tools with its events. Sites
+// post an event only while an agent is loaded; every event then stops the VM as not
+// implemented, since the tool interface itself is not part of this build.
 #include "tarvosa/jvmti_hooks.h"
 
 #include "tarvosa/class.h"
@@ -10,9 +10,6 @@
 #include "tarvosa/resources.h"
 #include "tarvosa/vm.h"
 
-// Bytes of one owned-monitor entry: the object and the frame index.
-constexpr int32_t OWNED_MONITOR_ENTRY_WORDS = 2;
-
 static bool active(TarvosaThreadContext* ct) {
   return ct->vm->jvmtiEnabled != 0 && ct->jvmtiState[TARVOSA_JVMTI_EVENTS_DISABLED] == 0;
 }
@@ -20,15 +17,6 @@ static bool active(TarvosaThreadContext* ct) {
 // A hook whose agent side is missing: reached only when an agent was loaded.
 static void requireAbsent(TarvosaThreadContext* ct, const char* hook) {
   if (active(ct)) tarvosaError_fatalNotImplemented(hook);
-}
-
-// Clears the tool state of a record; the owned-monitor array is kept for the next run.
-void tarvosaJVMTI_initThreadState(TarvosaThreadContext* ct) {
-  int32_t owned = ct->jvmtiState[TARVOSA_JVMTI_OWNED_MONITORS];
-  int32_t capacity = ct->jvmtiState[TARVOSA_JVMTI_OWNED_MONITOR_CAPACITY];
-  for (int i = 0; i < TARVOSA_JVMTI_STATE_WORDS; i++) ct->jvmtiState[i] = 0;
-  ct->jvmtiState[TARVOSA_JVMTI_OWNED_MONITORS] = owned;
-  ct->jvmtiState[TARVOSA_JVMTI_OWNED_MONITOR_CAPACITY] = capacity;
 }
 
 int32_t tarvosaJVMTI_loadAgents(TarvosaThreadContext* ct) {
@@ -76,41 +64,6 @@ int32_t tarvosaJVMTI_handlePopFrame(int32_t value, TarvosaThreadContext* ct) {
   if (ct->jvmtiState[TARVOSA_JVMTI_POP_FRAME_REQUEST] != 0)
     tarvosaError_fatalNotImplemented("tarvosaJVMTI_handlePopFrame");
   return value;
-}
-
-void tarvosaJVMTI_pushOwnedMonitor(TarvosaThreadContext* ct, TarvosaObject object, bool withFrame) {
-  if (object == NULL) return;
-  int32_t count = ct->jvmtiState[TARVOSA_JVMTI_OWNED_MONITOR_COUNT];
-  int32_t capacity = ct->jvmtiState[TARVOSA_JVMTI_OWNED_MONITOR_CAPACITY];
-  TarvosaWord* entries = tarvosaJVMTI_ownedMonitors(ct);
-  if (count == capacity) {
-    size_t entryBytes = OWNED_MONITOR_ENTRY_WORDS * sizeof(TarvosaWord);
-    entries = (TarvosaWord*)tarvosaResources_realloc(
-        entries, (size_t)capacity * entryBytes,
-        (size_t)(capacity + TARVOSA_JVMTI_OWNED_MONITOR_GROWTH) * entryBytes, "JVMTI", __LINE__);
-    if (entries == NULL)
-      tarvosaError_fatal(TARVOSA_FATAL_INTERNAL, "could not allocate memory for monitorInfoArray");
-    ct->jvmtiState[TARVOSA_JVMTI_OWNED_MONITORS] =
-        static_cast<int32_t>(tarvosaWord_fromPointer(entries));
-    ct->jvmtiState[TARVOSA_JVMTI_OWNED_MONITOR_CAPACITY] =
-        capacity + TARVOSA_JVMTI_OWNED_MONITOR_GROWTH;
-  }
-  entries[2 * count] = tarvosaGC_toWord(object);
-  entries[2 * count + 1] = (TarvosaWord)(withFrame ? ct->frameIndex : TARVOSA_NO_FRAME);
-  ct->jvmtiState[TARVOSA_JVMTI_OWNED_MONITOR_COUNT] = count + 1;
-}
-
-void tarvosaJVMTI_popOwnedMonitor(TarvosaThreadContext* ct, TarvosaObject object, bool withFrame) {
-  if (object == NULL) return;
-  int32_t count = ct->jvmtiState[TARVOSA_JVMTI_OWNED_MONITOR_COUNT];
-  TarvosaWord* entries = tarvosaJVMTI_ownedMonitors(ct);
-  TarvosaWord frame = (TarvosaWord)(withFrame ? ct->frameIndex : TARVOSA_NO_FRAME);
-  for (int32_t i = count - 1; i >= 0; i--) {
-    if (entries[2 * i] != tarvosaGC_toWord(object) || entries[2 * i + 1] != frame) continue;
-    for (int32_t j = 2 * i; j < 2 * (count - 1); j++) entries[j] = entries[j + 2];
-    ct->jvmtiState[TARVOSA_JVMTI_OWNED_MONITOR_COUNT] = count - 1;
-    return;
-  }
 }
 
 void tarvosaJVMTIevent_checkSingleStep(TarvosaThreadContext* ct, int32_t opcode) {
@@ -193,4 +146,26 @@ void tarvosaJVMTIevent_MonitorWaited(TarvosaThreadContext* ct, TarvosaObject obj
   TARVOSA_UNUSED(object);
   TARVOSA_UNUSED(timedOut);
   requireAbsent(ct, "tarvosaJVMTIevent_MonitorWaited");
+}
+
+void tarvosaJVMTI_fillHooks(TarvosaToolHooks* hooks) {
+  hooks->checkSingleStep = tarvosaJVMTIevent_checkSingleStep;
+  hooks->findBreakpoint = tarvosaJVMTI_findBreakpoint;
+  hooks->breakpoint = tarvosaJVMTIevent_Breakpoint;
+  hooks->handlePopFrame = tarvosaJVMTI_handlePopFrame;
+  hooks->methodEntry = tarvosaJVMTIevent_MethodEntry;
+  hooks->methodExit = tarvosaJVMTIevent_MethodExit;
+  hooks->framePop = tarvosaJVMTIevent_FramePop;
+  hooks->fieldAccess = tarvosaJVMTIevent_FieldAccess;
+  hooks->fieldModification = tarvosaJVMTIevent_FieldModification;
+  hooks->exception = tarvosaJVMTIevent_Exception;
+  hooks->exceptionCatch = tarvosaJVMTIevent_ExceptionCatch;
+  hooks->classLoad = tarvosaJVMTIevent_ClassLoad;
+  hooks->classPrepare = tarvosaJVMTIevent_ClassPrepare;
+  hooks->monitorContendedEnter = tarvosaJVMTIevent_MonitorContendedEnter;
+  hooks->monitorContendedEntered = tarvosaJVMTIevent_MonitorContendedEntered;
+  hooks->monitorWait = tarvosaJVMTIevent_MonitorWait;
+  hooks->monitorWaited = tarvosaJVMTIevent_MonitorWaited;
+  hooks->agentCount = tarvosaJVMTI_getAgentCount;
+  hooks->agentLibrary = tarvosaJVMTI_getAgentLibrary;
 }

@@ -302,7 +302,7 @@ TEST_F(StaticBinder, AnIndexBoundClassFromElsewhereIsError27) {
   EXPECT_EQ(v.message(),
             "Class bind.Natives loaded by system class loader was expected in ROM, but was "
             "loaded from another source");
-  EXPECT_EQ(tarvosaVM_expectClassInROM(ct, natives), 0);
+  EXPECT_EQ(tarvosaNative_expectClassInROM(ct, natives), 0);
 }
 
 // The boot loader's pass binds the boot records, applies the patches and makes the constant

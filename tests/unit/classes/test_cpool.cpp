@@ -218,13 +218,13 @@ TEST_F(ClassesTest, MethodHandleConstantsCheckTheirTarget) {
   TarvosaObject cls = NULL, handle = NULL;
   ASSERT_EQ(v.define(w.bytes(), &cls), 0) << v.message();
   TarvosaObject pool = tarvosaClass_cpool(cls);
-  EXPECT_EQ(tarvosaCPool_resolveMethodHandle(ct, pool, badKind, &handle),
+  EXPECT_EQ(tarvosaMethodHandle_resolveConstant(ct, pool, badKind, &handle),
             TARVOSA_ERROR_CLASS_FORMAT);
   EXPECT_EQ(v.message(), "illegal MethodHandle kind");
-  EXPECT_EQ(tarvosaCPool_resolveMethodHandle(ct, pool, newSpecial, &handle),
+  EXPECT_EQ(tarvosaMethodHandle_resolveConstant(ct, pool, newSpecial, &handle),
             TARVOSA_ERROR_CLASS_FORMAT);
   EXPECT_EQ(v.message(), "executable must be <init>");
-  EXPECT_EQ(tarvosaCPool_resolveMethodHandle(ct, pool, invokeInit, &handle),
+  EXPECT_EQ(tarvosaMethodHandle_resolveConstant(ct, pool, invokeInit, &handle),
             TARVOSA_ERROR_CLASS_FORMAT);
   EXPECT_EQ(v.message(), "executable must not be <init> nor <clinit>");
 }

@@ -243,7 +243,7 @@ class ClassLibraryVM : public ProgramVM {
     vm->propertyDefineCount = static_cast<int32_t>(definePointers.size());
     vm->exitCode = 255;
     tarvosaJNI_fillInvokeInterface(vm);
-    tarvosaVM_instance = vm;
+    tarvosaJNI_createdVM = vm;
     tarvosaThread_setCurrent(ct);
     ct->osThread.threadId = pthread_self();
     ct->jniEnvTable = tarvosaJNI_getFunctions();

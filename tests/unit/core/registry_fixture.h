@@ -41,6 +41,6 @@ inline int liveEntries(int32_t kind) {
 // The compiled-code budget can be set once per process: every test that needs it takes 4096.
 constexpr uint32_t kTestCodeBudget = 4096;
 inline void setTestCodeBudget() {
-  static const int32_t set = tarvosaAlloc_setCodeMemoryBudget(kTestCodeBudget, 0);
+  static const int32_t set = tarvosaResources_setCodeMemoryBudget(kTestCodeBudget, 0);
   ASSERT_EQ(set, 1);
 }

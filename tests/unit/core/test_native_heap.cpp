@@ -144,23 +144,23 @@ TEST_F(NativeHeap, SemaphoreAllocGivesItsBlockBackWhenRegistrationFails) {
 TEST(CodeBudget, TakesAndReturnsBytes) {
   setTestCodeBudget();
   void* code;
-  ASSERT_EQ(tarvosaAlloc_allocCodeMemory(&code, kTestCodeBudget), 1);
+  ASSERT_EQ(tarvosaResources_allocCodeMemory(&code, kTestCodeBudget), 1);
   ASSERT_NE(code, nullptr);
   static_cast<unsigned char*>(code)[0] = 0xC3;  // ret
   void* more;
-  EXPECT_EQ(tarvosaAlloc_allocCodeMemory(&more, 1), 1);
+  EXPECT_EQ(tarvosaResources_allocCodeMemory(&more, 1), 1);
   EXPECT_EQ(more, nullptr);
-  EXPECT_EQ(tarvosaAlloc_makeCodeExecutable(code, kTestCodeBudget), 1);
-  EXPECT_EQ(tarvosaAlloc_freeCodeMemory(code, kTestCodeBudget), 1);
+  EXPECT_EQ(tarvosaResources_makeCodeExecutable(code, kTestCodeBudget), 1);
+  EXPECT_EQ(tarvosaResources_freeCodeMemory(code, kTestCodeBudget), 1);
   int64_t left = -1;
-  EXPECT_EQ(tarvosaAlloc_getCodeMemoryBudget(&left), 1);
+  EXPECT_EQ(tarvosaResources_getCodeMemoryBudget(&left), 1);
   EXPECT_EQ(left, kTestCodeBudget);
   // A commit the system refuses leaves the budget as it was.
-  EXPECT_EQ(tarvosaAlloc_allocCodeMemory(&more, 0), 1);
+  EXPECT_EQ(tarvosaResources_allocCodeMemory(&more, 0), 1);
   EXPECT_EQ(more, nullptr);
-  tarvosaAlloc_getCodeMemoryBudget(&left);
+  tarvosaResources_getCodeMemoryBudget(&left);
   EXPECT_EQ(left, kTestCodeBudget);
-  EXPECT_DEATH(tarvosaAlloc_setCodeMemoryBudget(4096, 0),
+  EXPECT_DEATH(tarvosaResources_setCodeMemoryBudget(4096, 0),
                "INTERNAL ERROR: memory for JIT compiled code is already initialized!");
 }
 

@@ -130,7 +130,7 @@ TEST_F(RegistryInVM, ExecutableMemoryIsPaidFromTheCodeBudget) {
   // A block that cannot be registered goes back to the budget at once.
   tarvosaResourceRegistry.refuseNewEntries = 1;
   EXPECT_EQ(tarvosaResources_allocExecutableMemory(ct, 1, "JIT", 1), nullptr);
-  tarvosaAlloc_getCodeMemoryBudget(&left);
+  tarvosaResources_getCodeMemoryBudget(&left);
   EXPECT_EQ(left, kTestCodeBudget);
   tarvosaResourceRegistry.refuseNewEntries = 0;
 
@@ -140,7 +140,7 @@ TEST_F(RegistryInVM, ExecutableMemoryIsPaidFromTheCodeBudget) {
             kTestCodeBudget);
   EXPECT_EQ(tarvosaResources_allocExecutableMemory(ct, 1, "JIT", 3), nullptr);
   EXPECT_EQ(tarvosaResources_freeExecutableMemory(ct, code), 1);
-  tarvosaAlloc_getCodeMemoryBudget(&left);
+  tarvosaResources_getCodeMemoryBudget(&left);
   EXPECT_EQ(left, kTestCodeBudget);
 }
 

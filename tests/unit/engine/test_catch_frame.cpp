@@ -63,7 +63,7 @@ TEST_F(CatchFrames, ALongJumpRestoresTheCallersStack) {
     TarvosaThreadContext* ct = test->ct;
     tarvosaInterpreter_pushRef(ct, methods[0]);  // the argument
     test->enter(methods[0], 1);
-    tarvosaJNI_pushNativeFrame(ct, TARVOSA_NATIVE_FRAME_NO_CATCH, methods[1]);
+    tarvosaInterpreter_pushNativeFrame(ct, TARVOSA_NATIVE_FRAME_NO_CATCH, methods[1]);
     tarvosaGC_pushRoot(ct, methods[1]);
     test->enter(methods[0], 0);
     seen.catchFrame = ct->catchFrame;
@@ -120,7 +120,7 @@ void callFromNative(CatchFrames* test) {
 
 void activation(CatchFrames* test) {
   TarvosaThreadContext* ct = test->ct;
-  tarvosaJNI_pushNativeFrame(ct, TARVOSA_NATIVE_FRAME_CATCH, nested.native);
+  tarvosaInterpreter_pushNativeFrame(ct, TARVOSA_NATIVE_FRAME_CATCH, nested.native);
   nested.f2 = ct->frameIndex;
   int32_t height = ct->stackTop;
   nested.landedAtF2 = runWithCatchFrame(ct, nested.f2, 1, callFromNative, test);

@@ -187,7 +187,7 @@ TEST_F(Frames, WalkingFollowsInterpretedAndNativeFrames) {
   enter(second, 0, NULL, true);
   int32_t secondFrame = ct->frameIndex;
   ct->stackBase[secondFrame + TARVOSA_FRAME_SAVED_PC] = 9;  // the pc after the native's invoke
-  tarvosaJNI_pushNativeFrame(ct, TARVOSA_NATIVE_FRAME_NO_CATCH, native);
+  tarvosaInterpreter_pushNativeFrame(ct, TARVOSA_NATIVE_FRAME_NO_CATCH, native);
   int32_t nativeFrame = ct->frameIndex;
   EXPECT_EQ(ct->refMap[nativeFrame + TARVOSA_FRAME_METHOD], word(native));
   enter(callback, 0);
@@ -206,7 +206,7 @@ TEST_F(Frames, WalkingFollowsInterpretedAndNativeFrames) {
 
   tarvosaInterpreter_popFrame(ct, TYPE_ID_VOID);
   EXPECT_EQ(ct->callMark, -1);
-  tarvosaJNI_popNativeFrame(ct);
+  tarvosaInterpreter_popNativeFrame(ct);
   EXPECT_EQ(ct->frameIndex, secondFrame);
   EXPECT_EQ(ct->refMap[nativeFrame + TARVOSA_FRAME_METHOD], 0u);
   tarvosaInterpreter_resumeFrame(ct);

@@ -25,7 +25,7 @@ class NativeLibraries : public ::testing::Test {
   }
 
   void TearDown() override {
-    for (int64_t handle : handles) EXPECT_EQ(tarvosaNative_unloadLibrary(ct, handle), 1);
+    for (int64_t handle : handles) EXPECT_EQ(tarvosaJNI_unloadLibrary(ct, handle), 1);
     tarvosaResources_destroy();
   }
 
@@ -37,7 +37,7 @@ class NativeLibraries : public ::testing::Test {
     tarvosaCatchFrame_link(ct, &cf, ct->frameIndex, 1);
     TarvosaObject thrown = NULL;
     if (_setjmp(cf.jumpBuffer) == 0) {
-      handles.push_back(tarvosaNative_loadLibrary(ct, name, NULL));
+      handles.push_back(tarvosaJNI_loadLibrary(ct, name, NULL));
     } else {
       thrown = tarvosaException_getPending(ct);
       tarvosaException_setPending(ct, NULL);
@@ -133,19 +133,19 @@ TEST_F(NativeLibraries, RegisteredFunctionsRebindAndUnbind) {
   TarvosaObject cls = v.programClass("prog/NativeCalls");
   TarvosaObject add = v.findMethod(cls, "add", "(II)I");
   ASSERT_NE(add, nullptr);
-  EXPECT_EQ(tarvosaNative_libraryFunction(add), nullptr);
+  EXPECT_EQ(tarvosaJNI_libraryFunction(add), nullptr);
 
-  ASSERT_EQ(tarvosaNative_bindLibraryFunction(ct, add, multiply), 0);
-  EXPECT_EQ(tarvosaNative_libraryFunction(add), multiply);
+  ASSERT_EQ(tarvosaJNI_bindLibraryFunction(ct, add, multiply), 0);
+  EXPECT_EQ(tarvosaJNI_libraryFunction(add), multiply);
   EXPECT_EQ(call("ints", "()I"), "80");
-  ASSERT_EQ(tarvosaNative_bindLibraryFunction(ct, add, NULL), 0);
-  EXPECT_EQ(tarvosaNative_libraryFunction(add), nullptr);
+  ASSERT_EQ(tarvosaJNI_bindLibraryFunction(ct, add, NULL), 0);
+  EXPECT_EQ(tarvosaJNI_libraryFunction(add), nullptr);
   EXPECT_EQ(call("ints", "()I"), "42");
 
-  ASSERT_EQ(tarvosaNative_bindLibraryFunction(ct, add, multiply), 0);
+  ASSERT_EQ(tarvosaJNI_bindLibraryFunction(ct, add, multiply), 0);
   EXPECT_EQ(call("ints", "()I"), "80");
-  tarvosaNative_unbindClassNatives(ct, cls, multiply);
-  EXPECT_EQ(tarvosaNative_libraryFunction(add), nullptr);
+  tarvosaJNI_unbindClassNatives(ct, cls, multiply);
+  EXPECT_EQ(tarvosaJNI_libraryFunction(add), nullptr);
   EXPECT_EQ(call("ints", "()I"), "42");
   EXPECT_EQ(call("longs", "()J"), "1099511627771");
 }
@@ -173,7 +173,7 @@ TEST_F(NativeLibraries, LibrariesAndGenericCallsBelongToTheirLoader) {
   v.keep(cls);
 
   TarvosaObject name = v.keep(tarvosaString_format(ct, "%s", NATIVE_CALLS_LIBRARY));
-  int64_t handle = tarvosaNative_loadLibrary(ct, name, loader);
+  int64_t handle = tarvosaJNI_loadLibrary(ct, name, loader);
   EXPECT_EQ(call("ints", "()I").rfind("java/lang/UnsatisfiedLinkError", 0), 0u);
   v.programLoader = loader;
   EXPECT_EQ(call("ints", "()I"), "42");
@@ -181,9 +181,9 @@ TEST_F(NativeLibraries, LibrariesAndGenericCallsBelongToTheirLoader) {
   TarvosaWord* head = tarvosaClass_wideFieldAddress(loader, field);
   EXPECT_NE(head[0], 0u);
 
-  tarvosaNative_releaseLibraryCalls(ct, loader);
+  tarvosaJNI_releaseLibraryCalls(ct, loader);
   EXPECT_EQ(tarvosaMisc_load64(head), 0u);
-  EXPECT_EQ(tarvosaNative_unloadLibrary(ct, handle), 0) << "forgotten with its loader";
+  EXPECT_EQ(tarvosaJNI_unloadLibrary(ct, handle), 0) << "forgotten with its loader";
 }
 
 }  // namespace

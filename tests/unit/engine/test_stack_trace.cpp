@@ -160,13 +160,13 @@ TEST_F(StackTrace, NativeFramesRecordNoBytecodeIndex) {
   // The call into native code saves the pc register in the frame's header.
   ct->stackBase[ct->frameIndex + TARVOSA_FRAME_SAVED_PC] = 9;
   tarvosaInterpreter_setPc(ct, -1);
-  tarvosaJNI_pushNativeFrame(ct, TARVOSA_NATIVE_FRAME_VM, NULL);
-  tarvosaJNI_pushNativeFrame(ct, TARVOSA_NATIVE_FRAME_VM, inner);
+  tarvosaInterpreter_pushNativeFrame(ct, TARVOSA_NATIVE_FRAME_VM, NULL);
+  tarvosaInterpreter_pushNativeFrame(ct, TARVOSA_NATIVE_FRAME_VM, inner);
   TarvosaObject throwable = instance(boom);
   tarvosaException_fillInStackTrace(ct, ct, throwable);
   EXPECT_EQ(recorded(throwable), (Frames{{inner, -1}, {outer, 6}}));
-  tarvosaJNI_popNativeFrame(ct);
-  tarvosaJNI_popNativeFrame(ct);
+  tarvosaInterpreter_popNativeFrame(ct);
+  tarvosaInterpreter_popNativeFrame(ct);
   popAll();
 }
 

@@ -11,6 +11,7 @@
 
 #include "tarvosa/alloc.h"
 #include "tarvosa/array.h"
+#include "tarvosa/hooks.h"
 #include "tarvosa/low_region.h"
 #include "tarvosa/resources.h"
 #include "tarvosa/vm.h"
@@ -41,9 +42,16 @@ struct TestHeapOptions {
   int32_t reservePercent = 10;
 };
 
+// The hook records, filled once per test program as start-up fills them before the VM record.
+inline void ensureHooks() {
+  static bool filled = (tarvosaVM_fillHooks(), true);
+  TARVOSA_UNUSED(filled);
+}
+
 class TestHeap {
  public:
   explicit TestHeap(const TestHeapOptions& options = TestHeapOptions()) {
+    ensureHooks();
     memory = allocate(options.capacityBytes);
     uint32_t low = tarvosaGC_toWord(memory);
     uint32_t pages = tarvosaGC_bytesToPages(options.capacityBytes);

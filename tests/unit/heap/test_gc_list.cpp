@@ -105,10 +105,10 @@ TEST_F(HeapCheck, ClassesOfBlocksAndTheBlocksOfArrays) {
 
   TarvosaObject plain = root(0, newNode());
   TarvosaObject laidOutOtherwise = root(1, newNode({plain}));
-  EXPECT_EQ(tarvosaGC_classOfBlock(ct, plain), objectClass);
-  EXPECT_EQ(tarvosaGC_classOfBlock(ct, laidOutOtherwise), nullptr)
+  EXPECT_EQ(tarvosaClass_ofBlock(ct, plain), objectClass);
+  EXPECT_EQ(tarvosaClass_ofBlock(ct, laidOutOtherwise), nullptr)
       << "its reference byte differs from the class layout";
-  EXPECT_EQ(tarvosaGC_classOfBlock(ct, tarvosaGC_toBlock(laidOutOtherwise[3])), objectClass);
+  EXPECT_EQ(tarvosaClass_ofBlock(ct, tarvosaGC_toBlock(laidOutOtherwise[3])), objectClass);
 
   struct {
     TarvosaObject cls;
@@ -127,7 +127,7 @@ TEST_F(HeapCheck, ClassesOfBlocksAndTheBlocksOfArrays) {
                                        : tarvosaAlloc_allocIntArray(ct, c.length));
     heap->forceTreeArrays = 0;
     tarvosaGC_storeRef(ct, array + OBJECT_JAVA_CLASS, c.cls);
-    EXPECT_EQ(tarvosaGC_classOfBlock(ct, array), c.cls);
+    EXPECT_EQ(tarvosaClass_ofBlock(ct, array), c.cls);
     EXPECT_EQ(tarvosaGC_checkArrayBlocks(ct, array), c.blocks)
         << c.length << (c.tree ? " tree" : "");
   }
@@ -201,7 +201,7 @@ TEST_F(HeapCheck, ProfileCountsInstancesAndBlocksPerClass) {
   TarvosaObject list = root(0, tarvosaAlloc_allocRefArray(ct, 5));
   for (int i = 0; i < 5; i++) tarvosaArray_setRef(ct, list, i, newObject(widget, 0, 9));
   std::vector<std::string> lines;
-  tarvosaGC_reportHeapUse(ct, capture, &lines);
+  tarvosaClass_reportHeapUse(ct, capture, &lines);
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines.front().rfind("HEAP_REFS: ", 0), 0u) << lines.front();
   char expected[128];

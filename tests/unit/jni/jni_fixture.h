@@ -50,7 +50,7 @@ class JniTest : public ::testing::Test {
     TarvosaObject method = v.findMethod(v.programClass("jni/Natives"), name, signature);
     ASSERT_NE(method, nullptr);
     frameBase = ct->stackTop;
-    tarvosaJNI_pushNativeFrame(ct, TARVOSA_NATIVE_FRAME_NO_CATCH, method);
+    tarvosaInterpreter_pushNativeFrame(ct, TARVOSA_NATIVE_FRAME_NO_CATCH, method);
     tarvosaThread_enterNative(ct);
   }
 

@@ -144,13 +144,13 @@ TEST_F(JniAttach, DetachWithJavaFramesIsRefused) {
     TarvosaThreadContext* record = reinterpret_cast<TarvosaThreadContext*>(attached);
     TarvosaObject run = v.findMethod(v.programClass("jni/Natives"), "run", "()V");
     tarvosaThread_leaveNative(record);
-    tarvosaJNI_pushNativeFrame(record, TARVOSA_NATIVE_FRAME_NO_CATCH, run);
+    tarvosaInterpreter_pushNativeFrame(record, TARVOSA_NATIVE_FRAME_NO_CATCH, run);
     tarvosaThread_enterNative(record);
     EXPECT_EQ(jvm->DetachCurrentThread(), JNI_ERR);
     void* env = nullptr;
     EXPECT_EQ(jvm->GetEnv(&env, JNI_VERSION_1_6), JNI_OK) << "still attached";
     tarvosaThread_leaveNative(record);
-    tarvosaJNI_popNativeFrame(record);
+    tarvosaInterpreter_popNativeFrame(record);
     threadObject = record->javaThread;  // no allocation runs before the test reads it
     tarvosaThread_enterNative(record);
     EXPECT_EQ(jvm->DetachCurrentThread(), JNI_OK);

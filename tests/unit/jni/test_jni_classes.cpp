@@ -64,13 +64,13 @@ TEST_F(JniClasses, FindClassUsesTheLoaderOfTheInnermostMethod) {
 
   // Inside a native of the class outside the image: that class's loader.
   inVM([&] {
-    tarvosaJNI_pushNativeFrame(ct, TARVOSA_NATIVE_FRAME_NO_CATCH,
-                               v.findMethod(outside, "bound", "()V"));
+    tarvosaInterpreter_pushNativeFrame(ct, TARVOSA_NATIVE_FRAME_NO_CATCH,
+                                       v.findMethod(outside, "bound", "()V"));
   });
   EXPECT_EQ(object(env->FindClass("jni/Derived")), outside);
   inVM([&] {
     tarvosaInterpreter_truncateStack(ct, ct->frameIndex + TARVOSA_NATIVE_FRAME_SLOTS);
-    tarvosaJNI_popNativeFrame(ct);
+    tarvosaInterpreter_popNativeFrame(ct);
   });
 
   // Inside the native frame of the loader's load method, around a library's JNI_OnLoad: the
@@ -78,11 +78,11 @@ TEST_F(JniClasses, FindClassUsesTheLoaderOfTheInnermostMethod) {
   TarvosaObject load = v.findMethod(inImage, "bound", "()V");
   vm->slots[TARVOSA_SLOT_CLASS_LOADER_LOAD] = tarvosaGC_toWord(load);
   ct->libraryLoader = object(loaderHandle);
-  inVM([&] { tarvosaJNI_pushNativeFrame(ct, TARVOSA_NATIVE_FRAME_NO_CATCH, load); });
+  inVM([&] { tarvosaInterpreter_pushNativeFrame(ct, TARVOSA_NATIVE_FRAME_NO_CATCH, load); });
   EXPECT_EQ(object(env->FindClass("jni/Derived")), outside);
   inVM([&] {
     tarvosaInterpreter_truncateStack(ct, ct->frameIndex + TARVOSA_NATIVE_FRAME_SLOTS);
-    tarvosaJNI_popNativeFrame(ct);
+    tarvosaInterpreter_popNativeFrame(ct);
   });
   EXPECT_EQ(object(env->FindClass("jni/Derived")), inImage) << "outside the load";
   vm->slots[TARVOSA_SLOT_CLASS_LOADER_LOAD] = 0;

@@ -24,7 +24,7 @@ class JniInvocation : public ::testing::Test {
   }
   void TearDown() override {
     tarvosaThread_setCurrent(NULL);
-    tarvosaVM_instance = NULL;
+    tarvosaJNI_createdVM = NULL;
     tarvosaLow_free(ct);
     tarvosaLow_free(vm);
   }
@@ -88,7 +88,7 @@ TEST_F(JniInvocation, ExportedFunctionsBeforeAndAfterTheVMExists) {
   EXPECT_EQ(found[0], nullptr);
   EXPECT_EQ(JNI_CreateJavaVM(nullptr, nullptr, nullptr), JNI_ERR);
 
-  tarvosaVM_instance = vm;
+  tarvosaJNI_createdVM = vm;
   memset(vm->slots, 0, 2 * sizeof(TarvosaWord));
   count = 7;
   EXPECT_EQ(JNI_GetCreatedJavaVMs(found, 0, &count), JNI_OK);

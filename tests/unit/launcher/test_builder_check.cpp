@@ -6,6 +6,7 @@
 #include "launcher_fixture.h"
 #include "tarvosa/builder_constants.h"
 #include "tarvosa/launcher.h"
+#include "tarvosa/loader.h"
 #include "tarvosa/rom.h"
 
 namespace {
@@ -36,7 +37,7 @@ class ByteArray {
 
 int32_t find(const char* key, const char* const* names, int32_t count) {
   ByteArray array(key);
-  return tarvosaVM_findSortedName(nullptr, array.ref(), nullptr, names, count);
+  return tarvosaClasses_findSortedName(nullptr, array.ref(), nullptr, names, count);
 }
 
 }  // namespace

@@ -136,9 +136,9 @@ TEST(ExitCodes, RecordingAStatus) {
       {255, 0, 0, 0}, {255, 3, 3, 3}, {1, 0, 1, 1}, {1, 3, 3, 1}, {5, 7, 7, 5}, {0, 0, 0, 0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(tarvosaVM_exitCodeAfterExit(c.recorded, c.status), c.afterExit)
+    EXPECT_EQ(tarvosaJavaThread_exitCodeAfterExit(c.recorded, c.status), c.afterExit)
         << c.recorded << " " << c.status;
-    EXPECT_EQ(tarvosaVM_exitCodeAfterHalt(c.recorded, c.status), c.afterHalt)
+    EXPECT_EQ(tarvosaJavaThread_exitCodeAfterHalt(c.recorded, c.status), c.afterHalt)
         << c.recorded << " " << c.status;
   }
 }
@@ -192,7 +192,7 @@ TEST_F(ThreadStepsTest, ATooSmallNativeStackFailsThePoolAndUndoesTheEarlierSteps
 TEST_F(LauncherTest, AFreshRecordHoldsItsStartValues) {
   TarvosaVMData* vm = NULL;
   ASSERT_EQ(tarvosaVM_allocate(&vm), 0);
-  EXPECT_EQ(tarvosaVM_instance, vm);
+  EXPECT_EQ(tarvosaJNI_createdVM, vm);
   EXPECT_EQ(vm->exitCode, 255);
   EXPECT_EQ(vm->shutdownStarted, nullptr);
   EXPECT_EQ(vm->exitRequested, 0);
@@ -204,7 +204,7 @@ TEST_F(LauncherTest, AFreshRecordHoldsItsStartValues) {
   EXPECT_EQ(tarvosaVM_initWord, TARVOSA_VM_INIT_CREATED);
   // Let the other tests of this process create a record of their own.
   tarvosaVM_initWord = TARVOSA_VM_INIT_FRESH;
-  tarvosaVM_instance = NULL;
+  tarvosaJNI_createdVM = NULL;
 }
 
 using VMRecordDeathTest = LauncherTest;

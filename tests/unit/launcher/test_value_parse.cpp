@@ -59,14 +59,14 @@ TEST(ValueParse, Sizes) {
       {"-", false, 0},
       {"1.5k", false, 0},
   };
-  expectParsed(tarvosaVM_parseSize, cases, std::size(cases));
+  expectParsed(tarvosaValue_parseSize, cases, std::size(cases));
 }
 
 TEST(ValueParse, Size32Saturates) {
   int32_t failed = 0;
-  EXPECT_EQ(tarvosaVM_parseSize32("3G", &failed), INT32_MAX);
-  EXPECT_EQ(tarvosaVM_parseSize32("-3G", &failed), INT32_MIN);
-  EXPECT_EQ(tarvosaVM_parseSize32("1m", &failed), 1048576);
+  EXPECT_EQ(tarvosaValue_parseSize32("3G", &failed), INT32_MAX);
+  EXPECT_EQ(tarvosaValue_parseSize32("-3G", &failed), INT32_MIN);
+  EXPECT_EQ(tarvosaValue_parseSize32("1m", &failed), 1048576);
   EXPECT_EQ(failed, 0);
 }
 
@@ -91,12 +91,12 @@ TEST(ValueParse, Durations) {
       {"ms", false, 0},
       {"", false, 0},
   };
-  expectParsed(tarvosaVM_parseDuration, cases, std::size(cases));
+  expectParsed(tarvosaValue_parseDuration, cases, std::size(cases));
 }
 
 TEST(ValueParse, FailureFlagIsNeverCleared) {
   int32_t failed = 1;
-  EXPECT_EQ(tarvosaVM_parseSize("4k", &failed), 4096);
-  EXPECT_EQ(tarvosaVM_parseDuration("4s", &failed), 4000000000LL);
+  EXPECT_EQ(tarvosaValue_parseSize("4k", &failed), 4096);
+  EXPECT_EQ(tarvosaValue_parseDuration("4s", &failed), 4000000000LL);
   EXPECT_EQ(failed, 1);
 }

@@ -85,7 +85,7 @@ TEST_F(SupportHandles, LibraryAndModuleHandlesAreCheckedBeforeUse) {
             0);
   // A library of another loader (one the module did not open, so its handle differs).
   TarvosaObject someLoader = v.keep(tarvosaAlloc_allocIntArray(ct, 1));
-  int64_t library = tarvosaNative_loadLibrary(ct, v.string("libm.so.6"), someLoader);
+  int64_t library = tarvosaJNI_loadLibrary(ct, v.string("libm.so.6"), someLoader);
   ASSERT_NE(library, module);
   const int64_t bogus = 0x12345678;
   for (int64_t handle : {bogus, library}) {
@@ -98,9 +98,9 @@ TEST_F(SupportHandles, LibraryAndModuleHandlesAreCheckedBeforeUse) {
   expectThrows(
       [&] { Tar_java_lang_ClassLoader_getLibrarySymbolAddress0(ct, bogus, v.string("x")); },
       TARVOSA_SLOT_ILLEGAL_ARGUMENT_EXCEPTION, "not a loaded library");
-  EXPECT_EQ(tarvosaNative_unloadLibrary(ct, library), 1);
+  EXPECT_EQ(tarvosaJNI_unloadLibrary(ct, library), 1);
   EXPECT_EQ(thrownBy([&] { Tar_com_orvel_tarvosa_lang_ModuleLoader_unload(ct, module); }), nullptr);
-  EXPECT_EQ(tarvosaNative_findLibrary(ct, module), nullptr);
+  EXPECT_EQ(tarvosaJNI_findLibrary(ct, module), nullptr);
   expectThrows([&] { Tar_com_orvel_tarvosa_lang_ModuleLoader_unload(ct, module); },
                TARVOSA_SLOT_ILLEGAL_ARGUMENT_EXCEPTION, "not a loaded module");
   EXPECT_NE(

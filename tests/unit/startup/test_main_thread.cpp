@@ -45,7 +45,7 @@ TEST_F(MainThread, ArgumentsBecomeAStringArrayWithEmptyStringsForNullEntries) {
     v.vm->javaArgs = args;
     v.vm->javaArgCount = count;
     int32_t base = ct->stackTop;
-    ASSERT_EQ(tarvosaThread_makeArgsArray(ct), 0) << v.message();
+    ASSERT_EQ(tarvosaVM_makeArgsArray(ct), 0) << v.message();
     ASSERT_EQ(ct->stackTop, base + 1);
     TarvosaObject array = tarvosaInterpreter_popRef(ct);
     TarvosaObject stringClass = tarvosaVM_slotObject(v.vm, TARVOSA_SLOT_STRING);
@@ -147,22 +147,22 @@ TEST_F(MainThread, BindingMovesAThreadObjectAndItsRootBetweenRecords) {
   TarvosaObject a = v.keep(tarvosaAlloc_allocObject(ct, 0, 8));
   TarvosaObject b = v.keep(tarvosaAlloc_allocObject(ct, 0, 8));
   ASSERT_TRUE(a != nullptr && b != nullptr);
-  ASSERT_EQ(tarvosaThread_setJavaThread(ct, a, &first), 1);
+  ASSERT_EQ(tarvosaJavaThread_setJavaThread(ct, a, &first), 1);
   EXPECT_EQ(first.javaThread, a);
   EXPECT_NE(first.javaThreadHandle, nullptr);
   EXPECT_EQ(boundTo(a), &first);
   // Moving a to second lets first go.
-  ASSERT_EQ(tarvosaThread_setJavaThread(ct, a, &second), 1);
+  ASSERT_EQ(tarvosaJavaThread_setJavaThread(ct, a, &second), 1);
   EXPECT_EQ(first.javaThread, nullptr);
   EXPECT_EQ(first.javaThreadHandle, nullptr);
   EXPECT_EQ(second.javaThread, a);
   EXPECT_EQ(boundTo(a), &second);
   // Binding b to second unbinds a.
-  ASSERT_EQ(tarvosaThread_setJavaThread(ct, b, &second), 1);
+  ASSERT_EQ(tarvosaJavaThread_setJavaThread(ct, b, &second), 1);
   EXPECT_EQ(second.javaThread, b);
   EXPECT_EQ(boundTo(a), nullptr);
   EXPECT_EQ(boundTo(b), &second);
-  ASSERT_EQ(tarvosaThread_setJavaThread(ct, b, NULL), 1);
+  ASSERT_EQ(tarvosaJavaThread_setJavaThread(ct, b, NULL), 1);
   EXPECT_EQ(second.javaThread, nullptr);
   EXPECT_EQ(second.javaThreadHandle, nullptr);
   EXPECT_EQ(boundTo(b), nullptr);
@@ -196,7 +196,7 @@ TEST_F(MainThread, MainIsTheFirstStaticOneUpTheSuperclasses) {
   };
   for (const Case& c : cases) {
     TarvosaObject method = NULL;
-    int32_t code = tarvosaThread_findMainMethod(ct, c.cls, &method);
+    int32_t code = tarvosaVM_findMainMethod(ct, c.cls, &method);
     if (c.declaring == NULL) {
       EXPECT_EQ(code, TARVOSA_ERROR_NO_SUCH_METHOD);
       EXPECT_EQ(method, nullptr);
@@ -219,7 +219,7 @@ TEST_F(MainThread, InformationOptionEndsWithCodeZeroAndNoMainClass) {
     v.vm->exitCode = 255;
     v.vm->exitRequested = 0;
     TarvosaObject method = ct->javaThread;
-    EXPECT_EQ(tarvosaThread_loadMainMethod(ct, &method), 65) << option;
+    EXPECT_EQ(tarvosaVM_loadMainMethod(ct, &method), 65) << option;
     EXPECT_EQ(method, nullptr);
     EXPECT_EQ(v.vm->exitCode, 0);
     EXPECT_EQ(v.vm->exitRequested, 1);
@@ -234,7 +234,7 @@ TEST_F(MainThread, WithoutMainClassOrJarTheExitCodeIs72) {
   v.vm->mainJar = NULL;
   v.vm->exitCode = 255;
   TarvosaObject method = NULL;
-  EXPECT_EQ(tarvosaThread_loadMainMethod(ct, &method), TARVOSA_ERROR_NO_MAIN_CLASS);
+  EXPECT_EQ(tarvosaVM_loadMainMethod(ct, &method), TARVOSA_ERROR_NO_MAIN_CLASS);
   EXPECT_EQ(method, nullptr);
   EXPECT_EQ(v.vm->exitCode, 72);
   EXPECT_EQ(v.vm->exitRequested, 1);
@@ -244,7 +244,7 @@ TEST_F(MainThread, WithoutMainClassOrJarTheExitCodeIs72) {
 TEST_F(MainThread, UnknownInformationOptionStopsTheVM) {
   v.vm->infoOption = 4;
   TarvosaObject method = NULL;
-  EXPECT_DEATH(tarvosaThread_loadMainMethod(ct, &method), "INTERNAL CASE ERROR");
+  EXPECT_DEATH(tarvosaVM_loadMainMethod(ct, &method), "INTERNAL CASE ERROR");
 }
 
 }  // namespace

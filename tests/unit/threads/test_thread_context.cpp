@@ -70,7 +70,7 @@ TEST_F(ThreadTables, LimitsAndTheTimeSliceRecord) {
   EXPECT_EQ(vm->cpuCount, 1);
   EXPECT_EQ(vm->cpus->nextCpu, vm->cpus);
   EXPECT_EQ(vm->syncThread, nullptr) << "no time slices, no time-slice thread";
-  EXPECT_EQ(tarvosaThread_stopSyncThread(vm), 0);
+  EXPECT_EQ(tarvosaJavaThread_stopSyncThread(vm), 0);
   EXPECT_STREQ(tarvosaScheduler_blockingReasonName(TARVOSA_BLOCKED_MONITOR_TIMED_WAIT),
                "MONITOR_TIMED_WAIT");
   EXPECT_STREQ(tarvosaScheduler_blockingReasonName(0x80), "");

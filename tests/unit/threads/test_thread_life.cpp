@@ -18,10 +18,10 @@ class StepGuard {
  public:
   explicit StepGuard(VMBody body) {
     step() = std::move(body);
-    tarvosaThread_runStep = run;
+    tarvosaJavaThread_runStep = run;
   }
   ~StepGuard() {
-    tarvosaThread_runStep = saved;
+    tarvosaJavaThread_runStep = saved;
     step() = nullptr;
   }
 
@@ -31,7 +31,7 @@ class StepGuard {
     return body;
   }
   static void run(TarvosaThreadContext* ct) { step()(ct); }
-  TarvosaThreadRunStep saved = tarvosaThread_runStep;
+  TarvosaThreadRunStep saved = tarvosaJavaThread_runStep;
 };
 
 bool sleepsUnused(const TarvosaThreadContext* r) {
@@ -65,7 +65,7 @@ TEST(ThreadLife, PooledRecordsSleepUntilStartedAndComeBackToThePool) {
     ran.push_back(ct->threadIndex);
   });
   t.vm->nonDaemonCount = 1;  // the test stands for the main thread
-  ASSERT_EQ(tarvosaThread_startPoolThreads(t.vm), 0);
+  ASSERT_EQ(tarvosaJavaThread_startPoolThreads(t.vm), 0);
   TarvosaThreadContext* first = t.vm->threads[0];
   TarvosaThreadContext* second = t.vm->threads[1];
   VMThreads::waitOutside([&] { return sleepsUnused(first) && sleepsUnused(second); });
@@ -73,10 +73,10 @@ TEST(ThreadLife, PooledRecordsSleepUntilStartedAndComeBackToThePool) {
   TarvosaObject pause = t.newObject();
   t.run(10, [&](TarvosaThreadContext* ct) {
     for (int round = 0; round < 2; round++) {
-      TarvosaThreadContext* r = tarvosaThread_allocFromPool(ct);
+      TarvosaThreadContext* r = tarvosaJavaThread_allocFromPool(ct);
       ASSERT_NE(r, nullptr);
       EXPECT_EQ(t.vm->threadCount, 1);
-      tarvosaThread_start(ct, r, 7);
+      tarvosaJavaThread_start(ct, r, 7);
       EXPECT_EQ(t.vm->nonDaemonCount, 2);
       VMThreads::waitUntil(ct, pause, [&] { return sleepsUnused(r) && onFreeList(t.vm, r); });
       EXPECT_EQ(t.vm->threadCount, 0);
@@ -89,10 +89,10 @@ TEST(ThreadLife, PooledRecordsSleepUntilStartedAndComeBackToThePool) {
   ASSERT_EQ(ran.size(), 2u);
   EXPECT_EQ(ran[0], ran[1]) << "the record that came back last is taken first";
   EXPECT_EQ(t.vm->maxThreadCount, 1);
-  EXPECT_EQ(tarvosaThread_terminate(t.vm, first), 0);
+  EXPECT_EQ(tarvosaJavaThread_terminate(t.vm, first), 0);
   EXPECT_EQ(first->state, TARVOSA_STATE_TERMINATED);
   EXPECT_EQ(first->osThread.handle, 0u) << "joined";
-  EXPECT_EQ(tarvosaThread_terminate(t.vm, first), 0) << "a second request finds it ended";
+  EXPECT_EQ(tarvosaJavaThread_terminate(t.vm, first), 0) << "a second request finds it ended";
 }
 
 TEST(ThreadLife, ThePoolGrowsUpToMaxThreadsWithFreshNumbers) {
@@ -100,7 +100,7 @@ TEST(ThreadLife, ThePoolGrowsUpToMaxThreadsWithFreshNumbers) {
   t.vm->config.maxThreads = 3;
   TarvosaThreadContext* grown[3] = {};
   t.run(5, [&](TarvosaThreadContext* ct) {
-    for (TarvosaThreadContext*& r : grown) r = tarvosaThread_allocFromPool(ct);
+    for (TarvosaThreadContext*& r : grown) r = tarvosaJavaThread_allocFromPool(ct);
     EXPECT_EQ(t.vm->threadTableUsed, 3);
     EXPECT_EQ(t.vm->threadCount, 2);
     for (int i = 0; i < 2; i++) tarvosaThread_returnToPool(ct, grown[i]);
@@ -129,10 +129,10 @@ TEST(ThreadLife, TheMainThreadIsTheFirstFreeRecordAtNormalPriority) {
     ct->vm->exitRequested = 1;  // as the VM's exit would: no Java shutdown at the end
     ran = true;
   });
-  ASSERT_EQ(tarvosaThread_startPoolThreads(t.vm), 0);
+  ASSERT_EQ(tarvosaJavaThread_startPoolThreads(t.vm), 0);
   TarvosaThreadContext* main = t.vm->freeThreads;
   VMThreads::waitOutside([&] { return sleepsUnused(main); });
-  tarvosaThread_startMainThread(t.vm);
+  tarvosaJavaThread_startMainThread(t.vm);
   VMThreads::waitOutside([&] { return ran && sleepsUnused(main); });
   EXPECT_EQ(t.vm->nonDaemonCount, 0);
   EXPECT_EQ(t.vm->freeThreads, main);
@@ -159,11 +159,11 @@ TEST(ThreadLife, OnlyNonDaemonThreadsCountDown) {
     tarvosaGC_setField(thread, TARVOSA_THREAD_FLAGS, c.flags);
     t.vm->nonDaemonCount = c.before;
     t.vm->exitRequested = c.exitRequested;
-    tarvosaThread_nonDaemonEnded(ct);
+    tarvosaJavaThread_nonDaemonEnded(ct);
     EXPECT_EQ(t.vm->nonDaemonCount, c.after) << "flags " << c.flags;
   }
   ct->javaThread = saved;
-  EXPECT_EQ(tarvosaThread_addNonDaemonCount(ct, 2), 2);
+  EXPECT_EQ(tarvosaJavaThread_addNonDaemonCount(ct, 2), 2);
 }
 
 // ---- Blocking calls -----------------------------------------------------------------------
@@ -278,14 +278,14 @@ TEST(ThreadLife, StackInspectionHoldsAThreadUntilTheLastInspectorIsDone) {
   VMThreads t;
   TarvosaThreadContext* idle = t.spawn(5, [](TarvosaThreadContext*) {});
   t.run(5, [&](TarvosaThreadContext* ct) {
-    tarvosaThread_stopForStackInspection(ct, idle);
-    tarvosaThread_stopForStackInspection(ct, idle);
+    tarvosaJavaThread_stopForStackInspection(ct, idle);
+    tarvosaJavaThread_stopForStackInspection(ct, idle);
     EXPECT_EQ(idle->inspectionCount, 2);
-    tarvosaThread_resumeAfterStackInspection(ct, idle);
+    tarvosaJavaThread_resumeAfterStackInspection(ct, idle);
     EXPECT_NE(idle->blockingReasons & TARVOSA_BLOCKED_STACK_INSPECTION, 0u);
-    tarvosaThread_resumeAfterStackInspection(ct, idle);
+    tarvosaJavaThread_resumeAfterStackInspection(ct, idle);
     EXPECT_EQ(idle->blockingReasons, TARVOSA_BLOCKED_UNUSED);
-    tarvosaThread_stopForStackInspection(ct, ct);
+    tarvosaJavaThread_stopForStackInspection(ct, ct);
     EXPECT_EQ(ct->inspectionCount, 0) << "a thread reads its own stack without stopping";
     VMThreads::startFrom(ct, idle, true);
   });
@@ -296,7 +296,7 @@ TEST(ThreadLife, AttachedRecordsAreLentAndTakenBack) {
   TarvosaThreadContext* first = nullptr;
   TarvosaThreadContext* second = nullptr;
   std::thread([&] {
-    first = tarvosaThread_attachCurrent(t.vm);
+    first = tarvosaJavaThread_attachCurrent(t.vm);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->attached, 1);
     EXPECT_EQ(first->attachRecord, 1);
@@ -304,15 +304,15 @@ TEST(ThreadLife, AttachedRecordsAreLentAndTakenBack) {
     EXPECT_NE(first->refMap, nullptr);
     EXPECT_EQ(first->state, TARVOSA_STATE_NATIVE);
     EXPECT_EQ(tarvosaThread_getCurrent(t.vm), first);
-    tarvosaThread_detach(t.vm, first);
+    tarvosaJavaThread_detach(t.vm, first);
     EXPECT_EQ(tarvosaThread_getCurrent(t.vm), nullptr);
   }).join();
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(t.vm->freeAttachThreads, first);
   EXPECT_EQ(first->attached, 0);
   std::thread([&] {
-    second = tarvosaThread_attachCurrent(t.vm);
-    tarvosaThread_detach(t.vm, second);
+    second = tarvosaJavaThread_attachCurrent(t.vm);
+    tarvosaJavaThread_detach(t.vm, second);
   }).join();
   EXPECT_EQ(second, first) << "a free record is taken again";
   EXPECT_EQ(t.vm->threadTableUsed, 1);
@@ -355,11 +355,11 @@ TEST(ThreadLife, Start0BindsAPooledRecordAndTheEndUnbindsIt) {
   std::atomic<TarvosaObject> seen{nullptr};
   StepGuard step([&](TarvosaThreadContext* ct) {
     EXPECT_EQ(ct->basePriority, 6);
-    EXPECT_EQ(tarvosaThread_ofJavaThread(ct->javaThread), ct);
+    EXPECT_EQ(tarvosaJavaThread_ofJavaThread(ct->javaThread), ct);
     seen = ct->javaThread;
   });
   t.vm->nonDaemonCount = 1;
-  ASSERT_EQ(tarvosaThread_startPoolThreads(t.vm), 0);
+  ASSERT_EQ(tarvosaJavaThread_startPoolThreads(t.vm), 0);
   TarvosaThreadContext* pooled = t.vm->freeThreads;
   t.vm->config.maxThreads = 2;
   TarvosaObject pause = t.newObject();
@@ -377,7 +377,7 @@ TEST(ThreadLife, Start0BindsAPooledRecordAndTheEndUnbindsIt) {
   EXPECT_EQ(results[1], 1) << "START_TOO_MANY_THREADS: the table is full";
   EXPECT_EQ(seen.load(), thread);
   EXPECT_EQ(pooled->javaThread, nullptr);
-  EXPECT_EQ(tarvosaThread_ofJavaThread(thread), nullptr);
+  EXPECT_EQ(tarvosaJavaThread_ofJavaThread(thread), nullptr);
   EXPECT_EQ(tarvosaGC_getField(thread, TARVOSA_THREAD_FLAGS) & TARVOSA_THREAD_FLAG_DIED,
             TARVOSA_THREAD_FLAG_DIED);
   EXPECT_EQ(t.vm->nonDaemonCount, 1);
@@ -457,14 +457,14 @@ TEST(ThreadLife, DetachGivesBackThePolicyAndAffinityFromBeforeTheAttachment) {
   for (const Case& c : cases) {
     std::thread([&] {
       setSchedule(c.policy, c.mask);
-      TarvosaThreadContext* record = tarvosaThread_attachCurrent(t.vm);
+      TarvosaThreadContext* record = tarvosaJavaThread_attachCurrent(t.vm);
       ASSERT_NE(record, nullptr);
       EXPECT_EQ(record->osPriority, 0) << "time-shared classes are native priority 0";
       tarvosaThread_applyNativePriority(record, TARVOSA_NORM_PRIORITY);
       cpu_set_t elsewhere = onlyProcessor(c.policy == SCHED_BATCH ? first : last);
       tarvosaOS_threadSetAffinity(&record->osThread, &elsewhere);
       EXPECT_EQ(currentSchedule().policy, SCHED_OTHER) << c.what;
-      tarvosaThread_detach(t.vm, record);
+      tarvosaJavaThread_detach(t.vm, record);
       Schedule after = currentSchedule();
       EXPECT_EQ(after.policy, c.policy) << c.what;
       EXPECT_TRUE(CPU_EQUAL(&after.mask, &c.mask)) << c.what;
@@ -499,7 +499,7 @@ TEST(ThreadLife, AnAttachedThreadTakesTheJavaPriorityOfItsNativePriority) {
         t.map[p].nativePriority = c.map == FLAT ? 0 : c.map == RISING ? p - 40 : -p;
       ct->basePriority = TARVOSA_NORM_PRIORITY;
       ct->osPriority = c.native;
-      tarvosaThread_adoptNativePriority(ct);
+      tarvosaJavaThread_adoptNativePriority(ct);
       std::string what = std::to_string(c.map) + "/" + std::to_string(c.native);
       EXPECT_EQ(ct->basePriority, c.expected) << what;
       EXPECT_EQ(ct->dynamicPriority, c.expected) << what;

@@ -59,18 +59,18 @@ class VMThreads {
     config.numThreads = pooled;
     vm->realtimeClock = TARVOSA_CLOCK_TICKS;
     vm->clockNanos = TARVOSA_CLOCK_TICKS;
-    interruptMarker = tarvosaMonitor_newMonitorObject(heap.ct);
+    interruptMarker = tarvosaAlloc_newMonitorObject(heap.ct);
     vm->slots[TARVOSA_SLOT_PREALLOCATED_INTERRUPTED] = tarvosaGC_toWord(interruptMarker);
     EXPECT_EQ(tarvosaScheduler_initLocks(vm), 0);
     EXPECT_EQ(tarvosaThread_createThreadTables(vm), 0);
-    vm->poolMonitor = tarvosaMonitor_newMonitorObject(heap.ct);
+    vm->poolMonitor = tarvosaAlloc_newMonitorObject(heap.ct);
     for (TarvosaThreadContext* r = vm->freeThreads; r != NULL; r = r->nextFree) {
       r->heap = &vm->heap;
       r->refMap =
           static_cast<TarvosaWord*>(tarvosaLow_allocZeroed(kRefMapSlots * sizeof(TarvosaWord), 0));
       pooledMaps.push_back(r->refMap);
     }
-    EXPECT_EQ(tarvosaThread_startSyncThread(vm), 0);
+    EXPECT_EQ(tarvosaJavaThread_startSyncThread(vm), 0);
     current() = this;
   }
 
@@ -78,7 +78,7 @@ class VMThreads {
     joinAll();
     terminateOthers();
     vm->exitRequested = 1;
-    EXPECT_EQ(tarvosaThread_stopSyncThread(vm), 0);
+    EXPECT_EQ(tarvosaJavaThread_stopSyncThread(vm), 0);
     for (TarvosaThreadContext* r : records) tarvosaLow_free(r->refMap);
     for (TarvosaWord* m : pooledMaps) tarvosaLow_free(m);
     tarvosaThread_freeThreadTables(vm);
@@ -99,9 +99,9 @@ class VMThreads {
     tarvosaThread_addToTable(vm, r);
     tarvosaScheduler_registerThread(vm, r, TARVOSA_BLOCKED_UNUSED);
     std::string name = "Tar_" + std::to_string(r->threadIndex);
-    EXPECT_EQ(
-        tarvosaThread_createNativeThread(vm, r, name.c_str(), &map[TARVOSA_NORM_PRIORITY], body_),
-        0);
+    EXPECT_EQ(tarvosaJavaThread_createNativeThread(vm, r, name.c_str(), &map[TARVOSA_NORM_PRIORITY],
+                                                   body_),
+              0);
     // Wait until its native thread has reached the scheduler (RELEASED -> BLOCKED), so that the
     // tests decide the order in which threads become ready, not the OS.
     auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -147,7 +147,7 @@ class VMThreads {
       TarvosaThreadContext* r = vm->threads[i];
       if (r == NULL || r->osThread.handle == 0) continue;
       if (std::find(records.begin(), records.end(), r) != records.end()) continue;
-      EXPECT_EQ(tarvosaThread_terminate(vm, r), 0) << "thread " << r->threadIndex;
+      EXPECT_EQ(tarvosaJavaThread_terminate(vm, r), 0) << "thread " << r->threadIndex;
     }
   }
 
@@ -169,7 +169,7 @@ class VMThreads {
   }
 
   // A small heap object to use as a monitor.
-  TarvosaObject newObject() { return tarvosaMonitor_newMonitorObject(heap.ct); }
+  TarvosaObject newObject() { return tarvosaAlloc_newMonitorObject(heap.ct); }
 
   // Asserts that the caller alone runs VM code now; pair with leaveVM before any yield point.
   void enterVM(TarvosaThreadContext* ct) {

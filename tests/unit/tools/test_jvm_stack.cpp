@@ -41,13 +41,13 @@ TarvosaObject asNative(TarvosaThreadContext* ct, TarvosaObject method, int32_t a
   // Java code that the entry runs through JNI makes calls of its own, which reuse the register
   // that the interpreter resumes the native's caller from.
   int32_t resumePc = ct->savedCallMark;
-  tarvosaJNI_pushNativeFrame(ct, TARVOSA_NATIVE_FRAME_NO_CATCH, method);
+  tarvosaInterpreter_pushNativeFrame(ct, TARVOSA_NATIVE_FRAME_NO_CATCH, method);
   tarvosaThread_enterNative(ct);
   jobject result = entry(reinterpret_cast<JNIEnv*>(ct));
   tarvosaThread_leaveNative(ct);
   ct->savedCallMark = resumePc;
   tarvosaInterpreter_truncateStack(ct, base + TARVOSA_NATIVE_FRAME_SLOTS);
-  tarvosaJNI_popNativeFrame(ct);
+  tarvosaInterpreter_popNativeFrame(ct);
   tarvosaInterpreter_truncateStack(ct, base - argumentSlots);
   return tarvosaJNI_object(result);
 }

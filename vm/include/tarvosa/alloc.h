@@ -9,6 +9,18 @@ TarvosaObject tarvosaAlloc_allocObject(TarvosaThreadContext* ct, uint32_t refMas
 // The same, made a permanent root of the collector.
 TarvosaObject tarvosaAlloc_allocRootObject(TarvosaThreadContext* ct, uint32_t refMask,
                                            int32_t nWords);
+// Sets obj's class word (unless cls is NULL) and its area index.
+void tarvosaGC_setObjectClassAndArea(TarvosaThreadContext* ct, TarvosaObject obj, TarvosaObject cls,
+                                     TarvosaObject area);
+// The immortal area under strict RTSJ, else NULL (the heap).
+TarvosaObject tarvosaAlloc_immortalArea(TarvosaThreadContext* ct);
+// Stores the three quotas (-1 = none); any limit >= 0 ends quotaUnlimited; reset = 1 zeroes the
+// counts.
+void tarvosaAlloc_setThreadQuota(TarvosaThreadContext* ct, TarvosaThreadContext* record,
+                                 int32_t heapLimit, int32_t areaLimit, int32_t thirdLimit,
+                                 int32_t reset);
+// A small rooted VM object used only as a monitor; NULL when out of memory.
+TarvosaObject tarvosaAlloc_newMonitorObject(TarvosaThreadContext* ct);
 // An object laid out by a reference-map bit set: an int array whose element 0 is the number of
 // words and whose bit w of element w / 32 + 1 says whether word w is a reference.
 TarvosaObject tarvosaAlloc_allocObjectByRefMap(TarvosaThreadContext* ct, TarvosaObject refMap);

@@ -112,6 +112,11 @@ uint8_t* tarvosaArray_cursorNext(TarvosaArrayCursor* cursor, uint32_t kind, uint
 
 // ---- Copies (positions and counts in elements; the caller checked bounds, types and null) ----
 
+// Copies count elements of the arrays of arrayClass with the copier of its element kind
+// (references with the write barrier).
+void tarvosaArray_copyByKind(TarvosaThreadContext* ct, TarvosaObject source, int32_t sourcePos,
+                             TarvosaObject dest, int32_t destPos, int32_t count,
+                             TarvosaObject arrayClass);
 // System.arraycopy of each element kind; overlap-safe within one array.
 void tarvosaGC_copyArrayBytes(TarvosaThreadContext* ct, TarvosaObject src, int32_t srcPos,
                               TarvosaObject dst, int32_t dstPos, int32_t n);

@@ -382,9 +382,6 @@ int32_t tarvosaClass_annotationsContain(TarvosaThreadContext* ct, TarvosaObject 
 
 // ---- Objects and records --------------------------------------------------------------------
 
-void tarvosaGC_setObjectClassAndArea(TarvosaThreadContext* ct, TarvosaObject obj, TarvosaObject cls,
-                                     TarvosaObject area);
-TarvosaObject tarvosaAlloc_immortalArea(TarvosaThreadContext* ct);
 TarvosaWord* tarvosaClass_fieldAddress(TarvosaObject obj, TarvosaObject field);
 TarvosaWord* tarvosaClass_wideFieldAddress(TarvosaObject obj, TarvosaObject field);
 void tarvosaClass_copyRecordSlot(TarvosaObject from, TarvosaObject to, int32_t index);
@@ -399,3 +396,13 @@ TarvosaObject tarvosaClass_getNameString(TarvosaThreadContext* ct, TarvosaObject
 TarvosaObject tarvosaClass_qualifiedMemberString(TarvosaThreadContext* ct, TarvosaObject cls,
                                                  const char* name, const char* signature);
 TarvosaObject tarvosaClass_memberNameString(TarvosaThreadContext* ct, TarvosaObject member);
+
+// ---- The heap by class (heap_profile.cpp) -----------------------------------------------------
+
+// The class of the object that starts at block when the boot or system loader knows it and it
+// lays its instances out as the block is laid out, else NULL.
+TarvosaObject tarvosaClass_ofBlock(TarvosaThreadContext* ct, TarvosaWord* block);
+// Prints the live objects and blocks of each class through printer.
+typedef int32_t (*TarvosaHeapPrinter)(TarvosaThreadContext* ct, void* arg, const char* format, ...);
+int32_t tarvosaClass_reportHeapUse(TarvosaThreadContext* ct, TarvosaHeapPrinter printer,
+                                   void* printerArg);

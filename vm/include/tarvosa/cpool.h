@@ -120,16 +120,17 @@ int32_t tarvosaCPool_resolveMemberRefChecked(TarvosaThreadContext* ct, int32_t k
 int32_t tarvosaCPool_resolveString(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index,
                                    TarvosaObject* string);
 // A MethodHandle or MethodType constant (through Java code of java/lang/invoke).
-int32_t tarvosaCPool_resolveMethodHandle(TarvosaThreadContext* ct, TarvosaObject pool,
-                                         int32_t index, TarvosaObject* handle);
-int32_t tarvosaCPool_resolveMethodType(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index,
-                                       TarvosaObject* type);
+int32_t tarvosaMethodHandle_resolveConstant(TarvosaThreadContext* ct, TarvosaObject pool,
+                                            int32_t index, TarvosaObject* handle);
+int32_t tarvosaMethodHandle_resolveTypeConstant(TarvosaThreadContext* ct, TarvosaObject pool,
+                                                int32_t index, TarvosaObject* type);
 // The MethodType of a method reference's descriptor; failures are thrown.
-TarvosaObject tarvosaCPool_methodTypeOfRef(TarvosaThreadContext* ct, TarvosaObject pool,
-                                           int32_t index);
+TarvosaObject tarvosaMethodHandle_typeOfRef(TarvosaThreadContext* ct, TarvosaObject pool,
+                                            int32_t index);
 // Pushes what linkCallSite takes of an InvokeDynamic entry: the bootstrap method handle, the
 // name, the MethodType and the Object[] of static arguments; failures are thrown.
-void tarvosaCPool_pushInvokeDynamic(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index);
+void tarvosaMethodHandle_pushInvokeDynamic(TarvosaThreadContext* ct, TarvosaObject pool,
+                                           int32_t index);
 // Turns a class-not-found result into NoClassDefFoundError; other codes pass.
 int32_t tarvosaCPool_toNoClassDefFoundError(TarvosaThreadContext* ct, TarvosaObject pool,
                                             int32_t index, int32_t code);

@@ -116,3 +116,6 @@ void tarvosaError_print(TarvosaThreadContext* ct, const char* prefix);
 [[noreturn]] void tarvosaError_fatalNotImplemented(const char* functionName);
 [[noreturn]] void tarvosaError_fatalUnhandledCase();
 [[noreturn]] void tarvosaError_fatalSynchronization(const char* functionName);
+
+// 18 recorded when an exception is pending, else 0.
+int32_t tarvosaError_fromPendingException(TarvosaThreadContext* ct);

@@ -3,17 +3,27 @@
 #pragma once
 
 #include "tarvosa/field_layout.h"
-#include "tarvosa/types.h"
+#include "tarvosa/object.h"
 
-struct TarvosaThreadContext;
+// ---- The pending exception -------------------------------------------------------------------
+// A word of the thread's java.lang.Thread, read and written inline by every layer from core up.
 
 // The pending exception of the thread, NULL when none (or when the thread has no Java object).
-TarvosaObject tarvosaException_getPending(TarvosaThreadContext* ct);
+inline TarvosaObject tarvosaException_getPending(TarvosaThreadContext* ct) {
+  if (ct->javaThread == NULL) return NULL;
+  return tarvosaGC_toBlock(tarvosaGC_getField(ct->javaThread, TARVOSA_THREAD_PENDING_EXCEPTION));
+}
 // Makes throwable (or NULL) the pending exception; answers it.
-TarvosaObject tarvosaException_setPending(TarvosaThreadContext* ct, TarvosaObject throwable);
-
+inline TarvosaObject tarvosaException_setPending(TarvosaThreadContext* ct,
+                                                 TarvosaObject throwable) {
+  if (ct->javaThread != NULL)
+    tarvosaGC_setRefField(ct, ct->javaThread, TARVOSA_THREAD_PENDING_EXCEPTION, throwable);
+  return throwable;
+}
 // 1 when an exception is pending, else 0.
-int32_t tarvosaException_isPending(TarvosaThreadContext* ct);
+inline int32_t tarvosaException_isPending(TarvosaThreadContext* ct) {
+  return tarvosaException_getPending(ct) != NULL;
+}
 
 // ---- Throwing and unwinding (unwind.cpp) ----------------------------------------------------
 // A throw never returns: it leaves by a long jump to an active catch frame of VM code (the

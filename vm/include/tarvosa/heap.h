@@ -261,20 +261,17 @@ constexpr int32_t TARVOSA_CRITICAL_WORK_RATE = 6144;
 
 // Body of the memory-reservation thread; returns only when forever is 0.
 void tarvosaGC_runMemoryReservation(TarvosaThreadContext* ct, int forever);
-void tarvosaGC_updateReservedMemoryUse(TarvosaThreadContext* ct);
 
 // The heap-growth hook: first chunk 0's reserved capacity, then new chunks up to the maximum.
 void tarvosaGC_growHeapHook(TarvosaThreadContext* ct);
 int32_t tarvosaGC_growFirstChunk(TarvosaThreadContext* ct, int32_t blocks);
 // Zeroed memory for heap growth, taken in native state; NULL when none is left.
-void* tarvosaVM_allocHeapMemory(TarvosaThreadContext* ct, int64_t bytes, int32_t mode);
+void* tarvosaGC_allocHeapMemory(TarvosaThreadContext* ct, int64_t bytes, int32_t mode);
 
 // ---- Heap check (gc_check.cpp) and heap profile (gc_profile.cpp) --------------------------
 
 // NULL when ptr is a valid Java object, else why not.
 const char* tarvosaGC_checkObject(TarvosaThreadContext* ct, const void* ptr);
-// The class of the object that starts at block, or NULL.
-TarvosaObject tarvosaGC_classOfBlock(TarvosaThreadContext* ct, TarvosaWord* block);
 // Blocks of an array consistent with its class and length, else 0.
 int32_t tarvosaGC_checkArrayBlocks(TarvosaThreadContext* ct, TarvosaObject array);
 // Walks the whole heap: NULL when every structure of the heap and the collector is consistent,
@@ -286,7 +283,3 @@ constexpr int32_t TARVOSA_VERIFY_AFTER_MARK = 1;
 constexpr int32_t TARVOSA_VERIFY_AFTER_SWEEP = 2;
 const char* tarvosaGC_verifyCollector(TarvosaThreadContext* ct, int32_t when);
 void tarvosaGC_stressCheck(TarvosaThreadContext* ct, int32_t when);
-
-typedef int32_t (*TarvosaHeapPrinter)(TarvosaThreadContext* ct, void* arg, const char* format, ...);
-int32_t tarvosaGC_reportHeapUse(TarvosaThreadContext* ct, TarvosaHeapPrinter printer,
-                                void* printerArg);

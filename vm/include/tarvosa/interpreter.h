@@ -110,6 +110,8 @@ int32_t tarvosaInterpreter_argumentSlotsWithReceiver(TarvosaObject method);
 // threw or the handler answered an object of another class, else (memory, a handler that threw)
 // with none, and the caller throws OutOfMemoryError.
 TarvosaObject tarvosaInterpreter_allocJavaObject(TarvosaThreadContext* ct, TarvosaObject cls);
+// The same; an OutOfMemoryError is thrown when memory is short.
+TarvosaObject tarvosaInterpreter_newInstanceOrThrow(TarvosaThreadContext* ct, TarvosaObject cls);
 TarvosaObject tarvosaInterpreter_allocSimpleArray(TarvosaThreadContext* ct, int32_t length,
                                                   TarvosaObject arrayClass, int32_t throwOnFailure);
 TarvosaObject tarvosaInterpreter_newArray(TarvosaThreadContext* ct, int32_t length,

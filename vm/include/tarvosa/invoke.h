@@ -11,3 +11,12 @@ void tarvosaInvoke_callMethod(TarvosaThreadContext* ct, TarvosaObject method);
 int32_t tarvosaInvoke_callMethodChecked(TarvosaThreadContext* ct, TarvosaObject method);
 // Calls method without a catch frame of its own: an exception unwinds past the caller.
 void tarvosaInvoke_invokeMethod(TarvosaThreadContext* ct, TarvosaObject method);
+
+// Static calls with their arguments already on the Java stack; the method's class is initialised
+// first. Raw answers 1 when an exception is pending afterwards (the arguments then gone), else 0.
+int32_t tarvosaInvoke_callStaticMethodRaw(TarvosaThreadContext* ct, TarvosaObject method);
+// 0, or VM error 18 with the exception pending.
+int32_t tarvosaInvoke_callStaticMethod(TarvosaThreadContext* ct, TarvosaObject method);
+// The same for the method of cls by name and descriptor; the lookup's error when it is missing.
+int32_t tarvosaInvoke_callStaticMethodByName(TarvosaThreadContext* ct, TarvosaObject cls,
+                                             const char* name, const char* signature);

@@ -45,6 +45,8 @@ constexpr int32_t TARVOSA_JAVA_STACK_SLACK_SLOTS = TARVOSA_JAVA_STACK_EXTRA_BYTE
 inline int tarvosaInterpreter_hasStackRoom(TarvosaThreadContext* ct, int32_t n) {
   return ct->stackBase != NULL && ct->stackTop + n <= ct->stackCapacity;
 }
+// 0 when n more slots fit, else VM error 17 (Java stack overflow) recorded with what as its text.
+int32_t tarvosaInterpreter_requireStackRoom(TarvosaThreadContext* ct, int32_t n, const char* what);
 // A primitive slot; its map entry is 0 already (entries at and above stackTop are).
 inline void tarvosaInterpreter_pushInt(TarvosaThreadContext* ct, int32_t value) {
   ct->stackBase[ct->stackTop] = static_cast<TarvosaWord>(value);
@@ -144,9 +146,10 @@ void tarvosaInterpreter_resumeFrame(TarvosaThreadContext* ct);
 
 // Pushes a native frame (link, marker, method) and makes it current; the caller has checked
 // the room.
-void tarvosaJNI_pushNativeFrame(TarvosaThreadContext* ct, int32_t marker, TarvosaObject method);
+void tarvosaInterpreter_pushNativeFrame(TarvosaThreadContext* ct, int32_t marker,
+                                        TarvosaObject method);
 // Pops the native frame that forms the top three slots.
-void tarvosaJNI_popNativeFrame(TarvosaThreadContext* ct);
+void tarvosaInterpreter_popNativeFrame(TarvosaThreadContext* ct);
 
 // ---- Stack overflow -----------------------------------------------------------------------
 

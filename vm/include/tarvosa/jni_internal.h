@@ -51,7 +51,7 @@ int32_t tarvosaJNI_checked(TarvosaThreadContext* ct);
 [[noreturn]] void tarvosaJNI_checkFailed(TarvosaThreadContext* ct, const char* message);
 
 // ---- Native frames and local references -----------------------------------------------------
-// tarvosaJNI_pushNativeFrame/popNativeFrame are in java_stack.h.
+// tarvosaInterpreter_pushNativeFrame/popNativeFrame are in java_stack.h.
 TarvosaObject tarvosaJNI_addLocalRef(TarvosaObject object, TarvosaThreadContext* ct, int32_t reuse);
 TarvosaObject tarvosaJNI_pushLocalRef(TarvosaThreadContext* ct, TarvosaObject object);
 jobject tarvosaJNI_makeLocalRef(TarvosaThreadContext* ct, TarvosaObject object);
@@ -73,10 +73,6 @@ void tarvosaJNI_throwIfNonePending(TarvosaThreadContext* ct, TarvosaObject cls,
                                    TarvosaObject message);
 
 // ---- Shared routines ------------------------------------------------------------------------
-TarvosaObject tarvosaAlloc_newInstanceOrThrow(TarvosaThreadContext* ct, TarvosaObject cls);
-void tarvosaArray_copyByKind(TarvosaThreadContext* ct, TarvosaObject source, int32_t sourcePos,
-                             TarvosaObject dest, int32_t destPos, int32_t count,
-                             TarvosaObject arrayClass);
 TarvosaObject tarvosaJNI_newStringObject(TarvosaThreadContext* ct, int32_t length);
 void tarvosaJNI_pinObject(TarvosaThreadContext* ct, TarvosaObject object);
 // Called in native state: 0 when bytes of native stack are left, else 1 with an exception pending.

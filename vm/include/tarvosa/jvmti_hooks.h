@@ -1,8 +1,11 @@
-// The tool-interface hooks at the fixed points where the runtime calls them. Each returns at
-// once while no tool agent is loaded (the VM record's jvmtiEnabled is 0).
+// The tool interface as the runtime sees it: the thread's tool state, which the CPU layer keeps
+// (cpu/tool_state.cpp), and the events, which sites post through tarvosaHooks_tools only while
+// tarvosaHooks_toolsActive holds. The tool layer (tools/jvmti_hooks.cpp) fills the record.
 #pragma once
 
+#include "tarvosa/hooks.h"
 #include "tarvosa/thread.h"
+#include "tarvosa/vm.h"
 
 // Words of the thread's jvmtiState.
 constexpr int TARVOSA_JVMTI_EVENTS_DISABLED = 0;
@@ -22,7 +25,21 @@ inline TarvosaWord* tarvosaJVMTI_ownedMonitors(TarvosaThreadContext* ct) {
       static_cast<uint32_t>(ct->jvmtiState[TARVOSA_JVMTI_OWNED_MONITORS]));
 }
 
-void tarvosaJVMTI_initThreadState(TarvosaThreadContext* ct);
+// The one test before every event: an agent is loaded and the thread's events are enabled.
+inline bool tarvosaHooks_toolsActive(const TarvosaThreadContext* ct) {
+  return ct->vm->jvmtiEnabled != 0 && ct->jvmtiState[TARVOSA_JVMTI_EVENTS_DISABLED] == 0;
+}
+
+// ---- Tool state of the thread record (cpu/tool_state.cpp) ------------------------------------
+
+// Clears the tool state of a record; the owned-monitor array is kept for the next run.
+void tarvosaThread_initToolState(TarvosaThreadContext* ct);
+// The monitors the thread owns, each with the frame that entered it (withFrame) or none.
+void tarvosaMonitor_pushOwned(TarvosaThreadContext* ct, TarvosaObject object, bool withFrame);
+void tarvosaMonitor_popOwned(TarvosaThreadContext* ct, TarvosaObject object, bool withFrame);
+
+// ---- The tool layer (tools/jvmti_hooks.cpp) ----------------------------------------------------
+
 int32_t tarvosaJVMTI_loadAgents(TarvosaThreadContext* ct);
 int32_t tarvosaJVMTI_resolveJniIds(TarvosaThreadContext* ct);
 void tarvosaJMM_initialize(TarvosaThreadContext* ct);
@@ -49,8 +66,6 @@ struct TarvosaJvmtiBreakpoint {
 void* tarvosaJVMTI_findBreakpoint(TarvosaThreadContext* ct, int32_t bytecodeIndex,
                                   TarvosaObject method);
 int32_t tarvosaJVMTI_handlePopFrame(int32_t value, TarvosaThreadContext* ct);
-void tarvosaJVMTI_pushOwnedMonitor(TarvosaThreadContext* ct, TarvosaObject object, bool withFrame);
-void tarvosaJVMTI_popOwnedMonitor(TarvosaThreadContext* ct, TarvosaObject object, bool withFrame);
 
 void tarvosaJVMTIevent_checkSingleStep(TarvosaThreadContext* ct, int32_t opcode);
 void tarvosaJVMTIevent_SingleStep(TarvosaThreadContext* ct, int32_t bytecodeIndex);

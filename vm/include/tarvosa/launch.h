@@ -42,8 +42,8 @@ int32_t tarvosaVM_runSteps(const TarvosaStep* steps, int32_t count, void* contex
 int32_t tarvosaVM_create(int32_t argc, char** argv, TarvosaLauncherArgs* args, TarvosaVMData** out);
 // The thread steps: locks, exit event, the time-slice thread and the pooled threads.
 int32_t tarvosaVM_runThreadSteps(TarvosaVMData* vm, int32_t phase);
-int32_t tarvosaThread_startPoolThreads(TarvosaVMData* vm);
-void tarvosaThread_terminatePoolThreads(TarvosaVMData* vm);
+int32_t tarvosaJavaThread_startPoolThreads(TarvosaVMData* vm);
+void tarvosaVM_terminatePoolThreads(TarvosaVMData* vm);
 // Hands the CPU to the main Java thread.
 void tarvosaVM_activate(TarvosaVMData* vm);
 // The set-up's undo (the arena with it), then the native layers' stop phase.
@@ -75,11 +75,11 @@ constexpr uint32_t TARVOSA_CLASS_FILE_MAGIC = 0xCAFEBABE;
 
 // ---- Exit ---------------------------------------------------------------------------------
 
-// The exit code after tarvosaVM_exit records status: a non-zero status wins, 0 only replaces
-// the unset value.
-int32_t tarvosaVM_exitCodeAfterExit(int32_t recorded, int32_t status);
+// The exit code after tarvosaJavaThread_exitVM records status: a non-zero status wins, 0 only
+// replaces the unset value.
+int32_t tarvosaJavaThread_exitCodeAfterExit(int32_t recorded, int32_t status);
 // The exit code after halt0 records status: the first code recorded stays.
-int32_t tarvosaVM_exitCodeAfterHalt(int32_t recorded, int32_t status);
+int32_t tarvosaJavaThread_exitCodeAfterHalt(int32_t recorded, int32_t status);
 
 // ---- Native support layers ----------------------------------------------------------------
 

@@ -1,23 +1,10 @@
-// The launcher's services around the builder's configuration: value parsers, environment
-// settings, the priority map, the builder-constant check and the sorted-name search.
+// The launcher's services around the builder's configuration: environment settings, the
+// priority map and the builder-constant check.
 #pragma once
 
 #include "tarvosa/config.h"
 #include "tarvosa/utf8.h"
-
-// Parsers of option and environment values. A rejected text sets *failed to 1 (never clears
-// it) and its result is meaningless. Sizes take K, M, G, T, P, E (powers of 1,024) and an
-// optional B; durations a unit from years down to ns. Results saturate.
-int64_t tarvosaVM_parseSize(const char* text, int32_t* failed);
-int32_t tarvosaVM_parseSize32(const char* text, int32_t* failed);
-int64_t tarvosaVM_parseDuration(const char* text, int32_t* failed);
-
-// A 64-bit value saturated to the signed 32-bit range.
-inline int32_t tarvosaVM_saturate32(int64_t value) {
-  return value > INT32_MAX   ? INT32_MAX
-         : value < INT32_MIN ? INT32_MIN
-                             : static_cast<int32_t>(value);
-}
+#include "tarvosa/value_parse.h"
 
 // A copy in tracked native memory (tag "PARSE_ARGS"), or NULL when memory is exhausted.
 char* tarvosaVM_copyArgument(const char* text);
@@ -56,11 +43,3 @@ void tarvosaVM_reportPolicyConversionErrors(TarvosaBuilderConfig* config, int32_
 int32_t tarvosaVM_builderConstantMismatch(const TarvosaBuilderConfig* config);
 // Returns when every compared constant agrees; a mismatch is a fatal report.
 void tarvosaVM_checkBuilderConstants(const TarvosaBuilderConfig* config);
-
-// Binary search of a table of NUL-terminated names in ascending bytewise order for the UTF-8
-// key; the entry's index or -1. Polls the yield point per step when ct is given.
-int32_t tarvosaVM_findSortedName(TarvosaThreadContext* ct, TarvosaUTF8 key,
-                                 const int32_t* globalIndexes, const char* const* names,
-                                 int32_t count);
-// The image resource named by the UTF-8 key (rooted here): its index in the resource table, or -1.
-int32_t tarvosaVM_findResource(TarvosaThreadContext* ct, TarvosaUTF8 key);

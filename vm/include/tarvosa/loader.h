@@ -100,3 +100,13 @@ TarvosaObject tarvosaVerifier_verifyClass(TarvosaThreadContext* ct, TarvosaObjec
 
 // JVM_FindLoadedClass: the class of a Java name in the loader's set, without loading.
 extern "C" TarvosaObject JVM_FindLoadedClass(void* env, TarvosaObject loader, TarvosaObject name);
+
+// ---- The builder's sorted name tables (image_names.cpp) -------------------------------------
+
+// Binary search of a table of NUL-terminated names in ascending bytewise order for the UTF-8
+// key; the entry's index or -1. Polls the yield point per step when ct is given.
+int32_t tarvosaClasses_findSortedName(TarvosaThreadContext* ct, TarvosaUTF8 key,
+                                      const int32_t* globalIndexes, const char* const* names,
+                                      int32_t count);
+// The image resource named by the UTF-8 key (rooted here): its index in the resource table, or -1.
+int32_t tarvosaClasses_findResource(TarvosaThreadContext* ct, TarvosaUTF8 key);

@@ -3,9 +3,6 @@
 
 #include "tarvosa/thread.h"
 
-// A small rooted VM object used only as a monitor; NULL when out of memory.
-TarvosaObject tarvosaMonitor_newMonitorObject(TarvosaThreadContext* ct);
-
 // Results of monitor enter.
 constexpr int32_t TARVOSA_MONITOR_ENTERED = 0;
 constexpr int32_t TARVOSA_MONITOR_NO_HEAP_OWNER = 1;  // reserved, never produced here

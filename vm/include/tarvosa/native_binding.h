@@ -25,7 +25,7 @@ int32_t tarvosaNative_bindBootClass(TarvosaThreadContext* ct, TarvosaObject cls)
 int32_t tarvosaNative_bindLoadedBootClasses(TarvosaThreadContext* ct);
 
 // 0 for an image class, else VM error 27 with its message (also printed on stderr).
-int32_t tarvosaVM_expectClassInROM(TarvosaThreadContext* ct, TarvosaObject cls);
+int32_t tarvosaNative_expectClassInROM(TarvosaThreadContext* ct, TarvosaObject cls);
 
 // Loads, links and binds the records of loader (NULL: the boot loader; of its records only those
 // that fill a variable or ask for the first pass, the others bind as their classes are read),

@@ -5,6 +5,7 @@
 #include "tarvosa/error.h"
 #include "tarvosa/field_layout.h"
 #include "tarvosa/heap.h"
+#include "tarvosa/hooks.h"
 #include "tarvosa/scheduler.h"
 #include "tarvosa/thread.h"
 
@@ -444,17 +445,28 @@ inline int32_t tarvosaClassReader_readCompressedNumber(int32_t* pos, const uint8
   return static_cast<int32_t>(((b - 0x80) << 8) | c);
 }
 
+// ---- Reserved memory -----------------------------------------------------------------------
+
+// Whether the thread may allocate from the reserve: its base priority is at least the heap's
+// reserve priority and it is not least eligible. The priority code keeps it current.
+inline void tarvosaGC_updateReservedMemoryUse(TarvosaThreadContext* ct) {
+  if (ct->heap == NULL) return;  // not bound to a heap yet
+  ct->usesReservedMemory =
+      ct->basePriority < ct->heap->reservePriority || ct->leastEligible ? 0 : 1;
+}
+
 // ---- Thread state, preemption and the native stack ----------------------------------------
 
 inline void tarvosaScheduler_poll(TarvosaThreadContext* ct) {
   if (ct->state != TARVOSA_STATE_RUNNING) tarvosaScheduler_yieldPoint(ct);
 }
 
-// VM state (0) -> native state (2), serving any request posted to the thread first.
+// VM state (0) -> native state (2), serving any request posted to the thread first. Core uses
+// these too, so their slow paths reach the scheduler through its hooks.
 inline void tarvosaThread_enterNative(TarvosaThreadContext* ct) {
   for (;;) {
     if (ct->stopRequest) __atomic_store_n(&ct->state, TARVOSA_STATE_RESCHEDULE, __ATOMIC_SEQ_CST);
-    if (ct->state != TARVOSA_STATE_RUNNING) tarvosaScheduler_yieldBeforeNative(ct);
+    if (ct->state != TARVOSA_STATE_RUNNING) tarvosaHooks_cpu.yieldBeforeNative(ct);
     int32_t expected = TARVOSA_STATE_RUNNING;
     if (__atomic_compare_exchange_n(&ct->state, &expected, TARVOSA_STATE_NATIVE, false,
                                     __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST)) {
@@ -466,7 +478,7 @@ inline void tarvosaThread_leaveNative(TarvosaThreadContext* ct) {
   int32_t expected = TARVOSA_STATE_NATIVE;
   if (!__atomic_compare_exchange_n(&ct->state, &expected, TARVOSA_STATE_RUNNING, false,
                                    __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST)) {
-    tarvosaScheduler_returnFromNative(ct);
+    tarvosaHooks_cpu.returnFromNative(ct);
   }
 }
 

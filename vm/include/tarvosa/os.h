@@ -39,13 +39,13 @@ void tarvosaOS_semaphoreLeave(TarvosaCriticalSection* section);
 
 // Compiled-code memory budget: one 64-bit byte budget for all compiled code, set once.
 // -1 (both halves all ones) means unlimited; a second set stops the VM.
-int32_t tarvosaAlloc_setCodeMemoryBudget(uint32_t low, uint32_t high);
-int32_t tarvosaAlloc_takeCodeMemoryBudget(uint32_t bytes);
-int32_t tarvosaAlloc_returnCodeMemoryBudget(uint32_t bytes);
+int32_t tarvosaResources_setCodeMemoryBudget(uint32_t low, uint32_t high);
+int32_t tarvosaResources_takeCodeMemoryBudget(uint32_t bytes);
+int32_t tarvosaResources_returnCodeMemoryBudget(uint32_t bytes);
 // Copies the budget left into *out; leaves *out untouched when the budget is unlimited.
-int32_t tarvosaAlloc_getCodeMemoryBudget(int64_t* out);
+int32_t tarvosaResources_getCodeMemoryBudget(int64_t* out);
 // Always 1: *out is the read/write block, or NULL when the budget or the system refused.
-int32_t tarvosaAlloc_allocCodeMemory(void** out, uint32_t bytes);
-int32_t tarvosaAlloc_makeCodeExecutable(void* address, uint32_t bytes);
+int32_t tarvosaResources_allocCodeMemory(void** out, uint32_t bytes);
+int32_t tarvosaResources_makeCodeExecutable(void* address, uint32_t bytes);
 // Releases a block of allocCodeMemory and gives its bytes back to the budget.
-int32_t tarvosaAlloc_freeCodeMemory(void* address, uint32_t bytes);
+int32_t tarvosaResources_freeCodeMemory(void* address, uint32_t bytes);

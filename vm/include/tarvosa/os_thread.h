@@ -131,14 +131,12 @@ int64_t tarvosaTime_get(int32_t clock, int64_t* millis, int32_t* nanos);
 int32_t tarvosaTime_getHighResolutionTimestamp(uint64_t* out);
 constexpr int64_t TARVOSA_TIMESTAMP_FREQUENCY = 1000000000;
 // Milliseconds of the VM record's clocks: clockMillis (current time) and realtimeClock
-// (relative time); the InVM forms read the clock in native state.
+// (relative time).
 struct TarvosaVMData;
 struct TarvosaThreadContext;
 int64_t tarvosaTime_currentTimeMillisNoCt(TarvosaVMData* vm);
 int64_t tarvosaTime_currentTimeMillis(TarvosaThreadContext* ct);
-int64_t tarvosaTime_currentTimeMillisInVM(TarvosaThreadContext* ct);
 int64_t tarvosaTime_relativeTimeMillisNoCt(TarvosaVMData* vm);
-int64_t tarvosaTime_relativeTimeMillisInVM(TarvosaThreadContext* ct);
 // "GMT+hh:mm" of the local zone into buffer; 1, or 0 when it does not fit.
 int32_t tarvosaTime_getTimeZoneId(char* buffer, size_t size);
 

@@ -199,12 +199,10 @@ void tarvosaThread_freeThreadTables(TarvosaVMData* vm);
 void tarvosaThread_addToTable(TarvosaVMData* vm, TarvosaThreadContext* record);
 
 // Free list of pooled records: set-up pushes without the pool monitor; later pops and pushes
-// hold it. allocFromPool grows the pool when the list is empty; NULL when the table is full or
-// no more threads can be made.
+// hold it. The life cycle's tarvosaJavaThread_allocFromPool grows the pool when the list is empty.
 void tarvosaThread_addToPool(TarvosaVMData* vm, TarvosaThreadContext* record);
 // Pops the head of the free list and counts it in threadCount and its peaks; NULL when empty.
 TarvosaThreadContext* tarvosaThread_popFree(TarvosaVMData* vm);
-TarvosaThreadContext* tarvosaThread_allocFromPool(TarvosaThreadContext* ct);
 void tarvosaThread_returnToPool(TarvosaThreadContext* ct, TarvosaThreadContext* record);
 
 // 16-bit priority counters of a record: the leaves up to maxJavaPriority of the count tree.
@@ -218,20 +216,15 @@ int32_t tarvosaThread_checkCStack(TarvosaThreadContext* ct);
 // Records the calling thread's native stack bounds in ct.
 void tarvosaThread_initNativeStack(TarvosaThreadContext* ct);
 
-// Stores the three quotas (-1 = none); any limit >= 0 ends quotaUnlimited; reset = 1 zeroes the
-// counts.
-void tarvosaAlloc_setThreadQuota(TarvosaThreadContext* ct, TarvosaThreadContext* record,
-                                 int32_t heapLimit, int32_t areaLimit, int32_t thirdLimit,
-                                 int32_t reset);
 // Adds the ticks since cpuTimeStamp to excludedTicks (excluded) or startStamp.
 void tarvosaThread_accountTime(TarvosaThreadContext* ct, int32_t excluded);
 
 // Native threads of the VM: created under the VM lock with the map entry's native priority;
 // 0, or TARVOSA_ERROR_VM_THREAD_START after the error line on stderr.
 struct TarvosaPriorityMap;
-int32_t tarvosaThread_createNativeThread(TarvosaVMData* vm, TarvosaThreadContext* record,
-                                         const char* name, const TarvosaPriorityMap* entry,
-                                         TarvosaThreadStart start);
+int32_t tarvosaJavaThread_createNativeThread(TarvosaVMData* vm, TarvosaThreadContext* record,
+                                             const char* name, const TarvosaPriorityMap* entry,
+                                             TarvosaThreadStart start);
 // The time-slice thread "Tar_Sync": 0, 12 (stack too small) or 13 (not started); stop: 0 or 15.
-int32_t tarvosaThread_startSyncThread(TarvosaVMData* vm);
-int32_t tarvosaThread_stopSyncThread(TarvosaVMData* vm);
+int32_t tarvosaJavaThread_startSyncThread(TarvosaVMData* vm);
+int32_t tarvosaJavaThread_stopSyncThread(TarvosaVMData* vm);

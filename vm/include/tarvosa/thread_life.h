@@ -15,66 +15,73 @@ constexpr uint32_t TARVOSA_THREAD_FLAG_SUSPENDED = 0x20;
 
 // A method of the VM's java.lang.Thread by name; NULL (no error left recorded) when the class or
 // the method is missing.
-TarvosaObject tarvosaThread_javaMethod(TarvosaThreadContext* ct, const char* name,
-                                       const char* signature);
+TarvosaObject tarvosaJavaThread_javaMethod(TarvosaThreadContext* ct, const char* name,
+                                           const char* signature);
 
 // The context of a Thread object, NULL for NULL and for a thread without one.
-TarvosaThreadContext* tarvosaThread_ofJavaThread(TarvosaObject thread);
+TarvosaThreadContext* tarvosaJavaThread_ofJavaThread(TarvosaObject thread);
 // Binds thread to target (NULL unbinds), unbinding it first from any record it had: 1, or 0
 // when the permanent root for the object cannot be made.
-int32_t tarvosaThread_setJavaThread(TarvosaThreadContext* ct, TarvosaObject thread,
-                                    TarvosaThreadContext* target);
+int32_t tarvosaJavaThread_setJavaThread(TarvosaThreadContext* ct, TarvosaObject thread,
+                                        TarvosaThreadContext* target);
 // The started, living thread's context with its join monitor entered; NULL (no monitor held)
 // otherwise. A Thread without join monitor throws InternalError.
-TarvosaThreadContext* tarvosaThread_lockJavaThread(TarvosaThreadContext* ct, TarvosaObject thread);
-void tarvosaThread_unlockJavaThread(TarvosaThreadContext* ct, TarvosaObject thread);
+TarvosaThreadContext* tarvosaJavaThread_lockJavaThread(TarvosaThreadContext* ct,
+                                                       TarvosaObject thread);
+void tarvosaJavaThread_unlockJavaThread(TarvosaThreadContext* ct, TarvosaObject thread);
 // The daemon flag of the record's Thread object; 0 without one.
-int32_t tarvosaThread_isDaemon(TarvosaThreadContext* ct);
+int32_t tarvosaJavaThread_isDaemon(TarvosaThreadContext* ct);
 // Records the thread's name (recorder) and forms its native name; the OS thread keeps its name.
-void tarvosaThread_updateNativeName(TarvosaThreadContext* caller, TarvosaThreadContext* record);
+void tarvosaJavaThread_updateNativeName(TarvosaThreadContext* caller, TarvosaThreadContext* record);
 
 // ---- Pooled threads -------------------------------------------------------------------------
 
 // The body of every pooled native thread: one Java thread per pass until terminated.
-void* tarvosaThread_body(void* argument);
+void* tarvosaJavaThread_body(void* argument);
 // The step of the body that runs one Java thread: prepare, run, dispatch an uncaught exception.
 // Tests put their own step here to run C++ bodies on pooled threads.
 typedef void (*TarvosaThreadRunStep)(TarvosaThreadContext* ct);
-extern TarvosaThreadRunStep tarvosaThread_runStep;
+extern TarvosaThreadRunStep tarvosaJavaThread_runStep;
 // Terminates the table's started threads, from entry threadTableUsed - 1 down to 0, lowering
 // threadTableUsed; the error of the last failure, or 0.
-int32_t tarvosaThread_terminateStartedThreads(TarvosaVMData* vm);
+int32_t tarvosaJavaThread_terminateStartedThreads(TarvosaVMData* vm);
 // One more pooled thread on the free list (poolMonitor held by ct): 1, or 0 at maxThreads or
 // when it cannot be made.
-int32_t tarvosaThread_createPooledThread(TarvosaThreadContext* ct);
+int32_t tarvosaJavaThread_createPooledThread(TarvosaThreadContext* ct);
+// A record of the free list, made when the list is empty and maxThreads allows; NULL otherwise.
+TarvosaThreadContext* tarvosaJavaThread_allocFromPool(TarvosaThreadContext* ct);
+// Clears the per-run fields of a record whose Java thread ended (see tarvosaThread_resetContext)
+// and gives back the roots of that run.
+void tarvosaJavaThread_resetRecord(TarvosaThreadContext* ct);
 // Makes a popped pooled record READY to run its Java thread with Java priority p.
-void tarvosaThread_start(TarvosaThreadContext* ct, TarvosaThreadContext* record, int32_t p);
+void tarvosaJavaThread_start(TarvosaThreadContext* ct, TarvosaThreadContext* record, int32_t p);
 // Calls method (its receiver pushed) after initialising its class.
-void tarvosaThread_runJavaThread(TarvosaThreadContext* ct, TarvosaObject method);
+void tarvosaJavaThread_runJavaThread(TarvosaThreadContext* ct, TarvosaObject method);
 // Ends the Java thread of ct: its joiners learn it died, the record goes back to the pool.
-void tarvosaThread_end(TarvosaThreadContext* ct);
+void tarvosaJavaThread_end(TarvosaThreadContext* ct);
 // The end of a non-daemon thread; the last one runs the Java shutdown.
-void tarvosaThread_nonDaemonEnded(TarvosaThreadContext* ct);
+void tarvosaJavaThread_nonDaemonEnded(TarvosaThreadContext* ct);
 // Atomic; the new count.
-int32_t tarvosaThread_addNonDaemonCount(TarvosaThreadContext* ct, int32_t delta);
+int32_t tarvosaJavaThread_addNonDaemonCount(TarvosaThreadContext* ct, int32_t delta);
 
 // ---- Attached native threads ----------------------------------------------------------------
 
 // A record for the calling native thread, attached and in native state; NULL when none can be
 // had.
-TarvosaThreadContext* tarvosaThread_attachCurrent(TarvosaVMData* vm);
+TarvosaThreadContext* tarvosaJavaThread_attachCurrent(TarvosaVMData* vm);
 // A new attach record in native state with its Thread object (a daemon); NULL on failure.
 // Without ct the calling native thread is lent to the record while it is set up.
-TarvosaThreadContext* tarvosaThread_makeAttachRecord(TarvosaThreadContext* ct, TarvosaVMData* vm);
+TarvosaThreadContext* tarvosaJavaThread_makeAttachRecord(TarvosaThreadContext* ct,
+                                                         TarvosaVMData* vm);
 // Gives the calling thread's record back to the free attach list, with the native priority and
 // affinity the thread had before it attached.
-void tarvosaThread_detach(TarvosaVMData* vm, TarvosaThreadContext* record);
+void tarvosaJavaThread_detach(TarvosaVMData* vm, TarvosaThreadContext* record);
 // The attached thread (on its CPU, VM state) takes the Java priority that the priority map gives
 // its native priority from before the attachment, also in its Thread object.
-void tarvosaThread_adoptNativePriority(TarvosaThreadContext* ct);
+void tarvosaJavaThread_adoptNativePriority(TarvosaThreadContext* ct);
 // Give the detaching thread its native priority and affinity from before the attachment back.
-void tarvosaThread_restoreNativePriority(TarvosaThreadContext* ct);
-void tarvosaThread_restoreAffinity(TarvosaThreadContext* ct);
+void tarvosaJavaThread_restoreNativePriority(TarvosaThreadContext* ct);
+void tarvosaJavaThread_restoreAffinity(TarvosaThreadContext* ct);
 
 // ---- Interruptible blocking calls (native state) --------------------------------------------
 
@@ -100,10 +107,10 @@ int64_t tarvosaThread_ioWrite(TarvosaThreadContext* ct, int32_t append, int fd, 
 // ---- Termination and stack inspection -------------------------------------------------------
 
 // At VM exit, for a Java thread: 1 when it ended, else 0 (a warning with verbose).
-int32_t tarvosaThread_terminateNicely(TarvosaThreadContext* caller, TarvosaThreadContext* record,
-                                      int32_t verbose);
+int32_t tarvosaJavaThread_terminateNicely(TarvosaThreadContext* caller,
+                                          TarvosaThreadContext* record, int32_t verbose);
 // Holds another thread still while its stack is read, and lets it go; counted.
-void tarvosaThread_stopForStackInspection(TarvosaThreadContext* inspector,
-                                          TarvosaThreadContext* record);
-void tarvosaThread_resumeAfterStackInspection(TarvosaThreadContext* inspector,
+void tarvosaJavaThread_stopForStackInspection(TarvosaThreadContext* inspector,
                                               TarvosaThreadContext* record);
+void tarvosaJavaThread_resumeAfterStackInspection(TarvosaThreadContext* inspector,
+                                                  TarvosaThreadContext* record);

@@ -336,7 +336,7 @@ struct TarvosaVMData {
 };
 
 // The process's VM record, NULL until start-up has made it.
-extern TarvosaVMData* tarvosaVM_instance;
+extern TarvosaVMData* tarvosaJNI_createdVM;
 
 inline TarvosaWord tarvosaVM_slot(const TarvosaVMData* vm, int slot) { return vm->slots[slot]; }
 inline TarvosaObject tarvosaVM_slotObject(const TarvosaVMData* vm, int slot) {

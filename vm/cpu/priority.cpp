@@ -7,6 +7,7 @@
 #include "tarvosa/error.h"
 #include "tarvosa/heap.h"
 #include "tarvosa/monitor.h"
+#include "tarvosa/object.h"
 #include "tarvosa/priority.h"
 #include "tarvosa/recorder.h"
 #include "tarvosa/scheduler.h"

@@ -204,7 +204,7 @@ static void installGenericCall(TarvosaThreadContext* ct, TarvosaObject method,
         tarvosaMisc_store64(head, tarvosaWord_fromPointer(fresh), 0);
       }
     }
-    setAdapter(method, tarvosaNative_genericCallAdapter);
+    setAdapter(method, tarvosaJNI_genericCallAdapter);
   }
   TarvosaGenericCall* kept = genericCallOf(method);
   tarvosaClass_exitClassLock(ct);
@@ -213,15 +213,15 @@ static void installGenericCall(TarvosaThreadContext* ct, TarvosaObject method,
 
 static int32_t genericCall(TarvosaThreadContext* ct, TarvosaObject method);
 
-int32_t tarvosaNative_prepareGenericCall(TarvosaThreadContext* ct, TarvosaObject method,
-                                         void* function, int32_t rebindOnly) {
+int32_t tarvosaJNI_prepareGenericCall(TarvosaThreadContext* ct, TarvosaObject method,
+                                      void* function, int32_t rebindOnly) {
   TARVOSA_ASSERT(tarvosaClass_recordHasWord(method, TARVOSA_METHOD_EXCEPTION_TABLE));
   TarvosaGenericCall* fresh = newGenericCall(ct, method, function);
   if (fresh == NULL) return ct->vmErrorCode;
   installGenericCall(ct, method, fresh, rebindOnly);
   if (rebindOnly) return 0;
   TarvosaInvokeAdapter adapter = adapterOf(method);
-  if (adapter == tarvosaNative_genericCallAdapter) return genericCall(ct, method);
+  if (adapter == tarvosaJNI_genericCallAdapter) return genericCall(ct, method);
   adapter(ct, method);
   return 0;
 }
@@ -349,7 +349,7 @@ static int32_t genericCall(TarvosaThreadContext* ct, TarvosaObject method) {
   TarvosaObject cls = isStatic(method) ? tarvosaClass_memberClass(method) : NULL;
   marshalArguments(ct, call, cls, base, values, pointers);
   int32_t savedFrame = ct->frameIndex;
-  tarvosaJNI_pushNativeFrame(ct, TARVOSA_NATIVE_FRAME_NO_CATCH, method);
+  tarvosaInterpreter_pushNativeFrame(ct, TARVOSA_NATIVE_FRAME_NO_CATCH, method);
   NativeValue result;
   result.j = 0;
   void* function = call->function;
@@ -364,15 +364,15 @@ static int32_t genericCall(TarvosaThreadContext* ct, TarvosaObject method) {
   return 0;
 }
 
-void tarvosaNative_genericCallAdapter(TarvosaThreadContext* ct, TarvosaObject method) {
+void tarvosaJNI_genericCallAdapter(TarvosaThreadContext* ct, TarvosaObject method) {
   int32_t code = genericCall(ct, method);
   if (code != 0) tarvosaNative_raiseCallError(ct, method, code);
 }
 
 // ---- Names and the search -------------------------------------------------------------------
 
-int32_t tarvosaNative_buildJNIName(TarvosaThreadContext* ct, TarvosaObject method, int32_t longForm,
-                                   char* buffer, int32_t size) {
+int32_t tarvosaJNI_buildJNIName(TarvosaThreadContext* ct, TarvosaObject method, int32_t longForm,
+                                char* buffer, int32_t size) {
   TarvosaUTF8 name, signature;
   tarvosaClass_getMemberNameAndSignature(ct, method, &name, &signature);
   TarvosaUTF8 className = tarvosaClass_name(tarvosaClass_memberClass(method));
@@ -414,8 +414,8 @@ static void* findSymbol(TarvosaThreadContext* ct, void* library, const char* nam
   return address;
 }
 
-int32_t tarvosaNative_findInLibraries(TarvosaThreadContext* ct, TarvosaObject method,
-                                      const char* name, int32_t stdcallBytes, void** address) {
+int32_t tarvosaJNI_findInLibraries(TarvosaThreadContext* ct, TarvosaObject method, const char* name,
+                                   int32_t stdcallBytes, void** address) {
   TarvosaObject loader = tarvosaClass_loader(tarvosaClass_memberClass(method));
   *address = NULL;
   // Records of a live loader stay while it binds; next is read back in VM state.
@@ -424,9 +424,9 @@ int32_t tarvosaNative_findInLibraries(TarvosaThreadContext* ct, TarvosaObject me
     if (lib->loader == loader) *address = findSymbol(ct, lib->handle, name, stdcallBytes);
   }
   if (*address == NULL && ct->vm->jvmtiEnabled) {
-    int32_t agents = tarvosaJVMTI_getAgentCount();
+    int32_t agents = tarvosaHooks_tools.agentCount();
     for (int32_t i = 0; i < agents && *address == NULL; i++)
-      *address = findSymbol(ct, tarvosaJVMTI_getAgentLibrary(i), name, stdcallBytes);
+      *address = findSymbol(ct, tarvosaHooks_tools.agentLibrary(i), name, stdcallBytes);
   }
   if (*address != NULL) return 0;
   return tarvosaClass_setError(ct, UNSATISFIED_LINK, "for %Q: %s", method,
@@ -436,13 +436,12 @@ int32_t tarvosaNative_findInLibraries(TarvosaThreadContext* ct, TarvosaObject me
 // Looks method up under its short or long JNI name; 0 with the address, else the VM error.
 static int32_t findByName(TarvosaThreadContext* ct, TarvosaObject method, int32_t longForm,
                           char* buffer, int32_t size, void** address) {
-  if (tarvosaNative_buildJNIName(ct, method, longForm, buffer, size) < 0)
+  if (tarvosaJNI_buildJNIName(ct, method, longForm, buffer, size) < 0)
     return tarvosaClass_setError(ct, UNSATISFIED_LINK, "for %Q: %s", method, "JNI name too long");
-  return tarvosaNative_findInLibraries(ct, method, buffer, stdcallArgumentBytes(ct, method),
-                                       address);
+  return tarvosaJNI_findInLibraries(ct, method, buffer, stdcallArgumentBytes(ct, method), address);
 }
 
-int32_t tarvosaNative_bindFromLibraries(TarvosaThreadContext* ct, TarvosaObject method) {
+int32_t tarvosaJNI_bindFromLibraries(TarvosaThreadContext* ct, TarvosaObject method) {
   char local[TARVOSA_JNI_NAME_BYTES];
   int32_t size = jniNameBound(ct, method);
   char* buffer = local;
@@ -463,7 +462,7 @@ int32_t tarvosaNative_bindFromLibraries(TarvosaThreadContext* ct, TarvosaObject 
   }
   if (buffer != local) tarvosaResources_freeInVM(ct, buffer);
   if (code != 0) return code;
-  return tarvosaNative_prepareGenericCall(ct, method, address, 0);
+  return tarvosaJNI_prepareGenericCall(ct, method, address, 0);
 }
 
 // ---- Loading --------------------------------------------------------------------------------
@@ -519,8 +518,7 @@ static void checkOnLoad(TarvosaThreadContext* ct, void* handle, jint version, Ta
   throwRecordedError(ct);
 }
 
-int64_t tarvosaNative_loadLibrary(TarvosaThreadContext* ct, TarvosaObject name,
-                                  TarvosaObject loader) {
+int64_t tarvosaJNI_loadLibrary(TarvosaThreadContext* ct, TarvosaObject name, TarvosaObject loader) {
   tarvosaGC_pushRoot(ct, name);
   tarvosaGC_pushRoot(ct, loader);
   char path[TARVOSA_LIBRARY_NAME_BYTES];
@@ -546,14 +544,14 @@ int64_t tarvosaNative_loadLibrary(TarvosaThreadContext* ct, TarvosaObject name,
   return static_cast<int64_t>(reinterpret_cast<intptr_t>(handle));
 }
 
-TarvosaNativeLibrary* tarvosaNative_findLibrary(TarvosaThreadContext* ct, int64_t handle) {
+TarvosaNativeLibrary* tarvosaJNI_findLibrary(TarvosaThreadContext* ct, int64_t handle) {
   void* library = reinterpret_cast<void*>(static_cast<intptr_t>(handle));
   TarvosaNativeLibrary* lib = ct->vm->nativeLibraries;
   while (lib != NULL && lib->handle != library) lib = lib->next;
   return lib;
 }
 
-int32_t tarvosaNative_unloadLibrary(TarvosaThreadContext* ct, int64_t handle) {
+int32_t tarvosaJNI_unloadLibrary(TarvosaThreadContext* ct, int64_t handle) {
   void* library = reinterpret_cast<void*>(static_cast<intptr_t>(handle));
   TarvosaNativeLibrary** at = &ct->vm->nativeLibraries;
   while (*at != NULL && (*at)->handle != library) at = &(*at)->next;
@@ -570,22 +568,22 @@ int32_t tarvosaNative_unloadLibrary(TarvosaThreadContext* ct, int64_t handle) {
 
 // ---- Rebinding and release ------------------------------------------------------------------
 
-void* tarvosaNative_libraryFunction(TarvosaObject method) {
+void* tarvosaJNI_libraryFunction(TarvosaObject method) {
   TarvosaGenericCall* call = genericCallOf(method);
-  if (call == NULL || adapterOf(method) != tarvosaNative_genericCallAdapter) return NULL;
+  if (call == NULL || adapterOf(method) != tarvosaJNI_genericCallAdapter) return NULL;
   return call->function;
 }
 
-int32_t tarvosaNative_bindLibraryFunction(TarvosaThreadContext* ct, TarvosaObject method,
-                                          void* function) {
-  if (function != NULL) return tarvosaNative_prepareGenericCall(ct, method, function, 1);
+int32_t tarvosaJNI_bindLibraryFunction(TarvosaThreadContext* ct, TarvosaObject method,
+                                       void* function) {
+  if (function != NULL) return tarvosaJNI_prepareGenericCall(ct, method, function, 1);
   tarvosaClass_enterClassLock(ct);
   setAdapter(method, NULL);
   tarvosaClass_exitClassLock(ct);
   return 0;
 }
 
-void tarvosaNative_unbindClassNatives(TarvosaThreadContext* ct, TarvosaObject cls, void* function) {
+void tarvosaJNI_unbindClassNatives(TarvosaThreadContext* ct, TarvosaObject cls, void* function) {
   for (TarvosaObject m = tarvosaClass_firstMethod(cls); m != NULL; m = tarvosaClass_nextMember(m)) {
     if (!(tarvosaClass_memberFlags(m) & ACC_NATIVE)) continue;
     tarvosaScheduler_disablePreemption(ct);
@@ -597,7 +595,7 @@ void tarvosaNative_unbindClassNatives(TarvosaThreadContext* ct, TarvosaObject cl
   }
 }
 
-void tarvosaNative_releaseLibraryCalls(TarvosaThreadContext* ct, TarvosaObject loader) {
+void tarvosaJNI_releaseLibraryCalls(TarvosaThreadContext* ct, TarvosaObject loader) {
   TarvosaWord* head = callListField(ct, loader);
   if (head != NULL) {
     TarvosaGenericCall* call = tarvosaWord_toPointer<TarvosaGenericCall>(head[0]);
@@ -619,4 +617,8 @@ void tarvosaNative_releaseLibraryCalls(TarvosaThreadContext* ct, TarvosaObject l
     *at = lib->next;
     tarvosaResources_freeInVM(ct, lib);
   }
+}
+
+void tarvosaJNI_fillHooks(TarvosaJniHooks* hooks) {
+  hooks->bindFromLibraries = tarvosaJNI_bindFromLibraries;
 }

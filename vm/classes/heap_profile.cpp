@@ -1,13 +1,57 @@
-// Heap profile: walks every block of every chunk and prints, per class, how many objects and
-// blocks are live. The walk does not poll, so the heap does not change under it.
+// Heap profile: the class of a heap block, and a walk over every block of every chunk that
+// prints, per class, how many objects and blocks are live. The walk does not poll, so the heap
+// does not change under it.
 #include "tarvosa/alloc.h"
 #include "tarvosa/class.h"
+#include "tarvosa/loader.h"
 #include "tarvosa/resources.h"
+#include "tarvosa/sorted_set.h"
+#include "tarvosa/vm.h"
 
 // Allocation tag of the profile table in the tracked native heap.
 #define PROFILE_TAG "TARVOSA_PROFILE"
 // Bit 3 of a block's reference byte: counted by the class's instance size even for arrays.
 static constexpr uint32_t REFS_WORD_3 = 1u << 3;
+
+// The reference byte of a block compared with its class's layout ignores bits 0 and 7.
+static constexpr uint32_t LAYOUT_BYTE_COMPARED = 0x7E;
+
+// ---- The class of a block ---------------------------------------------------------------------
+
+// The first reference byte of the class's instances: its mask, or bits 0-7 of its bit set.
+static uint32_t firstLayoutByte(TarvosaObject cls) {
+  TarvosaWord refs = tarvosaGC_getField(cls, TARVOSA_CLASS_REFS);
+  if (tarvosaClass_instanceWords(cls) <= TARVOSA_CLASS_REFS_MASK_WORDS) return refs & 0xFF;
+  TarvosaObject bitSet = tarvosaGC_toBlock(refs);
+  return bitSet == NULL
+             ? 0
+             : *static_cast<TarvosaWord*>(tarvosaArray_elementAddress(bitSet, 1, 2)) & 0xFF;
+}
+
+// A class the boot loader or the system class loader knows. Before the loaders' class sets
+// exist (early start-up), every class passes.
+static int isKnownClass(TarvosaThreadContext* ct, TarvosaObject cls) {
+  const TarvosaVMData* vm = ct->vm;
+  TarvosaObject boot = vm->bootLoadedClasses;
+  if (boot == NULL) return 1;
+  if (tarvosaSortedSet_find(ct, cls, boot) == cls) return 1;
+  TarvosaObject system = vm->systemClassLoader;
+  TarvosaObject systemSet = system != NULL ? tarvosaLoader_loadedClassSet(ct, system) : NULL;
+  return systemSet != NULL && tarvosaSortedSet_find(ct, cls, systemSet) == cls;
+}
+
+// Array classes are taken as they are; other classes must lay their instances out as the block
+// is laid out.
+TarvosaObject tarvosaClass_ofBlock(TarvosaThreadContext* ct, TarvosaWord* block) {
+  if (tarvosaGC_checkObject(ct, block) != NULL) return NULL;
+  TarvosaObject cls = tarvosaObject_class(block);
+  if (!isKnownClass(ct, cls)) return NULL;
+  if (tarvosaClass_isArray(cls)) return cls;
+  uint32_t refs = tarvosaGC_refByte(tarvosaGC_blockPlace(ct->heap, block));
+  return ((refs ^ firstLayoutByte(cls)) & LAYOUT_BYTE_COMPARED) == 0 ? cls : NULL;
+}
+
+// ---- The profile ------------------------------------------------------------------------------
 
 struct ProfileEntry {
   TarvosaObject cls;
@@ -48,7 +92,7 @@ static ProfileEntry* entryOf(TarvosaThreadContext* ct, Profile* p, TarvosaObject
 
 static void countObject(TarvosaThreadContext* ct, Profile* p, TarvosaWord* block, uint32_t refs,
                         TarvosaHeapPrinter printer, void* printerArg) {
-  TarvosaObject cls = tarvosaGC_classOfBlock(ct, block);
+  TarvosaObject cls = tarvosaClass_ofBlock(ct, block);
   if (cls == NULL) return;
   ProfileEntry* entry = entryOf(ct, p, cls, printer, printerArg);
   if (entry == NULL) return;
@@ -106,8 +150,8 @@ static int32_t printEntries(TarvosaThreadContext* ct, const Profile* p, TarvosaH
   return result;
 }
 
-int32_t tarvosaGC_reportHeapUse(TarvosaThreadContext* ct, TarvosaHeapPrinter printer,
-                                void* printerArg) {
+int32_t tarvosaClass_reportHeapUse(TarvosaThreadContext* ct, TarvosaHeapPrinter printer,
+                                   void* printerArg) {
   Profile p = {};
   p.capacity = 1;
   p.entries = static_cast<ProfileEntry*>(

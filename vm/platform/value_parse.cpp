@@ -1,9 +1,9 @@
-// Value parsers of the launcher: sizes with power-of-two suffixes and durations with a unit.
-// They use only the C library, so the builder checks its option values with the same code.
+// Value parsers: sizes with power-of-two suffixes and durations with a unit. They use only the
+// C library, so the builder checks its option values with the same code.
 #include <stdlib.h>
 #include <string.h>
 
-#include "tarvosa/launcher.h"
+#include "tarvosa/value_parse.h"
 
 // Sign and digits of one number take at most this many characters.
 constexpr size_t MAX_NUMBER_CHARS = 30;
@@ -65,7 +65,7 @@ static int64_t saturatingProduct(int64_t value, int64_t multiplier) {
   return value * multiplier;
 }
 
-int64_t tarvosaVM_parseSize(const char* text, int32_t* failed) {
+int64_t tarvosaValue_parseSize(const char* text, int32_t* failed) {
   int32_t bad = 0;
   int64_t value = parseNumber(&text, &bad);
   int64_t multiplier = 1;
@@ -86,11 +86,11 @@ int64_t tarvosaVM_parseSize(const char* text, int32_t* failed) {
   return saturatingProduct(value, multiplier);
 }
 
-int32_t tarvosaVM_parseSize32(const char* text, int32_t* failed) {
-  return tarvosaVM_saturate32(tarvosaVM_parseSize(text, failed));
+int32_t tarvosaValue_parseSize32(const char* text, int32_t* failed) {
+  return tarvosaValue_saturate32(tarvosaValue_parseSize(text, failed));
 }
 
-int64_t tarvosaVM_parseDuration(const char* text, int32_t* failed) {
+int64_t tarvosaValue_parseDuration(const char* text, int32_t* failed) {
   int32_t bad = 0;
   int64_t value = parseNumber(&text, &bad);
   if (!bad)

@@ -98,9 +98,8 @@ void tarvosaThread_resetContext(TarvosaThreadContext* ct) {
   ct->libraryLoader = NULL;
   ct->verifierState = NULL;
   ct->inUnsafeAccess = 0;
-  if (ct->verifierRoot != NULL) tarvosaGC_removeRoot(ct, ct->verifierRoot);
   ct->verifierRoot = NULL;
-  tarvosaJVMTI_initThreadState(ct);
+  tarvosaThread_initToolState(ct);
 }
 
 // The record bound to the calling OS thread; threads that never bind are found in the table.
@@ -201,15 +200,6 @@ TarvosaThreadContext* tarvosaThread_popFree(TarvosaVMData* vm) {
   return record;
 }
 
-TarvosaThreadContext* tarvosaThread_allocFromPool(TarvosaThreadContext* ct) {
-  TarvosaVMData* vm = ct->vm;
-  tarvosaMonitor_enterChecked(ct, vm->poolMonitor);
-  TarvosaThreadContext* record = tarvosaThread_popFree(vm);
-  if (record == NULL && tarvosaThread_createPooledThread(ct)) record = tarvosaThread_popFree(vm);
-  tarvosaMonitor_exitChecked(ct, vm->poolMonitor);
-  return record;
-}
-
 void tarvosaThread_returnToPool(TarvosaThreadContext* ct, TarvosaThreadContext* record) {
   TarvosaVMData* vm = ct->vm;
   tarvosaMonitor_enterChecked(ct, vm->poolMonitor);
@@ -258,17 +248,6 @@ void tarvosaThread_initNativeStack(TarvosaThreadContext* ct) {
   ct->nativeStackSize = static_cast<int32_t>(size);
   ct->nativeStackLimit = low + static_cast<uint32_t>(ct->vm->config.minNativeStackSize);
   ct->nativeStackLowWater = TARVOSA_STACK_LOW_WATER_START;
-}
-
-void tarvosaAlloc_setThreadQuota(TarvosaThreadContext* ct, TarvosaThreadContext* record,
-                                 int32_t heapLimit, int32_t areaLimit, int32_t thirdLimit,
-                                 int32_t reset) {
-  TARVOSA_UNUSED(ct);
-  record->heapQuota = heapLimit;
-  record->areaQuota = areaLimit;
-  record->thirdQuota = thirdLimit;
-  if (heapLimit >= 0 || areaLimit >= 0 || thirdLimit >= 0) record->quotaUnlimited = 0;
-  if (reset == 1) record->heapAllocated = record->areaAllocated = 0;
 }
 
 void tarvosaThread_accountTime(TarvosaThreadContext* ct, int32_t excluded) {

@@ -9,7 +9,7 @@
 #include "tarvosa/platform.h"
 #include "tarvosa/utf8.h"
 
-const TarvosaModuleTable* tarvosaNative_moduleTable(void* library) {
+const TarvosaModuleTable* tarvosaJNI_moduleTable(void* library) {
   return static_cast<const TarvosaModuleTable*>(
       tarvosaOS_findLibrarySymbol(library, TARVOSA_MODULE_TABLE_SYMBOL, 0));
 }
@@ -52,8 +52,8 @@ static void forEachBinding(TarvosaObject cls, const TarvosaModuleClass* entry, V
   }
 }
 
-void tarvosaNative_bindModuleClass(TarvosaThreadContext* ct, const TarvosaModuleTable* table,
-                                   TarvosaObject cls) {
+void tarvosaJNI_bindModuleClass(TarvosaThreadContext* ct, const TarvosaModuleTable* table,
+                                TarvosaObject cls) {
   tarvosaGC_pushRoot(ct, cls);
   const TarvosaModuleClass* entry = findModuleClass(ct, table, tarvosaClass_name(cls));
   if (entry != NULL) {
@@ -65,13 +65,13 @@ void tarvosaNative_bindModuleClass(TarvosaThreadContext* ct, const TarvosaModule
                                       binding->memberIndex, cls));
       }
       tarvosaException_throwOnError(
-          ct, tarvosaNative_bindLibraryFunction(ct, method, binding->implementation));
+          ct, tarvosaJNI_bindLibraryFunction(ct, method, binding->implementation));
     });
   }
   tarvosaGC_popRoot(ct);
 }
 
-void tarvosaNative_unbindModuleClasses(TarvosaThreadContext* ct, const TarvosaModuleTable* table) {
+void tarvosaJNI_unbindModuleClasses(TarvosaThreadContext* ct, const TarvosaModuleTable* table) {
   for (int32_t i = 0; i < table->classCount; i++) {
     const TarvosaModuleClass* entry = &table->classes[i];
     TarvosaObject bytes = tarvosaUTF8_fromString(ct, NULL, entry->className);
@@ -79,8 +79,8 @@ void tarvosaNative_unbindModuleClasses(TarvosaThreadContext* ct, const TarvosaMo
     TarvosaObject cls = tarvosaLoader_findLoadedClass(ct, NULL, TarvosaUTF8{bytes, -1});
     if (cls == NULL) continue;
     forEachBinding(cls, entry, [&](const TarvosaModuleBinding* binding, TarvosaObject method) {
-      if (method != NULL && tarvosaNative_libraryFunction(method) == binding->implementation)
-        tarvosaNative_bindLibraryFunction(ct, method, NULL);
+      if (method != NULL && tarvosaJNI_libraryFunction(method) == binding->implementation)
+        tarvosaJNI_bindLibraryFunction(ct, method, NULL);
     });
   }
 }

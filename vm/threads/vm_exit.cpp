@@ -12,11 +12,11 @@
 #define SHOW_RESOURCES_VARIABLE "TARVOSA_SHOW_RESOURCES"
 constexpr size_t SHOW_RESOURCES_BYTES = 80;
 
-int32_t tarvosaVM_exitCodeAfterExit(int32_t recorded, int32_t status) {
+int32_t tarvosaJavaThread_exitCodeAfterExit(int32_t recorded, int32_t status) {
   return status != 0 || recorded == TARVOSA_EXIT_UNSET ? status : recorded;
 }
 
-int32_t tarvosaVM_exitCodeAfterHalt(int32_t recorded, int32_t status) {
+int32_t tarvosaJavaThread_exitCodeAfterHalt(int32_t recorded, int32_t status) {
   return recorded == TARVOSA_EXIT_UNSET ? status : recorded;
 }
 
@@ -36,18 +36,18 @@ static void exitFirst(TarvosaThreadContext* ct, int32_t status) {
   if (config->memoryAnalysisAccuracy != 0 || config->analyzeStacks)
     fprintf(stderr, "** WARNING tarvosavm: memory and stack analysis reports are not built\n");
   // No JVMTI agent is built: there is no VM-death event to post and no agent to unload.
-  vm->exitCode = tarvosaVM_exitCodeAfterExit(vm->exitCode, status);
+  vm->exitCode = tarvosaJavaThread_exitCodeAfterExit(vm->exitCode, status);
   __atomic_store_n(&vm->exitRequested, 1, __ATOMIC_RELEASE);
   int32_t used = __atomic_load_n(&vm->threadTableUsed, __ATOMIC_ACQUIRE);
   for (int32_t i = 0; i < used; i++) {
     TarvosaThreadContext* thread = vm->threads[i];
-    if (thread != NULL && thread != ct) tarvosaThread_terminateNicely(ct, thread, verbose);
+    if (thread != NULL && thread != ct) tarvosaJavaThread_terminateNicely(ct, thread, verbose);
   }
   ct->terminate = 1;
   TARVOSA_NATIVE_SIGNAL_SEND(&vm->exitEvent);
 }
 
-void tarvosaVM_exit(TarvosaThreadContext* ct, int32_t status) {
+void tarvosaJavaThread_exitVM(TarvosaThreadContext* ct, int32_t status) {
   TarvosaVMData* vm = ct->vm;
   tarvosaScheduler_enterVMLock(ct);
   bool first = vm->shutdownStarted == NULL;

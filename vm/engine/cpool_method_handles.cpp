@@ -2,14 +2,17 @@
 // a method reference, and the operands of an invokedynamic bootstrap.
 #include <string.h>
 
-#include "classes_internal.h"
+#include "tarvosa/alloc.h"
 #include "tarvosa/array.h"
+#include "tarvosa/class.h"
 #include "tarvosa/cpool.h"
 #include "tarvosa/exception.h"
 #include "tarvosa/interpreter.h"
 #include "tarvosa/java_stack.h"
 #include "tarvosa/method_handles.h"
 #include "tarvosa/reflect.h"
+#include "tarvosa/utf8.h"
+#include "tarvosa/vm.h"
 
 // Bootstrap entry (a short[] of the class's bootstrap methods): element 0 the MethodHandle
 // index, then the static arguments' indexes.
@@ -68,8 +71,8 @@ static int32_t handleType(TarvosaThreadContext* ct, TarvosaObject pool, int32_t 
 }
 
 // Field handles are MethodHandles too, made by the same upcall with the field's type.
-int32_t tarvosaCPool_resolveMethodHandle(TarvosaThreadContext* ct, TarvosaObject pool,
-                                         int32_t index, TarvosaObject* handle) {
+int32_t tarvosaMethodHandle_resolveConstant(TarvosaThreadContext* ct, TarvosaObject pool,
+                                            int32_t index, TarvosaObject* handle) {
   *handle = NULL;
   if (!tarvosaCPool_hasTag(pool, index, TARVOSA_CONSTANT_METHOD_HANDLE)) {
     return tarvosaError_set(ct, TARVOSA_ERROR_CLASS_FORMAT, "bad MethodHandle entry");
@@ -110,8 +113,8 @@ int32_t tarvosaCPool_resolveMethodHandle(TarvosaThreadContext* ct, TarvosaObject
 
 // ---- MethodType constants and method-reference types ----------------------------------------
 
-int32_t tarvosaCPool_resolveMethodType(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index,
-                                       TarvosaObject* type) {
+int32_t tarvosaMethodHandle_resolveTypeConstant(TarvosaThreadContext* ct, TarvosaObject pool,
+                                                int32_t index, TarvosaObject* type) {
   *type = NULL;
   if (!tarvosaCPool_hasTag(pool, index, TARVOSA_CONSTANT_METHOD_TYPE)) {
     return tarvosaError_set(ct, TARVOSA_ERROR_CLASS_FORMAT, "bad MethodType entry");
@@ -129,8 +132,8 @@ int32_t tarvosaCPool_resolveMethodType(TarvosaThreadContext* ct, TarvosaObject p
   return code;
 }
 
-TarvosaObject tarvosaCPool_methodTypeOfRef(TarvosaThreadContext* ct, TarvosaObject pool,
-                                           int32_t index) {
+TarvosaObject tarvosaMethodHandle_typeOfRef(TarvosaThreadContext* ct, TarvosaObject pool,
+                                            int32_t index) {
   TarvosaUTF8 name, descriptor;
   tarvosaCPool_memberRefNameAndType(ct, pool, index, &name, &descriptor);
   TarvosaObject type = NULL;
@@ -184,7 +187,8 @@ static void pushStaticArguments(TarvosaThreadContext* ct, TarvosaObject pool, Ta
 }
 
 // The pool and its bootstrap entries stay alive with the class of the calling method.
-void tarvosaCPool_pushInvokeDynamic(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index) {
+void tarvosaMethodHandle_pushInvokeDynamic(TarvosaThreadContext* ct, TarvosaObject pool,
+                                           int32_t index) {
   TarvosaObject owner = tarvosaObject_class(pool);
   if (tarvosaClass_cpool(owner) != pool) {
     tarvosaError_fatal(TARVOSA_FATAL_INTERNAL,

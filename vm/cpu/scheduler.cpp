@@ -2,6 +2,8 @@
 // dispatching the CPU, sleeping for it, blocking and unblocking, registration and termination.
 #include "tarvosa/scheduler.h"
 
+#include "tarvosa/hooks.h"
+
 #include "tarvosa/error.h"
 #include "tarvosa/priority.h"
 #include "tarvosa/recorder.h"
@@ -486,4 +488,9 @@ void tarvosaScheduler_requestTermination(TarvosaThreadContext* caller,
     if (thread->state == TARVOSA_STATE_READY) tarvosaScheduler_tryDispatch(thread, caller);
   }
   unlockFor(vm, caller, taken);
+}
+
+void tarvosaScheduler_fillHooks(TarvosaCpuHooks* hooks) {
+  hooks->yieldBeforeNative = tarvosaScheduler_yieldBeforeNative;
+  hooks->returnFromNative = tarvosaScheduler_returnFromNative;
 }

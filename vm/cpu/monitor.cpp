@@ -256,9 +256,11 @@ int32_t tarvosaMonitor_doEnter(TarvosaObject object, TarvosaThreadContext* ct, i
   uint32_t state = tarvosaMonitor_getState(ct->vm, object);
   if (!isOwned(state)) return takeFree(ct, ct, object, n);
   bool contended = ownerIndex(state) != (uint32_t)ct->threadIndex;
-  if (contended) tarvosaJVMTIevent_MonitorContendedEnter(ct, object);
+  if (contended && tarvosaHooks_toolsActive(ct))
+    tarvosaHooks_tools.monitorContendedEnter(ct, object);
   int32_t result = honourSuspend(object, ct, n, afterWait, enterAgain(object, ct, n, afterWait));
-  if (contended) tarvosaJVMTIevent_MonitorContendedEntered(ct, object);
+  if (contended && tarvosaHooks_toolsActive(ct))
+    tarvosaHooks_tools.monitorContendedEntered(ct, object);
   return result;
 }
 
@@ -440,7 +442,7 @@ static int32_t leaveWaitList(TarvosaThreadContext* ct, TarvosaObject object, boo
 static int32_t waitOwned(TarvosaThreadContext* ct, TarvosaObject object, int32_t clock,
                          int64_t millis, int32_t nanos, bool absolute) {
   ct->waitCeilingPriority = tarvosaMonitor_getCeiling(ct, object);
-  tarvosaJVMTIevent_MonitorWait(ct, object, millis);
+  if (tarvosaHooks_toolsActive(ct)) tarvosaHooks_tools.monitorWait(ct, object, millis);
   tarvosaMonitor_enqueueWaiter(ct, object);
   ct->savedNestCount = tarvosaMonitor_doExit(ct, object, true, false);
   bool passed = sleepInWaitList(ct, clock, millis, nanos, absolute);
@@ -454,7 +456,8 @@ static int32_t waitOwned(TarvosaThreadContext* ct, TarvosaObject object, int32_t
     if (entered == TARVOSA_MONITOR_DEADLOCK) result = TARVOSA_WAIT_DEADLOCK;
     else if (entered != TARVOSA_MONITOR_ENTERED) result = TARVOSA_WAIT_NOT_OWNER;
   }
-  tarvosaJVMTIevent_MonitorWaited(ct, object, result == TARVOSA_WAIT_TIMED_OUT);
+  if (tarvosaHooks_toolsActive(ct))
+    tarvosaHooks_tools.monitorWaited(ct, object, result == TARVOSA_WAIT_TIMED_OUT);
   return result;
 }
 

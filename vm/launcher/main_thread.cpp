@@ -3,6 +3,7 @@
 // A failure of the first phase ends the process with 68; a failure of the second runs the class
 // library's shutdown and ends it with the exit code recorded by then.
 #include "tarvosa/main_thread.h"
+#include "tarvosa/alloc.h"
 #include "tarvosa/setup.h"
 #include "tarvosa/thread_life.h"
 
@@ -42,48 +43,12 @@ constexpr int32_t LAUNCH_MODE_JAR = 2;
 constexpr const char* MAIN_SIGNATURE = "([Ljava/lang/String;)V";
 constexpr const char* LAUNCHER_HELPER = "sun/launcher/LauncherHelper";
 
-// ---- Static calls from VM code ---------------------------------------------------------------
-
-int32_t tarvosaInvoke_callStaticMethodRaw(TarvosaThreadContext* ct, TarvosaObject method) {
-  TarvosaObject cls = tarvosaClass_memberClass(method);
-  if (tarvosaInterpreter_ensureInitialized(ct, cls, TARVOSA_INIT_NO_THROW)) {
-    tarvosaInvoke_callMethod(ct, method);
-  } else {
-    tarvosaInterpreter_truncateStack(
-        ct, ct->stackTop - tarvosaInterpreter_argumentSlotsWithReceiver(method));
-  }
-  return tarvosaException_isPending(ct) ? 1 : 0;
-}
-
-int32_t tarvosaInvoke_callStaticMethod(TarvosaThreadContext* ct, TarvosaObject method) {
-  if (!tarvosaInvoke_callStaticMethodRaw(ct, method)) return TARVOSA_ERROR_NONE;
-  return tarvosaError_fromPendingException(ct);
-}
-
-int32_t tarvosaInvoke_callStaticMethodByName(TarvosaThreadContext* ct, TarvosaObject cls,
-                                             const char* name, const char* signature) {
-  TarvosaObject method = NULL;
-  int32_t code = tarvosaClass_findMethod(ct, cls, name, signature, &method);
-  return code != 0 ? code : tarvosaInvoke_callStaticMethod(ct, method);
-}
-
-int32_t tarvosaError_fromPendingException(TarvosaThreadContext* ct) {
-  if (!tarvosaException_isPending(ct)) return TARVOSA_ERROR_NONE;
-  // The exception itself is the error's detail: recording 18 keeps it pending.
-  return tarvosaError_setString(ct, TARVOSA_ERROR_JAVA_EXCEPTION, NULL);
-}
-
 // A static method of a boot class by name.
 static int32_t callBootMethod(TarvosaThreadContext* ct, const char* className, const char* name,
                               const char* signature) {
   TarvosaObject cls = NULL;
   int32_t code = tarvosaLoader_loadBootClass(ct, className, &cls);
   return code != 0 ? code : tarvosaInvoke_callStaticMethodByName(ct, cls, name, signature);
-}
-
-static int32_t needStack(TarvosaThreadContext* ct, int32_t slots, const char* what) {
-  if (tarvosaInterpreter_hasStackRoom(ct, slots)) return TARVOSA_ERROR_NONE;
-  return tarvosaError_set(ct, TARVOSA_ERROR_JAVA_STACK_OVERFLOW, what);
 }
 
 // A Java string of UTF-8 text; NULL when it cannot be made.
@@ -93,27 +58,10 @@ static TarvosaObject javaString(TarvosaThreadContext* ct, const char* text) {
   return string;
 }
 
-// ---- Thread objects and the argument array ---------------------------------------------------
-
-int32_t tarvosaThread_newThreadObject(TarvosaThreadContext* ct, TarvosaThreadContext* record,
-                                      int32_t isMain) {
-  TarvosaObject cls = tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_THREAD);
-  TarvosaObject thread = cls == NULL ? NULL : tarvosaClass_allocInstance(ct, cls);
-  if (thread == NULL)
-    return tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "alloc thread instance");
-  tarvosaGC_pushRoot(ct, thread);
-  int32_t bound = tarvosaThread_setJavaThread(ct, thread, record);
-  tarvosaGC_popRoot(ct);
-  if (!bound) return tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "alloc thread instance");
-  int32_t code = needStack(ct, 2, "alloc thread instance");
-  if (code != 0) return code;
-  tarvosaInterpreter_pushRef(ct, thread);
-  tarvosaInterpreter_pushInt(ct, isMain ? 1 : 0);
-  return tarvosaInvoke_callStaticMethodByName(ct, cls, "<init>", "(Z)V");
-}
+// ---- The argument array ---------------------------------------------------
 
 // Each element is stored as soon as it is made: the array on the Java stack keeps them all.
-int32_t tarvosaThread_makeArgsArray(TarvosaThreadContext* ct) {
+int32_t tarvosaVM_makeArgsArray(TarvosaThreadContext* ct) {
   TarvosaVMData* vm = ct->vm;
   TarvosaObject arrayClass =
       tarvosaLoader_getArrayClass(ct, tarvosaVM_slotObject(vm, TARVOSA_SLOT_STRING));
@@ -139,7 +87,7 @@ int32_t tarvosaThread_makeArgsArray(TarvosaThreadContext* ct) {
 
 // ---- The first phase: the VM on the main thread ----------------------------------------------
 
-void tarvosaThread_useImmortalArea(TarvosaThreadContext* ct) {
+void tarvosaVM_useImmortalArea(TarvosaThreadContext* ct) {
   if (!ct->vm->config.strictRTSJ) return;
   ct->allocationArea = tarvosaAlloc_immortalArea(ct);
   ct->quotaUnlimited = 0;
@@ -168,7 +116,7 @@ static int32_t initCollector(TarvosaThreadContext* ct) {
 }
 
 // The main thread got its map from the collector's set-up; every pooled record gets one here.
-int32_t tarvosaThread_initThreadHeaps(TarvosaThreadContext* ct) {
+int32_t tarvosaVM_initThreadHeaps(TarvosaThreadContext* ct) {
   TarvosaVMData* vm = ct->vm;
   int32_t code = TARVOSA_ERROR_NONE;
   for (TarvosaThreadContext* r = vm->freeThreads; r != NULL; r = r->nextFree) {
@@ -181,7 +129,7 @@ int32_t tarvosaThread_initThreadHeaps(TarvosaThreadContext* ct) {
   if (code != 0) return code;
   code = tarvosaLoader_init(ct);
   if (code != 0) return code;
-  vm->globalRefsMonitor = tarvosaMonitor_newMonitorObject(ct);
+  vm->globalRefsMonitor = tarvosaAlloc_newMonitorObject(ct);
   if (vm->globalRefsMonitor == NULL)
     return tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "globalRefs monitor");
   return TARVOSA_ERROR_NONE;
@@ -194,7 +142,7 @@ static int32_t findThreadMethod(TarvosaThreadContext* ct, const char* name, cons
   return tarvosaClass_findMethod(ct, cls, name, signature, method);
 }
 
-int32_t tarvosaThread_initThreadMethods(TarvosaThreadContext* ct) {
+int32_t tarvosaVM_initThreadMethods(TarvosaThreadContext* ct) {
   TarvosaVMData* vm = ct->vm;
   int32_t code = findThreadMethod(ct, "go", "()V", &vm->threadGoMethod);
   if (code == 0) code = findThreadMethod(ct, "exitVM", "()V", &vm->threadExitVMMethod);
@@ -202,9 +150,9 @@ int32_t tarvosaThread_initThreadMethods(TarvosaThreadContext* ct) {
     code = findThreadMethod(ct, "dispatchUncaughtException", "(Ljava/lang/Throwable;)V",
                             &vm->threadDispatchUncaughtMethod);
   }
-  if (code == 0) code = tarvosaThread_makeArgsArray(ct);
+  if (code == 0) code = tarvosaVM_makeArgsArray(ct);
   if (code == 0) code = tarvosaVM_initLoaderBuiltInClasses(ct, NULL);
-  if (code == 0) code = tarvosaThread_newThreadObject(ct, ct, 1);
+  if (code == 0) code = tarvosaJavaThread_newThreadObject(ct, ct, 1);
   return code;
 }
 
@@ -213,7 +161,7 @@ static int32_t makeAttachRecords(TarvosaThreadContext* ct) {
   TarvosaVMData* vm = ct->vm;
   int32_t code = TARVOSA_ERROR_NONE;
   for (int32_t i = 0; i < vm->config.numJniAttachableThreads; i++) {
-    TarvosaThreadContext* record = tarvosaThread_makeAttachRecord(ct, vm);
+    TarvosaThreadContext* record = tarvosaJavaThread_makeAttachRecord(ct, vm);
     if (record == NULL) {
       code = tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY,
                               "Initialization of pre-allocated JNI attached threads failed");
@@ -232,7 +180,7 @@ static int32_t makeAttachRecords(TarvosaThreadContext* ct) {
   return code;
 }
 
-int32_t tarvosaThread_initVMOnMainThread(TarvosaThreadContext* ct) {
+int32_t tarvosaVM_initOnMainThread(TarvosaThreadContext* ct) {
   const TarvosaBuilderConfig* config = &ct->vm->config;
   if (config->strictRTSJ && config->immortalMemorySize == 0) {
     return tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY,
@@ -241,24 +189,24 @@ int32_t tarvosaThread_initVMOnMainThread(TarvosaThreadContext* ct) {
                             "TARVOSAVM_IMMORTALSIZE.");
   }
   int32_t code = initCollector(ct);
-  if (code == 0) code = tarvosaThread_initThreadHeaps(ct);
+  if (code == 0) code = tarvosaVM_initThreadHeaps(ct);
   if (code != 0) return code;
   tarvosaGC_start(ct, tarvosaTime_currentTimeMillis(ct));
   // No JVMTI agents are loaded in this build.
-  tarvosaThread_useImmortalArea(ct);
+  tarvosaVM_useImmortalArea(ct);
   code = tarvosaLoader_initWellKnownClasses(ct);
-  if (code == 0) code = tarvosaThread_initThreadMethods(ct);
+  if (code == 0) code = tarvosaVM_initThreadMethods(ct);
   if (code == 0) code = makeAttachRecords(ct);
   return code;
 }
 
 // ---- The second phase: the class library and the main method ---------------------------------
 
-int32_t tarvosaThread_startJavaAgents(TarvosaThreadContext* ct) {
+int32_t tarvosaVM_startJavaAgents(TarvosaThreadContext* ct) {
   int32_t count = 0;
   for (TarvosaJavaAgent* a = ct->vm->agents; a != NULL; a = a->next) count++;
   if (count == 0) return TARVOSA_ERROR_NONE;
-  int32_t code = needStack(ct, 2 * count, "javaagent");
+  int32_t code = tarvosaInterpreter_requireStackRoom(ct, 2 * count, "javaagent");
   if (code != 0) return code;
   // Everything above base is the agents' pairs, pushed most recent first so that the calls,
   // each taking the pair on top, run them in command-line order.
@@ -300,7 +248,7 @@ static int32_t initClassLibrary(TarvosaThreadContext* ct) {
     tarvosaScheduler_poll(ct);
     code = callBootMethod(ct, "java/lang/System", "enableModuleLoading", "()V");
   }
-  if (code == 0) code = tarvosaThread_startJavaAgents(ct);
+  if (code == 0) code = tarvosaVM_startJavaAgents(ct);
   return code;
 }
 
@@ -309,7 +257,7 @@ static int32_t initClassLibrary(TarvosaThreadContext* ct) {
 static int32_t showSettings(TarvosaThreadContext* ct) {
   TarvosaVMData* vm = ct->vm;
   if (vm->showSettings == NULL) return TARVOSA_ERROR_NONE;
-  int32_t code = needStack(ct, 9, "showSettings");
+  int32_t code = tarvosaInterpreter_requireStackRoom(ct, 9, "showSettings");
   if (code != 0) return code;
   TarvosaObject option = javaString(ct, vm->showSettings);
   if (option == NULL) return tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "showSettings");
@@ -322,16 +270,16 @@ static int32_t showSettings(TarvosaThreadContext* ct) {
   return callBootMethod(ct, LAUNCHER_HELPER, "showSettings", "(ZLjava/lang/String;JJJZ)V");
 }
 
-int32_t tarvosaThread_initClassLibraryAndMain(TarvosaThreadContext* ct, TarvosaObject* method) {
+int32_t tarvosaVM_initClassLibraryAndMain(TarvosaThreadContext* ct, TarvosaObject* method) {
   *method = NULL;
   int32_t code = initClassLibrary(ct);
   if (code == 0) code = showSettings(ct);
-  if (code == 0) code = tarvosaThread_loadMainMethod(ct, method);
+  if (code == 0) code = tarvosaVM_loadMainMethod(ct, method);
   return code;
 }
 
-int32_t tarvosaThread_findMainMethod(TarvosaThreadContext* ct, TarvosaObject cls,
-                                     TarvosaObject* method) {
+int32_t tarvosaVM_findMainMethod(TarvosaThreadContext* ct, TarvosaObject cls,
+                                 TarvosaObject* method) {
   for (TarvosaObject c = cls; c != NULL; c = tarvosaClass_getSuperclassOrNull(ct, c)) {
     TarvosaObject m =
         tarvosaClass_findMemberInList(ct, tarvosaClass_firstMethod(c), "main", MAIN_SIGNATURE);
@@ -346,7 +294,7 @@ int32_t tarvosaThread_findMainMethod(TarvosaThreadContext* ct, TarvosaObject cls
 
 // An uncaught exception of the main thread's start is reported as main's would be.
 static void reportUncaught(TarvosaThreadContext* ct) {
-  if (tarvosaException_isPending(ct)) tarvosaThread_handleUncaughtException(ct, 1);
+  if (tarvosaException_isPending(ct)) tarvosaJavaThread_handleUncaughtException(ct, 1);
 }
 
 // LauncherHelper.checkAndLoadMain(printToStderr, mode, name): the main class, or NULL with the
@@ -360,7 +308,7 @@ static int32_t checkAndLoadMain(TarvosaThreadContext* ct, TarvosaObject* cls) {
     code = tarvosaClass_findMethod(ct, helper, "checkAndLoadMain",
                                    "(ZILjava/lang/String;)Ljava/lang/Class;", &method);
   }
-  if (code == 0) code = needStack(ct, 3, "checkAndLoadMain");
+  if (code == 0) code = tarvosaInterpreter_requireStackRoom(ct, 3, "checkAndLoadMain");
   if (code != 0) return code;
   TarvosaObject name = javaString(ct, vm->mainJar != NULL ? vm->mainJar : vm->mainClass);
   if (name == NULL) return tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "checkAndLoadMain");
@@ -383,7 +331,7 @@ static int32_t initializeMainClass(TarvosaThreadContext* ct, TarvosaObject cls) 
   return tarvosaClass_setError(ct, TARVOSA_ERROR_CLASS_NOT_FOUND, "%C", cls);
 }
 
-int32_t tarvosaThread_loadMainMethod(TarvosaThreadContext* ct, TarvosaObject* method) {
+int32_t tarvosaVM_loadMainMethod(TarvosaThreadContext* ct, TarvosaObject* method) {
   TarvosaVMData* vm = ct->vm;
   *method = NULL;
   if (vm->infoOption != 0) {
@@ -404,7 +352,7 @@ int32_t tarvosaThread_loadMainMethod(TarvosaThreadContext* ct, TarvosaObject* me
   reportUncaught(ct);
   if (cls == NULL) return tarvosaError_set(ct, TARVOSA_ERROR_NO_MAIN_CLASS, "no main class found");
   code = initializeMainClass(ct, cls);
-  return code != 0 ? code : tarvosaThread_findMainMethod(ct, cls, method);
+  return code != 0 ? code : tarvosaVM_findMainMethod(ct, cls, method);
 }
 
 // ---- Failure handling and the thread's entry -------------------------------------------------
@@ -429,23 +377,18 @@ static void endFailedStart(TarvosaThreadContext* ct, int32_t code) {
     tarvosaInvoke_callMethod(ct, vm->threadExitVMMethod);
     if (tarvosaError_fromPendingException(ct) != 0) tarvosaError_print(ct, "shutdown failed: ");
   }
-  tarvosaVM_exit(ct, EXIT_SHUTDOWN_RETURNED);
+  tarvosaJavaThread_exitVM(ct, EXIT_SHUTDOWN_RETURNED);
 }
 
-TarvosaObject tarvosaThread_prepareRun(int32_t isMain, TarvosaThreadContext* ct) {
-  TarvosaVMData* vm = ct->vm;
-  if (!isMain) {
-    tarvosaInterpreter_pushRef(ct, ct->javaThread);
-    return vm->threadGoMethod;
-  }
-  if (tarvosaThread_initVMOnMainThread(ct) != 0) {
+TarvosaObject tarvosaVM_prepareMainThread(TarvosaThreadContext* ct) {
+  if (tarvosaVM_initOnMainThread(ct) != 0) {
     tarvosaError_print(ct, "initialization failed: ");
-    tarvosaVM_exit(ct, EXIT_INIT_FAILED);
+    tarvosaJavaThread_exitVM(ct, EXIT_INIT_FAILED);
     return NULL;
   }
   // No JVMTI agents: no VMStart event to post.
   TarvosaObject method = NULL;
-  int32_t code = tarvosaThread_initClassLibraryAndMain(ct, &method);
+  int32_t code = tarvosaVM_initClassLibraryAndMain(ct, &method);
   if (code == 0) return method;
   endFailedStart(ct, code);
   return NULL;

@@ -1,0 +1,20 @@
+// The engine's entries that the class layer, the heap and core reach through tarvosaHooks_engine:
+// throwing, making and printing exceptions, calls into Java, arrays and native binding.
+#include "tarvosa/cpool.h"
+#include "tarvosa/exception.h"
+#include "tarvosa/hooks.h"
+#include "tarvosa/interpreter.h"
+#include "tarvosa/invoke.h"
+#include "tarvosa/native_binding.h"
+
+void tarvosaInterpreter_fillHooks(TarvosaEngineHooks* hooks) {
+  hooks->throwException = tarvosaException_throw;
+  hooks->throwOutOfMemoryError = tarvosaException_throwOutOfMemoryError;
+  hooks->newException = tarvosaException_newException;
+  hooks->printStackTrace = tarvosaException_printStackTrace;
+  hooks->callMethodChecked = tarvosaInvoke_callMethodChecked;
+  hooks->tryNewArray = tarvosaInterpreter_tryNewArray;
+  hooks->bindBootClass = tarvosaNative_bindBootClass;
+  hooks->resolveMethodHandle = tarvosaMethodHandle_resolveConstant;
+  hooks->resolveMethodType = tarvosaMethodHandle_resolveTypeConstant;
+}
