@@ -4,12 +4,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
-scripts/lint.sh
+scripts/lint.sh --sources
 
 # The ordinary build, with assertions. Its tests place the low region above 2 GB (the test
 # preset's environment), so a word sign-extended to 64 bits faults instead of aliasing.
 cmake --preset ci >/dev/null
 cmake --build --preset ci
+# The layer order, over the objects just built.
+scripts/lint.sh --layers build/ci
 ctest --preset ci -j "$(nproc)"
 
 # Every suite once more in the stress build: AddressSanitizer and UndefinedBehaviorSanitizer,
