@@ -268,7 +268,7 @@ int32_t tarvosaGC_growFirstChunk(TarvosaThreadContext* ct, int32_t blocks);
 // Zeroed memory for heap growth, taken in native state; NULL when none is left.
 void* tarvosaGC_allocHeapMemory(TarvosaThreadContext* ct, int64_t bytes, int32_t mode);
 
-// ---- Heap check (gc_check.cpp) and heap profile (gc_profile.cpp) --------------------------
+// ---- Heap check (gc_check.cpp) --------------------------------------------------------------
 
 // NULL when ptr is a valid Java object, else why not.
 const char* tarvosaGC_checkObject(TarvosaThreadContext* ct, const void* ptr);
