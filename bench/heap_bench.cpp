@@ -13,6 +13,7 @@
 
 #include "tarvosa/alloc.h"
 #include "tarvosa/array.h"
+#include "tarvosa/hooks.h"
 #include "tarvosa/low_region.h"
 #include "tarvosa/vm.h"
 
@@ -45,6 +46,7 @@ struct BenchHeap {
     memset(memory, 0, kHeapBytes);  // committed up front, as start-up commits the heap
     uint32_t low = tarvosaGC_toWord(memory);
     uint8_t* table = static_cast<uint8_t*>(tarvosaLow_allocZeroed(kHeapBytes >> 12, 0));
+    tarvosaVM_fillHooks();  // as start-up fills them before the VM record
     vm = static_cast<TarvosaVMData*>(tarvosaLow_allocZeroed(sizeof(TarvosaVMData), 0));
     ct =
         static_cast<TarvosaThreadContext*>(tarvosaLow_allocZeroed(sizeof(TarvosaThreadContext), 0));

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "tarvosa/hooks.h"
 #include "tarvosa/low_region.h"
 #include "tarvosa/monitor.h"
 #include "tarvosa/object.h"
@@ -38,6 +39,7 @@ class BenchVM {
  public:
   BenchVM() {
     tarvosaResources_init();
+    tarvosaVM_fillHooks();  // as start-up fills them before the VM record
     vm = static_cast<TarvosaVMData*>(tarvosaLow_allocZeroed(sizeof(TarvosaVMData), 0));
     for (TarvosaPriorityMap& entry : map)
       entry = TarvosaPriorityMap{TARVOSA_NATIVE_PRIORITY_NORMAL, "OTHER", 0};
