@@ -901,13 +901,13 @@ attention:
     int32_t nextOp = static_cast<int32_t>(tarvosaBytecode_standIn(code.u1(pc)));
     ct->callMark = ++pc;
     tarvosaScheduler_poll(ct);
-    if (tarvosaHooks_toolsActive(ct)) tarvosaHooks_tools.checkSingleStep(ct, nextOp);
+    tarvosaInterpreter_postSingleStep(ct, nextOp);
     if (!popFramePending(ct)) {
       LOAD();
       goto* table[tarvosaBytecode_standIn(code.u1(pc - 1))];
     }
   }
-  tarvosaHooks_tools.handlePopFrame(0, ct);
+  tarvosaInterpreter_servePopFrame(0, ct);
   LOAD();
   if (pc < 0 || !Code::isForm(ct)) return;
   goto next;

@@ -109,6 +109,10 @@ int32_t tarvosaInterpreter_argumentSlotsWithReceiver(TarvosaObject method);
 // allocation handler. NULL on failure: with an exception pending when finalizer registration
 // threw or the handler answered an object of another class, else (memory, a handler that threw)
 // with none, and the caller throws OutOfMemoryError.
+// The tool events of the attention path: the single-step event (only while tools are active)
+// and the PopFrame request; servePopFrame answers value.
+void tarvosaInterpreter_postSingleStep(TarvosaThreadContext* ct, int32_t opcode);
+int32_t tarvosaInterpreter_servePopFrame(int32_t value, TarvosaThreadContext* ct);
 TarvosaObject tarvosaInterpreter_allocJavaObject(TarvosaThreadContext* ct, TarvosaObject cls);
 // The same; an OutOfMemoryError is thrown when memory is short.
 TarvosaObject tarvosaInterpreter_newInstanceOrThrow(TarvosaThreadContext* ct, TarvosaObject cls);
