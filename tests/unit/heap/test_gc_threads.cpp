@@ -1,7 +1,7 @@
 // The collector with real VM threads: the memory-reservation thread refills the reserve when a
 // thread of high priority has drawn it, the reference handler waiting for references is woken
 // by the sweep, and a collection with preemption disabled asks for a reschedule afterwards.
-#include "threads/thread_fixture.h"
+#include "cpu/thread_fixture.h"
 
 namespace {
 

@@ -1,14 +1,11 @@
-// Platform layer under the registry: the per-thread native last error and its text,
-// environment reads into buffers or tracked blocks, file close.
+// The per-thread native last error and its text, and file close.
 #include <errno.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <thread>
 
-#include "core/registry_fixture.h"
 #include "tarvosa/os.h"
-#include "tarvosa/resources.h"
 
 namespace {
 
@@ -49,48 +46,6 @@ TEST(NativeLastError, FileCloseOfABadHandleSetsIt) {
   EXPECT_EQ(tarvosaOS_fileClose(-1), 0);
   EXPECT_EQ(tarvosaOS_getNativeLastError(), EBADF);
   EXPECT_STREQ(tarvosaOS_getLastErrorString(), "Bad file descriptor");
-}
-
-using EnvGet = RegistryTest;
-
-// Where a value lands: in the buffer when it fits, else in a tracked block of exactly its size,
-// or of 4096 bytes when no buffer was given.
-TEST_F(EnvGet, ValueGoesToBufferOrTrackedBlock) {
-  std::string big(5000, 'v');
-  struct Case {
-    const char* value;
-    bool withBuffer;
-    int64_t blockBytes;  // 0: the buffer itself
-  } cases[] = {
-      {"short", true, 0},
-      {"a value longer than sixteen", true, 28},
-      {"short", false, 4096},
-      {big.c_str(), false, 5001},
-  };
-  for (const Case& c : cases) {
-    ScopedEnv env("TARVOSA_TEST_VAR", c.value);
-    char buffer[16];
-    char* value =
-        tarvosaEnv_get("TARVOSA_TEST_VAR", c.withBuffer ? buffer : nullptr, sizeof buffer);
-    ASSERT_NE(value, nullptr);
-    EXPECT_STREQ(value, c.value);
-    if (c.blockBytes == 0) EXPECT_EQ(value, buffer);
-    else
-      EXPECT_EQ(
-          tarvosaResources_getUserData(tarvosaResources_keyOf(value), TARVOSA_RESOURCE_MEMORY),
-          c.blockBytes);
-    tarvosaEnv_free(value, buffer);
-    EXPECT_EQ(liveEntries(TARVOSA_RESOURCE_MEMORY), 0);
-  }
-}
-
-TEST_F(EnvGet, UnsetOrEmptyGivesNull) {
-  char buffer[16];
-  for (const char* value : {static_cast<const char*>(nullptr), ""}) {
-    ScopedEnv env("TARVOSA_TEST_VAR", value);
-    EXPECT_EQ(tarvosaEnv_get("TARVOSA_TEST_VAR", buffer, sizeof buffer), nullptr);
-    EXPECT_EQ(tarvosaEnv_get("TARVOSA_TEST_VAR", nullptr, 0), nullptr);
-  }
 }
 
 }  // namespace

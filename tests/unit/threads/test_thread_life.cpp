@@ -6,10 +6,10 @@
 
 #include <thread>
 
+#include "cpu/thread_fixture.h"
 #include "tarvosa/alloc.h"
 #include "tarvosa/launch.h"
 #include "tarvosa/thread_life.h"
-#include "threads/thread_fixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 package prog;
 
-// Natives found in the test library native_calls (tests/unit/engine/native): every argument and
+// Natives found in the test library native_calls (tests/unit/jni/native): every argument and
 // result type, a static native's class and an instance native's receiver, an overload bound by
 // its long name, a native exported by its long name only, and one no library defines. Each
 // static method without arguments calls some of them and answers what they gave back.

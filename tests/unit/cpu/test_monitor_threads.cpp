@@ -1,6 +1,6 @@
 // Monitors between VM threads: hand-over by priority, priority inheritance, deadlock detection
 // and its report, notify and notifyAll, interrupts of waiters.
-#include "threads/thread_fixture.h"
+#include "cpu/thread_fixture.h"
 
 using Log = std::vector<std::string>;
 

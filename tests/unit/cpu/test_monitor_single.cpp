@@ -2,7 +2,7 @@
 // without another thread (not owner, interrupt pending, time-out, deadline passed).
 #include <chrono>
 
-#include "threads/thread_fixture.h"
+#include "cpu/thread_fixture.h"
 
 // Gives an object's monitor the ceiling c (as the real-time natives do).
 static void setCeiling(TarvosaObject object, uint32_t c) {

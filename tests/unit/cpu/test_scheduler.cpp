@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "threads/thread_fixture.h"
+#include "cpu/thread_fixture.h"
 
 using Log = std::vector<std::string>;
 

@@ -3,7 +3,7 @@
 // deadlocks between nested enters detected and backed out.
 #include <random>
 
-#include "threads/thread_fixture.h"
+#include "cpu/thread_fixture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "threads/thread_fixture.h"
+#include "cpu/thread_fixture.h"
 
 class ThreadTables : public ::testing::Test {
  protected:

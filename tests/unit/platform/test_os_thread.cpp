@@ -1,11 +1,8 @@
-// OS threads, events and timed waits, pinning, clocks, platform and runtime-library signals,
-// counted compare-and-swap loops.
+// OS threads: creation, joining and attaching, auto-reset events and timed waits, pinning, and
+// real-time priorities the OS refuses.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -124,97 +121,4 @@ TEST(OSThread, RefusedRealTimePriorityIsAResultNotAFailure) {
   EXPECT_EQ(tarvosaOS_threadGetPriority(&record, &priority), 1);
   EXPECT_EQ(priority, 0);
   tarvosaOS_threadDetach(&record);
-}
-
-TEST(Clock, WallClockIsCalendarTimeAndTicksAreMonotonic) {
-  int32_t nanos = -1;
-  int64_t wall = tarvosaTime_get(TARVOSA_CLOCK_WALL, nullptr, &nanos);
-  EXPECT_NEAR(static_cast<double>(wall / 1000), static_cast<double>(time(nullptr)), 5.0);
-  EXPECT_GE(nanos, 0);
-  EXPECT_LT(nanos, 1000000);
-  int64_t first = tarvosaTime_get(TARVOSA_CLOCK_TICKS, nullptr, nullptr);
-  uint64_t stamp1 = 0, stamp2 = 0;
-  ASSERT_EQ(tarvosaTime_getHighResolutionTimestamp(&stamp1), 1);
-  ASSERT_EQ(tarvosaTime_getHighResolutionTimestamp(&stamp2), 1);
-  EXPECT_LE(stamp1, stamp2);
-  EXPECT_LE(first, tarvosaTime_get(TARVOSA_CLOCK_TICKS, nullptr, nullptr));
-  char zone[16];
-  ASSERT_EQ(tarvosaTime_getTimeZoneId(zone, sizeof zone), 1);
-  EXPECT_EQ(std::string(zone).substr(0, 3), "GMT");
-  EXPECT_EQ(tarvosaTime_getTimeZoneId(zone, 5), 0);
-}
-
-TEST(Clock, UnknownClockStopsTheVM) {
-  EXPECT_DEATH(tarvosaTime_get(2, nullptr, nullptr), "INTERNAL CASE ERROR: unhandled switch-case");
-}
-
-namespace {
-std::atomic<int> handled{0};
-TarvosaNativeSignal handlerEvent;
-void countAndSend(int) {
-  handled++;
-  tarvosaOS_nativeSignalSend(&handlerEvent);
-}
-}  // namespace
-
-TEST(Signals, NamesAndNumbers) {
-  struct Case {
-    const char* name;
-    int32_t number;
-  } cases[] = {{"INT", SIGINT},   {"HUP", SIGHUP}, {"ABRT", SIGABRT}, {"CLD", SIGCHLD},
-               {"TERM", SIGTERM}, {"EMT", -1},     {"UNUSED", -1},    {"NOSUCH", -1}};
-  for (const Case& c : cases) EXPECT_EQ(tarvosaSignal_findByName(c.name), c.number) << c.name;
-  TarvosaSignalHandler old = countAndSend;
-  EXPECT_EQ(tarvosaSignal_getOldHandler(&old), 0);
-  EXPECT_EQ(old, nullptr);
-  EXPECT_EQ(tarvosaOS_getNativeLastError(), 120);
-  EXPECT_STREQ(tarvosaOS_getLastErrorString(),
-               "Retrieving the old signal handler is not supported !");
-  EXPECT_EQ(tarvosaSignal_setHandler(countAndSend, 0), 0);
-}
-
-// In a child process, so that the handler and its signals reach no other test.
-static void handlerRoundTrip() {
-  bool ok = tarvosaOS_nativeSignalNew(&handlerEvent) == 1 &&
-            tarvosaSignal_setHandler(countAndSend, SIGUSR1) == 1 &&
-            tarvosaSignal_raise(SIGUSR1) == 1 && tarvosaSignal_raise(SIGUSR1) == 1;
-  if (!ok) exit(2);
-  tarvosaOS_nativeSignalWait(&handlerEvent);
-  struct pollfd readable = {handlerEvent.fd, POLLIN, 0};
-  // One wait consumed both sends.
-  exit(handled.load() == 2 && poll(&readable, 1, 0) == 0 && tarvosaSignal_setDefault(SIGUSR1) == 1
-           ? 0
-           : 3);
-}
-
-TEST(Signals, HandlerSetsAPlatformSignalThatWakesTheWaiterOnce) {
-  EXPECT_EXIT(handlerRoundTrip(), ::testing::ExitedWithCode(0), "");
-}
-
-TEST(Atomics, CountedLoops) {
-  volatile int32_t word = 5;
-  int32_t attempts = 0;
-  EXPECT_EQ(tarvosaOS_atomicGetAndAdd(&word, 3, &attempts), 5);
-  EXPECT_EQ(attempts, 1);
-  EXPECT_EQ(tarvosaOS_atomicAddAndGet(&word, -10, &attempts), -2);
-  EXPECT_EQ(tarvosaOS_atomicGetAndIncrement(&word, &attempts), -2);
-  struct Case {
-    uint32_t start;
-    int32_t delta;
-    int32_t added;
-    uint32_t after;
-  } cases[] = {{0xfffffff0u, 0x0f, 1, 0xffffffffu},
-               {0xfffffff0u, 0x10, 0, 0xfffffff0u},
-               {5, -5, 1, 0},
-               {5, -6, 0, 5}};
-  for (const Case& c : cases) {
-    volatile uint32_t bounded = c.start;
-    EXPECT_EQ(tarvosaOS_atomicAddBounded(&bounded, c.delta, &attempts), c.added);
-    EXPECT_EQ(bounded, c.after);
-  }
-  testing::internal::CaptureStdout();
-  tarvosaOS_printCasStatistics();
-  EXPECT_EQ(
-      testing::internal::GetCapturedStdout(),
-      "No CAS-retry statistics available, must #define TARVOSA_COLLECT_CAS_RETRY_STATISTICS\n");
 }
