@@ -1,6 +1,6 @@
-// Heap profile: the class of a heap block, and a walk over every block of every chunk that
-// prints, per class, how many objects and blocks are live. The walk does not poll, so the heap
-// does not change under it.
+// Heap profile: the class of a heap block, its size in blocks, the walk over every block of
+// every chunk, and the profile that prints per class how many objects and blocks are live. The
+// walk does not poll, so the heap does not change under it.
 #include "tarvosa/alloc.h"
 #include "tarvosa/class.h"
 #include "tarvosa/loader.h"
@@ -42,13 +42,17 @@ static int isKnownClass(TarvosaThreadContext* ct, TarvosaObject cls) {
 
 // Array classes are taken as they are; other classes must lay their instances out as the block
 // is laid out.
-TarvosaObject tarvosaClass_ofBlock(TarvosaThreadContext* ct, TarvosaWord* block) {
+TarvosaObject tarvosaClass_ofObjectBlock(TarvosaThreadContext* ct, TarvosaWord* block) {
   if (tarvosaGC_checkObject(ct, block) != NULL) return NULL;
   TarvosaObject cls = tarvosaObject_class(block);
-  if (!isKnownClass(ct, cls)) return NULL;
   if (tarvosaClass_isArray(cls)) return cls;
   uint32_t refs = tarvosaGC_refByte(tarvosaGC_blockPlace(ct->heap, block));
   return ((refs ^ firstLayoutByte(cls)) & LAYOUT_BYTE_COMPARED) == 0 ? cls : NULL;
+}
+
+TarvosaObject tarvosaClass_ofBlock(TarvosaThreadContext* ct, TarvosaWord* block) {
+  TarvosaObject cls = tarvosaClass_ofObjectBlock(ct, block);
+  return cls != NULL && isKnownClass(ct, cls) ? cls : NULL;
 }
 
 // ---- The profile ------------------------------------------------------------------------------
@@ -90,27 +94,42 @@ static ProfileEntry* entryOf(TarvosaThreadContext* ct, Profile* p, TarvosaObject
   return &p->entries[p->used++];
 }
 
-static void countObject(TarvosaThreadContext* ct, Profile* p, TarvosaWord* block, uint32_t refs,
-                        TarvosaHeapPrinter printer, void* printerArg) {
+int32_t tarvosaClass_objectBlocks(TarvosaThreadContext* ct, TarvosaWord* block, TarvosaObject cls) {
+  uint32_t refs = tarvosaGC_refByte(tarvosaGC_blockPlace(ct->heap, block));
+  if (!tarvosaClass_isArray(cls) || (refs & REFS_WORD_3))
+    return tarvosaGC_objectBlockCount(tarvosaClass_instanceWords(cls));
+  int32_t blocks = tarvosaGC_checkArrayBlocks(ct, block);
+  return blocks <= 0 || blocks >= ct->heap->totalBlocks ? 0 : blocks;
+}
+
+struct ProfileWalk {
+  Profile* p;
+  TarvosaHeapPrinter printer;
+  void* printerArg;
+};
+
+static void countObject(TarvosaThreadContext* ct, TarvosaWord* block, TarvosaBlockPlace at,
+                        void* arg) {
+  ProfileWalk* w = static_cast<ProfileWalk*>(arg);
+  Profile* p = w->p;
+  uint32_t refs = tarvosaGC_refByte(at);
+  p->blocksSeen++;
+  p->words += TARVOSA_BLOCK_WORDS;
+  p->refWords += static_cast<uint64_t>(__builtin_popcount(refs));
   TarvosaObject cls = tarvosaClass_ofBlock(ct, block);
   if (cls == NULL) return;
-  ProfileEntry* entry = entryOf(ct, p, cls, printer, printerArg);
+  ProfileEntry* entry = entryOf(ct, p, cls, w->printer, w->printerArg);
   if (entry == NULL) return;
-  int32_t blocks = 0;
-  if (!tarvosaClass_isArray(cls) || (refs & REFS_WORD_3)) {
-    blocks = tarvosaGC_objectBlockCount(tarvosaClass_instanceWords(cls));
-  } else {
-    blocks = tarvosaGC_checkArrayBlocks(ct, block);
-    if (blocks <= 0 || blocks >= ct->heap->totalBlocks) return;
-    if (tarvosaArray_depth(block) != 0) entry->trees++;
-  }
+  int32_t blocks = tarvosaClass_objectBlocks(ct, block, cls);
+  if (blocks == 0) return;
+  if (tarvosaClass_isArray(cls) && !(refs & REFS_WORD_3) && tarvosaArray_depth(block) != 0)
+    entry->trees++;
   entry->instances++;
   entry->blocks += blocks;
   p->identified += static_cast<uint64_t>(blocks);
 }
 
-static void walkChunks(TarvosaThreadContext* ct, Profile* p, TarvosaHeapPrinter printer,
-                       void* printerArg) {
+void tarvosaClass_forEachUsedBlock(TarvosaThreadContext* ct, TarvosaBlockVisitor visit, void* arg) {
   const TarvosaHeap* heap = ct->heap;
   for (int32_t c = 0; c < heap->chunkCount; c++) {
     const TarvosaChunk* chunk = heap->chunks[c];
@@ -118,11 +137,7 @@ static void walkChunks(TarvosaThreadContext* ct, Profile* p, TarvosaHeapPrinter 
       TarvosaBlockPlace at = {chunk->groupBase + i / TARVOSA_GROUP_BLOCKS,
                               i % TARVOSA_GROUP_BLOCKS};
       if ((tarvosaGC_nibble(at) & TARVOSA_COLOUR_MASK) == 0) continue;
-      uint32_t refs = tarvosaGC_refByte(at);
-      p->blocksSeen++;
-      p->words += TARVOSA_BLOCK_WORDS;
-      p->refWords += static_cast<uint64_t>(__builtin_popcount(refs));
-      countObject(ct, p, chunk->blockBase + TARVOSA_BLOCK_WORDS * i, refs, printer, printerArg);
+      visit(ct, chunk->blockBase + TARVOSA_BLOCK_WORDS * i, at, arg);
     }
   }
 }
@@ -157,7 +172,8 @@ int32_t tarvosaClass_reportHeapUse(TarvosaThreadContext* ct, TarvosaHeapPrinter 
   p.entries = static_cast<ProfileEntry*>(
       tarvosaResources_malloc(sizeof(ProfileEntry), PROFILE_TAG, __LINE__));
   if (p.entries == NULL) return printer(ct, printerArg, "Out of memory!\n");
-  walkChunks(ct, &p, printer, printerArg);
+  ProfileWalk walk = {&p, printer, printerArg};
+  tarvosaClass_forEachUsedBlock(ct, countObject, &walk);
   int32_t result =
       printer(ct, printerArg, "HEAP_REFS: %llu out of %llu words are refs (%d%%)\n",
               static_cast<unsigned long long>(p.refWords), static_cast<unsigned long long>(p.words),

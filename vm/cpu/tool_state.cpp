@@ -8,8 +8,11 @@
 // Words of one owned-monitor entry: the object and the frame index.
 constexpr int32_t OWNED_MONITOR_ENTRY_WORDS = 2;
 
-// Clears the tool state of a record; the owned-monitor array is kept for the next run.
+// Clears the tool state of a record; the owned-monitor array is kept for the next run, the tool
+// layer's per-thread record (one flat block) is freed.
 void tarvosaThread_initToolState(TarvosaThreadContext* ct) {
+  uint32_t record = static_cast<uint32_t>(ct->jvmtiState[TARVOSA_JVMTI_THREAD_RECORD]);
+  if (record != 0) tarvosaResources_free(tarvosaWord_toPointer<void>(record));
   int32_t owned = ct->jvmtiState[TARVOSA_JVMTI_OWNED_MONITORS];
   int32_t capacity = ct->jvmtiState[TARVOSA_JVMTI_OWNED_MONITOR_CAPACITY];
   for (int i = 0; i < TARVOSA_JVMTI_STATE_WORDS; i++) ct->jvmtiState[i] = 0;

@@ -120,10 +120,18 @@ TarvosaObject tarvosaInterpreter_enterMethod(uint32_t flags, TarvosaThreadContex
   return NULL;
 }
 
+// The slots of the result on top of the operand stack, the lower slot in the low half.
+static uint64_t resultSlots(const TarvosaThreadContext* ct, int32_t resultTypeId) {
+  if (resultTypeId == TYPE_ID_VOID) return 0;
+  if (resultTypeId == TYPE_ID_LONG || resultTypeId == TYPE_ID_DOUBLE)
+    return tarvosaMisc_load64(ct->stackBase + ct->stackTop - 2);
+  return ct->stackBase[ct->stackTop - 1];
+}
+
 void tarvosaInterpreter_returnFromMethod(TarvosaThreadContext* ct, int32_t resultTypeId) {
   int32_t frame = ct->frameIndex;
   if (tarvosaHooks_toolsActive(ct)) {
-    tarvosaHooks_tools.methodExit(ct, false);
+    tarvosaHooks_tools.methodExit(ct, false, resultSlots(ct, resultTypeId));
     tarvosaHooks_tools.framePop(ct, false);
   }
   if (tarvosaClass_memberFlags(tarvosaFrame_method(ct, frame)) & ACC_SYNCHRONIZED) {

@@ -22,10 +22,25 @@ TarvosaObject tarvosaNative_raiseCallError(TarvosaThreadContext* ct, TarvosaObje
   return tarvosaException_setPending(ct, tarvosaError_toException(ct));
 }
 
+// The slots of the native's result, pushed by its adapter: none for void or after an exception.
+static uint64_t resultSlots(TarvosaThreadContext* ct, TarvosaObject method) {
+  if (tarvosaException_getPending(ct) != NULL) return 0;
+  switch (tarvosaClass_returnTypeId(ct, method)) {
+    case TYPE_ID_VOID:
+      return 0;
+    case TYPE_ID_LONG:
+    case TYPE_ID_DOUBLE:
+      return tarvosaMisc_load64(ct->stackBase + ct->stackTop - 2);
+    default:
+      return ct->stackBase[ct->stackTop - 1];
+  }
+}
+
 // A tool event of the native, posted inside a native frame that names it.
 static void postToolEvent(TarvosaThreadContext* ct, TarvosaObject method, int32_t exit) {
+  uint64_t result = exit ? resultSlots(ct, method) : 0;
   tarvosaInterpreter_pushNativeFrame(ct, TARVOSA_NATIVE_FRAME_NO_CATCH, method);
-  if (exit) tarvosaHooks_tools.methodExit(ct, false);
+  if (exit) tarvosaHooks_tools.methodExit(ct, tarvosaException_getPending(ct) != NULL, result);
   else tarvosaHooks_tools.methodEntry(ct);
   tarvosaInterpreter_popNativeFrame(ct);
 }

@@ -17,11 +17,6 @@ static void requireJavaThread(TarvosaThreadContext* ct) {
     tarvosaError_fatal(TARVOSA_FATAL_INTERNAL, "exception thrown by a thread without a Thread");
 }
 
-static TarvosaObject currentMethod(TarvosaThreadContext* ct) {
-  if (ct->frameIndex == TARVOSA_NO_FRAME) return NULL;
-  return tarvosaFrame_method(ct, ct->frameIndex);
-}
-
 // The collector finishes its cycle soon when memory ran out.
 static void noteOutOfMemory(TarvosaThreadContext* ct, TarvosaObject exception) {
   TarvosaObject oom = tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_OUT_OF_MEMORY_ERROR);
@@ -35,8 +30,7 @@ void tarvosaException_throw(TarvosaThreadContext* ct, TarvosaObject throwable) {
   if (throwable == NULL)
     tarvosaError_fatal(TARVOSA_FATAL_INTERNAL, "exception thrown without a throwable");
   tarvosaInterpreter_pushRef(ct, throwable);  // a root while tools look at it
-  if (tarvosaHooks_toolsActive(ct))
-    tarvosaHooks_tools.exception(ct, throwable, currentMethod(ct), 0);
+  if (tarvosaHooks_toolsActive(ct)) tarvosaHooks_tools.exception(ct, throwable);
   throwable = tarvosaInterpreter_popRef(ct);
   tarvosaException_setPending(ct, throwable);
   tarvosaException_throwPending(ct);
@@ -114,7 +108,7 @@ void tarvosaException_popFrame(TarvosaThreadContext* ct) {
   if (interpreted) {
     releaseFrameMonitor(ct, frame, tarvosaFrame_method(ct, frame));
     if (tarvosaHooks_toolsActive(ct)) {
-      tarvosaHooks_tools.methodExit(ct, true);
+      tarvosaHooks_tools.methodExit(ct, true, 0);
       tarvosaHooks_tools.framePop(ct, true);
     }
   }
@@ -196,4 +190,67 @@ void tarvosaException_dispatchToHandler(TarvosaThreadContext* ct) {
 void tarvosaException_landAtHandler(TarvosaThreadContext* ct) {
   tarvosaInterpreter_pushRef(ct, tarvosaException_getPending(ct));
   tarvosaException_setPending(ct, NULL);
+}
+
+// ---- Where a throw will land ----------------------------------------------------------------
+
+int32_t tarvosaException_framePc(const TarvosaThreadContext* ct, int32_t f) {
+  if (!tarvosaFrame_isInterpreted(ct, f)) return -1;
+  if (f == ct->frameIndex && ct->callMark > 0) return ct->callMark - 1;
+  int32_t saved = static_cast<int32_t>(ct->stackBase[f + TARVOSA_FRAME_SAVED_PC]);
+  return saved > 0 ? saved - 1 : -1;
+}
+
+// Whether the catch type at index takes cls: a resolved entry by subtype, an unresolved one by
+// the names of cls and its superclasses, so that nothing is loaded.
+static int takesWithoutResolving(TarvosaThreadContext* ct, TarvosaObject cpool, int32_t index,
+                                 TarvosaObject cls) {
+  if (index == 0) return 1;
+  if (tarvosaCPool_isResolved(ct, cpool, index))
+    return tarvosaClass_isSubtypeOf(ct, cls, tarvosaCPool_resolvedRef(cpool, index));
+  TarvosaUTF8 wanted;
+  if (tarvosaCPool_classEntryName(ct, cpool, index, &wanted) != 0) {
+    tarvosaError_clear(ct);
+    return 0;
+  }
+  for (TarvosaObject c = cls; c != NULL; c = tarvosaClass_getSuperclassOrNull(ct, c)) {
+    TarvosaUTF8 name;
+    if (tarvosaClass_getNameUTF8(c, &name) && tarvosaUTF8_equals(ct, wanted, name)) return 1;
+  }
+  return 0;
+}
+
+// The handler of method that covers pc and takes cls, -1 when none does.
+static int32_t handlerWithoutResolving(TarvosaThreadContext* ct, TarvosaObject method, int32_t pc,
+                                       TarvosaObject cls) {
+  int32_t cursor = 0;
+  int32_t count = tarvosaClass_exceptionTableLength(ct, method, &cursor);
+  TarvosaObject cpool = tarvosaClass_objectAt(method, TARVOSA_MEMBER_CPOOL);
+  for (int32_t i = 0; i < count; i++) {
+    TarvosaExceptionEntry e;
+    tarvosaClass_nextExceptionTableEntry(ct, method, &cursor, &e);
+    if (pc >= e.startPc && pc < e.endPc && takesWithoutResolving(ct, cpool, e.catchType, cls))
+      return e.handlerPc;
+  }
+  return -1;
+}
+
+// The throwable is a root of the caller's; frames do not move while the search polls.
+TarvosaObject tarvosaException_findCatch(TarvosaThreadContext* ct, TarvosaObject throwable,
+                                         int32_t* handlerPc) {
+  TarvosaObject cls = tarvosaObject_class(throwable);
+  for (int32_t f = ct->frameIndex; f != TARVOSA_NO_FRAME; f = tarvosaFrame_previous(ct, f)) {
+    int32_t pc = tarvosaException_framePc(ct, f);
+    // Thread.go, the VM's own entry of a thread, hands what it catches to the uncaught handler.
+    if (pc < 0 || tarvosaFrame_method(ct, f) == ct->vm->threadGoMethod) continue;
+    TarvosaObject method = tarvosaFrame_method(ct, f);
+    int32_t handler = handlerWithoutResolving(ct, method, pc, cls);
+    if (handler >= 0) {
+      *handlerPc = handler;
+      return method;
+    }
+    tarvosaScheduler_poll(ct);
+  }
+  *handlerPc = 0;
+  return NULL;
 }

@@ -22,8 +22,7 @@
 
 TarvosaVMData* tarvosaJNI_createdVM = NULL;
 
-// The family of a version (bits 28-30). This build has no tool interface: every version of
-// that family is one it does not support.
+// The family of a version (bits 28-30); the tool interface answers for its own family.
 constexpr jint VERSION_FAMILY_MASK = 0x70000000;
 constexpr jint VERSION_FAMILY_JNI = 0;
 constexpr jint VERSION_FAMILY_JVMTI = 0x30000000;
@@ -68,7 +67,7 @@ static jint JNICALL GetEnv(JavaVM* jvm, void** penv, jint version) {
   TarvosaThreadContext* ct = tarvosaThread_getCurrent(vmOf(jvm));
   if (ct == NULL) return JNI_EDETACHED;
   jint family = version & VERSION_FAMILY_MASK;
-  if (family == VERSION_FAMILY_JVMTI) return JNI_EVERSION;
+  if (family == VERSION_FAMILY_JVMTI) return tarvosaHooks_tools.getEnv(vmOf(jvm), version, penv);
   if (family != VERSION_FAMILY_JNI) return JNI_EINVAL;
   if (!tarvosaJNI_isSupportedVersion(version)) return JNI_EVERSION;
   *penv = ct;
@@ -211,6 +210,7 @@ static jint attachCurrentThread(JavaVM* jvm, void** penv, void* argument, int32_
   }
   if (!daemon) tarvosaJavaThread_addNonDaemonCount(ct, 1);
   tarvosaJavaThread_adoptNativePriority(ct);
+  if (tarvosaHooks_toolsActive(ct)) tarvosaHooks_tools.threadStart(ct);
   tarvosaThread_enterNative(ct);
   *penv = ct;
   return JNI_OK;
@@ -229,6 +229,7 @@ static jint JNICALL DetachCurrentThread(JavaVM* jvm) {
   TarvosaThreadContext* ct = tarvosaThread_getCurrent(vmOf(jvm));
   if (ct == NULL || !ct->attached || ct->frameIndex != TARVOSA_NO_FRAME) return JNI_ERR;
   tarvosaThread_leaveNative(ct);
+  if (tarvosaHooks_toolsActive(ct)) tarvosaHooks_tools.threadEnd(ct);
   undoAttach(ct, 1);
   return JNI_OK;
 }

@@ -13,6 +13,7 @@
 #include "tarvosa/interpreter.h"
 #include "tarvosa/invoke.h"
 #include "tarvosa/jstring.h"
+#include "tarvosa/jvmti_hooks.h"
 #include "tarvosa/loader.h"
 #include "tarvosa/monitor.h"
 #include "tarvosa/native_binding.h"
@@ -192,7 +193,8 @@ int32_t tarvosaVM_initOnMainThread(TarvosaThreadContext* ct) {
   if (code == 0) code = tarvosaVM_initThreadHeaps(ct);
   if (code != 0) return code;
   tarvosaGC_start(ct, tarvosaTime_currentTimeMillis(ct));
-  // No JVMTI agents are loaded in this build.
+  code = tarvosaJVMTI_loadAgents(ct);
+  if (code != 0) return code;
   tarvosaVM_useImmortalArea(ct);
   code = tarvosaLoader_initWellKnownClasses(ct);
   if (code == 0) code = tarvosaVM_initThreadMethods(ct);
@@ -242,7 +244,8 @@ static int32_t initSystemClassLoader(TarvosaThreadContext* ct) {
 static int32_t initClassLibrary(TarvosaThreadContext* ct) {
   int32_t code = callBootMethod(ct, "java/lang/System", "init", "()V");
   if (code == 0) code = callBootMethod(ct, "java/lang/System", "initOptional", "()V");
-  // No management interface and no JVMTI state are built in this build.
+  // No management interface is built in this build.
+  if (code == 0) code = tarvosaJVMTI_resolveJniIds(ct);
   if (code == 0) code = initSystemClassLoader(ct);
   if (code == 0) {
     tarvosaScheduler_poll(ct);
@@ -386,7 +389,7 @@ TarvosaObject tarvosaVM_prepareMainThread(TarvosaThreadContext* ct) {
     tarvosaJavaThread_exitVM(ct, EXIT_INIT_FAILED);
     return NULL;
   }
-  // No JVMTI agents: no VMStart event to post.
+  tarvosaJVMTIevent_VMStart(ct);
   TarvosaObject method = NULL;
   int32_t code = tarvosaVM_initClassLibraryAndMain(ct, &method);
   if (code == 0) return method;

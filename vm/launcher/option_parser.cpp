@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include "tarvosa/error.h"
+#include "tarvosa/jvmti_hooks.h"
 #include "tarvosa/launcher.h"
 #include "tarvosa/resources.h"
 #include "tarvosa/setup.h"
@@ -39,7 +40,7 @@ enum Kind {
   DEFINE,        // records a -D argument
   JAR,           // the first argument that is no option is the jar file
   JAVA_AGENT,    // adds a Java agent
-  NATIVE_AGENT,  // refused: no native agents in this VM
+  NATIVE_AGENT,  // a native agent for the tool interface, the option's name its prefix
   XX,            // an option of XX_OPTIONS
   END,           // the main class follows
   IGNORED,       // accepted, without effect
@@ -155,6 +156,11 @@ static const Option OPTIONS[] = {
               "load native agent library <libname>,\n"
               "set <libname> to 'BuiltInAgent' to select the orvel agent\n"
               "see also -agentlib:BuiltInAgent=help"}},
+    {.names = {"-agentpath:"},
+     .match = PREFIX,
+     .kind = NATIVE_AGENT,
+     .help = {STANDARD, "-agentpath:<pathname>[=<options>]",
+              "load native agent library by full pathname"}},
     {.names = {"-javaagent:"},
      .match = PREFIX,
      .kind = JAVA_AGENT,
@@ -585,14 +591,10 @@ int32_t tarvosaVM_parseJavaAgentOption(const char* text, TarvosaLauncherOptions*
   return tarvosaVM_addJavaAgent(text, options);
 }
 
-// A native agent (-agentlib:, -Xrunjdwp:): no agent library and no tool interface are built
-// into this VM, so asking for one ends the start rather than running without it.
-static int32_t addAgentOption(const char* argument) {
-  fprintf(stderr,
-          "** ERROR tarvosavm: option '%s': native agents and the debug agent are not available "
-          "in this VM\n",
-          argument);
-  return TARVOSA_ERROR_INVALID_ARGUMENT;
+// A native agent (-agentlib:, -agentpath:, -Xrunjdwp:) goes into the tool interface's table.
+static int32_t addAgentOption(const char* argument, const Option& option) {
+  return tarvosaJVMTI_addAgentOption(argument, option.names[0]) ? 0
+                                                                : TARVOSA_ERROR_INVALID_ARGUMENT;
 }
 
 // ---- Sizes and -XX options --------------------------------------------------------------------
@@ -790,7 +792,7 @@ static int32_t applyOption(Parse* p, const Option& option, const char* argument,
     case JAVA_AGENT:
       return tarvosaVM_parseJavaAgentOption(rest, options);
     case NATIVE_AGENT:
-      return addAgentOption(argument);
+      return addAgentOption(argument, option);
     case XX:
       return parseXXOption(argument, rest, &p->xx, options);
     case SET:

@@ -8,6 +8,7 @@
 
 #include "tarvosa/error.h"
 #include "tarvosa/jni_internal.h"
+#include "tarvosa/jvmti_hooks.h"
 #include "tarvosa/launcher.h"
 #include "tarvosa/os_thread.h"
 #include "tarvosa/resources.h"
@@ -128,7 +129,8 @@ int32_t tarvosaVM_applyLauncherOptions(TarvosaVMData* vm, int32_t argc, char** a
                                        TarvosaLauncherOptions* options) {
   TarvosaBuilderConfig* config = &vm->config;
   fillDefaults(options, argc, argv, config);
-  // The agent table of the tool interface is not built: the builder's agent option is unused.
+  int32_t recorded = tarvosaJVMTI_initAgentTable(vm);
+  if (recorded != 0) return recorded;
   if (config->argParser != NULL) {
     int32_t error = config->argParser("tarvosavm", config, options);
     if (error != 0) return error;
@@ -138,6 +140,7 @@ int32_t tarvosaVM_applyLauncherOptions(TarvosaVMData* vm, int32_t argc, char** a
   if (error != 0) return error;
   tarvosaVM_checkThreadCounts(config);
   copyIntoVM(options, vm);
+  tarvosaJVMTI_activateIfAgents(vm);
   tarvosaVM_initClocks(vm);
   vm->startTime = tarvosaTime_currentTimeMillisNoCt(vm);
   return 0;

@@ -11,6 +11,7 @@
 #include "tarvosa/hooks.h"
 #include "tarvosa/interpreter.h"
 #include "tarvosa/invoke.h"
+#include "tarvosa/jvmti_hooks.h"
 #include "tarvosa/launch.h"
 #include "tarvosa/monitor.h"
 #include "tarvosa/priority.h"
@@ -164,7 +165,7 @@ static void runJavaThreadStep(TarvosaThreadContext* ct) {
   int32_t isMain = ct->javaThread == NULL;
   TarvosaObject method = prepareRun(isMain, ct);
   if (method == NULL || tarvosaException_isPending(ct) || ct->terminate) return;
-  // The JVMTI VMInit event of the main thread would be posted here; no agent interface exists.
+  if (isMain && tarvosaHooks_toolsActive(ct)) tarvosaHooks_tools.vmInit(ct);
   tarvosaJavaThread_runJavaThread(ct, method);
   tarvosaJavaThread_handleUncaughtException(ct, isMain);
 }
@@ -197,7 +198,8 @@ void* tarvosaJavaThread_body(void* argument) {
 
 void tarvosaJavaThread_runJavaThread(TarvosaThreadContext* ct, TarvosaObject method) {
   tarvosaJavaThread_updateNativeName(ct, ct);
-  // The JVMTI ThreadStart event would be posted here; no agent interface exists.
+  // An agent thread's start function runs in place of the Thread's run method.
+  if (tarvosaHooks_toolsActive(ct) && tarvosaHooks_tools.threadStart(ct)) return;
   if (tarvosaException_isPending(ct)) return;
   TarvosaObject cls = tarvosaClass_memberClass(method);
   tarvosaGC_pushRoot(ct, method);
@@ -280,7 +282,7 @@ static void markDied(TarvosaThreadContext* ct, TarvosaObject thread) {
 void tarvosaJavaThread_end(TarvosaThreadContext* ct) {
   TarvosaVMData* vm = ct->vm;
   TarvosaObject thread = tarvosaGC_pushRoot(ct, ct->javaThread);
-  // The JVMTI ThreadEnd event would be posted here; no agent interface exists.
+  if (tarvosaHooks_toolsActive(ct)) tarvosaHooks_tools.threadEnd(ct);
   tarvosaJavaThread_nonDaemonEnded(ct);
   tarvosaMonitor_enterChecked(ct, vm->poolMonitor);
   if (thread != NULL) {

@@ -3,6 +3,7 @@
 #include <stdio.h>
 
 #include "tarvosa/error.h"
+#include "tarvosa/hooks.h"
 #include "tarvosa/launch.h"
 #include "tarvosa/platform.h"
 #include "tarvosa/scheduler.h"
@@ -35,7 +36,9 @@ static void exitFirst(TarvosaThreadContext* ct, int32_t status) {
   // The memory and stack analysis reports are not built; asking for them is not silent.
   if (config->memoryAnalysisAccuracy != 0 || config->analyzeStacks)
     fprintf(stderr, "** WARNING tarvosavm: memory and stack analysis reports are not built\n");
-  // No JVMTI agent is built: there is no VM-death event to post and no agent to unload.
+  // The tool interface posts VMDeath (events of this thread are on again for it) and unloads the
+  // agents.
+  if (vm->jvmtiEnabled) tarvosaHooks_tools.vmDeath(ct);
   vm->exitCode = tarvosaJavaThread_exitCodeAfterExit(vm->exitCode, status);
   __atomic_store_n(&vm->exitRequested, 1, __ATOMIC_RELEASE);
   int32_t used = __atomic_load_n(&vm->threadTableUsed, __ATOMIC_ACQUIRE);

@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "heap/heap_fixture.h"
 #include "tarvosa/jni_internal.h"
 #include "tarvosa/low_region.h"
 #include "tarvosa/vm.h"
@@ -14,6 +15,7 @@ namespace {
 class JniInvocation : public ::testing::Test {
  protected:
   void SetUp() override {
+    ensureHooks();
     vm = static_cast<TarvosaVMData*>(tarvosaLow_allocZeroed(sizeof(TarvosaVMData), 0));
     ct =
         static_cast<TarvosaThreadContext*>(tarvosaLow_allocZeroed(sizeof(TarvosaThreadContext), 0));
@@ -56,8 +58,9 @@ TEST_F(JniInvocation, GetEnvByVersion) {
       {JNI_VERSION_1_8, JNI_OK},
       {JNI_VERSION_1_1, JNI_OK},
       {0x10007, JNI_EVERSION},
-      {0x30010000, JNI_EVERSION},  // tool-interface versions: none in this build
-      {0x30010200, JNI_EVERSION},
+      {0x30010000, JNI_OK},  // tool-interface versions up to 1.2.1 get an environment
+      {0x30010201, JNI_OK},
+      {0x30010202, JNI_EVERSION},
       {0x30020000, JNI_EVERSION},
       {static_cast<jint>(0x80010006), JNI_EVERSION},  // bit 31 is outside the family
       {0x10010000, JNI_EINVAL},
@@ -67,7 +70,10 @@ TEST_F(JniInvocation, GetEnvByVersion) {
   for (const Case& c : cases) {
     void* env = reinterpret_cast<void*>(1);
     EXPECT_EQ(jvm->GetEnv(&env, c.version), c.result) << std::hex << c.version;
-    EXPECT_EQ(env, c.result == JNI_OK ? static_cast<void*>(ct) : nullptr) << std::hex << c.version;
+    bool tools = (c.version & 0x70000000) == 0x30000000;
+    if (c.result != JNI_OK) EXPECT_EQ(env, nullptr) << std::hex << c.version;
+    else if (tools) EXPECT_TRUE(env != nullptr && env != ct) << std::hex << c.version;
+    else EXPECT_EQ(env, static_cast<void*>(ct)) << std::hex << c.version;
   }
 }
 

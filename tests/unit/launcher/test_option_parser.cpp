@@ -5,6 +5,7 @@
 
 #include "launcher_fixture.h"
 #include "tarvosa/error.h"
+#include "tarvosa/jvmti_hooks.h"
 #include "tarvosa/setup.h"
 #include "tarvosa/version.h"
 
@@ -146,10 +147,6 @@ TEST_F(OptionParser, ErrorsAndTheirMessages) {
        "** WARNING tarvosavm: option 'UseTLAB' is ignored, always using thread local "
        "allocation.\n"},
       {{"-XX:Foo", "-XX:+IgnoreUnrecognizedVMOptions"}, 0, ""},
-      {{"-agentlib:jdwp=transport=dt_socket"},
-       7,
-       "** ERROR tarvosavm: option '-agentlib:jdwp=transport=dt_socket': native agents and the "
-       "debug agent are not available in this VM\n"},
   };
   for (const Case& c : cases) {
     Parse p = parse(c.words);
@@ -265,6 +262,20 @@ TEST_F(OptionParser, JavaAgentsAreListedMostRecentFirst) {
   ASSERT_NE(b->next, nullptr);
   EXPECT_STREQ(b->next->jarPath, "a.jar");
   EXPECT_STREQ(b->next->options, "opt=1");
+}
+
+// Native agents go into the tool interface's table; -Xrunjdwp: is announced as deprecated.
+TEST_F(OptionParser, NativeAgentsAreRecorded) {
+  TarvosaVMData vm = {};
+  ASSERT_EQ(tarvosaJVMTI_initAgentTable(&vm), 0);
+  Parse p =
+      parse({"-agentlib:a=1", "-agentpath:/p/libb.so", "-Xrunjdwp:transport=dt_socket", "Main"});
+  EXPECT_EQ(p.result, 0) << p.err;
+  EXPECT_EQ(tarvosaJVMTI_getAgentCount(), 3);
+  EXPECT_EQ(p.out,
+            "** WARNING tarvosavm: option '-Xrunjdwp:' is deprecated, use '-agentlib:' instead\n");
+  EXPECT_STREQ(p.options.mainClass, "Main");
+  tarvosaJVMTI_initAgentTable(&vm);
 }
 
 TEST_F(OptionParser, SizeDefaultsPrintInTheLargestExactUnit) {

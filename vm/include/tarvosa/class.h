@@ -399,9 +399,16 @@ TarvosaObject tarvosaClass_memberNameString(TarvosaThreadContext* ct, TarvosaObj
 
 // ---- The heap by class (heap_profile.cpp) -----------------------------------------------------
 
-// The class of the object that starts at block when the boot or system loader knows it and it
-// lays its instances out as the block is laid out, else NULL.
+// The class of the object that starts at block when it lays its instances out as the block is
+// laid out, else NULL; ofBlock also wants a class the boot or system loader knows.
+TarvosaObject tarvosaClass_ofObjectBlock(TarvosaThreadContext* ct, TarvosaWord* block);
 TarvosaObject tarvosaClass_ofBlock(TarvosaThreadContext* ct, TarvosaWord* block);
+// The blocks an object of class cls takes, its block tree included; 0 for a damaged array.
+int32_t tarvosaClass_objectBlocks(TarvosaThreadContext* ct, TarvosaWord* block, TarvosaObject cls);
+// Every block in use, chunk by chunk in address order, with its GC data; the walk does not poll.
+typedef void (*TarvosaBlockVisitor)(TarvosaThreadContext* ct, TarvosaWord* block,
+                                    TarvosaBlockPlace at, void* arg);
+void tarvosaClass_forEachUsedBlock(TarvosaThreadContext* ct, TarvosaBlockVisitor visit, void* arg);
 // Prints the live objects and blocks of each class through printer.
 typedef int32_t (*TarvosaHeapPrinter)(TarvosaThreadContext* ct, void* arg, const char* format, ...);
 int32_t tarvosaClass_reportHeapUse(TarvosaThreadContext* ct, TarvosaHeapPrinter printer,

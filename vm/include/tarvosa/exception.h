@@ -52,6 +52,16 @@ int32_t tarvosaException_findHandler(TarvosaThreadContext* ct, TarvosaObject met
 // The interpreter's landing after a jump to a handler: the pending exception moves onto the
 // current frame's (empty) operand stack and is no longer pending.
 void tarvosaException_landAtHandler(TarvosaThreadContext* ct);
+// The bytecode index frame f of ct is at (inside its invoke when it calls another frame), -1 for
+// a frame that runs no bytecode.
+int32_t tarvosaException_framePc(const TarvosaThreadContext* ct, int32_t f);
+// Where unwinding will land a throwable thrown now: the method of the first interpreted frame
+// whose handler takes it, and that handler's index; NULL and 0 when no frame does, Thread.go's
+// catch-all (the VM's own entry of a thread, which hands the throwable to the uncaught handler)
+// apart. Resolves,
+// loads and throws nothing: an unresolved catch type is compared by name.
+TarvosaObject tarvosaException_findCatch(TarvosaThreadContext* ct, TarvosaObject throwable,
+                                         int32_t* handlerPc);
 
 // ---- Throw helpers (throw_helpers.cpp) ------------------------------------------------------
 // Each makes its exception (tarvosaException_newException) and throws it. A message is a Java

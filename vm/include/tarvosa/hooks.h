@@ -7,6 +7,7 @@
 #include "tarvosa/utf8.h"
 
 struct TarvosaThreadContext;
+struct TarvosaVMData;
 
 // Filled by the scheduler (cpu/): the slow paths of leaving and entering VM state, which the
 // tracked native heap and the resource registry of core/ take as every other layer does.
@@ -55,7 +56,8 @@ struct TarvosaJniHooks {
 };
 
 // Filled by the tool layer (tools/): the events of the tool interface. A site calls a hook only
-// after tarvosaHooks_toolsActive, the same one test that sites made before the record existed.
+// after tarvosaHooks_toolsActive, the same one test that sites made before the record existed;
+// vmDeath and getEnv are called whatever the thread's events are.
 struct TarvosaToolHooks {
   void (*checkSingleStep)(TarvosaThreadContext* ct, int32_t opcode);
   void* (*findBreakpoint)(TarvosaThreadContext* ct, int32_t bytecodeIndex, TarvosaObject method);
@@ -63,12 +65,14 @@ struct TarvosaToolHooks {
   // Serves the PopFrame request of the thread's tool state; answers value.
   int32_t (*handlePopFrame)(int32_t value, TarvosaThreadContext* ct);
   void (*methodEntry)(TarvosaThreadContext* ct);
-  void (*methodExit)(TarvosaThreadContext* ct, bool poppedByException);
+  // The result's slots, the lower slot in the low half; 0 for void and when popped by exception.
+  void (*methodExit)(TarvosaThreadContext* ct, bool poppedByException, uint64_t result);
   void (*framePop)(TarvosaThreadContext* ct, bool poppedByException);
   void (*fieldAccess)(TarvosaThreadContext* ct);
   void (*fieldModification)(TarvosaThreadContext* ct);
-  void (*exception)(TarvosaThreadContext* ct, TarvosaObject throwable, TarvosaObject method,
-                    int32_t catchLocation);
+  // The throw, before unwinding starts; the tool layer finds where it will be caught.
+  void (*exception)(TarvosaThreadContext* ct, TarvosaObject throwable);
+  // A handler was found; the pc register is the handler's index.
   void (*exceptionCatch)(TarvosaThreadContext* ct, TarvosaObject exception);
   void (*classLoad)(TarvosaThreadContext* ct, TarvosaObject cls);
   void (*classPrepare)(TarvosaThreadContext* ct, TarvosaObject cls);
@@ -76,6 +80,15 @@ struct TarvosaToolHooks {
   void (*monitorContendedEntered)(TarvosaThreadContext* ct, TarvosaObject object);
   void (*monitorWait)(TarvosaThreadContext* ct, TarvosaObject object, int64_t timeout);
   void (*monitorWaited)(TarvosaThreadContext* ct, TarvosaObject object, bool timedOut);
+  // A Java thread (or an attached one) begins: 1 when it was an agent thread whose start
+  // function ran in its place, so that its run method is skipped.
+  int32_t (*threadStart)(TarvosaThreadContext* ct);
+  void (*threadEnd)(TarvosaThreadContext* ct);
+  // The main thread just before main; the VM's exit (the agents are unloaded after it).
+  void (*vmInit)(TarvosaThreadContext* ct);
+  void (*vmDeath)(TarvosaThreadContext* ct);
+  // GetEnv of the JVMTI family for the calling thread: a JNI result code, *env set on success.
+  int32_t (*getEnv)(TarvosaVMData* vm, int32_t version, void** env);
   // The libraries of loaded agents, searched for natives after the class loaders' libraries.
   int32_t (*agentCount)();
   void* (*agentLibrary)(int32_t index);

@@ -1,6 +1,6 @@
 // The tool interface as the runtime sees it: the thread's tool state, which the CPU layer keeps
 // (cpu/tool_state.cpp), and the events, which sites post through tarvosaHooks_tools only while
-// tarvosaHooks_toolsActive holds. The tool layer (tools/jvmti_hooks.cpp) fills the record.
+// tarvosaHooks_toolsActive holds. The tool layer (tools/jvmti/) fills the record.
 #pragma once
 
 #include "tarvosa/hooks.h"
@@ -9,15 +9,13 @@
 
 // Words of the thread's jvmtiState.
 constexpr int TARVOSA_JVMTI_EVENTS_DISABLED = 0;
+constexpr int TARVOSA_JVMTI_THREAD_RECORD = 2;  // the tool layer's per-thread record, or 0
 constexpr int TARVOSA_JVMTI_POP_FRAME_REQUEST = 5;
 constexpr int TARVOSA_JVMTI_OWNED_MONITORS = 6;  // array of (object, frame index) pairs
 constexpr int TARVOSA_JVMTI_OWNED_MONITOR_COUNT = 7;
 constexpr int TARVOSA_JVMTI_OWNED_MONITOR_CAPACITY = 8;
 // The owned-monitor array grows by this many entries.
 constexpr int32_t TARVOSA_JVMTI_OWNED_MONITOR_GROWTH = 50;
-// Word of a method record holding its method wrapper, and of a member record holding its pool.
-constexpr int TARVOSA_METHOD_WRAPPER_WORD = 20;
-constexpr int TARVOSA_MEMBER_CLASS_DATA_WORD = 7;
 
 // The owned-monitor array, a block of the tracked native heap (below 4 GB), or NULL.
 inline TarvosaWord* tarvosaJVMTI_ownedMonitors(TarvosaThreadContext* ct) {
@@ -38,17 +36,23 @@ void tarvosaThread_initToolState(TarvosaThreadContext* ct);
 void tarvosaMonitor_pushOwned(TarvosaThreadContext* ct, TarvosaObject object, bool withFrame);
 void tarvosaMonitor_popOwned(TarvosaThreadContext* ct, TarvosaObject object, bool withFrame);
 
-// ---- The tool layer (tools/jvmti_hooks.cpp) ----------------------------------------------------
+// ---- The tool layer (tools/jvmti/) ------------------------------------------------------------
 
-int32_t tarvosaJVMTI_loadAgents(TarvosaThreadContext* ct);
-int32_t tarvosaJVMTI_resolveJniIds(TarvosaThreadContext* ct);
-void tarvosaJMM_initialize(TarvosaThreadContext* ct);
+// Set-up (launcher): the agent table with the builder's agent option, each -agentlib:,
+// -agentpath: and -Xrunjdwp: argument (1 recorded, 0 refused with its message), and JVMTI
+// switched on when an agent is recorded.
+int32_t tarvosaJVMTI_initAgentTable(TarvosaVMData* vm);
+int32_t tarvosaJVMTI_addAgentOption(const char* argument, const char* prefix);
+void tarvosaJVMTI_activateIfAgents(TarvosaVMData* vm);
+// The agents recorded, and the library of agent index (NULL for one not loaded from a library).
 int32_t tarvosaJVMTI_getAgentCount();
 void* tarvosaJVMTI_getAgentLibrary(int32_t index);
-int32_t tarvosaJVMTI_newMethodWrapper(TarvosaThreadContext* ct, TarvosaObject method);
-void tarvosaJVMTI_setMethodClassData(TarvosaThreadContext* ct, TarvosaObject member,
-                                     TarvosaObject cpool);
-TarvosaObject tarvosaJVMTI_getMethodClassData(TarvosaObject member);
+// The main thread: the agents before the first class is loaded, the JNI identifiers once the
+// class library runs, and the VMStart event; each a VM error code or nothing.
+int32_t tarvosaJVMTI_loadAgents(TarvosaThreadContext* ct);
+int32_t tarvosaJVMTI_resolveJniIds(TarvosaThreadContext* ct);
+void tarvosaJVMTIevent_VMStart(TarvosaThreadContext* ct);
+
 // A breakpoint: the breakpoint opcode replaced replacedOpcode at location of method; every
 // environment that set it is in the list.
 struct TarvosaJvmtiBreakpointEnv {
@@ -62,31 +66,3 @@ struct TarvosaJvmtiBreakpoint {
   TarvosaJvmtiBreakpointEnv* environments;
   TarvosaJvmtiBreakpoint* next;
 };
-// The TarvosaJvmtiBreakpoint of the location in method, NULL when none.
-void* tarvosaJVMTI_findBreakpoint(TarvosaThreadContext* ct, int32_t bytecodeIndex,
-                                  TarvosaObject method);
-int32_t tarvosaJVMTI_handlePopFrame(int32_t value, TarvosaThreadContext* ct);
-
-void tarvosaJVMTIevent_checkSingleStep(TarvosaThreadContext* ct, int32_t opcode);
-void tarvosaJVMTIevent_SingleStep(TarvosaThreadContext* ct, int32_t bytecodeIndex);
-void tarvosaJVMTIevent_Breakpoint(TarvosaThreadContext* ct, int32_t bytecodeIndex,
-                                  void* environment);
-void tarvosaJVMTIevent_MethodEntry(TarvosaThreadContext* ct);
-void tarvosaJVMTIevent_MethodExit(TarvosaThreadContext* ct, bool poppedByException);
-void tarvosaJVMTIevent_FramePop(TarvosaThreadContext* ct, bool poppedByException);
-void tarvosaJVMTIevent_FieldAccess(TarvosaThreadContext* ct);
-void tarvosaJVMTIevent_FieldModification(TarvosaThreadContext* ct);
-void tarvosaJVMTIevent_Exception(TarvosaThreadContext* ct, TarvosaObject throwable,
-                                 TarvosaObject method, int32_t catchLocation);
-void tarvosaJVMTIevent_ExceptionCatch(TarvosaThreadContext* ct, TarvosaObject exception);
-void tarvosaJVMTIevent_ClassLoad(TarvosaThreadContext* ct, TarvosaObject cls);
-void tarvosaJVMTIevent_ClassPrepare(TarvosaThreadContext* ct, TarvosaObject cls);
-// 0, or a VM error code when an agent's callback failed.
-int32_t tarvosaJVMTIevent_ThreadStart(TarvosaThreadContext* ct, TarvosaObject thread);
-void tarvosaJVMTIevent_ThreadEnd(TarvosaThreadContext* ct);
-void tarvosaJVMTIevent_VMStart(TarvosaThreadContext* ct);
-void tarvosaJVMTIevent_VMInit(TarvosaThreadContext* ct, TarvosaObject thread);
-void tarvosaJVMTIevent_MonitorContendedEnter(TarvosaThreadContext* ct, TarvosaObject object);
-void tarvosaJVMTIevent_MonitorContendedEntered(TarvosaThreadContext* ct, TarvosaObject object);
-void tarvosaJVMTIevent_MonitorWait(TarvosaThreadContext* ct, TarvosaObject object, int64_t timeout);
-void tarvosaJVMTIevent_MonitorWaited(TarvosaThreadContext* ct, TarvosaObject object, bool timedOut);

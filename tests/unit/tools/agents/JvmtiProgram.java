@@ -1,0 +1,268 @@
+import java.util.concurrent.locks.LockSupport;
+
+/*
+ * The program the test agent watches. Its natives are the agent's own: each runs a group of
+ * checks through the tool interface and writes what it found to the agent's record. The
+ * program brings its threads into known states before it asks, so the record is the same on
+ * every run.
+ */
+public class JvmtiProgram {
+
+    static native void log(String text);
+    static native void methodEvents(boolean on);
+    static native void watch(Object lock, Object waitLock);
+    static native String state(Thread thread);
+    static native int suspend(Thread thread);
+    static native int resume(Thread thread);
+    static native void contended(Thread thread, Object lock);
+    static native void owned(Object lock);
+    static native void threadInfo(Thread thread);
+    static native void eventModes(Thread notStarted, Object notAThread);
+    static native void rawMonitors();
+    static native void tags(Object[] objects);
+    static native void tagGone(long tag);
+    static native void heap(Class<?> marker);
+    static native void properties();
+
+    /* Reachable instances of the class the heap functions count. */
+    static final class Marker {
+    }
+
+    static final int MARKERS = 25;
+    static final int TAGGED = 10000;
+    static Marker[] markers;
+
+    static volatile boolean stop;
+    static volatile long spins;
+    static volatile boolean waiterDone;
+
+    // ---- Method events ---------------------------------------------------------------------
+
+    static int square(int x) {
+        return x * x;
+    }
+
+    static String greet(String name) {
+        return "hello " + name;
+    }
+
+    static long big() {
+        return 1L << 40;
+    }
+
+    static double half(int x) {
+        return x / 2.0;
+    }
+
+    static void nothing() {
+    }
+
+    static void methods() throws InterruptedException {
+        methodEvents(true);
+        int a = square(7);
+        String g = greet("ab");
+        long b = big();
+        double h = half(3);
+        nothing();
+        Thread other = new Thread(() -> square(3), "jvmti-other");
+        other.start();
+        other.join();
+        methodEvents(false);
+        log("results " + a + " " + g + " " + b + " " + h);
+    }
+
+    // ---- Exceptions ------------------------------------------------------------------------
+
+    static int caught() {
+        try {
+            throw new IllegalStateException("caught here");
+        } catch (IllegalStateException e) {
+            return 1;
+        }
+    }
+
+    static int thrower() {
+        return 1 / (int) (spins * 0);
+    }
+
+    static int catcher() {
+        try {
+            return thrower();
+        } catch (ArithmeticException e) {
+            return 2;
+        }
+    }
+
+    static void exceptions() throws InterruptedException {
+        caught();
+        catcher();
+        Thread t = new Thread(JvmtiProgram::thrower, "jvmti-uncaught");
+        t.setUncaughtExceptionHandler((thread, e) -> log("uncaught " + e.getClass().getName()));
+        t.start();
+        t.join();
+    }
+
+    // ---- Threads in known states -----------------------------------------------------------
+
+    static void waitFor(Thread t, Thread.State wanted) throws InterruptedException {
+        while (t.getState() != wanted) {
+            Thread.sleep(1);
+        }
+    }
+
+    static Thread start(String name, Runnable body, Thread.State wanted)
+            throws InterruptedException {
+        Thread t = new Thread(body, name);
+        t.setDaemon(true);
+        t.start();
+        waitFor(t, wanted);
+        return t;
+    }
+
+    static void monitors() throws InterruptedException {
+        Object lock = new Object();
+        Object waitLock = new Object();
+        watch(lock, waitLock);
+        Thread blocked;
+        synchronized (lock) {
+            blocked = start("jvmti-blocked", () -> {
+                synchronized (lock) {
+                    spins++;
+                }
+            }, Thread.State.BLOCKED);
+            log("blocked: " + state(blocked));
+            contended(blocked, lock);
+            owned(lock);
+        }
+        blocked.join();
+        synchronized (waitLock) {
+            waitLock.wait(20);
+        }
+    }
+
+    static void states() throws InterruptedException {
+        Object w = new Object();
+        Object tw = new Object();
+        Thread waiter = start("jvmti-waiter", () -> {
+            synchronized (w) {
+                try {
+                    w.wait();
+                } catch (InterruptedException e) {
+                    return;
+                }
+            }
+            waiterDone = true;
+        }, Thread.State.WAITING);
+        Thread timed = start("jvmti-timed", () -> {
+            synchronized (tw) {
+                try {
+                    tw.wait(60000);
+                } catch (InterruptedException e) {
+                    return;
+                }
+            }
+        }, Thread.State.TIMED_WAITING);
+        Thread sleeper = start("jvmti-sleeper", () -> {
+            try {
+                Thread.sleep(60000);
+            } catch (InterruptedException e) {
+                return;
+            }
+        }, Thread.State.TIMED_WAITING);
+        Thread parker = start("jvmti-parker", () -> LockSupport.park(), Thread.State.WAITING);
+        Thread runner = start("jvmti-runner", () -> {
+            while (!stop) {
+                spins++;
+            }
+        }, Thread.State.RUNNABLE);
+        Thread fresh = new Thread(() -> { }, "jvmti-fresh");
+        Thread ended = new Thread(() -> { }, "jvmti-ended");
+        ended.start();
+        ended.join();
+        log("waiter: " + state(waiter));
+        log("timed: " + state(timed));
+        log("sleeper: " + state(sleeper));
+        log("parker: " + state(parker));
+        log("runner: " + state(runner));
+        log("fresh: " + state(fresh));
+        log("ended: " + state(ended));
+        eventModes(fresh, w);
+        suspension(runner, waiter, w);
+        sleeper.interrupt();
+        LockSupport.unpark(parker);
+        timed.interrupt();
+        for (Thread t : new Thread[] {sleeper, parker, timed}) {
+            t.join();
+        }
+    }
+
+    // A suspended thread stands still; one suspended in wait does not run on when notified.
+    static void suspension(Thread runner, Thread waiter, Object w) throws InterruptedException {
+        log("suspend runner: " + suspend(runner) + ", again: " + suspend(runner));
+        log("runner: " + state(runner));
+        long before = spins;
+        Thread.sleep(50);
+        log("suspended runner stands still: " + (spins == before));
+        log("resume runner: " + resume(runner) + ", again: " + resume(runner));
+        while (spins == before) {
+            Thread.sleep(1);
+        }
+        log("resumed runner moves: true");
+        stop = true;
+        runner.join();
+        log("suspend waiter: " + suspend(waiter));
+        log("waiter: " + state(waiter));
+        synchronized (w) {
+            w.notifyAll();
+        }
+        Thread.sleep(100);
+        log("notified waiter still held: " + !waiterDone);
+        log("waiter: " + state(waiter));
+        log("resume waiter: " + resume(waiter));
+        waiter.join();
+        log("resumed waiter finished: " + waiterDone);
+    }
+
+    // ---- Tags and the heap -----------------------------------------------------------------
+
+    static Object[] tagged() {
+        Object[] objects = new Object[TAGGED];
+        for (int i = 0; i < TAGGED; i++) {
+            objects[i] = new Object();
+        }
+        return objects;
+    }
+
+    static void tagsAndHeap() {
+        Object[] objects = tagged();
+        tags(objects);
+        objects[41] = null;
+        tagGone(42);
+        markers = new Marker[MARKERS];
+        for (int i = 0; i < MARKERS; i++) {
+            markers[i] = new Marker();
+        }
+        heap(Marker.class);
+    }
+
+    public static void main(String[] args) throws Exception {
+        log("main " + System.getProperty("jvmti.set.property"));
+        methods();
+        exceptions();
+        monitors();
+        states();
+        Thread info = new Thread(() -> { }, "jvmti-w\u00f6rker-\u00fc");
+        info.setPriority(7);
+        info.setDaemon(true);
+        threadInfo(info);
+        StringBuilder longName = new StringBuilder("jvmti-long-");
+        while (longName.length() < 200) {
+            longName.append('x');
+        }
+        threadInfo(new Thread(() -> { }, longName.toString()));
+        rawMonitors();
+        tagsAndHeap();
+        properties();
+        log("main ends");
+    }
+}
