@@ -16,9 +16,6 @@
 // Slots of the first traversal stack and visited set of FollowReferences; each doubles.
 constexpr int32_t FIRST_STACK_ENTRIES = 256;
 constexpr int32_t FIRST_VISITED_SLOTS = 1024;
-// Fibonacci hashing of block addresses, whose five low bits are 0.
-constexpr uint32_t HASH_MULTIPLIER = 0x9E3779B1u;
-constexpr int BLOCK_SHIFT = 5;
 
 // ---- Objects ---------------------------------------------------------------------------------
 
@@ -274,7 +271,7 @@ static bool growVisited(Traversal* t) {
   for (int32_t i = 0; i < t->visitedSlots; i++) {
     TarvosaWord w = t->visited[i];
     if (w == 0) continue;
-    uint32_t h = (w >> BLOCK_SHIFT) * HASH_MULTIPLIER;
+    uint32_t h = tarvosaJVMTI_hashBlock(w);
     while (table[h & (slots - 1)] != 0) h++;
     table[h & (slots - 1)] = w;
   }
@@ -290,7 +287,7 @@ static bool firstVisit(Traversal* t, TarvosaWord block) {
     t->failed = true;
     return false;
   }
-  uint32_t h = (block >> BLOCK_SHIFT) * HASH_MULTIPLIER;
+  uint32_t h = tarvosaJVMTI_hashBlock(block);
   for (;; h++) {
     TarvosaWord* slot = &t->visited[h & (t->visitedSlots - 1)];
     if (*slot == block) return false;

@@ -28,6 +28,13 @@ inline uint64_t tarvosaJVMTI_eventBit(jint type) {
   return uint64_t{1} << (type - JVMTI_MIN_EVENT_TYPE_VAL);
 }
 
+// Fibonacci hashing of a block's address, whose five low bits are always 0.
+inline uint32_t tarvosaJVMTI_hashBlock(TarvosaWord block) {
+  constexpr uint32_t multiplier = 0x9E3779B1u;
+  constexpr int blockShift = 5;
+  return (block >> blockShift) * multiplier;
+}
+
 // ---- Environments --------------------------------------------------------------------------
 
 struct TarvosaJvmtiTagNode;

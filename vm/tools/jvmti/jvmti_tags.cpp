@@ -25,14 +25,11 @@ struct TarvosaJvmtiTagNode {
 // Chains of the first table; the table doubles when it holds twice as many nodes as chains.
 constexpr int32_t FIRST_BUCKETS = 64;
 constexpr int32_t NODES_PER_BUCKET = 2;
-// Fibonacci hashing of block addresses: the five low bits are always 0.
-constexpr uint32_t HASH_MULTIPLIER = 0x9E3779B1u;
-constexpr int BLOCK_SHIFT = 5;
 
 // ---- Nodes (VM state) ------------------------------------------------------------------------
 
 static uint32_t bucketOf(const TarvosaJvmtiTagTable* t, TarvosaWord object) {
-  return ((object >> BLOCK_SHIFT) * HASH_MULTIPLIER) & static_cast<uint32_t>(t->bucketCount - 1);
+  return tarvosaJVMTI_hashBlock(object) & static_cast<uint32_t>(t->bucketCount - 1);
 }
 
 // The node's object while it lives, else NULL.
