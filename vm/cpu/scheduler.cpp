@@ -196,6 +196,7 @@ void tarvosaScheduler_makeReady(TarvosaThreadContext* thread, TarvosaVMData* vm,
   bool freshSequence =
       thread->queueSeq == 0 || (!thread->keepsQueuePosition && previous != TARVOSA_STATE_RELEASED);
   if (freshSequence) thread->queueSeq = ++vm->queueSeqCounter;
+  thread->readySince = vm->queueSeqCounter;
   tarvosaScheduler_enqueue(thread);
   if (freshSequence) tarvosaScheduler_resortReadyQueue(vm);
   if (previous == TARVOSA_STATE_BLOCKED && tarvosaScheduler_readyHead(vm) == thread)
@@ -273,7 +274,8 @@ void tarvosaScheduler_checkTerminate(TarvosaThreadContext* ct) {
   TarvosaVMData* vm = ct->vm;
   unlinkCpu(ct);
   tarvosaScheduler_setState(ct, TARVOSA_STATE_TERMINATED, ct->threadIndex);
-  tarvosaScheduler_dispatchIdleCpu(vm, NULL);
+  // The ending thread still holds the VM lock as itself: it is the caller of what follows.
+  tarvosaScheduler_dispatchIdleCpu(vm, ct);
   tarvosaScheduler_exitVMLock(ct);
   tarvosaOS_threadExit(&ct->osThread);
 }
@@ -318,6 +320,7 @@ bool tarvosaScheduler_waitTimed(TarvosaThreadContext* ct, int32_t clock, int64_t
 // ---- Yield point and native state ---------------------------------------------------------
 
 static void serveRequest(TarvosaThreadContext* ct, bool preemptible) {
+  ct->servedRequests++;
   int32_t seen = TARVOSA_STATE_SYNC;
   bool synced = __atomic_compare_exchange_n(&ct->state, &seen, TARVOSA_STATE_RUNNING, false,
                                             __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);

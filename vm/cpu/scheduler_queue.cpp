@@ -20,8 +20,12 @@ int32_t tarvosaScheduler_readyKey(TarvosaThreadContext* thread) {
   }
   if (!thread->strictPriority) {
     if (p < vm->maxIgnorePriority) p = vm->maxIgnorePriority;
-    if (p < vm->maxNonStrictPriority) {
-      int64_t age = (int64_t)(vm->queueSeqCounter - thread->queueSeq);
+    // Only waiting ages. A thread that keeps its place among its equals (preempted, back from
+    // native code) keeps its old sequence number, but its time on the CPU is no waiting; and a
+    // thread on the CPU is compared by its priority alone. Else the longer a thread ran, the
+    // harder it would be to preempt, and it would take the CPU back from its preemptor.
+    if (p < vm->maxNonStrictPriority && thread->state == TARVOSA_STATE_READY) {
+      int64_t age = (int64_t)(vm->queueSeqCounter - thread->readySince);
       if (age < 0) age = 0;
       if (age > AGE_LIMIT) age = AGE_LIMIT;
       int64_t aged = p + age / AGING_STEP;

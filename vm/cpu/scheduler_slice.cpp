@@ -110,7 +110,10 @@ static const TarvosaYieldBackoffRow* backoffRows(TarvosaVMData* vm) {
 }
 
 // First asks the holder to give way and yields the processor; once the request is pending,
-// sleeps for the time of the row that serves the thread's key.
+// sleeps for the time of the row that serves the thread's key. A holder already asked to
+// reschedule (or still waking up) hands the CPU over at its next yield point and wakes this
+// thread then: the thread sleeps at once instead of yielding the processor, because the OS
+// puts a thread that yields behind its other threads and would then wake it late.
 void tarvosaScheduler_yieldBackoff(TarvosaThreadContext* ct) {
   TarvosaVMData* vm = ct->vm;
   TarvosaCpu* cpu = vm->cpus;
@@ -129,10 +132,14 @@ void tarvosaScheduler_yieldBackoff(TarvosaThreadContext* ct) {
       tarvosaScheduler_recordEvent(ct, vm, TARVOSA_EVENT_BACKOFF, 0, 0);
     ct->priorityFlags |= TARVOSA_PRIORITY_REAPPLY;
     tarvosaScheduler_computeDynamicPriority(ct, ct);
-    tarvosaScheduler_exitVMLock(ct);
-    sched_yield();
-    tarvosaScheduler_enterVMLock(ct);
-    return;
+    if (!busy) {
+      tarvosaScheduler_exitVMLock(ct);
+      sched_yield();
+      tarvosaScheduler_enterVMLock(ct);
+      return;
+    }
+    // computeDynamicPriority may have been answered with the CPU.
+    if (tarvosaScheduler_isOnCpu(ct) || ct->state != TARVOSA_STATE_READY) return;
   }
   const TarvosaYieldBackoffRow* rows = backoffRows(vm);
   int32_t key = ct->microAdjust + 4 * ct->dynamicPriority;

@@ -68,10 +68,14 @@ int32_t tarvosaOS_fileClose(int32_t handle) {
   return 0;
 }
 
+// With priority inheritance: a thread of high OS priority that waits for the section lends its
+// priority to the holder, so that no thread of a priority in between keeps the holder from
+// leaving it (the VM lock under real-time OS priorities).
 int32_t tarvosaOS_semaphoreInit(TarvosaCriticalSection* section) {
   pthread_mutexattr_t attributes;
   pthread_mutexattr_init(&attributes);
   pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
+  pthread_mutexattr_setprotocol(&attributes, PTHREAD_PRIO_INHERIT);
   int error = pthread_mutex_init(&section->mutex, &attributes);
   pthread_mutexattr_destroy(&attributes);
   if (error == 0) return 1;

@@ -6,6 +6,8 @@
 #include <limits.h>
 #include <linux/futex.h>
 #include <sys/eventfd.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -18,6 +20,22 @@ constexpr int64_t NANOS_PER_MILLI = 1000000;
 constexpr int64_t NANOS_PER_SECOND = 1000000000;
 // Processors a 64-bit affinity mask of the scheduler can name.
 constexpr int32_t MASK_PROCESSORS = 64;
+// Time slice that time-shared threads ask for: the shortest the OS grants.
+constexpr uint64_t SHORTEST_SLICE_NANOS = 100000;
+// Timer slack of the VM's threads: none beyond the nanosecond the OS needs to see a value.
+constexpr unsigned long NO_TIMER_SLACK = 1;
+
+// The kernel's sched_attr record of sched_setattr, to its first version's size.
+struct SchedAttributes {
+  uint32_t size;
+  uint32_t policy;
+  uint64_t flags;
+  int32_t nice;
+  uint32_t priority;
+  uint64_t runtime;
+  uint64_t deadline;
+  uint64_t period;
+};
 
 // Processor the VM's threads are pinned to, and the mask the process had before pinning.
 static int32_t vmProcessor = -1;
@@ -96,9 +114,23 @@ static int32_t failWith(int32_t code) {
   return 0;
 }
 
+// Threads inherit the slack of the thread that creates them.
 int32_t tarvosaOS_initThreadSupport(void* unused) {
   TARVOSA_UNUSED(unused);
+  prctl(PR_SET_TIMERSLACK, NO_TIMER_SLACK, 0, 0, 0);
   return 1;
+}
+
+static int32_t kernelIdOfCaller() { return (int32_t)syscall(SYS_gettid); }
+
+// A new thread publishes its kernel id before it runs its routine.
+static void* threadStart(void* argument) {
+  TarvosaOSThread* record = (TarvosaOSThread*)argument;
+  TarvosaThreadStart start = record->start;
+  void* startArgument = record->argument;
+  __atomic_store_n(&record->kernelId, kernelIdOfCaller(), __ATOMIC_RELEASE);
+  syscall(SYS_futex, &record->kernelId, FUTEX_WAKE_PRIVATE, INT_MAX, NULL, NULL, 0);
+  return start(startArgument);
 }
 
 int32_t tarvosaOS_threadCreate(TarvosaOSThread* record, int32_t nativePriority, int32_t stackSize,
@@ -106,18 +138,23 @@ int32_t tarvosaOS_threadCreate(TarvosaOSThread* record, int32_t nativePriority, 
   eventReset(&record->event);
   record->handle = 0;
   record->threadId = 0;
+  record->kernelId = 0;
   if (start == NULL) return 1;
+  record->start = start;
+  record->argument = argument;
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   size_t size = stackSize < PTHREAD_STACK_MIN ? PTHREAD_STACK_MIN : (size_t)stackSize;
   size_t page = (size_t)sysconf(_SC_PAGESIZE);
   pthread_attr_setstacksize(&attr, (size + page - 1) / page * page);
   pthread_t thread;
-  int rc = pthread_create(&thread, &attr, start, argument);
+  int rc = pthread_create(&thread, &attr, threadStart, record);
   pthread_attr_destroy(&attr);
   if (rc != 0) return failWith(rc);
   record->handle = thread;
   record->threadId = thread;
+  while (__atomic_load_n(&record->kernelId, __ATOMIC_ACQUIRE) == 0)
+    futexWait(&record->kernelId, 0, -1);
   tarvosaOS_threadSetPriority(record, nativePriority);
   return 1;
 }
@@ -156,12 +193,14 @@ int32_t tarvosaOS_threadJoin(TarvosaOSThread* record, int32_t ms) {
 int32_t tarvosaOS_threadAttachCurrent(TarvosaOSThread* record) {
   record->handle = pthread_self();
   record->threadId = record->handle;
+  record->kernelId = kernelIdOfCaller();
   return 1;
 }
 
 int32_t tarvosaOS_threadDetach(TarvosaOSThread* record) {
   record->handle = 0;
   record->threadId = 0;
+  record->kernelId = 0;
   return 1;
 }
 
@@ -172,18 +211,41 @@ static pthread_t threadOf(const TarvosaOSThread* record) {
   return record != NULL && record->handle != 0 ? record->handle : pthread_self();
 }
 
-int32_t tarvosaOS_threadSetPriority(TarvosaOSThread* record, int32_t nativePriority) {
-  struct sched_param param;
-  int policy = SCHED_OTHER;
-  param.sched_priority = 0;
-  if (nativePriority > 0) {
-    if (tarvosaOS_refuseRealtimePriorities) return failWith(EPERM);
-    policy = SCHED_FIFO;
-    int highest = sched_get_priority_max(SCHED_FIFO);
-    param.sched_priority = nativePriority > highest ? highest : nativePriority;
+// The kernel's id of the record's thread; 0 (the caller, for the kernel) for NULL, for a record
+// without an OS thread and for the caller's own record; -1 when the id is not known.
+static int32_t kernelIdOf(const TarvosaOSThread* record) {
+  if (record == NULL || record->handle == 0 || record->handle == pthread_self()) return 0;
+  return record->kernelId != 0 ? record->kernelId : -1;
+}
+
+// Policies are set and read through the kernel's thread id, never through pthread_setschedparam:
+// glibc keeps a copy of what that set and answers later reads from the copy. A time-shared
+// thread keeps its nice value and asks for the shortest slice; a kernel that chooses slices
+// itself refuses the request, and the thread gets the plain class.
+static int32_t setSchedule(const TarvosaOSThread* record, int policy, int32_t priority) {
+  int32_t id = kernelIdOf(record);
+  if (id < 0) return failWith(ESRCH);
+  SchedAttributes attributes = {};
+  attributes.size = sizeof attributes;
+  attributes.policy = (uint32_t)policy;
+  attributes.priority = (uint32_t)priority;
+  if (policy == SCHED_OTHER) {
+    errno = 0;
+    int nice = getpriority(PRIO_PROCESS, (id_t)id);
+    if (errno != 0) return failWith(errno);
+    attributes.nice = nice;
+    attributes.runtime = SHORTEST_SLICE_NANOS;
+    if (syscall(SYS_sched_setattr, id, &attributes, 0) == 0) return 1;
+    attributes.runtime = 0;
   }
-  int rc = pthread_setschedparam(threadOf(record), policy, &param);
-  return rc == 0 ? 1 : failWith(rc);
+  return syscall(SYS_sched_setattr, id, &attributes, 0) == 0 ? 1 : failWith(errno);
+}
+
+int32_t tarvosaOS_threadSetPriority(TarvosaOSThread* record, int32_t nativePriority) {
+  if (nativePriority <= TARVOSA_NATIVE_PRIORITY_NORMAL) return setSchedule(record, SCHED_OTHER, 0);
+  if (tarvosaOS_refuseRealtimePriorities) return failWith(EPERM);
+  int highest = sched_get_priority_max(SCHED_FIFO);
+  return setSchedule(record, SCHED_FIFO, nativePriority > highest ? highest : nativePriority);
 }
 
 // The map's scale: real-time priorities as they are, the time-shared classes as 0.
@@ -194,9 +256,10 @@ static int32_t nativePriorityOf(int policy, const struct sched_param* param) {
 
 int32_t tarvosaOS_threadGetPriority(TarvosaOSThread* record, int32_t* out) {
   struct sched_param param;
-  int policy;
-  int rc = pthread_getschedparam(threadOf(record), &policy, &param);
-  if (rc != 0) return failWith(rc);
+  int32_t id = kernelIdOf(record);
+  if (id < 0) return failWith(ESRCH);
+  int policy = sched_getscheduler(id);
+  if (policy < 0 || sched_getparam(id, &param) != 0) return failWith(errno);
   *out = nativePriorityOf(policy, &param);
   return 1;
 }
@@ -211,8 +274,8 @@ int32_t tarvosaOS_threadSaveSchedule(TarvosaOSSchedule* saved, int32_t* nativePr
   struct sched_param param;
   int policy;
   saved->hasPolicy = saved->hasAffinity = 0;
-  int rc = pthread_getschedparam(pthread_self(), &policy, &param);
-  if (rc != 0) return failWith(rc);
+  policy = sched_getscheduler(0);
+  if (policy < 0 || sched_getparam(0, &param) != 0) return failWith(errno);
   saved->policy = policy;
   saved->schedPriority = param.sched_priority;
   saved->hasPolicy = 1;
@@ -229,8 +292,9 @@ int32_t tarvosaOS_threadRestorePolicy(TarvosaOSThread* record) {
   saved->hasPolicy = 0;
   struct sched_param param;
   param.sched_priority = saved->schedPriority;
-  int rc = pthread_setschedparam(threadOf(record), saved->policy, &param);
-  return rc == 0 ? 1 : failWith(rc);
+  int32_t id = kernelIdOf(record);
+  if (id < 0) return failWith(ESRCH);
+  return sched_setscheduler(id, saved->policy, &param) == 0 ? 1 : failWith(errno);
 }
 
 int32_t tarvosaOS_threadRestoreAffinity(TarvosaOSThread* record) {

@@ -192,12 +192,14 @@ TEST(MonitorThreads, InterruptWakesAWaiter) {
   VMThreads t;
   TarvosaObject m = t.newObject();
   std::atomic<int> result{-1};
-  TarvosaThreadContext* waiter = nullptr;
+  // Set by the waiter itself: it may run before run() returns.
+  std::atomic<TarvosaThreadContext*> waiter{nullptr};
   TarvosaThreadContext* interrupter = t.spawn(12, [&](TarvosaThreadContext* ct) {
-    EXPECT_TRUE(waiter->blockingReasons & TARVOSA_BLOCKED_MONITOR_WAIT);
+    EXPECT_TRUE(waiter.load()->blockingReasons & TARVOSA_BLOCKED_MONITOR_WAIT);
     tarvosaThread_interruptContext(ct, waiter, t.interruptMarker);
   });
-  waiter = t.run(12, [&](TarvosaThreadContext* ct) {
+  t.run(12, [&](TarvosaThreadContext* ct) {
+    waiter = ct;
     ASSERT_EQ(tarvosaMonitor_enter(ct, m), 0);
     VMThreads::startFrom(ct, interrupter, true);
     result = tarvosaMonitor_wait(ct, m, TARVOSA_CLOCK_TICKS, 0, 0, false);

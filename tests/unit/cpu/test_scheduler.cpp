@@ -209,3 +209,46 @@ TEST(SchedulerCpuDeath, PinsToAnAllowedProcessorWhenTheMaskLeavesOutTheLowest) {
   CPU_CLR(processors.front(), &allButLowest);
   EXPECT_EXIT(pinInside(allButLowest), ::testing::ExitedWithCode(0), "") << "all but the lowest";
 }
+
+// A thread whose timed wait expires while a lower thread loops without calls takes the CPU at
+// the lower thread's first yield point that finds a request: counted by the low thread's own
+// count of served requests, not by time. Many queue sequence numbers pass while the low thread
+// runs (as when other threads block and wake); its time on the CPU must not age it into the
+// higher thread's class, where the higher one could only ask it to pass a sync point.
+TEST(SchedulerCpu, TimedWaitExpiringOverALowerLoopTakesTheCpuAtItsNextServedRequest) {
+  struct Case {
+    int32_t high, low;
+  };
+  for (Case c : {Case{10, 5}, Case{6, 5}, Case{20, 5}, Case{20, 10}}) {
+    SCOPED_TRACE("high " + std::to_string(c.high) + " over low " + std::to_string(c.low));
+    VMThreads t;
+    // Served requests that end the low loop when the hand-over does not come: a fault.
+    constexpr uint32_t kGiveUp = 20;
+    std::atomic<TarvosaThreadContext*> low{nullptr};
+    std::atomic<bool> highRan{false};
+    uint32_t served = 0;
+    TarvosaThreadContext* high = t.spawn(c.high, [&](TarvosaThreadContext* ct) {
+      tarvosaScheduler_enterVMLock(ct);
+      t.vm->queueSeqCounter += 1000;
+      uint32_t before = low.load()->servedRequests;
+      tarvosaScheduler_blockAndWait(ct, TARVOSA_BLOCKED_UNSAFE_TIMED_PARK, TARVOSA_CLOCK_TICKS, 2,
+                                    0, false);
+      served = low.load()->servedRequests - before;
+      tarvosaScheduler_exitVMLock(ct);
+      highRan = true;
+    });
+    t.run(c.low, [&](TarvosaThreadContext* ct) {
+      low = ct;
+      uint32_t start = ct->servedRequests;
+      VMThreads::startFrom(ct, high, true);
+      while (!highRan.load() && ct->servedRequests - start < kGiveUp) {
+        t.enterVM(ct);
+        t.leaveVM();
+        tarvosaScheduler_poll(ct);
+      }
+    });
+    t.joinAll();
+    EXPECT_TRUE(highRan.load());
+    EXPECT_EQ(served, 1u);
+  }
+}

@@ -92,25 +92,32 @@ TEST_F(ThreadTables, CpuMasks) {
 
 TEST_F(ThreadTables, ReadyKeys) {
   TarvosaThreadContext* ct = tarvosaThread_newContext(vm, 1, -1);
+  // Age is the sequence numbers passed since the thread last became ready; its own sequence
+  // number, which orders it among its equals, lies 1000 back in every case.
   struct Case {
-    int32_t dynamic, micro, strict;
-    uint64_t age;
+    int32_t dynamic, micro, strict, state;
+    uint64_t waited;
     int32_t key;
   } cases[] = {
-      {0, 1, 0, 0, 0},       // priority 0 ignores the micro adjustment
-      {5, 1, 0, 0, 21},      //
-      {5, -1, 0, 25, 27},    // aged two steps
-      {5, 0, 0, 1000, 40},   // aged up to the limit of normal priorities
-      {5, 0, 1, 1000, 20},   // strict threads do not age
-      {20, 0, 0, 1000, 80},  // real-time priorities do not age
+      {0, 1, 0, TARVOSA_STATE_READY, 0, 0},          // priority 0 ignores the micro adjustment
+      {5, 1, 0, TARVOSA_STATE_READY, 0, 21},         //
+      {5, -1, 0, TARVOSA_STATE_READY, 25, 27},       // aged two steps
+      {5, 0, 0, TARVOSA_STATE_READY, 1000, 40},      // aged up to the limit of normal priorities
+      {5, 0, 1, TARVOSA_STATE_READY, 1000, 20},      // strict threads do not age
+      {20, 0, 0, TARVOSA_STATE_READY, 1000, 80},     // real-time priorities do not age
+      {5, 0, 0, TARVOSA_STATE_READY, 5, 20},         // kept its place: its time before is no wait
+      {5, 0, 0, TARVOSA_STATE_RUNNING, 1000, 20},    // on the CPU: no age at all
+      {5, 0, 0, TARVOSA_STATE_RESCHEDULE, 1000, 20}  //
   };
   for (const Case& c : cases) {
     ct->dynamicPriority = c.dynamic;
     ct->microAdjust = c.micro;
     ct->strictPriority = c.strict;
+    ct->state = c.state;
     vm->queueSeqCounter = 2000;
-    ct->queueSeq = 2000 - c.age;
-    EXPECT_EQ(tarvosaScheduler_readyKey(ct), c.key) << c.dynamic << " " << c.age;
+    ct->queueSeq = 1000;
+    ct->readySince = 2000 - c.waited;
+    EXPECT_EQ(tarvosaScheduler_readyKey(ct), c.key) << c.dynamic << " " << c.waited;
     EXPECT_EQ(ct->readyKeyCache, c.key);
   }
   tarvosaThread_freeContext(ct);

@@ -410,10 +410,11 @@ struct Schedule {
   cpu_set_t mask;
 };
 
+// The kernel's view: glibc answers pthread_getschedparam from its copy of what
+// pthread_setschedparam set, which the VM's own changes do not update.
 Schedule currentSchedule() {
   Schedule s;
-  struct sched_param param;
-  pthread_getschedparam(pthread_self(), &s.policy, &param);
+  s.policy = sched_getscheduler(0);
   CPU_ZERO(&s.mask);
   pthread_getaffinity_np(pthread_self(), sizeof s.mask, &s.mask);
   return s;

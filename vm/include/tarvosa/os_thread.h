@@ -23,23 +23,30 @@ struct TarvosaOSSchedule {
   cpu_set_t affinity;
 };
 
+typedef void* (*TarvosaThreadStart)(void* argument);
+
 // The OS side of a thread record: the event every wait of the thread sleeps on, the OS thread
-// handle and the OS thread id (both the full pthread_t; 0 when no OS thread is attached), and
-// the schedule of an attached thread from before its attachment.
+// handle and the OS thread id (both the full pthread_t; 0 when no OS thread is attached), the
+// kernel's id of the thread (0 when not known), and the schedule of an attached thread from
+// before its attachment. start and argument pass a new thread's routine to it.
 struct TarvosaOSThread {
   TarvosaOSEvent event;
   pthread_t handle;
   pthread_t threadId;
   TarvosaOSSchedule saved;
+  volatile int32_t kernelId;
+  TarvosaThreadStart start;
+  void* argument;
 };
 
-typedef void* (*TarvosaThreadStart)(void* argument);
-
 // Native priorities: above 0 a real-time (FIFO) priority, 0 and below the normal time-shared
-// class. Values are the priority map's, taken as they stand.
+// class. Values are the priority map's, taken as they stand. A time-shared thread asks the OS
+// for its shortest time slice, so that it runs soon after it wakes, not only once the thread
+// running before it has used up a slice of its own.
 constexpr int32_t TARVOSA_NATIVE_PRIORITY_NORMAL = 0;
 
-// Thread support ("thread" layer); nothing to set up on this platform.
+// Thread support ("thread" layer): timed waits of the threads created from here on expire as
+// precisely as the OS can (no timer slack); 1.
 int32_t tarvosaOS_initThreadSupport(void* unused);
 
 // Creates the record's event and, with a start routine, the OS thread with the stack size given

@@ -164,6 +164,8 @@ struct TarvosaThreadContext {
   // noHandlerCycle only: a record can be freed and its blocks reused only in a later cycle.
   TarvosaWord noHandlerMethods[TARVOSA_NO_HANDLER_METHODS];
   int32_t noHandlerCycle;
+  uint32_t servedRequests;  // yield points that found a request posted to the thread
+  uint64_t readySince;      // queueSeqCounter when the thread last became READY
 };
 
 // Allocation tag of thread records in the tracked native heap.
