@@ -270,7 +270,8 @@ std::string ConfigWriter::write() {
     set(g, "NULL");
   set("globalStringCount", "0");
   set("globalInternCount", "0");
-  for (const char* f : {"heapSize",
+  for (const char* f : {"fifoPriorities",
+                        "heapSize",
                         "maxHeapSize",
                         "heapSizeIncrement",
                         "javaStackSize",

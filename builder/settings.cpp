@@ -30,6 +30,9 @@ struct Default {
 constexpr Default DEFAULTS[] = {
     {"priorityMap", SettingKind::String, "1..38=0,sync=0", "priorityMapFromEnv",
      "priority map text: Java priorities and the sync thread to native priorities"},
+    {"fifoPriorities", SettingKind::Bool, "0", nullptr,
+     "Java priorities on the OS's fixed real-time class (SCHED_FIFO) where the process may use "
+     "it"},
     {"priorityCeilingEnabled", SettingKind::Bool, "1", nullptr,
      "priority ceilings and per-thread priority counts"},
     {"heapSize", SettingKind::Size64, "2M", "heapSizeFromEnv", "initial heap size"},

@@ -223,6 +223,32 @@ int32_t tarvosaThread_lowerCeiling(int32_t p, TarvosaThreadContext* thread, Tarv
   return 1;
 }
 
+// ---- FIFO priorities -----------------------------------------------------------------------
+
+static void setFifoEntry(TarvosaPriorityMap* entry, int32_t native) {
+  entry->nativePriority = native;
+  snprintf(entry->schedulingPolicyName, sizeof entry->schedulingPolicyName, "%s",
+           native > TARVOSA_NATIVE_PRIORITY_NORMAL ? "FIFO" : "OTHER");
+}
+
+int32_t tarvosaThread_mapFifoPriorities(TarvosaVMData* vm) {
+  TarvosaBuilderConfig* config = &vm->config;
+  if (config->priorityMap == NULL) return 0;
+  if (!tarvosaOS_threadSetPriority(NULL, TARVOSA_MIN_PRIORITY)) {
+    fprintf(stderr,
+            "** WARNING tarvosavm: the OS refuses SCHED_FIFO priorities to this process (%s), "
+            "Java threads stay time-shared\n",
+            tarvosaOS_getLastErrorString());
+    return 0;
+  }
+  tarvosaOS_threadSetPriority(NULL, TARVOSA_NATIVE_PRIORITY_NORMAL);
+  setFifoEntry(&config->priorityMap[0], TARVOSA_NATIVE_PRIORITY_NORMAL);
+  for (int32_t p = TARVOSA_MIN_PRIORITY; p <= config->maxJavaPriority; p++)
+    setFifoEntry(&config->priorityMap[p], p);
+  setFifoEntry(&config->syncPriority, config->maxJavaPriority + 1);
+  return 1;
+}
+
 // ---- Real-time probe ----------------------------------------------------------------------
 
 void tarvosaThread_probeRealtimePriorities(TarvosaVMData* vm, TarvosaOSThread* record) {

@@ -231,6 +231,17 @@ static const Option OPTIONS[] = {
      .help = {EXTENDED, "-Xcheck:jni",
               "enable additional checks in the JNI interface,\n"
               "the VM is terminated when severe errors are detected"}},
+    {.names = {"-Xpriorities:fifo"},
+     .kind = SET,
+     .target = FIELD(osPriorities),
+     .value = TARVOSA_OS_PRIORITIES_FIFO,
+     .help = {EXTENDED, "-Xpriorities:fifo|shared",
+              "run Java priority p at the OS's fixed real-time priority p (SCHED_FIFO)\n"
+              "where the process may use it, or time-shared (the default)"}},
+    {.names = {"-Xpriorities:shared"},
+     .kind = SET,
+     .target = FIELD(osPriorities),
+     .value = TARVOSA_OS_PRIORITIES_SHARED},
     {.names = {"-Xmixed"}, .kind = IGNORED, .help = {EXTENDED, "-Xmixed", IGNORED_TEXT}},
     {.names = {"-Xint"}, .kind = IGNORED, .help = {EXTENDED, "-Xint", IGNORED_TEXT}},
     {.names = {"-Xbatch"}, .kind = IGNORED, .help = {EXTENDED, "-Xbatch", IGNORED_TEXT}},

@@ -11,6 +11,7 @@
 #include "tarvosa/jvmti_hooks.h"
 #include "tarvosa/launcher.h"
 #include "tarvosa/os_thread.h"
+#include "tarvosa/priority.h"
 #include "tarvosa/resources.h"
 #include "tarvosa/setup.h"
 #include "tarvosa/startup.h"
@@ -99,6 +100,8 @@ static void copyIntoConfig(const TarvosaLauncherOptions* options, TarvosaBuilder
   config->verifyAll = options->verifyAll;
   config->verifyClasses = options->verifyRemote;
   if (options->checkJNI) config->checkJNI = 1;
+  if (options->osPriorities != 0)
+    config->fifoPriorities = options->osPriorities == TARVOSA_OS_PRIORITIES_FIFO;
   config->vmOutput = options->vmOutput;
   config->maxDirectMemorySize = options->maxDirectMemorySize;
 }
@@ -139,6 +142,7 @@ int32_t tarvosaVM_applyLauncherOptions(TarvosaVMData* vm, int32_t argc, char** a
   int32_t error = tarvosaVM_checkHeapSizes(config);
   if (error != 0) return error;
   tarvosaVM_checkThreadCounts(config);
+  if (config->fifoPriorities) tarvosaThread_mapFifoPriorities(vm);
   copyIntoVM(options, vm);
   tarvosaJVMTI_activateIfAgents(vm);
   tarvosaVM_initClocks(vm);

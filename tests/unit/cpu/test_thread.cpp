@@ -185,6 +185,37 @@ TEST_F(ThreadTables, RefusedOSPrioritiesAreProbedAndNeverFatal) {
   for (TarvosaThreadContext* ct : threads) EXPECT_EQ(ct->state, TARVOSA_STATE_TERMINATED);
 }
 
+// FIFO priorities: Java priority p at FIFO p, the time-slice thread above, priority 0 time-shared
+// and normal priorities no longer aged (each has its own OS priority). A process that may not
+// use FIFO is told once and keeps its map.
+TEST_F(ThreadTables, FifoPrioritiesOrOneWarningWhenTheOSRefusesThem) {
+  for (bool refused : {true, false}) {
+    SCOPED_TRACE(refused ? "refused" : "granted");
+    tarvosaOS_refuseRealtimePriorities = refused;
+    testing::internal::CaptureStderr();
+    int32_t mapped = tarvosaThread_mapFifoPriorities(vm);
+    std::string warning = testing::internal::GetCapturedStderr();
+    tarvosaOS_refuseRealtimePriorities = 0;
+    EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER) << "the probe leaves the caller time-shared";
+    if (refused) {
+      EXPECT_EQ(mapped, 0);
+      EXPECT_EQ(warning,
+                "** WARNING tarvosavm: the OS refuses SCHED_FIFO priorities to this process (" +
+                    std::string(strerror(EPERM)) + "), Java threads stay time-shared\n");
+      for (const TarvosaPriorityMap& entry : t.map)
+        EXPECT_EQ(entry.nativePriority, TARVOSA_NATIVE_PRIORITY_NORMAL);
+      continue;
+    }
+    if (!mapped) GTEST_SKIP() << "this process may not use SCHED_FIFO: " << warning;
+    EXPECT_EQ(warning, "");
+    EXPECT_EQ(t.map[0].nativePriority, TARVOSA_NATIVE_PRIORITY_NORMAL);
+    for (int32_t p : {1, 5, 10, 11, 38}) EXPECT_EQ(t.map[p].nativePriority, p);
+    EXPECT_STREQ(t.map[10].schedulingPolicyName, "FIFO");
+    EXPECT_EQ(vm->config.syncPriority.nativePriority, 39);
+    EXPECT_EQ(tarvosaScheduler_mapPriorityDown(vm, 10), 1);
+  }
+}
+
 TEST(ThreadTablesDeath, OnlyOneCpu) {
   TarvosaVMData* vm = static_cast<TarvosaVMData*>(tarvosaLow_allocZeroed(sizeof(TarvosaVMData), 0));
   TarvosaCpu cpus[2];

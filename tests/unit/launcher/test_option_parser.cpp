@@ -86,10 +86,10 @@ TEST_F(OptionParser, ClassPathMainClassAndProgramArguments) {
 }
 
 TEST_F(OptionParser, SizesAndSwitches) {
-  Parse p =
-      parse({"-Xmx64m", "-Xms2M", "-mi1k", "-Xss1m", "-Xjs512k", "-ea", "-dsa", "-esa",
-             "-verbose:gc", "-verbose", "-Xcheck:jni", "-Xprof", "-noverify", "-XshowSettings:vm",
-             "-XX:+DisplayVMOutputToStderr", "-XX:MaxDirectMemorySize=1g", "-Xint", "Main"});
+  Parse p = parse({"-Xmx64m", "-Xms2M", "-mi1k", "-Xss1m", "-Xjs512k", "-ea", "-dsa", "-esa",
+                   "-verbose:gc", "-verbose", "-Xcheck:jni", "-Xprof", "-noverify",
+                   "-XshowSettings:vm", "-XX:+DisplayVMOutputToStderr",
+                   "-XX:MaxDirectMemorySize=1g", "-Xint", "-Xpriorities:fifo", "Main"});
   ASSERT_EQ(p.result, 0) << p.err;
   EXPECT_EQ(p.options.maxHeapSize, 64 << 20);
   EXPECT_EQ(p.options.heapSize, 2 << 20);
@@ -107,7 +107,10 @@ TEST_F(OptionParser, SizesAndSwitches) {
   EXPECT_STREQ(p.options.showSettings, "-XshowSettings:vm");
   EXPECT_EQ(p.options.vmOutput, 2);
   EXPECT_EQ(p.options.maxDirectMemorySize, int64_t{1} << 30);
+  EXPECT_EQ(p.options.osPriorities, TARVOSA_OS_PRIORITIES_FIFO);
   EXPECT_EQ(p.err, "");
+  EXPECT_EQ(parse({"-Xpriorities:fifo", "-Xpriorities:shared"}).options.osPriorities,
+            TARVOSA_OS_PRIORITIES_SHARED);
   EXPECT_EQ(parse({"-ea", "-da"}).options.enableAssertions, 0);
 }
 

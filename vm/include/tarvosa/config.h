@@ -75,6 +75,7 @@ struct TarvosaBuilderConfig {
   TarvosaPriorityMap* priorityMap;  // maxJavaPriority + 1 entries used
   TarvosaPriorityMap syncPriority;  // the time-slice thread
   const char* priorityMapFromEnv;
+  int32_t fifoPriorities;                           // Java priorities on the OS's FIFO class
   const TarvosaYieldBackoffRow* yieldBackoffTable;  // three rows
   int32_t priorityCeilingEnabled;
   int32_t rawMemoryRangeCount;

@@ -51,5 +51,9 @@ int32_t tarvosaThread_lowerCeiling(int32_t p, TarvosaThreadContext* thread, Tarv
 // Finds the real-time priorities the OS refuses and degrades their map entries (once, VM lock
 // held, on the first native thread created).
 void tarvosaThread_probeRealtimePriorities(TarvosaVMData* vm, TarvosaOSThread* record);
+// Puts Java priority p on the OS's fixed real-time class (FIFO) at p and the time-slice thread
+// above them all; priority 0 stays time-shared. When the OS refuses FIFO to this process, says
+// so once on stderr and keeps the configured map; 1 when the map was changed.
+int32_t tarvosaThread_mapFifoPriorities(TarvosaVMData* vm);
 // Named scheduling policies are not supported on this platform.
 inline bool tarvosaThread_supportsSchedulingPolicies() { return false; }

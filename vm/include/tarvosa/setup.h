@@ -25,6 +25,10 @@ constexpr int32_t TARVOSA_INFO_VERSION = 1;
 constexpr int32_t TARVOSA_INFO_HELP = 2;
 constexpr int32_t TARVOSA_INFO_EXTENDED_HELP = 3;
 
+// osPriorities: -Xpriorities:fifo or -Xpriorities:shared.
+constexpr int32_t TARVOSA_OS_PRIORITIES_FIFO = 1;
+constexpr int32_t TARVOSA_OS_PRIORITIES_SHARED = 2;
+
 // What the command line asks for. The launcher fills the defaults, the parser the rest; the
 // set-up copies it into the configuration and the VM record. Texts point into argv or into
 // tracked memory that lives as long as the process.
@@ -44,7 +48,8 @@ struct TarvosaLauncherOptions {
   TarvosaJavaAgent* javaAgents;  // most recent first
   int32_t profile;
   int32_t checkJNI;
-  int64_t heapSize;  // 0 = not given, as the other sizes
+  int32_t osPriorities;  // TARVOSA_OS_PRIORITIES_*, 0 = not given
+  int64_t heapSize;      // 0 = not given, as the other sizes
   int64_t maxHeapSize;
   int64_t heapSizeIncrement;
   int32_t stackSize;

@@ -54,7 +54,9 @@ public abstract class Reference<T> {
             tg = tg.getParent();
         }
         Thread handler = new ReferenceHandler(tg, "Reference Handler");
-        handler.setPriority(Thread.MAX_PRIORITY);
+        // One below the highest normal priority: threads of an application at MAX_PRIORITY
+        // (and every real-time priority) take the CPU from it at once.
+        handler.setPriority(Thread.MAX_PRIORITY - 1);
         handler.setDaemon(true);
         handler.start();
         SharedSecrets.setJavaLangRefAccess(new JavaLangRefAccess() {

@@ -26,7 +26,9 @@ public final class MemoryReservationThread extends Thread {
     public MemoryReservationThread() {
         super("Memory Reservation");
         setDaemon(true);
-        setPriority(MAX_PRIORITY);
+        // Below MAX_PRIORITY, so that an application thread at MAX_PRIORITY takes the CPU from
+        // it at once; threads of real-time priorities always do.
+        setPriority(MAX_PRIORITY - 1);
     }
 
     @Override
