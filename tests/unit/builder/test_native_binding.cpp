@@ -72,7 +72,7 @@ class NativeBindingTest : public ::testing::Test {
   }
 
   // Calls a static ()V method that throws; answers "class: message" of its exception.
-  std::string thrownBy(const char* name) {
+  std::string exceptionOf(const char* name) {
     int32_t top = ct->stackTop;
     TarvosaObject e = v.callStatic("bind/Natives", name, "()V", 0);
     EXPECT_EQ(ct->stackTop, top) << name;
@@ -139,11 +139,11 @@ TEST_F(NativeBindingTest, LocalReferencesOfTheNativeAreReleased) {
 TEST_F(NativeBindingTest, AnExceptionOfTheNativeUnwindsToTheJavaHandler) {
   EXPECT_EQ(callInt("catchFail"), 1);
   EXPECT_EQ(callInt("catchFailWithResult"), 1);
-  EXPECT_EQ(thrownBy("callFail"), "java/lang/IllegalStateException: uncaught");
+  EXPECT_EQ(exceptionOf("callFail"), "java/lang/IllegalStateException: uncaught");
 }
 
 TEST_F(NativeBindingTest, ANativeWithoutProviderThrowsUnsupportedOperationException) {
-  EXPECT_EQ(thrownBy("callMissing"),
+  EXPECT_EQ(exceptionOf("callMissing"),
             "java/lang/UnsupportedOperationException: Native method Java_bind_Natives_missing "
             "not implemented");
 }
@@ -191,20 +191,15 @@ TEST_F(NativeBindingTest, AFullJavaStackStopsTheCallBeforeTheNative) {
   volatile int32_t start = ct->stackCapacity - 1;
   ct->stackTop = start;
   int callsBefore = bindingPickCalls;
-  TarvosaCatchFrame cf;
-  tarvosaCatchFrame_link(ct, &cf, ct->frameIndex, 1);
-  if (_setjmp(cf.jumpBuffer) == 0) {
+  TarvosaObject e = thrownBy(ct, [&] {
     tarvosaJNIStub_bind_Natives_pick(ct, a, a, 0);
     ADD_FAILURE() << "the stub returned";
-  }
-  tarvosaCatchFrame_unlink(ct, &cf);
+  });
   EXPECT_EQ(bindingPickCalls, callsBefore);
   EXPECT_EQ(ct->stackTop, start);
   EXPECT_EQ(ct->frameIndex, frame);
-  TarvosaObject e = tarvosaException_getPending(ct);
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(v.nameOf(tarvosaObject_class(e)), "java/lang/StackOverflowError");
-  tarvosaException_setPending(ct, NULL);
   ct->stackTop = top;
 }
 

@@ -132,6 +132,17 @@ class ClassesVM {
     return code;
   }
 
+  // Defines class-file bytes with the boot loader, keeps the class and links it; NULL (and a
+  // failed test) when either step fails.
+  TarvosaObject defineAndLink(const std::vector<uint8_t>& bytes) {
+    TarvosaObject cls = NULL;
+    EXPECT_EQ(define(bytes, &cls), 0) << message();
+    if (cls == NULL) return NULL;
+    keep(cls);
+    EXPECT_EQ(tarvosaLoader_linkClass(ct, cls), 0) << message();
+    return cls;
+  }
+
   // A stand-in Java class loader: an object whose word 3 holds its loaded-class set (the field
   // that well-known slot 1115 names), seeded with boot classes so that nothing calls Java.
   TarvosaObject newLoader(const std::vector<std::string>& seed = {"java/lang/Object"}) {

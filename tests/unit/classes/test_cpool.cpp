@@ -274,9 +274,8 @@ class ThrowablesTest : public ClassesTest {
          {std::pair<const char*, int>{"gen/ClassNotFound", TARVOSA_SLOT_CLASS_NOT_FOUND_EXCEPTION},
           {"gen/NoClassDef", TARVOSA_SLOT_NO_CLASS_DEF_FOUND_ERROR},
           {"gen/OutOfMemory", TARVOSA_SLOT_OUT_OF_MEMORY_ERROR}}) {
-      TarvosaObject cls = NULL;
-      ASSERT_EQ(v.define(ClassWriter(name, "gen/Throwable").bytes(), &cls), 0);
-      ASSERT_EQ(tarvosaLoader_linkClass(ct, cls), 0);
+      TarvosaObject cls = v.defineAndLink(ClassWriter(name, "gen/Throwable").bytes());
+      ASSERT_NE(cls, nullptr);
       v.vm->slots[slot] = tarvosaGC_toWord(cls);
     }
     ClassWriter w("gen/Refers");

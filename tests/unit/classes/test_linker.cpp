@@ -123,9 +123,8 @@ TEST_F(ClassesTest, MarksInterruptibleMethods) {
   w.method(0x0401, "waits", "()V").attributes.push_back(throws);
   w.method(0x0401, "plain", "()V");
   w.access = 0x0421;
-  TarvosaObject cls = NULL;
-  ASSERT_EQ(v.define(w.bytes(), &cls), 0) << v.message();
-  ASSERT_EQ(tarvosaLoader_linkClass(ct, cls), 0) << v.message();
+  TarvosaObject cls = v.defineAndLink(w.bytes());
+  ASSERT_NE(cls, nullptr);
   EXPECT_TRUE(tarvosaClass_memberFlags(v.findMethod(cls, "waits", "()V")) &
               ACC_TARVOSA_INTERRUPTIBLE);
   EXPECT_FALSE(tarvosaClass_memberFlags(v.findMethod(cls, "plain", "()V")) &

@@ -2,6 +2,9 @@
 // array and a reference map of kStackSlots plus the slack, and hand-built method records.
 #pragma once
 
+#include <setjmp.h>
+
+#include <functional>
 #include <vector>
 
 #include "heap/gc_fixture.h"
@@ -18,6 +21,23 @@ inline bool bindStandInJavaThread(TarvosaThreadContext* ct) {
                                    TARVOSA_THREAD_ALLOC_HANDLER + 1);
   ct->callMark = -1;
   return ct->javaThread != nullptr;
+}
+
+// Runs f under an active catch frame of the current frame: the exception that arrived there,
+// taken off the thread, or NULL when none did. What a throw left on the stack stays for the
+// caller to check or cut back.
+inline TarvosaObject thrownBy(TarvosaThreadContext* ct, const std::function<void()>& f) {
+  TarvosaObject volatile caught = NULL;
+  TarvosaCatchFrame cf;
+  tarvosaCatchFrame_link(ct, &cf, ct->frameIndex, 1);
+  if (_setjmp(cf.jumpBuffer) == 0) {
+    f();
+  } else {
+    caught = tarvosaException_getPending(ct);
+    tarvosaException_setPending(ct, NULL);
+  }
+  tarvosaCatchFrame_unlink(ct, &cf);
+  return caught;
 }
 
 inline TestHeapOptions engineHeapOptions(int32_t stackSlots) {

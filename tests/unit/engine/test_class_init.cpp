@@ -9,7 +9,6 @@
 #include "classes/classes_fixture.h"
 #include "engine/engine_fixture.h"
 #include "tarvosa/bytecodes.h"
-#include "tarvosa/catch_frame.h"
 #include "tarvosa/interpreter.h"
 #include "tarvosa/monitor.h"
 #include "tarvosa/vm.h"
@@ -135,25 +134,18 @@ class ClassInit : public ClassesTest {
     subFault = v.linked("cls/SubFault");
     plain = v.linked("cls/Plain");
     setSlot(TARVOSA_SLOT_NO_CLASS_DEF_FOUND_ERROR, subFault);
-    npe = define(ClassWriter("gen/Npe", "cls/Fault").bytes());
+    npe = v.defineAndLink(ClassWriter("gen/Npe", "cls/Fault").bytes());
     setSlot(TARVOSA_SLOT_NULL_POINTER_EXCEPTION, npe);
     setSlot(TARVOSA_SLOT_STACK_OVERFLOW_ERROR, npe);
     setSlot(TARVOSA_SLOT_INTERNAL_ERROR, fault);
     setSlot(TARVOSA_SLOT_ILLEGAL_MONITOR_STATE_EXCEPTION, fault);
-    log = define(logClass());
+    log = v.defineAndLink(logClass());
   }
 
   void setSlot(int slot, TarvosaObject cls) { v.vm->slots[slot] = tarvosaGC_toWord(cls); }
 
   // Defined and linked (state 4).
-  TarvosaObject define(const std::vector<uint8_t>& bytes) {
-    TarvosaObject cls = NULL;
-    EXPECT_EQ(v.define(bytes, &cls), 0) << v.message();
-    v.keep(cls);
-    EXPECT_EQ(tarvosaLoader_linkClass(ct, cls), 0) << v.message();
-    return cls;
-  }
-  TarvosaObject define(const Shape& s) { return define(shapedClass(s)); }
+  TarvosaObject define(const Shape& s) { return v.defineAndLink(shapedClass(s)); }
 
   int32_t rankOf(TarvosaObject cls) {
     TarvosaObject field = v.findField(cls, "rank", "I");
@@ -265,13 +257,14 @@ TEST_F(ClassInit, AFailedRequestLeavesTheClassInERRORorUntried) {
       uintptr_t stackLimit = ct->nativeStackLimit;
       c.arrange(this, cls, super);
       int32_t result = -1;
+      TarvosaObject pending = NULL;
       if (pc == TARVOSA_INIT_NO_THROW) {
         result = tarvosaInterpreter_initializeClass(ct, cls, pc);
+        pending = v.keep(takePending());
       } else {
-        TarvosaCatchFrame cf;
-        tarvosaCatchFrame_link(ct, &cf, TARVOSA_NO_FRAME, 1);
-        if (_setjmp(cf.jumpBuffer) == 0) result = tarvosaInterpreter_initializeClass(ct, cls, pc);
-        tarvosaCatchFrame_unlink(ct, &cf);
+        ASSERT_EQ(ct->frameIndex, TARVOSA_NO_FRAME);
+        pending =
+            v.keep(thrownBy(ct, [&] { result = tarvosaInterpreter_initializeClass(ct, cls, pc); }));
         EXPECT_EQ(ct->callMark, pc) << "thrown with the pc register at pc";
       }
       ct->dynamicPriority = priority;
@@ -283,7 +276,6 @@ TEST_F(ClassInit, AFailedRequestLeavesTheClassInERRORorUntried) {
                     TARVOSA_CLASS_INIT_THREAD_SHIFT,
                 0u)
           << "no initialising thread recorded";
-      TarvosaObject pending = takePending();
       ASSERT_NE(pending, nullptr);
       switch (c.pending) {
         case FailureCase::kClassFailed:
@@ -344,8 +336,8 @@ TEST_F(ClassInit, InitializersRunSuperclassFirstThenForcingInterfacesDeepestFirs
 // ExceptionInInitializerError; the class (and a subclass whose request met the failure) is in
 // ERROR, and every later request gets NoClassDefFoundError.
 TEST_F(ClassInit, AFailingInitializerLeavesItsClassInERRORForEveryLaterRequest) {
-  setSlot(TARVOSA_SLOT_ERROR, define(errorClass()));
-  TarvosaObject wrapper = define(wrapperClass());
+  setSlot(TARVOSA_SLOT_ERROR, v.defineAndLink(errorClass()));
+  TarvosaObject wrapper = v.defineAndLink(wrapperClass());
   setSlot(TARVOSA_SLOT_EXCEPTION_IN_INITIALIZER_ERROR, wrapper);
   TarvosaObject throwsNull =
       define(Shape{"gen/ThrowsNull", "java/lang/Object", {}, false, false, Init::kThrowNull});

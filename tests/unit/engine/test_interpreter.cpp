@@ -12,7 +12,6 @@
 #include "classes/classes_fixture.h"
 #include "engine/engine_fixture.h"
 #include "tarvosa/bytecodes.h"
-#include "tarvosa/catch_frame.h"
 #include "tarvosa/class_reader.h"
 #include "tarvosa/interpreter.h"
 #include "tarvosa/invoke.h"
@@ -76,10 +75,8 @@ class Interpreter : public ClassesTest {
     // Object's initializer would call a native that these tests do not bind.
     tarvosaClass_setState(v.linked("java/lang/Object"), TARVOSA_CLASS_STATE_INITIALIZED);
     for (const FaultClass& f : kFaults) {
-      TarvosaObject cls = NULL;
-      ASSERT_EQ(v.define(ClassWriter(f.name, "cls/Fault").bytes(), &cls), 0) << v.message();
-      v.keep(cls);
-      ASSERT_EQ(tarvosaLoader_linkClass(ct, cls), 0);
+      TarvosaObject cls = v.defineAndLink(ClassWriter(f.name, "cls/Fault").bytes());
+      ASSERT_NE(cls, nullptr);
       v.vm->slots[f.slot] = tarvosaGC_toWord(cls);
     }
   }
@@ -99,11 +96,7 @@ class Interpreter : public ClassesTest {
     if (std::any_of(methods.begin(), methods.end(),
                     [](const Method& m) { return (m.flags & kAbstract) != 0; }))
       w.access = 0x0421;
-    TarvosaObject cls = NULL;
-    EXPECT_EQ(v.define(w.bytes(), &cls), 0) << v.message();
-    v.keep(cls);
-    EXPECT_EQ(tarvosaLoader_linkClass(ct, cls), 0) << v.message();
-    return cls;
+    return v.defineAndLink(w.bytes());
   }
 
   TarvosaObject method(TarvosaObject cls, const char* name, const char* descriptor) {
@@ -200,14 +193,15 @@ class Interpreter : public ClassesTest {
               nullptr);
     tarvosaInterpreter_reloadFrame(ct);
     Stopped at;
-    TarvosaCatchFrame cf;
-    tarvosaCatchFrame_link(ct, &cf, ct->frameIndex, 1);
-    if (_setjmp(cf.jumpBuffer) == 0) {
+    volatile bool ranPast = false;
+    at.thrown = thrownBy(ct, [&] {
       if (direct) tarvosaInterpreter_runFast(ct);
       else tarvosaInterpreter_run(ct);
+      ranPast = true;
+    });
+    if (ranPast) {
       ADD_FAILURE() << "the program ran past its stop";
     } else {
-      at.thrown = tarvosaException_getPending(ct);
       for (int32_t i = ct->frameIndex + TARVOSA_FRAME_HEADER_SLOTS; i < ct->stackTop; i++) {
         at.slots.push_back(ct->stackBase[i]);
         at.map.push_back(ct->refMap[i]);
@@ -215,8 +209,6 @@ class Interpreter : public ClassesTest {
       for (int32_t i = ct->stackTop; i < ClassesVM::kStackSlots; i++)
         EXPECT_EQ(ct->refMap[i], 0u) << "map entry " << i << " above the top";
     }
-    tarvosaCatchFrame_unlink(ct, &cf);
-    tarvosaException_setPending(ct, NULL);
     tarvosaException_popFrame(ct);
     tarvosaInterpreter_truncateStack(ct, base);
     return at;
@@ -661,10 +653,8 @@ TEST_F(Interpreter, AHandlerOfAMethodCalledFromVMCodeGetsTheExceptionAsItsOnlyOp
     uint16_t fault = w.cls("cls/Fault");
     w.method(kPublicStatic, "run", "(Lcls/Fault;)I")
         .attributes.push_back(w.code(4, 1, code, {0, 3, 3, fault}));
-    TarvosaObject withHandler = NULL;
-    ASSERT_EQ(v.define(w.bytes(), &withHandler), 0) << v.message();
-    v.keep(withHandler);
-    ASSERT_EQ(tarvosaLoader_linkClass(ct, withHandler), 0);
+    TarvosaObject withHandler = v.defineAndLink(w.bytes());
+    ASSERT_NE(withHandler, nullptr);
     TarvosaObject m = method(withHandler, "run", "(Lcls/Fault;)I");
     if (tree) makeTree(m);
     TarvosaObject exception = instance(v.linked("cls/SubFault"));
@@ -774,12 +764,9 @@ TEST_F(Interpreter, ATryBlockOfImageCodeGetsItsCatchFrame) {
   TarvosaObject guarded = method(image, "guarded", "([I)I");
   ASSERT_NE(tarvosaClass_methodBytecode(ct, guarded), nullptr);
   // The image's catch type, which the test image lacks, defined here as a Fault.
-  TarvosaObject arithmetic = NULL;
-  ASSERT_EQ(
-      v.define(ClassWriter("java/lang/ArithmeticException", "cls/Fault").bytes(), &arithmetic), 0)
-      << v.message();
-  v.keep(arithmetic);
-  ASSERT_EQ(tarvosaLoader_linkClass(ct, arithmetic), 0);
+  TarvosaObject arithmetic =
+      v.defineAndLink(ClassWriter("java/lang/ArithmeticException", "cls/Fault").bytes());
+  ASSERT_NE(arithmetic, nullptr);
   v.vm->slots[TARVOSA_SLOT_ARITHMETIC_EXCEPTION] = tarvosaGC_toWord(arithmetic);
   TarvosaObject intArray = tarvosaVM_slotObject(v.vm, TARVOSA_SLOT_PRIMITIVE_ARRAY_CLASSES + 6);
   for (int32_t divisor : {3, 0}) {
@@ -878,18 +865,14 @@ TEST_F(JavaCalls, AnUncaughtExceptionLeavesThroughTheAdapterToTheCallersCatchPoi
   auto fail = callable<void (*)(TarvosaThreadContext*, TarvosaObject)>("fail", "(Lcls/Fault;)V");
   int32_t base = ct->stackTop;
   volatile bool returned = false;
-  TarvosaCatchFrame cf;
-  tarvosaCatchFrame_link(ct, &cf, ct->frameIndex, 1);
-  if (_setjmp(cf.jumpBuffer) == 0) {
-    fail(ct, fault);
-    returned = true;
-  } else {
-    EXPECT_EQ(tarvosaException_getPending(ct), fault);
-    tarvosaInterpreter_truncateStack(ct, base);
-    tarvosaInterpreter_setPc(ct, -1);
-  }
-  tarvosaCatchFrame_unlink(ct, &cf);
-  tarvosaException_setPending(ct, NULL);
+  EXPECT_EQ(thrownBy(ct,
+                     [&] {
+                       fail(ct, fault);
+                       returned = true;
+                     }),
+            fault);
+  tarvosaInterpreter_truncateStack(ct, base);
+  tarvosaInterpreter_setPc(ct, -1);
   EXPECT_FALSE(returned);
   EXPECT_EQ(ct->stackTop, base);
 }
@@ -972,20 +955,11 @@ TEST_F(Natives, ASynchronizedNativeThatReleasedItsMonitorThrowsIllegalMonitorSta
 
 namespace {
 
-class Calls : public Natives {
- public:
-  TarvosaObject defineWriter(ClassWriter& w) {
-    TarvosaObject cls = NULL;
-    EXPECT_EQ(v.define(w.bytes(), &cls), 0) << v.message();
-    v.keep(cls);
-    EXPECT_EQ(tarvosaLoader_linkClass(ct, cls), 0) << v.message();
-    return cls;
-  }
-};
+class Calls : public Natives {};
 
 // gen/Deep: down(n) = n == 0 ? 0 : down(n - 1) + 1, without handlers; guarded(n) returns
 // down(n), or -1 when a StackOverflowError reaches its handler.
-TarvosaObject deepClass(Calls* test, ClassWriter& w) {
+void writeDeepClass(ClassWriter& w) {
   uint16_t down = w.memberRef(10, "gen/Deep", "down", "(I)I");
   uint16_t overflow = w.cls("gen/Overflow");
   Bytes body = Bytes{0x1a, 0x99, 0x00, 0x0c, 0x1a, 0x04, 0x64} + invokestatic(down) +
@@ -994,12 +968,12 @@ TarvosaObject deepClass(Calls* test, ClassWriter& w) {
   Bytes guarded = Bytes{0x1a} + invokestatic(down) + Bytes{0xac, 0x02, 0xac};
   w.method(kPublicStatic, "guarded", "(I)I")
       .attributes.push_back(w.code(4, 1, guarded, {0, 5, 5, overflow}));
-  return test->defineWriter(w);
 }
 
 TEST_F(Calls, DeepRecursionEndsInStackOverflowErrorAndTheThreadRecovers) {
   ClassWriter w("gen/Deep");
-  TarvosaObject cls = deepClass(this, w);
+  writeDeepClass(w);
+  TarvosaObject cls = v.defineAndLink(w.bytes());
   TarvosaObject down = method(cls, "down", "(I)I"), guarded = method(cls, "guarded", "(I)I");
   EXPECT_EQ(callInt(down, {300}), 300) << "hundreds of frames on one native activation";
   callInt(down, {1000000});
@@ -1024,7 +998,7 @@ TEST_F(Calls, AMethodWithHandlersCalledFromBytecodeRunsUnderANewCatchFrame) {
   w.method(kPublicStatic, "caller", "(Lcls/Fault;)I")
       .attributes.push_back(
           w.code(4, 1, Bytes{0x2a} + invokestatic(thrower) + Bytes{0x04, 0x60, 0xac}));
-  TarvosaObject cls = defineWriter(w);
+  TarvosaObject cls = v.defineAndLink(w.bytes());
   for (bool tree : {false, true}) {
     SCOPED_TRACE(tree ? "block tree" : "contiguous");
     TarvosaObject caller = method(cls, "caller", "(Lcls/Fault;)I");
@@ -1049,7 +1023,7 @@ TEST_F(Calls, ASynchronizedMethodThatGaveUpItsMonitorThrowsAtItsReturn) {
       .attributes.push_back(w.code(2, 0, {0x12, static_cast<uint8_t>(self), 0xc3, 0xb1}));
   // kept: return
   w.method(kPublicStatic | kSynchronized, "kept", "()V").attributes.push_back(w.code(1, 0, {0xb1}));
-  TarvosaObject cls = defineWriter(w);
+  TarvosaObject cls = v.defineAndLink(w.bytes());
   call(method(cls, "kept", "()V"), {}, 0);
   EXPECT_EQ(thrown, nullptr);
   EXPECT_FALSE(tarvosaMonitor_isOwner(ct, cls));
@@ -1071,7 +1045,7 @@ TEST_F(Calls, ANativeCalledFromBytecodeRunsFromTheDriverAndTheCallerContinues) {
   w.method(kPublicStatic, "run", "(I)I")
       .attributes.push_back(
           w.code(4, 1, Bytes{0x1a} + invokestatic(ref) + Bytes{0x04, 0x60, 0xac}));
-  TarvosaObject cls = defineWriter(w);
+  TarvosaObject cls = v.defineAndLink(w.bytes());
   for (bool tree : {false, true}) {
     SCOPED_TRACE(tree ? "block tree" : "contiguous");
     TarvosaObject run = method(cls, "run", "(I)I");
@@ -1122,7 +1096,7 @@ TEST_F(Calls, AnExceptionFromJavaCalledByANativeReachesTheBytecodeHandlerEitherW
       .attributes.push_back(
           w.code(4, 1, Bytes{0x1a} + invokestatic(ref) + Bytes{0xac, 0x57, 0x10, 77, 0xac},
                  {0, 4, 5, fault}));
-  TarvosaObject cls = defineWriter(w);
+  TarvosaObject cls = v.defineAndLink(w.bytes());
   for (bool viaCallMethod : {false, true}) {
     SCOPED_TRACE(viaCallMethod ? "tarvosaInvoke_callMethod" : "tarvosaInvoke_invokeMethod");
     TarvosaObject exception = instance(v.linked("cls/Fault"));

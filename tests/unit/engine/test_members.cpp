@@ -7,7 +7,6 @@
 #include "classes/class_writer.h"
 #include "classes/classes_fixture.h"
 #include "engine/engine_fixture.h"
-#include "tarvosa/catch_frame.h"
 #include "tarvosa/interpreter.h"
 #include "tarvosa/java_stack.h"
 #include "tarvosa/vm.h"
@@ -138,29 +137,19 @@ class Members : public ClassesTest {
     ASSERT_TRUE(bindStandInJavaThread(ct));
     // Object's own initializer needs natives this VM does not bind: it counts as done.
     tarvosaClass_setState(v.loaded("java/lang/Object"), TARVOSA_CLASS_STATE_INITIALIZED);
-    access = define(accessClass(&pool));
-    define(faceClass());
-    npe = define(throwableClass("gen/Npe"));
-    icce = define(throwableClass("gen/Icce"));
-    nsfe = define(throwableClass("gen/Nsfe"));
+    access = v.defineAndLink(accessClass(&pool));
+    v.defineAndLink(faceClass());
+    npe = v.defineAndLink(throwableClass("gen/Npe"));
+    icce = v.defineAndLink(throwableClass("gen/Icce"));
+    nsfe = v.defineAndLink(throwableClass("gen/Nsfe"));
     v.vm->slots[TARVOSA_SLOT_ILLEGAL_ASSIGNMENT_ERROR] =
-        tarvosaGC_toWord(define(throwableClass("gen/Iae")));
+        tarvosaGC_toWord(v.defineAndLink(throwableClass("gen/Iae")));
     v.vm->slots[TARVOSA_SLOT_MEMORY_ACCESS_ERROR] =
-        tarvosaGC_toWord(define(throwableClass("gen/Mae")));
+        tarvosaGC_toWord(v.defineAndLink(throwableClass("gen/Mae")));
     v.vm->slots[TARVOSA_SLOT_NULL_POINTER_EXCEPTION] = tarvosaGC_toWord(npe);
     v.vm->slots[TARVOSA_SLOT_INCOMPATIBLE_CLASS_CHANGE_ERROR] = tarvosaGC_toWord(icce);
     v.vm->slots[TARVOSA_SLOT_NO_SUCH_FIELD_ERROR] = tarvosaGC_toWord(nsfe);
     enterRun();
-  }
-
-  // Defined by the boot loader, linked and kept.
-  TarvosaObject define(const std::vector<uint8_t>& bytes) {
-    TarvosaObject cls = NULL;
-    EXPECT_EQ(v.define(bytes, &cls), 0) << v.message();
-    if (cls == NULL) return NULL;
-    v.keep(cls);
-    EXPECT_EQ(tarvosaLoader_linkClass(ct, cls), 0) << v.message();
-    return cls;
   }
 
   void TearDown() override {
@@ -207,18 +196,9 @@ class Members : public ClassesTest {
   // Runs the handler under an active catch frame of run's frame; an exception that reaches it
   // is taken off the thread, and the operand stack is emptied.
   Outcome run(Handler handler, int32_t index) {
-    Outcome outcome{false, NULL};
-    TarvosaCatchFrame cf;
-    tarvosaCatchFrame_link(ct, &cf, ct->frameIndex, 1);
-    if (_setjmp(cf.jumpBuffer) == 0) {
-      handler(ct, index);
-    } else {
-      outcome = Outcome{true, tarvosaException_getPending(ct)};
-      tarvosaException_setPending(ct, NULL);
-      tarvosaInterpreter_truncateStack(ct, operandBase);
-    }
-    tarvosaCatchFrame_unlink(ct, &cf);
-    return outcome;
+    TarvosaObject thrown = thrownBy(ct, [&] { handler(ct, index); });
+    if (thrown != NULL) tarvosaInterpreter_truncateStack(ct, operandBase);
+    return Outcome{thrown != NULL, thrown};
   }
 
   static std::string messageOf(TarvosaObject exception) {
@@ -528,13 +508,13 @@ TEST_F(Members, VirtualSelectionFollowsTheMethodTable) {
 // Table indexes from 2048 on set bit 31 of the flags word; only the index 0xFFF means no
 // dispatch.
 TEST_F(Members, MethodTableIndexesFrom2048OnAreDispatched) {
-  TarvosaObject big =
-      define(abstractMethods("gen/Big", "java/lang/Object", kAbstractClass, 0, kBigMethods));
+  TarvosaObject big = v.defineAndLink(
+      abstractMethods("gen/Big", "java/lang/Object", kAbstractClass, 0, kBigMethods));
   ClassWriter child("gen/BigChild", "gen/Big");
   child.access = kAbstractClass;
   for (int32_t m : {5, kHighMethod})
     child.method(kPublic | kAbstract, "m" + std::to_string(m), "()V");
-  TarvosaObject bigChild = define(child.bytes());
+  TarvosaObject bigChild = v.defineAndLink(child.bytes());
   ASSERT_NE(bigChild, nullptr);
   TarvosaObject receiver = instance(bigChild);
   for (int32_t m : {5, kHighMethod, kHighMethod + 1}) {
@@ -594,10 +574,10 @@ TEST_F(Members, ObjectMethodsNamedThroughAnInterfaceAreSelectedVirtually) {
 }
 
 TEST_F(Members, InterfaceTableIndexesFrom2048OnAreFound) {
-  TarvosaObject face =
-      define(abstractMethods("gen/BigFace", "java/lang/Object", kInterface, 0, kBigMethods));
-  TarvosaObject impl = define(abstractMethods("gen/BigImpl", "java/lang/Object", kAbstractClass,
-                                              kHighMethod, 1, {"gen/BigFace"}));
+  TarvosaObject face = v.defineAndLink(
+      abstractMethods("gen/BigFace", "java/lang/Object", kInterface, 0, kBigMethods));
+  TarvosaObject impl = v.defineAndLink(abstractMethods(
+      "gen/BigImpl", "java/lang/Object", kAbstractClass, kHighMethod, 1, {"gen/BigFace"}));
   ASSERT_NE(impl, nullptr);
   TarvosaObject method = v.findMethod(face, "m2090", "()V");
   ASSERT_EQ(tarvosaClass_methodTableIndex(method), kHighMethod);
@@ -669,7 +649,7 @@ TEST_F(Members, InvokeinterfaceOfAnObjectMethodReachesItThroughTheMethodTable) {
 // getstatic of a class not initialised yet runs its static initializer first (whose putstatic
 // runs in the loop), then reads the value it stored.
 TEST_F(Members, GetstaticInitialisesTheClassFirst) {
-  TarvosaObject init = define(initClass());
+  TarvosaObject init = v.defineAndLink(initClass());
   ASSERT_NE(init, nullptr);
   ASSERT_NE(tarvosaClass_state(init), TARVOSA_CLASS_STATE_INITIALIZED);
   Outcome outcome = run(tarvosaInterpreter_getstatic, pool.initValue);

@@ -7,7 +7,6 @@
 #include "classes/classes_fixture.h"
 #include "engine/engine_fixture.h"
 #include "tarvosa/bytecodes.h"
-#include "tarvosa/catch_frame.h"
 #include "tarvosa/interpreter.h"
 #include "tarvosa/java_stack.h"
 #include "tarvosa/jvmti_hooks.h"
@@ -72,18 +71,11 @@ class MonitorErrors : public ClassesTest {
 // Pushes object and runs the instruction under an active catch frame of the current frame;
 // answers the exception that arrived there, NULL when none did.
 TarvosaObject runInstruction(TarvosaThreadContext* ct, TarvosaObject object, int32_t opcode) {
-  TarvosaObject volatile caught = NULL;
-  TarvosaCatchFrame cf;
-  tarvosaCatchFrame_link(ct, &cf, ct->frameIndex, 1);
   int32_t height = ct->stackTop;
-  if (_setjmp(cf.jumpBuffer) == 0) {
+  TarvosaObject caught = thrownBy(ct, [&] {
     tarvosaInterpreter_pushRef(ct, object);
     tarvosaInterpreter_monitorInstruction(ct, opcode);
-  } else {
-    caught = tarvosaException_getPending(ct);
-    tarvosaException_setPending(ct, NULL);
-  }
-  tarvosaCatchFrame_unlink(ct, &cf);
+  });
   EXPECT_EQ(ct->stackTop, height) << "the object is popped";
   return caught;
 }

@@ -9,7 +9,6 @@
 #include "classes/classes_fixture.h"
 #include "engine/engine_fixture.h"
 #include "tarvosa/bytecodes.h"
-#include "tarvosa/catch_frame.h"
 #include "tarvosa/interpreter.h"
 #include "tarvosa/invoke.h"
 #include "tarvosa/java_stack.h"
@@ -45,19 +44,20 @@ class Objects : public ClassesTest {
     ASSERT_TRUE(bindStandInJavaThread(ct));
     v.vm->slots[TARVOSA_SLOT_OBJECT] = tarvosaGC_toWord(v.linked("java/lang/Object"));
     for (int slot : kExceptionSlots) {
-      TarvosaObject cls = defineClass(ClassWriter("gen/E" + std::to_string(slot), "cls/Fault"));
+      TarvosaObject cls =
+          v.defineAndLink(ClassWriter("gen/E" + std::to_string(slot), "cls/Fault").bytes());
       ASSERT_NE(cls, nullptr);
       v.vm->slots[slot] = tarvosaGC_toWord(cls);
     }
     ClassWriter shape("gen/Shape");
     shape.access = kAbstractClass;
-    abstractClass = defineClass(shape);
+    abstractClass = v.defineAndLink(shape.bytes());
     ClassWriter iface("gen/Shaped", "java/lang/Object");
     iface.access = kInterface;
-    interfaceClass = defineClass(iface);
+    interfaceClass = v.defineAndLink(iface.bytes());
     ASSERT_NE(abstractClass, nullptr);
     ASSERT_NE(interfaceClass, nullptr);
-    ASSERT_NE(holder = defineClass(holderClass()), nullptr);
+    ASSERT_NE(holder = v.defineAndLink(holderClass()), nullptr);
     TarvosaObject m = v.findMethod(holder, "holder", "()V");
     ASSERT_NE(m, nullptr);
     tarvosaInterpreter_pushFrame(ct, m, NULL, false);
@@ -79,32 +79,7 @@ class Objects : public ClassesTest {
     return w.bytes();
   }
 
-  TarvosaObject defineClass(ClassWriter w) { return defineClass(w.bytes()); }
-  TarvosaObject defineClass(const std::vector<uint8_t>& bytes) {
-    TarvosaObject cls = NULL;
-    EXPECT_EQ(v.define(bytes, &cls), 0) << v.message();
-    if (cls == NULL) return NULL;
-    v.keep(cls);
-    EXPECT_EQ(tarvosaLoader_linkClass(ct, cls), 0) << v.message();
-    return cls;
-  }
   TarvosaObject thrownClass(int slot) { return tarvosaVM_slotObject(v.vm, slot); }
-
-  // Runs f under an active catch frame of the current frame; the exception that arrived there,
-  // NULL when none did.
-  TarvosaObject run(const std::function<void()>& f) {
-    TarvosaObject volatile caught = NULL;
-    TarvosaCatchFrame cf;
-    tarvosaCatchFrame_link(ct, &cf, ct->frameIndex, 1);
-    if (_setjmp(cf.jumpBuffer) == 0) {
-      f();
-    } else {
-      caught = tarvosaException_getPending(ct);
-      tarvosaException_setPending(ct, NULL);
-    }
-    tarvosaCatchFrame_unlink(ct, &cf);
-    return caught;
-  }
   void expectThrown(TarvosaObject thrown, int slot, const std::string& message) {
     ASSERT_NE(thrown, nullptr);
     EXPECT_EQ(tarvosaObject_class(thrown), thrownClass(slot));
@@ -228,7 +203,7 @@ TEST_F(Objects, ElementHandlersRejectNullArraysAndIndexesOutsideWithTheirMessage
       SCOPED_TRACE(std::to_string(op.opcode) + " " + c.message);
       bool store = op.opcode >= TARVOSA_OP_IASTORE;
       int32_t height = ct->stackTop;
-      TarvosaObject thrown = run([&] {
+      TarvosaObject thrown = thrownBy(ct, [&] {
         tarvosaInterpreter_pushRef(ct, c.null ? NULL : op.array);
         tarvosaInterpreter_pushInt(ct, c.index);
         if (!store) return tarvosaInterpreter_arrayLoad(ct, op.opcode);
@@ -241,7 +216,7 @@ TEST_F(Objects, ElementHandlersRejectNullArraysAndIndexesOutsideWithTheirMessage
       EXPECT_EQ(ct->stackTop, height);
     }
   }
-  TarvosaObject thrown = run([&] {
+  TarvosaObject thrown = thrownBy(ct, [&] {
     tarvosaInterpreter_pushRef(ct, NULL);
     tarvosaInterpreter_arraylength(ct);
   });
@@ -278,7 +253,7 @@ TEST_F(Objects, NegativeCountsThrowAndZeroCountsMakeEmptyArrays) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    expectThrown(run(c.f), TARVOSA_SLOT_NEGATIVE_ARRAY_SIZE_EXCEPTION, c.message);
+    expectThrown(thrownBy(ct, c.f), TARVOSA_SLOT_NEGATIVE_ARRAY_SIZE_EXCEPTION, c.message);
   }
 }
 
@@ -289,8 +264,8 @@ TEST_F(Objects, ArraysBeyondMemoryThrowOutOfMemoryErrorOrAnswerNull) {
   for (int32_t length : {INT32_MAX, 0x10000000, 0x0FFFFFFF}) {
     SCOPED_TRACE(length);
     int32_t height = ct->stackTop;
-    expectThrown(run([&] { newArray(TYPE_ID_LONG, length); }), TARVOSA_SLOT_OUT_OF_MEMORY_ERROR,
-                 "<null>");
+    expectThrown(thrownBy(ct, [&] { newArray(TYPE_ID_LONG, length); }),
+                 TARVOSA_SLOT_OUT_OF_MEMORY_ERROR, "<null>");
     EXPECT_EQ(ct->stackTop, height);
     EXPECT_EQ(tarvosaInterpreter_tryNewArray(ct, length, longs), nullptr);
     EXPECT_FALSE(tarvosaException_isPending(ct));
@@ -348,7 +323,7 @@ TEST_F(Objects, AastoreChecksTheComponentClass) {
   TarvosaObject text = newString();
   TarvosaObject plain = newObject("cls/Plain");
   auto store = [&](TarvosaObject array, int32_t index, TarvosaObject value) {
-    return run([&] {
+    return thrownBy(ct, [&] {
       tarvosaInterpreter_pushRef(ct, array);
       tarvosaInterpreter_pushInt(ct, index);
       tarvosaInterpreter_pushRef(ct, value);
@@ -438,7 +413,7 @@ TEST_F(Objects, CheckcastAndInstanceofWithClassesInterfacesAndArrays) {
     EXPECT_EQ(tarvosaInterpreter_popInt(ct), c.is ? 1 : 0);
 
     int32_t height = ct->stackTop;
-    TarvosaObject thrown = run([&] {
+    TarvosaObject thrown = thrownBy(ct, [&] {
       tarvosaInterpreter_pushRef(ct, object);
       tarvosaInterpreter_checkcast(ct, entry(c.cls));
     });
@@ -463,7 +438,7 @@ TEST_F(Objects, CheckcastAndInstanceofWithClassesInterfacesAndArrays) {
     EXPECT_EQ(tarvosaInterpreter_popRef(ct), nullptr);
   }
   EXPECT_FALSE(tarvosaException_isPending(ct));
-  TarvosaObject thrown = run([&] {
+  TarvosaObject thrown = thrownBy(ct, [&] {
     tarvosaInterpreter_pushRef(ct, objects.at("Plain"));
     tarvosaInterpreter_instanceof(ct, entry("gen/Missing"));
   });
@@ -497,12 +472,12 @@ TEST_F(Objects, NewMakesInstancesOfConcreteClassesOnly) {
   v.vm->defaultCeilingPriority = 0;
 
   ClassWriter error("java/lang/InstantiationError", "cls/Fault");
-  TarvosaObject instantiationError = defineClass(error);
+  TarvosaObject instantiationError = v.defineAndLink(error.bytes());
   ASSERT_NE(instantiationError, nullptr);
   for (const char* name : {"gen/Shape", "gen/Shaped"}) {
     SCOPED_TRACE(name);
     int32_t height = ct->stackTop;
-    TarvosaObject thrown = run([&] { tarvosaInterpreter_new(ct, entry(name)); });
+    TarvosaObject thrown = thrownBy(ct, [&] { tarvosaInterpreter_new(ct, entry(name)); });
     ASSERT_NE(thrown, nullptr);
     EXPECT_EQ(tarvosaObject_class(thrown), instantiationError);
     EXPECT_EQ(messageOf(thrown), std::string(name) == "gen/Shape" ? "gen.Shape" : "gen.Shaped");
@@ -564,7 +539,7 @@ TEST_F(ObjectAreas, StoresFollowTheScopeLevels) {
     TarvosaObject value = c.value == 99 ? NULL : inArea(c.value);
     EXPECT_EQ(tarvosaInterpreter_checkAssignment(ct, holder, value), c.legal ? 1 : 0);
     TarvosaObject thrown =
-        run([&] { tarvosaInterpreter_checkAssignmentOrThrow(ct, holder, value); });
+        thrownBy(ct, [&] { tarvosaInterpreter_checkAssignmentOrThrow(ct, holder, value); });
     if (c.legal) {
       EXPECT_EQ(thrown, nullptr);
     } else {
@@ -578,7 +553,7 @@ TEST_F(ObjectAreas, ArrayStoresAcrossAreasThrowIllegalAssignmentError) {
   TarvosaObject array = refArray("cls/Base", 1);
   array[OBJECT_MONITOR] |= 1;  // immortal
   TarvosaObject scoped = inArea(2);
-  TarvosaObject thrown = run([&] {
+  TarvosaObject thrown = thrownBy(ct, [&] {
     tarvosaInterpreter_pushRef(ct, array);
     tarvosaInterpreter_pushInt(ct, 0);
     tarvosaInterpreter_pushRef(ct, scoped);
@@ -603,7 +578,7 @@ TEST_F(ObjectAreas, NoHeapThreadsLoadNoHeapReferences) {
     for (int32_t i = 0; i < 3; i++) {
       SCOPED_TRACE("noHeap " + std::to_string(noHeap) + " element " + std::to_string(i));
       int32_t height = ct->stackTop;
-      TarvosaObject thrown = run([&] {
+      TarvosaObject thrown = thrownBy(ct, [&] {
         tarvosaInterpreter_pushRef(ct, array);
         tarvosaInterpreter_pushInt(ct, i);
         tarvosaInterpreter_arrayLoad(ct, TARVOSA_OP_AALOAD);
@@ -618,7 +593,7 @@ TEST_F(ObjectAreas, NoHeapThreadsLoadNoHeapReferences) {
     }
   }
   ct->noHeap = 0;
-  expectThrown(run([&] { tarvosaInterpreter_checkMemoryAccess(ct, array); }),
+  expectThrown(thrownBy(ct, [&] { tarvosaInterpreter_checkMemoryAccess(ct, array); }),
                TARVOSA_SLOT_MEMORY_ACCESS_ERROR, "<null>");
 }
 
@@ -659,7 +634,7 @@ class ObjectsJava : public Objects {
     std::vector<uint16_t> indexes;
     for (const std::string& c : classes) indexes.push_back(w.cls(c));
     w.method(kPublicStatic, "run", descriptor).attributes.push_back(w.code(8, 1, code(indexes)));
-    TarvosaObject cls = defineClass(w);
+    TarvosaObject cls = v.defineAndLink(w.bytes());
     EXPECT_NE(cls, nullptr);
     tarvosaClass_setState(cls, TARVOSA_CLASS_STATE_INITIALIZED);
     TarvosaObject m = v.findMethod(cls, "run", descriptor);
@@ -696,7 +671,7 @@ TEST_F(ObjectsJava, FinalizableObjectsAreRegisteredBeforeNewCompletes) {
   v.vm->slots[TARVOSA_SLOT_FINALIZER_REGISTER] = tarvosaGC_toWord(refuseBase);
   for (const char* name : {"cls/Base", "cls/Plain"}) {
     SCOPED_TRACE(name);
-    TarvosaObject thrown = run([&] { tarvosaInterpreter_new(ct, entry(name)); });
+    TarvosaObject thrown = thrownBy(ct, [&] { tarvosaInterpreter_new(ct, entry(name)); });
     ASSERT_NE(thrown, nullptr);
     EXPECT_EQ(tarvosaObject_class(thrown), thrownClass(TARVOSA_SLOT_NULL_POINTER_EXCEPTION));
     EXPECT_EQ(tarvosaInterpreter_allocJavaObject(ct, v.loaded(name)), nullptr);
@@ -746,9 +721,9 @@ TEST_F(ObjectsJava, AllocationHandlerFailuresAreClearErrors) {
   handlerMethod([](std::vector<uint16_t>) {
     return std::vector<uint8_t>{0x04, 0xbc, TYPE_ID_INT, 0xb0};  // new int[1]
   });
-  expectThrown(run([&] { newObject("cls/Wide"); }), TARVOSA_SLOT_INTERNAL_ERROR,
+  expectThrown(thrownBy(ct, [&] { newObject("cls/Wide"); }), TARVOSA_SLOT_INTERNAL_ERROR,
                "allocation handler answered an instance of [I for cls.Wide");
-  expectThrown(run([&] { refArray("cls/Plain", 2); }), TARVOSA_SLOT_INTERNAL_ERROR,
+  expectThrown(thrownBy(ct, [&] { refArray("cls/Plain", 2); }), TARVOSA_SLOT_INTERNAL_ERROR,
                "allocation handler answered an instance of [I for [Lcls.Plain;");
   TarvosaObject ints = newArray(TYPE_ID_INT, 7);
   EXPECT_EQ(tarvosaArray_length(ints), 1) << "an int[] stands for an int[]";
@@ -760,8 +735,10 @@ TEST_F(ObjectsJava, AllocationHandlerFailuresAreClearErrors) {
   TarvosaObject throwing = handlerMethod([](std::vector<uint16_t>) {
     return std::vector<uint8_t>{0x01, 0xbf};
   });
-  expectThrown(run([&] { newObject("cls/Wide"); }), TARVOSA_SLOT_OUT_OF_MEMORY_ERROR, "<null>");
-  expectThrown(run([&] { newArray(TYPE_ID_BYTE, 3); }), TARVOSA_SLOT_OUT_OF_MEMORY_ERROR, "<null>");
+  expectThrown(thrownBy(ct, [&] { newObject("cls/Wide"); }), TARVOSA_SLOT_OUT_OF_MEMORY_ERROR,
+               "<null>");
+  expectThrown(thrownBy(ct, [&] { newArray(TYPE_ID_BYTE, 3); }), TARVOSA_SLOT_OUT_OF_MEMORY_ERROR,
+               "<null>");
   EXPECT_EQ(handlerWord(), throwing);
   TarvosaObject earlier = v.keep(tarvosaClass_allocInstance(ct, v.loaded("cls/Wide")));
   tarvosaException_setPending(ct, earlier);

@@ -226,11 +226,8 @@ TEST_F(StackTrace, PrintingShowsEachFrameWithItsSourceLine) {
 // throws ends the chain, and the exception pending before printing stays pending.
 TEST_F(StackTrace, CausesComeFromGetCause) {
   TarvosaObject chained = NULL, broken = NULL;
-  ASSERT_EQ(v.define(chainedClass("cls/Chained", "cls/Fault", false), &chained), 0) << v.message();
-  v.keep(chained);
-  ASSERT_EQ(v.define(chainedClass("cls/Broken", "cls/Chained", true), &broken), 0) << v.message();
-  v.keep(broken);
-  for (TarvosaObject cls : {chained, broken}) ASSERT_EQ(tarvosaLoader_linkClass(ct, cls), 0);
+  ASSERT_NE(chained = v.defineAndLink(chainedClass("cls/Chained", "cls/Fault", false)), nullptr);
+  ASSERT_NE(broken = v.defineAndLink(chainedClass("cls/Broken", "cls/Chained", true)), nullptr);
   tarvosaClass_setState(v.linked("java/lang/Object"), TARVOSA_CLASS_STATE_INITIALIZED);
   v.vm->slots[TARVOSA_SLOT_NULL_POINTER_EXCEPTION] = tarvosaGC_toWord(fault);
   v.vm->slots[TARVOSA_SLOT_THROWABLE_GET_CAUSE] =

@@ -2,13 +2,12 @@
 // the first call by short or long JNI name and called through the interpreter with every
 // argument and result type; unbound natives and refused JNI_OnLoad versions.
 #include <dlfcn.h>
-#include <setjmp.h>
 
 #include <iterator>
 #include <string>
 
+#include "engine/engine_fixture.h"
 #include "engine/program_vm.h"
-#include "tarvosa/catch_frame.h"
 #include "tarvosa/native_invoke.h"
 #include "tarvosa/resources.h"
 
@@ -33,17 +32,9 @@ class NativeLibraries : public ::testing::Test {
   TarvosaObject load(const char* path) {
     TarvosaObject name = v.keep(tarvosaString_format(ct, "%s", path));
     int32_t base = ct->stackTop;
-    TarvosaCatchFrame cf;
-    tarvosaCatchFrame_link(ct, &cf, ct->frameIndex, 1);
-    TarvosaObject thrown = NULL;
-    if (_setjmp(cf.jumpBuffer) == 0) {
-      handles.push_back(tarvosaJNI_loadLibrary(ct, name, NULL));
-    } else {
-      thrown = tarvosaException_getPending(ct);
-      tarvosaException_setPending(ct, NULL);
-      tarvosaInterpreter_truncateStack(ct, base);
-    }
-    tarvosaCatchFrame_unlink(ct, &cf);
+    TarvosaObject thrown =
+        thrownBy(ct, [&] { handles.push_back(tarvosaJNI_loadLibrary(ct, name, NULL)); });
+    if (thrown != NULL) tarvosaInterpreter_truncateStack(ct, base);
     EXPECT_EQ(ct->stackTop, base);
     return thrown;
   }

@@ -10,7 +10,6 @@
 #include "engine/engine_fixture.h"
 #include "engine/program_vm.h"
 #include "tarvosa/alloc.h"
-#include "tarvosa/catch_frame.h"
 
 class NativesTest : public ::testing::Test {
  protected:
@@ -23,23 +22,9 @@ class NativesTest : public ::testing::Test {
     }
   }
 
-  // The exception that reached a catch frame around f, cleared; NULL when none did.
-  TarvosaObject thrownBy(const std::function<void()>& f) {
-    TarvosaObject volatile caught = NULL;
-    TarvosaCatchFrame cf;
-    tarvosaCatchFrame_link(ct, &cf, ct->frameIndex, 1);
-    if (_setjmp(cf.jumpBuffer) == 0) {
-      f();
-    } else {
-      caught = tarvosaException_getPending(ct);
-      tarvosaException_setPending(ct, NULL);
-    }
-    tarvosaCatchFrame_unlink(ct, &cf);
-    return caught;
-  }
   // f throws an exception of the class in slot with that message.
   void expectThrows(const std::function<void()>& f, int slot, const std::string& message) {
-    TarvosaObject thrown = thrownBy(f);
+    TarvosaObject thrown = thrownBy(ct, f);
     ASSERT_NE(thrown, nullptr);
     EXPECT_EQ(tarvosaObject_class(thrown), tarvosaVM_slotObject(v.vm, slot));
     TarvosaObject text = tarvosaClass_objectAt(thrown, TARVOSA_THROWABLE_DETAIL_MESSAGE);

@@ -190,8 +190,9 @@ TEST_F(ClassNatives, ForNameFindsClassesButNoPrimitiveTypes) {
                TARVOSA_SLOT_CLASS_NOT_FOUND_EXCEPTION, "int");
   expectThrows([&] { Tar_java_lang_Class_forName0(ct, NULL, 0, NULL, 1); },
                TARVOSA_SLOT_NULL_POINTER_EXCEPTION, "<none>");
-  EXPECT_NE(thrownBy([&] { Tar_java_lang_Class_forName0(ct, string("prog.Absent"), 0, NULL, 1); }),
-            nullptr);
+  EXPECT_NE(
+      thrownBy(ct, [&] { Tar_java_lang_Class_forName0(ct, string("prog.Absent"), 0, NULL, 1); }),
+      nullptr);
 }
 
 TEST_F(ClassNatives, ForNameInitialisesOnlyWhenAsked) {
@@ -204,7 +205,7 @@ TEST_F(ClassNatives, ForNameInitialisesOnlyWhenAsked) {
 
 TEST_F(ClassNatives, VerifyAcceptsLinkedClassesAndNamesAClassInError) {
   TarvosaObject dog = cls("prog/TypeChecks$Dog");
-  EXPECT_EQ(thrownBy([&] { Tar_java_lang_Class_verify(ct, dog); }), nullptr);
+  EXPECT_EQ(thrownBy(ct, [&] { Tar_java_lang_Class_verify(ct, dog); }), nullptr);
   tarvosaClass_setState(dog, TARVOSA_CLASS_STATE_ERROR);
   expectThrows([&] { Tar_java_lang_Class_verify(ct, dog); }, TARVOSA_SLOT_NO_CLASS_DEF_FOUND_ERROR,
                "prog.TypeChecks$Dog");

@@ -222,7 +222,7 @@ TEST_F(SystemNatives, ArraycopyChecksArgumentsInOrder) {
     expectThrows([&] { copy(c.src, c.srcPos, c.dst, c.dstPos, c.n); }, c.slot, "<none>");
     EXPECT_EQ(at(b, 0), "p");
   }
-  EXPECT_EQ(thrownBy([&] { copy(a, 3, b, 3, 0); }), nullptr) << "empty copy at the end";
+  EXPECT_EQ(thrownBy(ct, [&] { copy(a, 3, b, 3, 0); }), nullptr) << "empty copy at the end";
 }
 
 TEST_F(SystemNatives, ArraycopyOfReferencesHandlesOverlapAndSubtypes) {
@@ -244,7 +244,7 @@ TEST_F(SystemNatives, ArraycopyStoresEachElementThroughTheStoreCheck) {
                       v.keep(tarvosaException_newException(
                           ct, tarvosaVM_slotObject(v.vm, TARVOSA_SLOT_ERROR), NULL)));
   TarvosaObject dst = strings({"a", "b"});
-  TarvosaObject thrown = thrownBy([&] { copy(mixed, 0, dst, 0, 2); });
+  TarvosaObject thrown = thrownBy(ct, [&] { copy(mixed, 0, dst, 0, 2); });
   ASSERT_NE(thrown, nullptr);
   EXPECT_EQ(tarvosaObject_class(thrown),
             tarvosaVM_slotObject(v.vm, TARVOSA_SLOT_ARRAY_STORE_EXCEPTION));
@@ -252,7 +252,7 @@ TEST_F(SystemNatives, ArraycopyStoresEachElementThroughTheStoreCheck) {
   // Element classes that no element could fit: the first store fails.
   TarvosaObject errors = arrayOf("java/lang/Error", 1);
   tarvosaArray_setRef(ct, errors, 0, tarvosaArray_getRef(mixed, 1));
-  thrown = thrownBy([&] { copy(errors, 0, dst, 0, 1); });
+  thrown = thrownBy(ct, [&] { copy(errors, 0, dst, 0, 1); });
   ASSERT_NE(thrown, nullptr);
   EXPECT_EQ(at(dst, 0), "ok");
   // References never go into primitive arrays, nor primitives into reference arrays.
@@ -273,7 +273,7 @@ TEST_F(SystemNatives, ArraycopyKeepsScopedReferencesOutOfTheHeap) {
   for (const char* component : {"java/lang/String", "java/lang/Object"}) {
     TarvosaObject heapArray = arrayOf(component, 1);
     // The image lacks IllegalAssignmentError: whatever stands in for it must be thrown.
-    EXPECT_NE(thrownBy([&] { copy(scoped, 0, heapArray, 0, 1); }), nullptr) << component;
+    EXPECT_NE(thrownBy(ct, [&] { copy(scoped, 0, heapArray, 0, 1); }), nullptr) << component;
     EXPECT_EQ(tarvosaArray_getRef(heapArray, 0), nullptr) << component;
   }
   // Into an array of the same area the copy is plain.

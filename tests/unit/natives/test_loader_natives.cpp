@@ -69,23 +69,24 @@ TEST_F(LoaderNatives, DefinedClassIsFoundThroughItsLoaderOnly) {
 TEST_F(LoaderNatives, OnlyTheBootLoaderDefinesJavaPackages) {
   TarvosaObject loader = v.keep(v.newLoader());
   TarvosaObject bytes = bytesOf("cls/Marker");
-  TarvosaObject thrown = thrownBy([&] { define(loader, "java.lang.Marker", bytes); });
+  TarvosaObject thrown = thrownBy(ct, [&] { define(loader, "java.lang.Marker", bytes); });
   ASSERT_NE(thrown, nullptr);
   TarvosaObject text = tarvosaClass_objectAt(thrown, TARVOSA_THROWABLE_DETAIL_MESSAGE);
   EXPECT_EQ(ClassesVM::javaString(text),
             "only the boot loader may load classes in package java. ('java.lang.Marker')");
   EXPECT_EQ(Tar_java_lang_ClassLoader_findLoadedClass0(ct, loader, string("java.lang.Marker")),
             nullptr);
-  EXPECT_NE(thrownBy([&] { define(loader, "cls.Other", bytes); }), nullptr);
+  EXPECT_NE(thrownBy(ct, [&] { define(loader, "cls.Other", bytes); }), nullptr);
 }
 
 TEST_F(LoaderNatives, BootClassLookupAnswersNullForAbsentClasses) {
   EXPECT_EQ(Tar_java_lang_ClassLoader_findBootClass0(ct, string("java.lang.String")),
             tarvosaVM_slotObject(v.vm, TARVOSA_SLOT_STRING));
   TarvosaObject absent = NULL;
-  EXPECT_EQ(thrownBy([&] {
-              absent = Tar_java_lang_ClassLoader_findBootClass0(ct, string("prog.Absent"));
-            }),
+  EXPECT_EQ(thrownBy(ct,
+                     [&] {
+                       absent = Tar_java_lang_ClassLoader_findBootClass0(ct, string("prog.Absent"));
+                     }),
             nullptr);
   EXPECT_EQ(absent, nullptr);
   EXPECT_EQ(tarvosaException_getPending(ct), nullptr);
@@ -141,7 +142,7 @@ class ConstantPoolNatives : public NativesTest {
     return 0;
   }
   std::string message(const std::function<void()>& f) {
-    TarvosaObject thrown = thrownBy(f);
+    TarvosaObject thrown = thrownBy(ct, f);
     if (thrown == NULL) return "<no exception>";
     EXPECT_EQ(tarvosaObject_class(thrown),
               tarvosaVM_slotObject(v.vm, TARVOSA_SLOT_ILLEGAL_ARGUMENT_EXCEPTION));
@@ -223,7 +224,7 @@ TEST_F(ConstantPoolNatives, MemberEntriesIfLoadedAreNullUntilResolved) {
     }
     if (index == 0) continue;
     checked++;
-    TarvosaObject found = thrownBy([&] {
+    TarvosaObject found = thrownBy(ct, [&] {
       TarvosaObject member =
           tag == TARVOSA_CONSTANT_FIELDREF
               ? Tar_sun_reflect_ConstantPool_getFieldAtIfLoaded0(ct, NULL, holder, index)

@@ -268,7 +268,7 @@ TEST_F(MethodHandles, ResolveFailuresThrowTheirErrors) {
     TarvosaObject m = member(cls(c.clazz), c.name, c.type, c.kind);
     TarvosaObject caller = c.withCaller ? cls("Sub") : NULL;
     TarvosaObject thrown =
-        thrownBy([&] { Tar_java_lang_invoke_MethodHandleNatives_resolve(ct, m, caller); });
+        thrownBy(ct, [&] { Tar_java_lang_invoke_MethodHandleNatives_resolve(ct, m, caller); });
     ASSERT_NE(thrown, nullptr) << c.name;
     EXPECT_EQ(tarvosaObject_class(thrown), tarvosaVM_slotObject(vm(), c.slot)) << c.name;
     if (c.message != NULL) {
@@ -480,7 +480,7 @@ TEST_F(MethodHandles, CallSitesBootstrapOnceAndWrapLinkageErrors) {
   }
   TarvosaObject appendix = NULL;
   TarvosaObject wrapped =
-      thrownBy([&] { tarvosaMethodHandle_callSiteTarget(ct, m, sites[1], 1, &appendix); });
+      thrownBy(ct, [&] { tarvosaMethodHandle_callSiteTarget(ct, m, sites[1], 1, &appendix); });
   ASSERT_NE(wrapped, nullptr);
   EXPECT_EQ(tarvosaObject_class(wrapped),
             tarvosaVM_slotObject(vm(), TARVOSA_SLOT_BOOTSTRAP_METHOD_ERROR));

@@ -64,8 +64,8 @@ TEST_F(ObjectThreadNatives, WaitAndNotifyWithoutTheMonitorThrow) {
                TARVOSA_SLOT_ILLEGAL_MONITOR_STATE_EXCEPTION, "<none>");
   // Held, notify has no one to wake.
   ASSERT_EQ(tarvosaMonitor_enter(ct, lock), 0);
-  EXPECT_EQ(thrownBy([&] { Tar_java_lang_Object_notify(ct, lock); }), nullptr);
-  EXPECT_EQ(thrownBy([&] { Tar_java_lang_Object_notifyAll(ct, lock); }), nullptr);
+  EXPECT_EQ(thrownBy(ct, [&] { Tar_java_lang_Object_notify(ct, lock); }), nullptr);
+  EXPECT_EQ(thrownBy(ct, [&] { Tar_java_lang_Object_notifyAll(ct, lock); }), nullptr);
   EXPECT_EQ(Tar_java_lang_Thread_nativeHoldsLock(ct, lock), 1);
   tarvosaMonitor_exit(ct, lock);
   EXPECT_EQ(Tar_java_lang_Thread_nativeHoldsLock(ct, lock), 0);
@@ -101,7 +101,7 @@ TEST_F(ObjectThreadNatives, CloneCopiesFieldsIntoANewObject) {
     EXPECT_EQ(tarvosaGC_getField(copy, w), tarvosaGC_getField(original, w)) << "word " << w;
   // A String is not Cloneable. (Without CloneNotSupportedException in the image the error
   // of its lookup names it.)
-  TarvosaObject thrown = thrownBy([&] { Tar_java_lang_Object_clone(ct, v.string("s")); });
+  TarvosaObject thrown = thrownBy(ct, [&] { Tar_java_lang_Object_clone(ct, v.string("s")); });
   ASSERT_NE(thrown, nullptr);
   TarvosaObject text = tarvosaClass_objectAt(thrown, TARVOSA_THROWABLE_DETAIL_MESSAGE);
   std::string named =
@@ -123,13 +123,13 @@ TEST_F(ObjectThreadNatives, CloneFollowsTheAssignmentRule) {
     if (tarvosaGC_isRefField(ct->heap, original, w))
       tarvosaGC_setRefField(ct, original, w, scopedString);
   // (The image lacks IllegalAssignmentError: whatever stands in for it must be thrown.)
-  EXPECT_NE(thrownBy([&] { Tar_java_lang_Object_clone(ct, original); }), nullptr);
+  EXPECT_NE(thrownBy(ct, [&] { Tar_java_lang_Object_clone(ct, original); }), nullptr);
   // A String[] of the scope holding it, cloned into the heap.
   TarvosaObject array = v.keep(tarvosaInterpreter_newArray(
       ct, 2, tarvosaLoader_getArrayClass(ct, tarvosaVM_slotObject(v.vm, TARVOSA_SLOT_STRING))));
   placeInScope(array);
   tarvosaArray_setRef(ct, array, 1, scopedString);
-  EXPECT_NE(thrownBy([&] { Tar_java_lang_Object_clone(ct, array); }), nullptr);
+  EXPECT_NE(thrownBy(ct, [&] { Tar_java_lang_Object_clone(ct, array); }), nullptr);
   // Heap references clone freely.
   tarvosaArray_setRef(ct, array, 1, v.string("heap"));
   TarvosaObject copy = Tar_java_lang_Object_clone(ct, array);

@@ -152,7 +152,7 @@ TEST_F(RealtimeNatives, WaitChecksItsArgumentsAndTheMonitor) {
   v.vm->slots[TARVOSA_SLOT_PREALLOCATED_INTERRUPTED] = tarvosaGC_toWord(marker);
   ASSERT_EQ(tarvosaMonitor_enter(ct, lock), 0);
   ct->asyncException = marker;
-  TarvosaObject thrown = thrownBy(wait(lock, clock, 1, 0, 0));
+  TarvosaObject thrown = thrownBy(ct, wait(lock, clock, 1, 0, 0));
   ASSERT_NE(thrown, nullptr);
   EXPECT_EQ(tarvosaObject_class(thrown),
             tarvosaVM_slotObject(v.vm, TARVOSA_SLOT_INTERRUPTED_EXCEPTION));

@@ -73,7 +73,7 @@ class ReflectInvoke : public ReflectTest {
   }
   // The exception f throws: an InvocationTargetException whose target has the class in slot.
   void expectWrapped(const std::function<void()>& f, int causeSlot) {
-    TarvosaObject thrown = thrownBy(f);
+    TarvosaObject thrown = thrownBy(ct, f);
     ASSERT_NE(thrown, nullptr);
     EXPECT_EQ(tarvosaObject_class(thrown),
               tarvosaVM_slotObject(vm(), TARVOSA_SLOT_INVOCATION_TARGET_EXCEPTION));
@@ -203,7 +203,7 @@ TEST_F(ReflectInvoke, ClassIsInitialisedFirst) {
   EXPECT_EQ(boxed(invoke(get, NULL, {}), kInt), 7);
   TarvosaObject failing = v.keep(method("prog/ReflectedFailing", "get", "()I", {}, primitive('I')));
   TarvosaObject none = args({});
-  TarvosaObject thrown = thrownBy([&] { call(failing, NULL, none); });
+  TarvosaObject thrown = thrownBy(ct, [&] { call(failing, NULL, none); });
   ASSERT_NE(thrown, nullptr);
   EXPECT_EQ(tarvosaObject_class(thrown),
             tarvosaVM_slotObject(vm(), TARVOSA_SLOT_EXCEPTION_IN_INITIALIZER_ERROR));

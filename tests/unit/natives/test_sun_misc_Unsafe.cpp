@@ -369,7 +369,8 @@ TEST_F(UnsafeMemory, NativeBlocksAndTheirRefusals) {
   Tar_sun_misc_Unsafe_freeMemory(ct, NULL, freed);
   expectThrows([&] { Tar_sun_misc_Unsafe_freeMemory(ct, NULL, freed); }, illegal, "<none>");
   expectThrows([&] { Tar_sun_misc_Unsafe_freeMemory(ct, NULL, b + 8); }, illegal, "<none>");
-  Obj thrown = thrownBy([&] { Tar_sun_misc_Unsafe_allocateMemory(ct, NULL, INT64_C(1) << 50); });
+  Obj thrown =
+      thrownBy(ct, [&] { Tar_sun_misc_Unsafe_allocateMemory(ct, NULL, INT64_C(1) << 50); });
   ASSERT_NE(thrown, nullptr);
   EXPECT_EQ(tarvosaObject_class(thrown),
             tarvosaVM_slotObject(v.vm, TARVOSA_SLOT_OUT_OF_MEMORY_ERROR));

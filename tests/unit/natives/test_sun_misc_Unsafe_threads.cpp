@@ -79,7 +79,7 @@ TEST_F(UnsafeThreads, ParkThrowsAStopRequest) {
   Obj stop = newThrowable();
   tarvosaGC_setRefField(ct, ct->javaThread, kThrowOnStop, stop);
   ct->parkPermit = 1;
-  EXPECT_EQ(thrownBy([&] { Tar_sun_misc_Unsafe_park(ct, NULL, 0, 0); }), stop);
+  EXPECT_EQ(thrownBy(ct, [&] { Tar_sun_misc_Unsafe_park(ct, NULL, 0, 0); }), stop);
   EXPECT_EQ(ct->parkPermit, 0);
   EXPECT_EQ(tarvosaClass_objectAt(ct->javaThread, kThrowOnStop), stop);
 }
@@ -94,7 +94,7 @@ TEST_F(UnsafeThreads, MonitorsEnterAgainAndExitOnce) {
     Tar_sun_misc_Unsafe_monitorExit(ct, NULL, lock);
   }
   EXPECT_FALSE(tarvosaMonitor_isOwner(ct, lock));
-  Obj thrown = thrownBy([&] { Tar_sun_misc_Unsafe_monitorExit(ct, NULL, lock); });
+  Obj thrown = thrownBy(ct, [&] { Tar_sun_misc_Unsafe_monitorExit(ct, NULL, lock); });
   ASSERT_NE(thrown, nullptr);
   EXPECT_EQ(tarvosaObject_class(thrown),
             tarvosaVM_slotObject(v.vm, TARVOSA_SLOT_ILLEGAL_MONITOR_STATE_EXCEPTION));
@@ -125,8 +125,8 @@ TEST_F(UnsafeThreads, ClassesAreInitialisedOnDemandAndInstancesMadeWithoutConstr
 
 TEST_F(UnsafeThreads, ThrowExceptionThrowsItsArgumentAndNullAsNullPointerException) {
   Obj t = newThrowable();
-  EXPECT_EQ(thrownBy([&] { Tar_sun_misc_Unsafe_throwException(ct, NULL, t); }), t);
-  Obj thrown = thrownBy([&] { Tar_sun_misc_Unsafe_throwException(ct, NULL, NULL); });
+  EXPECT_EQ(thrownBy(ct, [&] { Tar_sun_misc_Unsafe_throwException(ct, NULL, t); }), t);
+  Obj thrown = thrownBy(ct, [&] { Tar_sun_misc_Unsafe_throwException(ct, NULL, NULL); });
   ASSERT_NE(thrown, nullptr);
   EXPECT_EQ(tarvosaObject_class(thrown),
             tarvosaVM_slotObject(v.vm, TARVOSA_SLOT_NULL_POINTER_EXCEPTION));

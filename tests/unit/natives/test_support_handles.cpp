@@ -62,7 +62,7 @@ TEST_F(SupportHandles, AllocationHandlerMustMapAnObjectToAnObject) {
         [=, this] { Tar_com_orvel_tarvosa_lang_AllocationHandler_setAllocationHandler0(ct, t, m); };
   };
   ct->quotaUnlimited = 1;
-  EXPECT_EQ(thrownBy(set(thread, same)), nullptr);
+  EXPECT_EQ(thrownBy(ct, set(thread, same)), nullptr);
   EXPECT_EQ(handlerOf(thread), tarvosaReflect_getMember(ct, same));
   EXPECT_EQ(ct->quotaUnlimited, 0);
   for (TarvosaObject bad : {divide, plus}) {
@@ -71,7 +71,7 @@ TEST_F(SupportHandles, AllocationHandlerMustMapAnObjectToAnObject) {
     EXPECT_EQ(handlerOf(thread), tarvosaReflect_getMember(ct, same));
   }
   expectThrows(set(NULL, same), TARVOSA_SLOT_NULL_POINTER_EXCEPTION, "thread is null");
-  EXPECT_EQ(thrownBy(set(thread, NULL)), nullptr);
+  EXPECT_EQ(thrownBy(ct, set(thread, NULL)), nullptr);
   EXPECT_EQ(handlerOf(thread), nullptr);
 }
 
@@ -99,12 +99,14 @@ TEST_F(SupportHandles, LibraryAndModuleHandlesAreCheckedBeforeUse) {
       [&] { Tar_java_lang_ClassLoader_getLibrarySymbolAddress0(ct, bogus, v.string("x")); },
       TARVOSA_SLOT_ILLEGAL_ARGUMENT_EXCEPTION, "not a loaded library");
   EXPECT_EQ(tarvosaJNI_unloadLibrary(ct, library), 1);
-  EXPECT_EQ(thrownBy([&] { Tar_com_orvel_tarvosa_lang_ModuleLoader_unload(ct, module); }), nullptr);
+  EXPECT_EQ(thrownBy(ct, [&] { Tar_com_orvel_tarvosa_lang_ModuleLoader_unload(ct, module); }),
+            nullptr);
   EXPECT_EQ(tarvosaJNI_findLibrary(ct, module), nullptr);
   expectThrows([&] { Tar_com_orvel_tarvosa_lang_ModuleLoader_unload(ct, module); },
                TARVOSA_SLOT_ILLEGAL_ARGUMENT_EXCEPTION, "not a loaded module");
   EXPECT_NE(
-      thrownBy([&] { Tar_com_orvel_tarvosa_lang_ModuleLoader_load(ct, v.string("/no/such.so")); }),
+      thrownBy(ct,
+               [&] { Tar_com_orvel_tarvosa_lang_ModuleLoader_load(ct, v.string("/no/such.so")); }),
       nullptr);
 }
 
@@ -126,7 +128,7 @@ TEST_F(SupportHandles, ModulesBindNativesByPositionUntilUnloaded) {
   TarvosaObject calls = v.programClass("prog/NativeCalls");
   ASSERT_EQ(tarvosaClass_loader(calls), nullptr);
   EXPECT_EQ(run("ints"), "42") << "bound by its JNI name: a module is a boot library";
-  EXPECT_EQ(thrownBy(registerClass(module, calls)), nullptr);
+  EXPECT_EQ(thrownBy(ct, registerClass(module, calls)), nullptr);
   EXPECT_EQ(run("ints"), "38");
   EXPECT_EQ(run("unbound"), "0");
   expectThrows(registerClass(module, v.programClass("prog/Out")),
@@ -134,14 +136,16 @@ TEST_F(SupportHandles, ModulesBindNativesByPositionUntilUnloaded) {
                "module binding 0 names no native method of prog.Out");
   expectThrows(registerClass(module, NULL), TARVOSA_SLOT_NULL_POINTER_EXCEPTION, "class is null");
 
-  EXPECT_EQ(thrownBy([&] { Tar_com_orvel_tarvosa_lang_ModuleLoader_unload(ct, module); }), nullptr);
+  EXPECT_EQ(thrownBy(ct, [&] { Tar_com_orvel_tarvosa_lang_ModuleLoader_unload(ct, module); }),
+            nullptr);
   EXPECT_EQ(run("ints"), "java/lang/UnsatisfiedLinkError");
   EXPECT_EQ(run("unbound"), "3");
 
   int64_t plain = Tar_com_orvel_tarvosa_lang_ModuleLoader_load(ct, v.string("libm.so.6"));
   expectThrows(registerClass(plain, calls), TARVOSA_SLOT_UNSATISFIED_LINK_ERROR,
                "module has no tarvosaModuleTable");
-  EXPECT_EQ(thrownBy([&] { Tar_com_orvel_tarvosa_lang_ModuleLoader_unload(ct, plain); }), nullptr);
+  EXPECT_EQ(thrownBy(ct, [&] { Tar_com_orvel_tarvosa_lang_ModuleLoader_unload(ct, plain); }),
+            nullptr);
 }
 
 // ---- Resources as buffers ---------------------------------------------------------------------

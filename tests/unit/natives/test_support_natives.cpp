@@ -298,15 +298,15 @@ TEST_F(SupportNatives, PendingAsynchronousExceptionIsThrown) {
     Tar_com_orvel_tarvosa_realtime_LowLevelRTSJ_throwPendingAsynchronouslyInterruptedException(ct);
   };
   ct->asyncException = NULL;
-  EXPECT_EQ(thrownBy(run), nullptr);
+  EXPECT_EQ(thrownBy(ct, run), nullptr);
   TarvosaObject marker = tarvosaException_newException(
       ct, tarvosaVM_slotObject(v.vm, TARVOSA_SLOT_INTERRUPTED_EXCEPTION), NULL);
   v.vm->slots[TARVOSA_SLOT_PREALLOCATED_INTERRUPTED] = tarvosaGC_toWord(v.keep(marker));
   ct->asyncException = marker;
-  EXPECT_EQ(thrownBy(run), nullptr);
+  EXPECT_EQ(thrownBy(ct, run), nullptr);
   TarvosaObject error = v.keep(tarvosaException_newException(
       ct, tarvosaVM_slotObject(v.vm, TARVOSA_SLOT_INTERNAL_ERROR), NULL));
   ct->asyncException = error;
-  EXPECT_EQ(thrownBy(run), error);
+  EXPECT_EQ(thrownBy(ct, run), error);
   ct->asyncException = NULL;
 }
