@@ -13,6 +13,7 @@
 #include "tarvosa/platform.h"
 #include "tarvosa/priority.h"
 #include "tarvosa/resources.h"
+#include "tarvosa/socket.h"
 #include "tarvosa/thread_life.h"
 #include "tarvosa/vm.h"
 
@@ -153,8 +154,10 @@ int32_t tarvosaVM_runThreadSteps(TarvosaVMData* vm, int32_t phase) {
 }
 
 void tarvosaVM_terminatePoolThreads(TarvosaVMData* vm) {
-  // Sockets are the class library's descriptors: a thread blocked on one is woken by
+  // The VM's own sockets and the selectors' wake-up handles wake their waiters first. Sockets
+  // of the class library are its descriptors: a thread blocked on one is woken by
   // tarvosaJavaThread_terminate. The registry stops taking new entries; no kind is released yet.
+  tarvosaResourcesSocket_interruptAll();
   tarvosaResources_shutdown(REGISTRY_STOP_KIND);
   int32_t error = tarvosaJavaThread_terminateStartedThreads(vm);
   if (error != 0) exitWithoutCleanup(error);

@@ -7,21 +7,22 @@
 #include "tarvosa/launch.h"
 #include "tarvosa/os_thread.h"
 #include "tarvosa/platform.h"
+#include "tarvosa/socket.h"
 
 // The hooks fetched when the layers start, kept for their undo.
 static TarvosaGraphicsHooks graphicsHooks;
 
-// On Linux most layers have nothing to do: the string heap is a counter, the wall clock needs
-// no epoch base, descriptors are binary already, sockets need no library start-up, platform
-// signals are eventfds made on demand and the timer resolution is fine already. Only
-// "affinity" does real work: it pins the launcher thread, whose affinity the VM's threads
-// inherit.
+// On Linux most layers have little to do: the string heap is a counter, the wall clock needs
+// no epoch base, descriptors are binary already ("file" raises their limit), "network" only
+// keeps SIGPIPE from ending the process, platform signals are eventfds made on demand and the
+// timer resolution is fine already. "affinity" pins the launcher thread, whose affinity the
+// VM's threads inherit.
 static int32_t layerResult(int32_t ok) { return ok ? 0 : TARVOSA_ERROR_NATIVE_INIT; }
 static int32_t startGeneral(void*) { return layerResult(tarvosaOS_initGeneralSupport()); }
 static void undoGeneral(void*) { tarvosaOS_destroyStringHeap(); }
 static int32_t startTime(void*) { return layerResult(tarvosaTime_init()); }
 static int32_t startFile(void*) { return layerResult(tarvosaOS_initFileSupport()); }
-static int32_t startNetwork(void*) { return 0; }
+static int32_t startNetwork(void*) { return layerResult(tarvosaResourcesSocket_startup()); }
 static int32_t startGraphics(void* args) {
   if (graphicsHooks.init == NULL) return 0;
   return layerResult(graphicsHooks.init(static_cast<TarvosaLauncherArgs*>(args)));

@@ -1,10 +1,11 @@
-// Files over descriptors: open with the class library's flags, read, write, length, bytes
-// available, existence, disk space and mapping.
+// Files over descriptors: the descriptor limit, open with the class library's flags, read,
+// write, length, bytes available, existence, disk space and mapping.
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -19,7 +20,16 @@ static int32_t fail() {
   return 0;
 }
 
-int32_t tarvosaOS_initFileSupport() { return 1; }
+// The "file" layer: descriptors up to the hard limit, as the java launcher allows on Linux (the
+// soft limit is often 1,024). A limit that cannot be raised is kept: it is no reason to stop.
+int32_t tarvosaOS_initFileSupport() {
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+  }
+  return 1;
+}
 
 // Access and disposition as the flag table gives them; later dispositions override earlier.
 static int openFlagsFor(int32_t flags) {

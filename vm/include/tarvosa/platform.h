@@ -6,7 +6,8 @@
 
 struct TarvosaThreadContext;
 
-// Start-up layers "general" and "file"; each returns 1.
+// Start-up layers "general" and "file" (which raises the descriptor limit to the hard limit);
+// each returns 1.
 int32_t tarvosaOS_initGeneralSupport();
 void tarvosaOS_destroyStringHeap();
 int32_t tarvosaOS_initFileSupport();
