@@ -3,6 +3,7 @@
 #   PREFIX.out   standard output, always compared
 #   PREFIX.err   standard error, compared when the file exists
 #   PREFIX.exit  the exit code when the file exists, else 0
+# Exit code 77 without PREFIX.exit: the program skipped itself; its output is shown.
 # Usage: run_program.sh PREFIX COMMAND [ARGUMENT...]
 set -u
 expected="$1"
@@ -12,6 +13,11 @@ trap 'rm -rf "$actual"' EXIT
 
 "$@" >"$actual/out" 2>"$actual/err"
 code=$?
+# A program that cannot run here says why and exits with 77, which CTest counts as skipped.
+if [ "$code" -eq 77 ] && [ ! -f "$expected.exit" ]; then
+  cat "$actual/out"
+  exit 77
+fi
 
 status=0
 if ! diff -u "$expected.out" "$actual/out"; then

@@ -1,8 +1,17 @@
 // The native interface's shared routines: the copy chosen by element kind, the empty string, and
-// the native-stack check of natives with large stack buffers.
+// the native-stack check of natives with large stack buffers, the file transfers among them.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "jni/jni_fixture.h"
+
+// The VM's natives of the file streams' bulk transfers.
+extern "C" {
+jint JNICALL Java_java_io_FileInputStream_readBytes(JNIEnv*, jobject, jbyteArray, jint, jint);
+jint JNICALL Java_java_io_RandomAccessFile_readBytes(JNIEnv*, jobject, jbyteArray, jint, jint);
+void JNICALL Java_java_io_RandomAccessFile_writeBytes(JNIEnv*, jobject, jbyteArray, jint, jint);
+}
 
 namespace {
 
@@ -104,6 +113,34 @@ TEST_F(JniShared, EnsureCStackNeedsMoreStackLeftThanAsked) {
   EXPECT_EQ(pendingClassName(), "java/lang/StackOverflowError");
   EXPECT_EQ(ct->state, TARVOSA_STATE_NATIVE);
   ct->nativeStackLimit = limit;
+}
+
+// With less than 8 KB of native stack left, the file transfers throw before they touch their
+// stream (NULL here) or their buffer.
+TEST_F(JniShared, TheBulkFileTransfersCheckTheNativeStackFirst) {
+  struct Case {
+    const char* what;
+    std::function<jint()> transfer;
+  } cases[] = {
+      {"FileInputStream.readBytes",
+       [&] { return Java_java_io_FileInputStream_readBytes(env, nullptr, nullptr, 0, 8); }},
+      {"RandomAccessFile.readBytes",
+       [&] { return Java_java_io_RandomAccessFile_readBytes(env, nullptr, nullptr, 0, 8); }},
+      {"RandomAccessFile.writeBytes",
+       [&] {
+         Java_java_io_RandomAccessFile_writeBytes(env, nullptr, nullptr, 0, 8);
+         return 0;
+       }},
+  };
+  uintptr_t limit = ct->nativeStackLimit;
+  for (const Case& c : cases) {
+    volatile char here = 0;
+    ct->nativeStackLimit = reinterpret_cast<uintptr_t>(&here) - 4096;
+    EXPECT_EQ(c.transfer(), 0) << c.what;
+    ct->nativeStackLimit = limit;
+    EXPECT_EQ(pendingClassName(), "java/lang/StackOverflowError") << c.what;
+    env->ExceptionClear();
+  }
 }
 
 }  // namespace

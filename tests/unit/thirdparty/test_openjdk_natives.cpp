@@ -1,9 +1,15 @@
 // The OpenJDK natives compiled with this build's flags: StrictMath's fdlibm reads the halves of
-// a double in the target's byte order, and the zip checksums run on the system zlib.
+// a double in the target's byte order, the zip checksums run on the system zlib, and zip_util
+// closes a zip's descriptor through the VM's registry.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <jni.h>
+#include <stdio.h>
+#include <unistd.h>
 
 #include <cmath>
+
+#include "core/registry_fixture.h"
 
 extern "C" {
 jdouble JNICALL Java_java_lang_StrictMath_cos(JNIEnv*, jclass, jdouble);
@@ -17,6 +23,10 @@ jdouble JNICALL Java_java_lang_StrictMath_hypot(JNIEnv*, jclass, jdouble, jdoubl
 jdouble JNICALL Java_java_lang_StrictMath_IEEEremainder(JNIEnv*, jclass, jdouble, jdouble);
 jint JNICALL Java_java_util_zip_CRC32_update(JNIEnv*, jclass, jint, jint);
 jint JNICALL Java_java_util_zip_Adler32_update(JNIEnv*, jclass, jint, jint);
+struct jzfile;
+jzfile* ZIP_Open(const char* name, char** message);
+void ZIP_Close(jzfile* zip);
+jint JNICALL tarvosaZipFile_closeFile(jint fd);
 }
 
 namespace {
@@ -46,6 +56,35 @@ TEST(ZipChecksums, OneByteUpdatesRunOnZlib) {
   EXPECT_EQ(static_cast<uint32_t>(Java_java_util_zip_CRC32_update(nullptr, nullptr, 0, 'a')),
             0xE8B7BE43u);
   EXPECT_EQ(Java_java_util_zip_Adler32_update(nullptr, nullptr, 1, 'a'), 0x00620062);
+}
+
+// A zip of no entries: its end record alone.
+std::string writeEmptyZip() {
+  char path[] = "/tmp/tarvosa-zip-XXXXXX";
+  int fd = mkstemp(path);
+  static const unsigned char end[22] = {'P', 'K', 5, 6};
+  EXPECT_EQ(write(fd, end, sizeof end), static_cast<ssize_t>(sizeof end));
+  close(fd);
+  return path;
+}
+
+using ZipDescriptors = RegistryTest;
+
+// The descriptor is registered while the zip is open and closed once, with its registration;
+// one that was never registered is closed all the same.
+TEST_F(ZipDescriptors, ClosingAZipDropsItsRegistrationWithItsDescriptor) {
+  std::string path = writeEmptyZip();
+  char* message = nullptr;
+  jzfile* zip = ZIP_Open(path.c_str(), &message);
+  ASSERT_NE(zip, nullptr) << (message != nullptr ? message : "");
+  EXPECT_EQ(liveEntries(TARVOSA_RESOURCE_FILE), 1);
+  ZIP_Close(zip);
+  EXPECT_EQ(liveEntries(TARVOSA_RESOURCE_FILE), 0);
+  int next = open(path.c_str(), O_RDONLY);
+  ASSERT_GE(next, 0);
+  EXPECT_EQ(tarvosaZipFile_closeFile(next), 0);
+  EXPECT_EQ(fcntl(next, F_GETFD), -1) << "closed though never registered";
+  unlink(path.c_str());
 }
 
 }  // namespace
