@@ -11,11 +11,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "heap/heap_setup.h"
 #include "tarvosa/alloc.h"
 #include "tarvosa/array.h"
-#include "tarvosa/hooks.h"
-#include "tarvosa/low_region.h"
-#include "tarvosa/vm.h"
 
 namespace {
 
@@ -41,27 +39,18 @@ struct BenchHeap {
 
   BenchHeap() {
     // Everything a heap word may point to comes from the low region.
-    void* memory = tarvosaLow_allocAligned(kHeapBytes, 4096);
+    uint8_t* memory = static_cast<uint8_t*>(tarvosaLow_allocAligned(kHeapBytes, 4096));
     if (memory == NULL) abort();
     memset(memory, 0, kHeapBytes);  // committed up front, as start-up commits the heap
-    uint32_t low = tarvosaGC_toWord(memory);
-    uint8_t* table = static_cast<uint8_t*>(tarvosaLow_allocZeroed(kHeapBytes >> 12, 0));
-    tarvosaVM_fillHooks();  // as start-up fills them before the VM record
-    vm = static_cast<TarvosaVMData*>(tarvosaLow_allocZeroed(sizeof(TarvosaVMData), 0));
-    ct =
-        static_cast<TarvosaThreadContext*>(tarvosaLow_allocZeroed(sizeof(TarvosaThreadContext), 0));
-    ct->vm = vm;
-    ct->threadIndex = 1;
-    heap = &vm->heap;
-    TarvosaHeapSetup setup = {};
-    setup.start = static_cast<uint8_t*>(memory);
-    setup.capacityEnd = setup.initialEnd = setup.start + kHeapBytes;
-    setup.pageTableBuffer = table;
-    setup.pageLow = low;
-    setup.pageHigh = low + kHeapBytes;
-    setup.reservePercent = 10;
-    setup.refMapSlots = 64;
-    if (!tarvosaGC_init(ct, heap, &setup)) abort();
+    uint8_t* table =
+        static_cast<uint8_t*>(tarvosaLow_allocZeroed(tarvosaGC_bytesToPages(kHeapBytes), 0));
+    TestHeapOptions options;
+    options.capacityBytes = options.initialBytes = kHeapBytes;
+    HeapRecords r = setUpHeap(options, memory, table);
+    if (r.initResult == 0) abort();
+    vm = r.vm;
+    ct = r.ct;
+    heap = r.heap;
     keep = tarvosaGC_addRoot(ct, NULL);
     ring = tarvosaAlloc_allocRefArray(ct, kRing);
     if (ring == NULL || tarvosaGC_addRoot(ct, ring) == NULL) abort();

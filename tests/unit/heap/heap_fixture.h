@@ -1,5 +1,5 @@
-// A test heap: aligned heap memory and its page table, a VM record and a main thread context,
-// set up by tarvosaGC_init. Tests of every unit that allocates build on it.
+// A test heap: aligned heap memory and its page table, with the VM record and main thread
+// context that setUpHeap makes over them. Tests of every unit that allocates build on it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,12 +9,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "heap/heap_setup.h"
 #include "tarvosa/alloc.h"
 #include "tarvosa/array.h"
-#include "tarvosa/hooks.h"
-#include "tarvosa/low_region.h"
 #include "tarvosa/resources.h"
-#include "tarvosa/vm.h"
 
 // The stress build completes a cycle at every allocation: tests that count collector work
 // leave those counts out there, and every object a test keeps across an allocation is rooted.
@@ -30,53 +28,16 @@ inline void ensureResourceRegistry() {
   TARVOSA_UNUSED(made);
 }
 
-struct TestHeapOptions {
-  uint32_t capacityBytes = 1u << 20;  // reserved heap memory
-  uint32_t initialBytes = 1u << 20;   // part made usable at once
-  int32_t mapSlots = 64;              // the main thread's reference map
-  int64_t immortalBytes = 0;
-  int64_t scopedBytes = 0;
-  int32_t fixedRate = 0;
-  int32_t incrementMode = 0;
-  int32_t constantWork = 0;
-  int32_t reservePercent = 10;
-};
-
-// The hook records, filled once per test program as start-up fills them before the VM record.
-inline void ensureHooks() {
-  static bool filled = (tarvosaVM_fillHooks(), true);
-  TARVOSA_UNUSED(filled);
-}
-
 class TestHeap {
  public:
   explicit TestHeap(const TestHeapOptions& options = TestHeapOptions()) {
-    ensureHooks();
     memory = allocate(options.capacityBytes);
-    uint32_t low = tarvosaGC_toWord(memory);
-    uint32_t pages = tarvosaGC_bytesToPages(options.capacityBytes);
-    pageTable = zeroed(pages);
-    vm = static_cast<TarvosaVMData*>(tarvosaLow_allocZeroed(sizeof(TarvosaVMData), 0));
-    ct =
-        static_cast<TarvosaThreadContext*>(tarvosaLow_allocZeroed(sizeof(TarvosaThreadContext), 0));
-    ct->vm = vm;
-    ct->threadIndex = 1;
-    heap = &vm->heap;
-    TarvosaHeapSetup setup = {};
-    setup.start = memory;
-    setup.capacityEnd = memory + options.capacityBytes;
-    setup.initialEnd = memory + options.initialBytes;
-    setup.pageTableBuffer = pageTable;
-    setup.pageLow = low;
-    setup.pageHigh = low + pages * 4096;
-    setup.fixedRate = options.fixedRate;
-    setup.incrementMode = options.incrementMode;
-    setup.constantWork = options.constantWork;
-    setup.reservePercent = options.reservePercent;
-    setup.refMapSlots = options.mapSlots;
-    setup.immortalBytes = options.immortalBytes;
-    setup.scopedBytes = options.scopedBytes;
-    initResult = tarvosaGC_init(ct, heap, &setup);
+    pageTable = zeroed(tarvosaGC_bytesToPages(options.capacityBytes));
+    HeapRecords r = setUpHeap(options, memory, pageTable);
+    vm = r.vm;
+    ct = r.ct;
+    heap = r.heap;
+    initResult = r.initResult;
   }
 
   ~TestHeap() {
