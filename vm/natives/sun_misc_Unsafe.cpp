@@ -111,9 +111,10 @@ static uint8_t* arrayValueAddress(TarvosaObject array, int64_t pos, int32_t widt
 }
 
 // References live only in arrays of references, primitive values only in primitive arrays; the
-// caller keeps inside the element data.
-static void checkArrayAccess(TarvosaThreadContext* ct, TarvosaObject array, int64_t pos,
-                             int32_t width, bool isRef) {
+// caller keeps inside the element data (pos and width serve that assertion only).
+static void checkArrayAccess(TarvosaThreadContext* ct, TarvosaObject array,
+                             [[maybe_unused]] int64_t pos, [[maybe_unused]] int32_t width,
+                             bool isRef) {
   int32_t elementWidth = primitiveArrayWidth(array);
   if (isRef && elementWidth != 0) tarvosaException_throwInternalErrorText(ct, NOT_REF_ARRAY);
   if (!isRef && elementWidth == 0) tarvosaException_throwInternalErrorText(ct, NOT_INT_ARRAY);
