@@ -98,8 +98,7 @@ int32_t tarvosaClass_annotationsContain(TarvosaThreadContext* ct, TarvosaObject 
   return 0;
 }
 
-// ---- Annotation bytes of members
-// -------------------------------------------------------------------
+// ---- Annotation bytes of members ----------------------------------------------------------------
 
 static int32_t positionInList(TarvosaObject first, TarvosaObject member) {
   int32_t position = 0;

@@ -5,8 +5,7 @@
 #include "classes_internal.h"
 #include "tarvosa/jstring.h"
 
-// ---- Type ids and signatures
-// -----------------------------------------------------------------------
+// ---- Type ids and signatures --------------------------------------------------------------------
 
 struct TypeIdRow {
   int32_t id;
@@ -76,8 +75,7 @@ int32_t tarvosaClass_returnTypeId(TarvosaThreadContext* ct, TarvosaObject method
   return tarvosaClass_typeIdOfSignatureChar(tarvosaUTF8_byteAt(ct, signature, pos + 1));
 }
 
-// ---- Members by name
-// ---------------------------------------------------------------------------------
+// ---- Members by name ----------------------------------------------------------------------------
 
 int32_t tarvosaClass_memberMatches(TarvosaThreadContext* ct, TarvosaObject member, const char* name,
                                    const char* signature) {
@@ -204,8 +202,7 @@ int32_t tarvosaClass_isOverloadedNative(TarvosaThreadContext* ct, TarvosaObject 
   return 0;
 }
 
-// ---- Packed lists and per-member tables
-// --------------------------------------------------------------
+// ---- Packed lists and per-member tables ---------------------------------------------------------
 
 int32_t tarvosaClass_packedCount(TarvosaThreadContext* ct, TarvosaObject record, int32_t word) {
   if (tarvosaClasses_isRefField(ct, record, word)) {
@@ -321,8 +318,7 @@ int32_t tarvosaClass_jsrReturnAddressCount(TarvosaObject method) {
   return sites == NULL ? 0 : tarvosaArray_length(sites);
 }
 
-// ---- Names as strings
-// ----------------------------------------------------------------------------------
+// ---- Names as strings ---------------------------------------------------------------------------
 
 TarvosaObject tarvosaClass_getNameString(TarvosaThreadContext* ct, TarvosaObject cls) {
   return tarvosaString_fromUTF8Ex(ct, 1, tarvosaClass_name(cls), NULL, 0, -1);

@@ -19,8 +19,7 @@ int32_t tarvosaClassReader_needItems(const TarvosaClassParse* p, int32_t count, 
   return tarvosaClassReader_formatError(p, "class file too short or too long for '%C'");
 }
 
-// ---- Version, flags and name
-// ------------------------------------------------------------------------
+// ---- Version, flags and name --------------------------------------------------------------------
 
 static int32_t readVersion(TarvosaClassParse* p) {
   TarvosaThreadContext* ct = p->ct;
@@ -77,8 +76,7 @@ static int32_t readThisClass(TarvosaClassParse* p) {
   return 0;
 }
 
-// ---- The classes this thread is reading
-// ----------------------------------------------------------
+// ---- The classes this thread is reading ---------------------------------------------------------
 
 // The thread's list lives in a permanent root node (word 3: a reference array).
 static TarvosaObject readingList(TarvosaThreadContext* ct) {
@@ -132,8 +130,7 @@ static void cutReading(TarvosaThreadContext* ct, int32_t count) {
   ct->loadingClassCount = count;
 }
 
-// ---- Super class and interfaces
-// --------------------------------------------------------------------
+// ---- Super class and interfaces -----------------------------------------------------------------
 
 static int32_t mayLackSuper(TarvosaClassParse* p) {
   TarvosaUTF8 name = tarvosaClass_name(p->cls);
@@ -219,8 +216,7 @@ static int32_t resolveInterfaces(TarvosaClassParse* p) {
   return 0;
 }
 
-// ---- The steps
-// -----------------------------------------------------------------------------------------
+// ---- The steps ----------------------------------------------------------------------------------
 
 // Members, attributes and the method table change shared data: they run under the class-data
 // monitor.

@@ -2,8 +2,7 @@
 // values of a method (argument slots, max_locals, code, table index, lines, local variables).
 #include "classes_internal.h"
 
-// ---- Names
-// ---------------------------------------------------------------------------------------
+// ---- Names --------------------------------------------------------------------------------------
 
 // An image member points at the big-endian NameAndType index of its entry in the image; that
 // pool entry holds name << 16 | descriptor. A heap member holds the pair itself.
@@ -48,8 +47,7 @@ int32_t tarvosaClass_newMethodWrapper(TarvosaThreadContext* ct, TarvosaObject me
   return 0;
 }
 
-// ---- Image methods
-// --------------------------------------------------------------------------------
+// ---- Image methods ------------------------------------------------------------------------------
 
 // The compressed numbers after an image method's NameAndType index: 1 argument slots, 2 adapter
 // index, 3 attribute bits, 4 max_locals (the first item of the code block).
@@ -118,8 +116,7 @@ const uint8_t* tarvosaClass_methodBytecode(TarvosaThreadContext* ct, TarvosaObje
   return codeData + pos;
 }
 
-// ---- Table index, bytecode
-// ------------------------------------------------------------------------
+// ---- Table index, bytecode ----------------------------------------------------------------------
 
 int32_t tarvosaClass_methodTableIndex(TarvosaObject method) {
   uint32_t index = tarvosaClass_memberFlags(method) >> TARVOSA_METHOD_TABLE_INDEX_SHIFT;
@@ -168,8 +165,7 @@ int32_t tarvosaClass_majorVersion(TarvosaObject cls) {
          TARVOSA_CLASS_VERSION_BASE;
 }
 
-// ---- Lines and local variables
-// --------------------------------------------------------------------
+// ---- Lines and local variables ------------------------------------------------------------------
 
 // An image method's line table stays in its class data (entries sorted by pc, a closing entry
 // beyond any code last): the position of its count after the code block, or -1.

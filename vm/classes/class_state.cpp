@@ -7,8 +7,7 @@
 #include "tarvosa/jstring.h"
 #include "tarvosa/print.h"
 
-// ---- Flags and states
-// ----------------------------------------------------------------------------
+// ---- Flags and states ---------------------------------------------------------------------------
 
 static void setStateWord(TarvosaObject cls, uint32_t word) {
   tarvosaGC_setField(cls, TARVOSA_CLASS_STATE_AND_ACCESS, word);
@@ -90,8 +89,7 @@ int32_t tarvosaClass_setError(TarvosaThreadContext* ct, int32_t code, const char
   return tarvosaError_setString(ct, code, message);
 }
 
-// ---- Objects and records
-// ---------------------------------------------------------------------------
+// ---- Objects and records ------------------------------------------------------------------------
 
 TarvosaWord* tarvosaClass_fieldAddress(TarvosaObject obj, TarvosaObject field) {
   uint32_t offset = tarvosaClass_wordAt(field, TARVOSA_FIELD_VALUE);
@@ -140,8 +138,7 @@ TarvosaObject tarvosaClasses_allocRefRecord(TarvosaThreadContext* ct, int32_t wo
   return record;
 }
 
-// ---- Arrays of class data
-// --------------------------------------------------------------------------
+// ---- Arrays of class data -----------------------------------------------------------------------
 
 TarvosaObject tarvosaClasses_primitiveArrayClass(TarvosaThreadContext* ct, char letter) {
   static const char letters[] = "ZCFDBSIJ";

@@ -86,8 +86,7 @@ int32_t tarvosaClass_isAssignableTo(TarvosaThreadContext* ct, TarvosaObject s, T
   return tarvosaClass_isSubtypeOfLinking(ct, s, t);
 }
 
-// ---- Access
-// -------------------------------------------------------------------------------------------
+// ---- Access -------------------------------------------------------------------------------------
 
 int32_t tarvosaClass_samePackage(TarvosaThreadContext* ct, TarvosaObject a, TarvosaObject b) {
   if (tarvosaClass_loader(a) != tarvosaClass_loader(b)) return 0;
@@ -125,8 +124,7 @@ int32_t tarvosaClass_hasApplicationLoader(TarvosaThreadContext* ct, TarvosaObjec
   return loaderClass != NULL && !(tarvosaClass_flags(loaderClass) & ACC_CLASS_OF_BOOTLOADER);
 }
 
-// ---- Super types
-// ----------------------------------------------------------------------------------------
+// ---- Super types --------------------------------------------------------------------------------
 
 int32_t tarvosaClass_getSuperclass(TarvosaThreadContext* ct, TarvosaObject cls,
                                    TarvosaObject* super) {

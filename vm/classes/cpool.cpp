@@ -50,8 +50,7 @@ uint64_t tarvosaCPool_getDouble(TarvosaObject pool, int32_t index) {
          tarvosaArray_getWord(pool, index + 1);
 }
 
-// ---- Names of entries
-// ------------------------------------------------------------------------------
+// ---- Names of entries ---------------------------------------------------------------------------
 
 void tarvosaCPool_getNameAndType(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index,
                                  TarvosaUTF8* name, TarvosaUTF8* descriptor) {
@@ -188,8 +187,7 @@ int32_t tarvosaCPool_methodRefArgWords(TarvosaThreadContext* ct, TarvosaObject p
   return tarvosaCPool_argWordsOfSignature(ct, descriptor);
 }
 
-// ---- Classes
-// ----------------------------------------------------------------------------------------
+// ---- Classes ------------------------------------------------------------------------------------
 
 // When memory runs out, the classes that every program has loaded already are taken as they are.
 static TarvosaObject preloadedOnOutOfMemory(TarvosaThreadContext* ct, TarvosaUTF8 name) {

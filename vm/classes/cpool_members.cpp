@@ -96,8 +96,7 @@ static TarvosaObject findMember(TarvosaThreadContext* ct, MemberQuery* q, Tarvos
   return found;
 }
 
-// ---- Resolution of references
-// --------------------------------------------------------------------
+// ---- Resolution of references -------------------------------------------------------------------
 
 static int32_t checkKind(TarvosaThreadContext* ct, int32_t kind, TarvosaObject cls) {
   int32_t isInterface = tarvosaClass_isInterface(cls);

@@ -102,8 +102,7 @@ TarvosaObject tarvosaString_concat(TarvosaThreadContext* ct, TarvosaObject a, Ta
   return string;
 }
 
-// ---- To UTF-8 and C text
-// -------------------------------------------------------------------------
+// ---- To UTF-8 and C text ------------------------------------------------------------------------
 
 static int32_t utf8Width(uint32_t c) { return c >= 1 && c <= 0x7F ? 1 : c <= 0x7FF ? 2 : 3; }
 
@@ -156,8 +155,7 @@ int32_t tarvosaString_toCString(TarvosaObject string, char* buffer, int32_t size
   return n == length;
 }
 
-// ---- Order of the intern table
-// -------------------------------------------------------------------
+// ---- Order of the intern table ------------------------------------------------------------------
 
 int32_t tarvosaString_compare(TarvosaThreadContext* ct, TarvosaObject a, TarvosaObject b) {
   int32_t la = tarvosaString_length(a), lb = tarvosaString_length(b);
@@ -200,8 +198,7 @@ int32_t tarvosaUTF8_compareWithString(TarvosaThreadContext* ct, TarvosaUTF8 ref,
   return tarvosaUTF8_compareTextWithString(ct, &t, string);
 }
 
-// ---- Character buffers
-// ---------------------------------------------------------------------------
+// ---- Character buffers --------------------------------------------------------------------------
 
 void tarvosaString_initCharBuffer(TarvosaThreadContext* ct, TarvosaCharBuffer* buffer) {
   *buffer = TarvosaCharBuffer{NULL, 0, ct->stackTop};

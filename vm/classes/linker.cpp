@@ -31,8 +31,7 @@ static void failClass(TarvosaThreadContext* ct, TarvosaObject cls, int32_t code)
   tarvosaClass_finishLoadState(ct, cls, code, TARVOSA_CLASS_STATE_ERROR);
 }
 
-// ---- Queueing
-// ----------------------------------------------------------------------------------------
+// ---- Queueing -----------------------------------------------------------------------------------
 
 static int32_t queueForLinking(TarvosaThreadContext* ct, TarvosaObject cls,
                                TarvosaPendingLink* list);
@@ -70,8 +69,7 @@ static int32_t queueForLinking(TarvosaThreadContext* ct, TarvosaObject cls,
   return 0;
 }
 
-// ---- Preparation
-// ---------------------------------------------------------------------------------------
+// ---- Preparation --------------------------------------------------------------------------------
 
 // Verification and eager resolution, when linking is not lazy: Class and String entries must
 // resolve, member references are tried.
@@ -176,8 +174,7 @@ static int32_t prepareClass(TarvosaThreadContext* ct, TarvosaObject cls, Tarvosa
   return code;
 }
 
-// ---- Implements arrays
-// -------------------------------------------------------------------------------------
+// ---- Implements arrays --------------------------------------------------------------------------
 
 static TarvosaObject implementsOf(TarvosaObject cls) {
   return tarvosaClass_objectAt(cls, TARVOSA_CLASS_IMPLS_OR_LINK_NEXT);
@@ -315,8 +312,7 @@ int32_t tarvosaLoader_shareImplements(TarvosaThreadContext* ct, TarvosaObject cl
   return code;
 }
 
-// ---- Link runs
-// --------------------------------------------------------------------------------------------
+// ---- Link runs ----------------------------------------------------------------------------------
 
 static void linkQueued(TarvosaThreadContext* ct, TarvosaPendingLink* list) {
   while (list->head != NULL) {

@@ -25,8 +25,7 @@ static constexpr int32_t BOOT_SOURCE_OUT_OF_MEMORY = 2;
 // The code source of image classes that Java loaders define.
 static const char IMAGE_CODE_SOURCE[] = "tarvosabuiltin:/";
 
-// ---- Loaded-class sets
-// ---------------------------------------------------------------------------
+// ---- Loaded-class sets --------------------------------------------------------------------------
 
 static int32_t compareClasses(TarvosaThreadContext* ct, TarvosaObject a, TarvosaObject b) {
   return tarvosaUTF8_compare(ct, tarvosaClass_name(a), tarvosaClass_name(b));
@@ -76,8 +75,7 @@ int32_t tarvosaLoader_addLoadedClass(TarvosaThreadContext* ct, TarvosaObject cls
   return 0;
 }
 
-// ---- Loading locks
-// ------------------------------------------------------------------------------------
+// ---- Loading locks ------------------------------------------------------------------------------
 
 void tarvosaClass_enterClassLock(TarvosaThreadContext* ct) {
   if (ct->vm->classLock != NULL) tarvosaMonitor_enterChecked(ct, ct->vm->classLock);
@@ -133,8 +131,7 @@ int32_t tarvosaLoader_unlock(TarvosaThreadContext* ct, TarvosaObject lock) {
   return tarvosaError_set(ct, TARVOSA_ERROR_MONITOR_EXIT, "Illegal Monitor State");
 }
 
-// ---- Definition
-// -------------------------------------------------------------------------------------
+// ---- Definition ---------------------------------------------------------------------------------
 
 static int32_t checkName(TarvosaThreadContext* ct, TarvosaUTF8 expected, TarvosaObject cls) {
   if (tarvosaUTF8_isEmpty(expected) || tarvosaUTF8_equals(ct, expected, tarvosaClass_name(cls)))
@@ -196,8 +193,7 @@ int32_t tarvosaLoader_defineClassFromRider(TarvosaThreadContext* ct, TarvosaObje
   return code;
 }
 
-// ---- The boot loader's sources
-// ------------------------------------------------------------------------
+// ---- The boot loader's sources ------------------------------------------------------------------
 
 static int32_t findImageClass(TarvosaThreadContext* ct, TarvosaUTF8 name) {
   const TarvosaBuilderConfig* config = &ct->vm->config;
@@ -247,8 +243,7 @@ static int32_t loadFromBootSource(TarvosaThreadContext* ct, TarvosaUTF8 name, in
   return tarvosaLoader_defineClassFromRider(ct, NULL, name, rider, cls, NULL);
 }
 
-// ---- Java class loaders
-// ---------------------------------------------------------------------------------
+// ---- Java class loaders -------------------------------------------------------------------------
 
 static int32_t loadWithJavaLoader(TarvosaThreadContext* ct, TarvosaObject loader, TarvosaUTF8 name,
                                   TarvosaObject* cls) {
@@ -271,8 +266,7 @@ static int32_t loadWithJavaLoader(TarvosaThreadContext* ct, TarvosaObject loader
   return code;
 }
 
-// ---- Loading
-// ----------------------------------------------------------------------------------------------
+// ---- Loading ------------------------------------------------------------------------------------
 
 static TarvosaObject lookupTable(TarvosaThreadContext* ct) {
   return tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_CLASS_LOOKUP_TABLE);
@@ -445,8 +439,7 @@ int32_t tarvosaLoader_defineBootClass(TarvosaThreadContext* ct, const char* name
   return code;
 }
 
-// ---- Enumeration and JVM_FindLoadedClass
-// ----------------------------------------------------------------
+// ---- Enumeration and JVM_FindLoadedClass --------------------------------------------------------
 
 // Start-up reports a missing Class[] class with the first code past the table.
 static constexpr int32_t NO_CLASS_ARRAY_CLASS = TARVOSA_ERROR_LAST + 1;

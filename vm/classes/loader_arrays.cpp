@@ -215,8 +215,7 @@ int32_t tarvosaLoader_loadArrayClass(TarvosaThreadContext* ct, TarvosaObject loa
   return code;
 }
 
-// ---- Primitive classes
-// -----------------------------------------------------------------------------
+// ---- Primitive classes --------------------------------------------------------------------------
 
 static int32_t letterIndex(char letter) {
   for (int32_t i = 0; primitiveLetters[i] != '\0'; i++) {

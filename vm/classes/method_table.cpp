@@ -62,8 +62,7 @@ static void shareWithSuper(TarvosaThreadContext* ct, TarvosaObject cls) {
     tarvosaGC_setRefField(ct, cls, TARVOSA_CLASS_MT, superTable);
 }
 
-// ---- Private copies of interface methods
-// ------------------------------------------------------------
+// ---- Private copies of interface methods --------------------------------------------------------
 
 // Words a copy takes over: name, class, pool, argument slots and the code words of a default
 // method.
@@ -100,8 +99,7 @@ static int32_t putCopy(TarvosaThreadContext* ct, TarvosaObject cls, TarvosaObjec
   return code;
 }
 
-// ---- The image's tables
-// ----------------------------------------------------------------------------
+// ---- The image's tables -------------------------------------------------------------------------
 
 // The owner of a slot item: the class itself, a class already read for this loader, or loaded now.
 static int32_t slotOwner(TarvosaThreadContext* ct, TarvosaObject cls, int32_t owner,
@@ -168,8 +166,7 @@ int32_t tarvosaClassReader_readImageMethodTable(TarvosaThreadContext* ct, Tarvos
   return 0;
 }
 
-// ---- Tables of class files
-// -------------------------------------------------------------------------
+// ---- Tables of class files ----------------------------------------------------------------------
 
 // The slot an own method overrides: the last accessible super method of equal name and
 // descriptor, or -1. A closed method may not be overridden.
@@ -231,8 +228,7 @@ int32_t tarvosaClassReader_buildMethodTable(TarvosaThreadContext* ct, TarvosaObj
   return 0;
 }
 
-// ---- Default and miranda methods
-// -----------------------------------------------------------------
+// ---- Default and miranda methods ----------------------------------------------------------------
 
 // The class's own table, copied first when it is still its super class's (copy on write).
 static int32_t ownTable(TarvosaThreadContext* ct, TarvosaObject cls, int32_t length) {

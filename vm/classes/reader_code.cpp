@@ -8,8 +8,7 @@
 // Code of a method is shorter than 64 KB.
 static constexpr int32_t MAX_CODE_LENGTH = 0xFFFF;
 
-// ---- Instruction lengths
-// -------------------------------------------------------------------------
+// ---- Instruction lengths ------------------------------------------------------------------------
 
 // The bytes of a method's code: in the image, or in a byte[] of any layout.
 struct CodeView {
@@ -56,8 +55,7 @@ int32_t tarvosaClassReader_instructionLength(TarvosaThreadContext* ct, TarvosaOb
   return trustedLengthAt(&code, pc);
 }
 
-// ---- jsr and invokedynamic
-// ------------------------------------------------------------------------
+// ---- jsr and invokedynamic ----------------------------------------------------------------------
 
 static int32_t isPrepared(uint32_t op) {
   return op == TARVOSA_OP_JSR || op == TARVOSA_OP_JSR_W || op == TARVOSA_OP_INVOKEDYNAMIC;
@@ -133,8 +131,7 @@ int32_t tarvosaClassReader_prepareJsrAndCallSites(TarvosaThreadContext* ct, Tarv
   return failed ? tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "alloc PCs for JSRs") : 0;
 }
 
-// ---- Image code copied to the heap
-// --------------------------------------------------------------------
+// ---- Image code copied to the heap --------------------------------------------------------------
 
 static TarvosaObject imageExceptionTable(TarvosaThreadContext* ct, const uint8_t* data,
                                          int32_t* pos) {
@@ -169,8 +166,7 @@ int32_t tarvosaClassReader_copyMethodCodeFromROM2RAM(TarvosaThreadContext* ct, T
   return 0;
 }
 
-// ---- Code attributes
-// ------------------------------------------------------------------------------------
+// ---- Code attributes ----------------------------------------------------------------------------
 
 static const TarvosaAttributeBits codeAttributes[] = {
     {"LineNumberTable", TARVOSA_CODE_ATTR_LINE_NUMBERS},
@@ -300,8 +296,7 @@ static int32_t readCodeAttribute(TarvosaClassParse* p, void* target, uint32_t bi
   }
 }
 
-// ---- Code
-// ----------------------------------------------------------------------------------------------------
+// ---- Code ---------------------------------------------------------------------------------------
 
 static int32_t readImageCode(TarvosaClassParse* p, TarvosaObject method, int32_t* codeLength) {
   tarvosaClassReader_short(p);  // max_locals, read from the image when needed
@@ -399,8 +394,7 @@ int32_t tarvosaClassReader_readCode(TarvosaClassParse* p, TarvosaObject method, 
   return code;
 }
 
-// ---- Java-call signature codes
-// -------------------------------------------------------------------------
+// ---- Java-call signature codes ------------------------------------------------------------------
 
 // Digits of argument kinds and return kinds of the builder's adapter list.
 static int32_t argumentDigit(int32_t c) {

@@ -15,8 +15,7 @@ static const uint32_t fieldAttributeOrder[] = {
     TARVOSA_FIELD_ATTR_CONSTANT_VALUE, TARVOSA_FIELD_ATTR_SIGNATURE, TARVOSA_FIELD_ATTR_ANNOTATIONS,
     TARVOSA_FIELD_ATTR_TYPE_ANNOTATIONS, 0};
 
-// ---- Member headers
-// -------------------------------------------------------------------------------
+// ---- Member headers -----------------------------------------------------------------------------
 
 int32_t tarvosaClassReader_readMemberHeader(TarvosaClassParse* p, TarvosaMemberHeader* h) {
   TarvosaObject pool = tarvosaClassReader_pool(p);
@@ -47,8 +46,7 @@ int32_t tarvosaClassReader_readMemberHeader(TarvosaClassParse* p, TarvosaMemberH
   return 0;
 }
 
-// ---- Fields
-// -----------------------------------------------------------------------------------------
+// ---- Fields -------------------------------------------------------------------------------------
 
 struct FieldTarget {
   TarvosaObject field;
@@ -162,8 +160,7 @@ static int32_t readField(TarvosaClassParse* p, int32_t position, TarvosaFieldLay
   return code;
 }
 
-// ---- Layout and reference map
-// ---------------------------------------------------------------------
+// ---- Layout and reference map -------------------------------------------------------------------
 
 static int32_t isInstanceReference(TarvosaObject field) {
   uint32_t flags = tarvosaClass_memberFlags(field);

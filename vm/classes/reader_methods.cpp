@@ -47,8 +47,7 @@ static constexpr int32_t INNER_CLASSES_HEAD = 3;
 static constexpr int32_t INNER_CLASS_ELEMENTS = 4;
 static constexpr int32_t METHOD_PARAMETER_ELEMENTS = 2;
 
-// ---- Method attributes
-// ----------------------------------------------------------------------------
+// ---- Method attributes --------------------------------------------------------------------------
 
 struct MethodTarget {
   TarvosaObject method;
@@ -134,8 +133,7 @@ static int32_t readMethodAttribute(TarvosaClassParse* p, void* target, uint32_t 
   }
 }
 
-// ---- Methods
-// ------------------------------------------------------------------------------------------
+// ---- Methods ------------------------------------------------------------------------------------
 
 // A method descriptor: "(", complete argument types other than void, ")", then V or one type.
 static int32_t methodDescriptorOk(TarvosaThreadContext* ct, TarvosaUTF8 d) {
@@ -258,8 +256,7 @@ int32_t tarvosaClassReader_readMethods(TarvosaClassParse* p) {
   return 0;
 }
 
-// ---- Class attributes
-// --------------------------------------------------------------------------------
+// ---- Class attributes ---------------------------------------------------------------------------
 
 // The inner-class table with room for n inner classes, keeping an enclosing method read before.
 static int32_t innerClassTable(TarvosaClassParse* p, int32_t n, TarvosaObject* table) {

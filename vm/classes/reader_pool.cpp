@@ -2,8 +2,7 @@
 // sources, and annotation payloads kept in the class-extra record.
 #include "reader_internal.h"
 
-// ---- Image constant pools
-// ------------------------------------------------------------------------
+// ---- Image constant pools -----------------------------------------------------------------------
 
 // Payload readers of image entries, chosen by tag (Utf8, u4, two u4, one compressed number, plain
 // u2, u4 of two halves, two compressed numbers, kind and number, refused).
@@ -105,8 +104,7 @@ static int32_t readImagePool(TarvosaClassParse* p, TarvosaObject pool, int32_t n
   return code;
 }
 
-// ---- Class-file constant pools
-// --------------------------------------------------------------------
+// ---- Class-file constant pools ------------------------------------------------------------------
 
 static int32_t classFileMajor(const TarvosaClassParse* p) {
   return tarvosaClass_majorVersion(p->cls);
@@ -236,8 +234,7 @@ int32_t tarvosaClassReader_readPool(TarvosaClassParse* p) {
   return checkMethodTypes(p, pool);
 }
 
-// ---- Attributes
-// ------------------------------------------------------------------------------------------
+// ---- Attributes ---------------------------------------------------------------------------------
 
 static uint32_t attributeBit(TarvosaClassParse* p, const TarvosaAttributeBits* names,
                              int32_t nameIndex) {
@@ -287,8 +284,7 @@ int32_t tarvosaClassReader_readAttributes(TarvosaClassParse* p, const TarvosaAtt
   return 0;
 }
 
-// ---- Annotations
-// -------------------------------------------------------------------------------------------
+// ---- Annotations --------------------------------------------------------------------------------
 
 int32_t tarvosaClassReader_readAnnotation(TarvosaClassParse* p, int32_t length, int32_t kind,
                                           TarvosaObject* bytes) {

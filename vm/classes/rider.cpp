@@ -37,8 +37,7 @@ TarvosaObject tarvosaClassReader_createImageRider(TarvosaThreadContext* ct, int3
   return rider;
 }
 
-// ---- Reads
-// ---------------------------------------------------------------------------------------
+// ---- Reads --------------------------------------------------------------------------------------
 
 static void setPosition(TarvosaObject rider, int32_t position) {
   tarvosaGC_setField(rider, TARVOSA_RIDER_POSITION, static_cast<TarvosaWord>(position));

@@ -44,8 +44,7 @@ static int32_t countOf(TarvosaObject set) {
   return static_cast<int32_t>(tarvosaClass_wordAt(set, TARVOSA_SET_COUNT));
 }
 
-// ---- Search
-// ---------------------------------------------------------------------------------------
+// ---- Search -------------------------------------------------------------------------------------
 
 // A probe answers the order of the searched key against one element.
 struct Probe {
@@ -76,8 +75,7 @@ static int32_t search(const Probe* p, int32_t count) {
   return -1;
 }
 
-// ---- Adding
-// ---------------------------------------------------------------------------------------
+// ---- Adding -------------------------------------------------------------------------------------
 
 static int32_t ensureSlots(SetAccess* a, int32_t count) {
   int32_t length = a->array == NULL ? 0 : tarvosaArray_length(a->array);
@@ -131,8 +129,7 @@ static int32_t addValue(TarvosaThreadContext* ct, TarvosaObject set, int32_t int
   return 0;
 }
 
-// ---- Sets of objects
-// ------------------------------------------------------------------------------
+// ---- Sets of objects ----------------------------------------------------------------------------
 
 TarvosaObject tarvosaSortedSet_new(TarvosaThreadContext* ct, TarvosaElementCompare compare,
                                    TarvosaKeyCompare keyCompare) {
@@ -215,8 +212,7 @@ void tarvosaSortedSet_forEach(TarvosaThreadContext* ct, TarvosaObject set, Tarvo
   tarvosaGC_popRoot(ct);
 }
 
-// ---- Sets of integers
-// -----------------------------------------------------------------------------
+// ---- Sets of integers ---------------------------------------------------------------------------
 
 TarvosaObject tarvosaSortedIntSet_new(TarvosaThreadContext* ct) {
   return tarvosaAlloc_allocObject(ct, SET_REF_MASK, TARVOSA_INT_SET_WORDS);

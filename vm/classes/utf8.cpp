@@ -74,8 +74,7 @@ int32_t tarvosaUTF8_globalIndex(TarvosaThreadContext* ct, TarvosaObject pool, in
   return -1;
 }
 
-// ---- Comparison and copies
-// ------------------------------------------------------------------------
+// ---- Comparison and copies ----------------------------------------------------------------------
 
 // Flat texts compare a run of bytes at a time, polling between runs as the byte loop does;
 // a comparison without a thread context (the image's name lookups before threads) does not poll.
@@ -160,8 +159,7 @@ int32_t tarvosaUTF8_toCString(TarvosaThreadContext* ct, TarvosaUTF8 ref, int32_t
   return n;
 }
 
-// ---- JNI names
-// -------------------------------------------------------------------------------------
+// ---- JNI names ----------------------------------------------------------------------------------
 
 struct MangleOut {
   char* buffer;
@@ -211,8 +209,7 @@ int32_t tarvosaUTF8_toJNIMangledName(TarvosaThreadContext* ct, TarvosaUTF8 ref, 
   return out.used;
 }
 
-// ---- New arrays and strings
-// ----------------------------------------------------------------------
+// ---- New arrays and strings ---------------------------------------------------------------------
 
 TarvosaObject tarvosaUTF8_rangeToByteArray(TarvosaThreadContext* ct, TarvosaUTF8 ref, int32_t start,
                                            int32_t end) {
