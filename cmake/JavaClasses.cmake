@@ -1,5 +1,6 @@
-# tarvosa_add_java_classes(<target> DIRECTORY <dir> SOURCES <.java>... [RT_CLASSES <.class>...])
-# Compiles the sources with javac --release 8 into dir, adds the named class files of rt.jar
+# tarvosa_add_java_classes(<target> DIRECTORY <dir> SOURCES <.java>... [RT_CLASSES <.class>...]
+#                          [CLASSPATH <dir>] [DEPENDS <file>...])
+# Compiles the sources with javac --release 8 (against CLASSPATH when given) into dir, adds the named class files of rt.jar
 # beside them and makes <target>; <target>_STAMP (set in the caller's scope) is the file that
 # images built from dir depend on.
 find_program(TARVOSA_JAVAC javac REQUIRED)
@@ -35,7 +36,11 @@ set(TARVOSA_RT_EXCEPTION_CLASSES
     java/lang/InternalError.class java/lang/BootstrapMethodError.class)
 
 function(tarvosa_add_java_classes target)
-  cmake_parse_arguments(JAVA "" "DIRECTORY" "SOURCES;RT_CLASSES" ${ARGN})
+  cmake_parse_arguments(JAVA "" "DIRECTORY;CLASSPATH" "SOURCES;RT_CLASSES;DEPENDS" ${ARGN})
+  set(classpath)
+  if(JAVA_CLASSPATH)
+    set(classpath -classpath "${JAVA_CLASSPATH}")
+  endif()
   set(stamp "${JAVA_DIRECTORY}.stamp")
   set(extract)
   if(JAVA_RT_CLASSES)
@@ -46,11 +51,11 @@ function(tarvosa_add_java_classes target)
     OUTPUT "${stamp}"
     COMMAND "${CMAKE_COMMAND}" -E rm -rf "${JAVA_DIRECTORY}"
     COMMAND "${CMAKE_COMMAND}" -E make_directory "${JAVA_DIRECTORY}"
-    COMMAND "${TARVOSA_JAVAC}" --release 8 -g -nowarn -encoding UTF-8 -d "${JAVA_DIRECTORY}"
-            ${JAVA_SOURCES}
+    COMMAND "${TARVOSA_JAVAC}" --release 8 -g -nowarn -encoding UTF-8 ${classpath}
+            -d "${JAVA_DIRECTORY}" ${JAVA_SOURCES}
     ${extract}
     COMMAND "${CMAKE_COMMAND}" -E touch "${stamp}"
-    DEPENDS ${JAVA_SOURCES}
+    DEPENDS ${JAVA_SOURCES} ${JAVA_DEPENDS}
     COMMENT "Compiling the Java classes of ${target}"
     VERBATIM)
   add_custom_target(${target} DEPENDS "${stamp}")

@@ -116,7 +116,7 @@ static TarvosaObject tableEntry(TarvosaThreadContext* ct, TarvosaObject cls, int
   TarvosaObject bytes = tarvosaArray_getRef(table, entry);
   TarvosaObject byteClass = tarvosaClasses_primitiveArrayClass(ct, 'B');
   if (bytes != NULL && byteClass != NULL) {
-    tarvosaGC_setObjectClassAndArea(ct, bytes, byteClass, tarvosaAlloc_immortalArea(ct));
+    tarvosaGC_setObjectClassAndArea(ct, bytes, byteClass, tarvosaAlloc_permanentArea(ct));
   }
   return bytes;
 }

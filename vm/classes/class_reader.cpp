@@ -59,7 +59,7 @@ static int32_t readFlags(TarvosaClassParse* p) {
 static void setClassWordAndArea(TarvosaClassParse* p) {
   TarvosaThreadContext* ct = p->ct;
   tarvosaGC_setObjectClassAndArea(ct, p->cls, tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_CLASS),
-                                  tarvosaAlloc_immortalArea(ct));
+                                  tarvosaAlloc_permanentArea(ct));
 }
 
 static int32_t readThisClass(TarvosaClassParse* p) {

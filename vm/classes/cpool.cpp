@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "classes_internal.h"
+#include "tarvosa/alloc.h"
 #include "tarvosa/cpool.h"
 #include "tarvosa/exception.h"
 #include "tarvosa/hooks.h"
@@ -248,11 +249,16 @@ int32_t tarvosaCPool_resolveClassEntry(TarvosaThreadContext* ct, TarvosaObject p
   return code;
 }
 
+// Resolving and linking allocate where the VM's lasting objects go: what they make outlives any
+// scope the caller runs in, and a full scope must not keep a class from resolving.
 int32_t tarvosaCPool_getLinkedClass(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index,
                                     TarvosaObject* cls) {
+  TarvosaObject area = ct->allocationArea;
+  ct->allocationArea = tarvosaAlloc_permanentArea(ct);
   int32_t code = tarvosaCPool_resolveClassEntry(ct, pool, index, cls);
   if (code == 0 && tarvosaClass_state(*cls) <= TARVOSA_CLASS_STATE_LINKING)
     code = tarvosaLoader_linkClass(ct, *cls);
+  tarvosaAlloc_restoreArea(ct, area);
   if (code != 0) *cls = NULL;
   return code;
 }

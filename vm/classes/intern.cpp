@@ -76,12 +76,13 @@ int32_t tarvosaCPool_internUTF8(TarvosaThreadContext* ct, TarvosaUTF8 text,
   tarvosaClass_exitClassLock(ct);
   int32_t code = 0;
   if (*canonical == NULL) {
+    // The string and the intern table's entries outlive any scope the caller runs in.
     TarvosaObject area = ct->allocationArea;
-    ct->allocationArea = tarvosaAlloc_immortalArea(ct);
+    ct->allocationArea = tarvosaAlloc_permanentArea(ct);
     TarvosaObject string = tarvosaString_fromUTF8(ct, text, NULL, 0, -1);
-    ct->allocationArea = area;
     code = string == NULL ? tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "alloc string")
                           : tarvosaCPool_intern(ct, string, canonical);
+    ct->allocationArea = area;
   }
   tarvosaGC_popRoot(ct);
   return code;

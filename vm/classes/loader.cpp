@@ -99,7 +99,11 @@ static int32_t javaLoadingLock(TarvosaThreadContext* ct, TarvosaObject loader, T
   }
   tarvosaInterpreter_pushRef(ct, loader);
   tarvosaInterpreter_pushRef(ct, dotted);
+  // The loader's tables outlive any scope the caller runs in.
+  TarvosaObject area = ct->allocationArea;
+  ct->allocationArea = tarvosaAlloc_permanentArea(ct);
   int32_t code = tarvosaHooks_engine.callMethodChecked(ct, method);
+  tarvosaAlloc_restoreArea(ct, area);
   *lock = code == 0 ? tarvosaInterpreter_popRef(ct) : NULL;
   return code;
 }
@@ -255,7 +259,11 @@ static int32_t loadWithJavaLoader(TarvosaThreadContext* ct, TarvosaObject loader
     return tarvosaError_set(ct, TARVOSA_ERROR_JAVA_STACK_OVERFLOW, "loadClassInternal");
   tarvosaInterpreter_pushRef(ct, loader);
   tarvosaInterpreter_pushRef(ct, dotted);
+  // The loader's tables outlive any scope the caller runs in.
+  TarvosaObject area = ct->allocationArea;
+  ct->allocationArea = tarvosaAlloc_permanentArea(ct);
   int32_t code = tarvosaHooks_engine.callMethodChecked(ct, method);
+  tarvosaAlloc_restoreArea(ct, area);
   *cls = code == 0 ? tarvosaInterpreter_popRef(ct) : NULL;
   if (code == 0 && *cls == NULL)
     code = tarvosaClass_setError(ct, TARVOSA_ERROR_CLASS_NOT_FOUND, "%U", name.array, name.index);

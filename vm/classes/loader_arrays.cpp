@@ -116,7 +116,7 @@ static int32_t createArrayClass(TarvosaThreadContext* ct, TarvosaObject element,
   tarvosaClass_setAccessFlags(*cls, flags);
   tarvosaGC_setRefField(ct, *cls, TARVOSA_CLASS_ELEMENT_OR_HOST, element);
   tarvosaGC_setObjectClassAndArea(ct, *cls, tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_CLASS),
-                                  tarvosaAlloc_immortalArea(ct));
+                                  tarvosaAlloc_permanentArea(ct));
   code = tarvosaLoader_addLoadedClass(ct, *cls, loader);
   tarvosaGC_popRoot(ct);
   if (code != 0) {

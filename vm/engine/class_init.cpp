@@ -113,7 +113,7 @@ void tarvosaInterpreter_enterInitializerArea(TarvosaThreadContext* ct, int32_t* 
                                              TarvosaObject* area) {
   *depth = 0;
   *area = ct->allocationArea;
-  ct->allocationArea = tarvosaAlloc_immortalArea(ct);
+  ct->allocationArea = tarvosaAlloc_permanentArea(ct);
 }
 
 void tarvosaInterpreter_leaveInitializerArea(TarvosaThreadContext* ct, TarvosaObject area,

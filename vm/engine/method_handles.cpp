@@ -230,19 +230,24 @@ TarvosaObject tarvosaMethodHandle_callSiteTarget(TarvosaThreadContext* ct, Tarvo
 
 // Bootstraps under a catch frame of its own, so that a failure in resolving the InvokeDynamic
 // entry is wrapped as a failure of the bootstrap method is; NULL with the exception pending.
+// The call site outlives any scope the caller runs in: bootstrapping allocates where the VM's
+// lasting objects go, and the linker's caches only ever see such objects.
 static TarvosaObject bootstrapCaught(TarvosaThreadContext* ct, TarvosaObject caller,
                                      int32_t index) {
   int32_t top = ct->stackTop, pc = ct->callMark, inJavaCall = ct->inJavaCall;
+  TarvosaObject volatile area = ct->allocationArea;
   TarvosaObject volatile site = NULL;
   TarvosaCatchFrame cf;
   tarvosaCatchFrame_link(ct, &cf, ct->frameIndex, 1);
   if (_setjmp(cf.jumpBuffer) == 0) {
+    ct->allocationArea = tarvosaAlloc_permanentArea(ct);
     site = tarvosaMethodHandle_bootstrapCallSite(ct, caller, index);
   } else {
     tarvosaInterpreter_truncateStack(ct, top);
     tarvosaInterpreter_setPc(ct, pc);
     ct->inJavaCall = inJavaCall;
   }
+  tarvosaAlloc_restoreArea(ct, area);
   tarvosaCatchFrame_unlink(ct, &cf);
   return site;
 }

@@ -1,6 +1,8 @@
 // Object and array creation, array element access and type checks for the interpreter and the
 // rest of the VM, with the real-time rules: memory areas, store checks between areas, no-heap
 // loads, finalizer registration and the per-thread allocation handler.
+#include <stdio.h>
+
 #include "tarvosa/alloc.h"
 #include "tarvosa/array.h"
 #include "tarvosa/bytecodes.h"
@@ -23,6 +25,9 @@ constexpr int32_t NEWARRAY_LAST_CODE = TYPE_ID_LONG;
 // A default ceiling priority goes into lock-word bits 25-31, above the area index byte.
 constexpr int CEILING_SHIFT = TARVOSA_LOCK_CEILING_SHIFT + 8;
 constexpr TarvosaWord AREA_INDEX_BYTE = 0xFF;
+// javax.realtime.ScopeFinalizerNode: the next node and the finalizable object.
+constexpr int32_t SCOPE_NODE_NEXT = 3;
+constexpr int32_t SCOPE_NODE_OBJECT = 4;
 
 // ---- Exceptions of this unit ------------------------------------------------------------------
 
@@ -78,8 +83,20 @@ static TarvosaObject areaOf(TarvosaThreadContext* ct, TarvosaObject object) {
   return tarvosaGC_areaOf(ct->heap, object);
 }
 
+// Whether ancestor is area itself or lies on its chain of parents. The chain is as deep as the
+// scopes are nested, at most the 254 scoped areas.
+static int isAncestorArea(TarvosaObject ancestor, TarvosaObject area) {
+  for (int32_t i = 0; area != NULL && i < TARVOSA_MAX_AREAS; i++) {
+    if (area == ancestor) return 1;
+    area = tarvosaGC_toBlock(tarvosaGC_getField(area, TARVOSA_AREA_PARENT));
+  }
+  return 0;
+}
+
 // A value may be stored into a holder when the holder's area may reference the value's area;
 // heap values and NULL go anywhere, and a static field (no holder) takes the immortal level.
+// Between two scoped areas the depth test alone would pass siblings of equal depth: the
+// value's area must also be the holder's or one of its ancestors.
 int32_t tarvosaInterpreter_checkAssignment(TarvosaThreadContext* ct, TarvosaObject holder,
                                            TarvosaObject value) {
   if (value == NULL) return 1;
@@ -91,7 +108,11 @@ int32_t tarvosaInterpreter_checkAssignment(TarvosaThreadContext* ct, TarvosaObje
       holderArea == NULL
           ? TARVOSA_IMMORTAL_SCOPE_INDEX
           : static_cast<int32_t>(tarvosaGC_getField(holderArea, TARVOSA_AREA_MAX_ASSIGNABLE_INDEX));
-  return h >= v;
+  if (h < v) return 0;
+  if (holderArea == NULL || !tarvosaAlloc_isScopedArea(valueArea) ||
+      !tarvosaAlloc_isScopedArea(holderArea))
+    return 1;
+  return isAncestorArea(valueArea, holderArea);
 }
 
 void tarvosaInterpreter_checkAssignmentOrThrow(TarvosaThreadContext* ct, TarvosaObject holder,
@@ -253,13 +274,36 @@ static TarvosaObject registerInHeap(TarvosaThreadContext* ct, TarvosaObject obje
   return failure == NULL ? object : NULL;
 }
 
-// Objects in immortal memory are never finalized. Scoped areas keep a list of finalization
-// nodes whose head has no word in the area layout yet.
+// A scoped area's finalizable objects hang off its head node (word 3 the first node); each
+// node, of the head's class and in the same area, holds the next node (word 3) and its object
+// (word 4). The scope runs their finalizers when its last user leaves. NULL when no node can be
+// made.
+static TarvosaObject registerInScope(TarvosaThreadContext* ct, TarvosaObject area,
+                                     TarvosaObject object) {
+  TarvosaObject head = tarvosaGC_toBlock(tarvosaGC_getField(area, TARVOSA_AREA_FINALIZABLES));
+  if (head == NULL) {
+    fprintf(stderr, "*** internal error: No finalization node set in scoped memory.\n");
+    return object;
+  }
+  tarvosaGC_pushRoot(ct, area);
+  tarvosaGC_pushRoot(ct, head);
+  TarvosaObject node = tarvosaInterpreter_allocJavaObject(ct, tarvosaObject_class(head));
+  if (node != NULL) {
+    tarvosaGC_setRefField(ct, node, SCOPE_NODE_NEXT,
+                          tarvosaGC_toBlock(tarvosaGC_getField(head, SCOPE_NODE_NEXT)));
+    tarvosaGC_setRefField(ct, node, SCOPE_NODE_OBJECT, object);
+    tarvosaGC_setRefField(ct, head, SCOPE_NODE_NEXT, node);
+  }
+  tarvosaGC_popRoot(ct);
+  tarvosaGC_popRoot(ct);
+  return node == NULL ? NULL : object;
+}
+
+// Objects in immortal memory are never finalized.
 static TarvosaObject registerFinalizable(TarvosaThreadContext* ct, TarvosaObject object) {
   TarvosaObject area = ct->allocationArea;
   if (area == NULL) return registerInHeap(ct, object);
-  if (tarvosaAlloc_isScopedArea(area))
-    tarvosaError_fatal(TARVOSA_FATAL_NYI, "finalizable object in scoped memory");
+  if (tarvosaAlloc_isScopedArea(area)) return registerInScope(ct, area, object);
   return object;
 }
 

@@ -548,11 +548,6 @@ void tarvosaGC_setObjectClassAndArea(TarvosaThreadContext* ct, TarvosaObject obj
   tarvosaGC_setAreaIndex(obj, area);
 }
 
-TarvosaObject tarvosaAlloc_immortalArea(TarvosaThreadContext* ct) {
-  if (!ct->vm->config.strictRTSJ) return NULL;
-  return ct->heap->areas[TARVOSA_IMMORTAL_SCOPE_INDEX];
-}
-
 void tarvosaAlloc_setThreadQuota(TarvosaThreadContext* ct, TarvosaThreadContext* record,
                                  int32_t heapLimit, int32_t areaLimit, int32_t thirdLimit,
                                  int32_t reset) {

@@ -198,3 +198,115 @@ int32_t tarvosaAlloc_setAreaStackDepth(TarvosaThreadContext* ct, int32_t depth) 
   tarvosaAlloc_refreshCurrentArea(ct);
   return old;
 }
+
+// ---- Freeing and registering areas ---------------------------------------------------------
+
+void tarvosaAlloc_unlinkArea(TarvosaObject area, TarvosaHeap* heap) {
+  TarvosaObject next = tarvosaGC_toBlock(tarvosaGC_getField(area, TARVOSA_AREA_NEXT));
+  TarvosaObject prev = tarvosaGC_toBlock(tarvosaGC_getField(area, TARVOSA_AREA_PREV));
+  if (prev != NULL) tarvosaGC_setField(prev, TARVOSA_AREA_NEXT, tarvosaGC_toWord(next));
+  else if (heap->areaList == area) heap->areaList = next;
+  if (next != NULL) tarvosaGC_setField(next, TARVOSA_AREA_PREV, tarvosaGC_toWord(prev));
+  tarvosaGC_setField(area, TARVOSA_AREA_NEXT, 0);
+  tarvosaGC_setField(area, TARVOSA_AREA_PREV, 0);
+}
+
+void tarvosaAlloc_releaseAreaIndex(TarvosaObject area, TarvosaHeap* heap) {
+  int32_t index = static_cast<int32_t>(tarvosaGC_getField(area, TARVOSA_AREA_INDEX));
+  if (index >= 0 && index < TARVOSA_MAX_AREAS && heap->areas[index] == area)
+    heap->areas[index] = NULL;
+  tarvosaGC_setField(area, TARVOSA_AREA_INDEX, static_cast<TarvosaWord>(-1));
+}
+
+void tarvosaAlloc_resetArea(TarvosaObject area) {
+  tarvosaGC_setField(area, TARVOSA_AREA_FIRST_BLOCK, 0);
+  tarvosaGC_setField(area, TARVOSA_AREA_NUM_BLOCKS, static_cast<TarvosaWord>(-1));
+  tarvosaGC_setField(area, TARVOSA_AREA_ALLOCATED_BLOCKS, 0);
+}
+
+// Clears the reference bytes of the blocks handed out by the counter word, then the counter.
+static void clearHandedOut(TarvosaThreadContext* ct, TarvosaObject area, int counterWord) {
+  TarvosaWord* first = tarvosaGC_toBlock(tarvosaGC_getField(area, TARVOSA_AREA_FIRST_BLOCK));
+  int32_t used = static_cast<int32_t>(tarvosaGC_getField(area, counterWord));
+  for (int32_t i = 0; first != NULL && i < used; i++) {
+    tarvosaScheduler_poll(ct);
+    TarvosaWord* block = first + TARVOSA_BLOCK_WORDS * static_cast<uint32_t>(i);
+    tarvosaGC_setRefByte(tarvosaGC_blockPlace(ct->heap, block), TARVOSA_REFS_NONE);
+  }
+  tarvosaGC_setField(area, counterWord, 0);
+}
+
+void tarvosaGC_clearMemoryArea(TarvosaThreadContext* ct, TarvosaObject area) {
+  clearHandedOut(ct, area, TARVOSA_AREA_ALLOCATED_BLOCKS);
+}
+
+void tarvosaGC_clearStackedArea(TarvosaObject area, TarvosaThreadContext* ct) {
+  clearHandedOut(ct, area, TARVOSA_AREA_STACKED_ALLOCATED);
+}
+
+void tarvosaAlloc_mergeWithNext(TarvosaWord* range) {
+  TarvosaWord* next = poolNext(range);
+  uint32_t length = range[TARVOSA_FREE_RANGE_LENGTH];
+  if (next == NULL || range + TARVOSA_BLOCK_WORDS * length != next) return;
+  range[TARVOSA_FREE_RANGE_LENGTH] = length + next[TARVOSA_FREE_RANGE_LENGTH];
+  range[TARVOSA_FREE_RANGE_NEXT] = next[TARVOSA_FREE_RANGE_NEXT];
+  TarvosaWord* after = poolNext(next);
+  if (after != NULL) after[TARVOSA_FREE_RANGE_PREV] = tarvosaGC_toWord(range);
+}
+
+// Puts [stretch, blocks] into the address-ordered pool list and merges it with its neighbours.
+static void returnPoolStretch(TarvosaThreadContext* ct, TarvosaWord* stretch, uint32_t blocks) {
+  TarvosaHeap* heap = ct->heap;
+  TarvosaWord* prev = NULL;
+  TarvosaWord* next = heap->poolFreeList;
+  while (next != NULL && next < stretch) {
+    tarvosaScheduler_poll(ct);
+    prev = next;
+    next = poolNext(next);
+  }
+  stretch[TARVOSA_FREE_RANGE_LENGTH] = blocks;
+  stretch[TARVOSA_FREE_RANGE_NEXT] = tarvosaGC_toWord(next);
+  stretch[TARVOSA_FREE_RANGE_PREV] = tarvosaGC_toWord(prev);
+  if (next != NULL) next[TARVOSA_FREE_RANGE_PREV] = tarvosaGC_toWord(stretch);
+  if (prev != NULL) prev[TARVOSA_FREE_RANGE_NEXT] = tarvosaGC_toWord(stretch);
+  else heap->poolFreeList = stretch;
+  tarvosaAlloc_mergeWithNext(stretch);
+  if (prev != NULL) tarvosaAlloc_mergeWithNext(prev);
+}
+
+void tarvosaAlloc_freeBackingMemory(TarvosaThreadContext* ct, TarvosaObject area) {
+  TarvosaHeap* heap = ct->heap;
+  int32_t blocks = static_cast<int32_t>(tarvosaGC_getField(area, TARVOSA_AREA_NUM_BLOCKS));
+  if (blocks < 0) return;  // freed already
+  tarvosaGC_clearMemoryArea(ct, area);
+  tarvosaAlloc_releaseAreaIndex(area, heap);
+  tarvosaAlloc_unlinkArea(area, heap);
+  TarvosaWord* stretch = tarvosaGC_toBlock(tarvosaGC_getField(area, TARVOSA_AREA_FIRST_BLOCK));
+  if (stretch != NULL && blocks > 0) returnPoolStretch(ct, stretch, static_cast<uint32_t>(blocks));
+  tarvosaAlloc_resetArea(area);
+}
+
+int32_t tarvosaAlloc_registerArea(TarvosaThreadContext* ct, TarvosaObject area) {
+  if (tarvosaAlloc_assignAreaIndex(ct, area) < 0) return TARVOSA_ALLOC_AREA_TOO_MANY;
+  tarvosaAlloc_linkArea(ct->heap, area);
+  return TARVOSA_ALLOC_AREA_OK;
+}
+
+void tarvosaAlloc_unregisterArea(TarvosaThreadContext* ct, TarvosaObject area) {
+  tarvosaGC_clearStackedArea(area, ct);
+  tarvosaAlloc_releaseAreaIndex(area, ct->heap);
+  tarvosaAlloc_unlinkArea(area, ct->heap);
+}
+
+// The immortal area whenever immortal memory is configured.
+TarvosaObject tarvosaAlloc_immortalArea(TarvosaThreadContext* ct) {
+  if (ct->heap->immortalBlocks <= 0) return NULL;
+  return ct->heap->areas[TARVOSA_IMMORTAL_SCOPE_INDEX];
+}
+
+// Where the VM puts its own lasting objects (class data, interned strings, what static
+// initializers make): the immortal area under strict RTSJ, else the heap.
+TarvosaObject tarvosaAlloc_permanentArea(TarvosaThreadContext* ct) {
+  if (!ct->vm->config.strictRTSJ) return NULL;
+  return tarvosaAlloc_immortalArea(ct);
+}

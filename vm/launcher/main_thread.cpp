@@ -90,7 +90,7 @@ int32_t tarvosaVM_makeArgsArray(TarvosaThreadContext* ct) {
 
 void tarvosaVM_useImmortalArea(TarvosaThreadContext* ct) {
   if (!ct->vm->config.strictRTSJ) return;
-  ct->allocationArea = tarvosaAlloc_immortalArea(ct);
+  ct->allocationArea = tarvosaAlloc_permanentArea(ct);
   ct->quotaUnlimited = 0;
 }
 

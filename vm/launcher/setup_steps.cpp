@@ -86,6 +86,8 @@ static void fillDefaults(TarvosaLauncherOptions* options, int32_t argc, char** a
   options->verifyRemote = 1;
   options->vmOutput = STDOUT_HANDLE;
   options->maxDirectMemorySize = -1;
+  options->immortalMemorySize = -1;
+  options->scopedMemorySize = -1;
 }
 
 // What the parser found replaces the configured values; sizes only when given.
@@ -104,6 +106,8 @@ static void copyIntoConfig(const TarvosaLauncherOptions* options, TarvosaBuilder
     config->fifoPriorities = options->osPriorities == TARVOSA_OS_PRIORITIES_FIFO;
   config->vmOutput = options->vmOutput;
   config->maxDirectMemorySize = options->maxDirectMemorySize;
+  if (options->immortalMemorySize >= 0) config->immortalMemorySize = options->immortalMemorySize;
+  if (options->scopedMemorySize >= 0) config->scopedMemorySize = options->scopedMemorySize;
 }
 
 static void copyIntoVM(const TarvosaLauncherOptions* options, TarvosaVMData* vm) {

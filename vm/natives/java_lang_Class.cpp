@@ -368,7 +368,7 @@ static TarvosaObject rawAnnotations(TarvosaThreadContext* ct, TarvosaObject cls,
   if (bytes == NULL) return NULL;
   TarvosaObject byteClass =
       tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_PRIMITIVE_ARRAY_CLASSES + BYTE_ARRAY_CLASS_INDEX);
-  tarvosaGC_setObjectClassAndArea(ct, bytes, byteClass, tarvosaAlloc_immortalArea(ct));
+  tarvosaGC_setObjectClassAndArea(ct, bytes, byteClass, tarvosaAlloc_permanentArea(ct));
   return bytes;
 }
 
@@ -416,7 +416,7 @@ extern "C" TarvosaObject Tar_java_lang_Class_getCpoolData(TarvosaThreadContext* 
   tarvosaGC_popRoot(ct);
   if (holder == NULL) tarvosaException_throwOutOfMemoryError(ct);
   tarvosaGC_setObjectClassAndArea(ct, holder, tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_OBJECT),
-                                  tarvosaAlloc_immortalArea(ct));
+                                  tarvosaAlloc_permanentArea(ct));
   tarvosaGC_setRefField(ct, holder, HOLDER_POOL, tarvosaClass_cpool(self));
   return holder;
 }

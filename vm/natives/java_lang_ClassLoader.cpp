@@ -33,7 +33,7 @@ extern "C" TarvosaObject Tar_java_lang_ClassLoader_getNewPSArray(TarvosaThreadCo
   tarvosaGC_popRoot(ct);
   if (set == NULL) tarvosaException_throwOutOfMemoryError(ct);
   tarvosaGC_setObjectClassAndArea(ct, set, tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_OBJECT),
-                                  tarvosaAlloc_immortalArea(ct));
+                                  tarvosaAlloc_permanentArea(ct));
   return set;
 }
 

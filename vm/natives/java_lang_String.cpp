@@ -70,7 +70,7 @@ extern "C" TarvosaObject Tar_java_lang_String_cast2string(TarvosaThreadContext* 
 
 extern "C" TarvosaObject Tar_java_lang_String_makeImmortal0(TarvosaThreadContext* ct,
                                                             TarvosaObject object) {
-  tarvosaGC_setAreaIndex(object, tarvosaAlloc_immortalArea(ct));
+  tarvosaGC_setAreaIndex(object, tarvosaAlloc_permanentArea(ct));
   return object;
 }
 

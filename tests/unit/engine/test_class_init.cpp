@@ -388,6 +388,8 @@ TEST_F(ClassInit, StaticInitializersRunInImmortalMemoryWithTheRealTimeAreas) {
   TarvosaObject immortal = ct->heap->areas[TARVOSA_IMMORTAL_SCOPE_INDEX];
   ASSERT_NE(immortal, nullptr);
   TarvosaObject own = immortal;  // any area the thread was in
+  int32_t configured = ct->heap->immortalBlocks;
+  ct->heap->immortalBlocks = 1;  // immortal memory is configured
   for (int32_t strict : {0, 1}) {
     SCOPED_TRACE(strict);
     v.vm->config.strictRTSJ = strict;
@@ -401,6 +403,7 @@ TEST_F(ClassInit, StaticInitializersRunInImmortalMemoryWithTheRealTimeAreas) {
     EXPECT_EQ(ct->allocationArea, own);
   }
   ct->allocationArea = NULL;
+  ct->heap->immortalBlocks = configured;
   v.vm->config.strictRTSJ = 0;
 }
 

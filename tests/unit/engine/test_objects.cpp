@@ -485,25 +485,33 @@ TEST_F(Objects, NewMakesInstancesOfConcreteClassesOnly) {
   }
 }
 
-// Memory areas 1 (immortal), 2 and 3 (scoped, 3 inside 2); objects carry their area's index.
+// Memory areas 1 (immortal), 2, 3 and 4 (scoped; 3 and 4 are siblings inside 2); objects carry
+// their area's index.
 class ObjectAreas : public Objects {
  public:
+  static constexpr int32_t AREAS = 4;
   void SetUp() override {
     Objects::SetUp();
-    const int32_t levels[][2] = {{1, 1}, {2, 2}, {3, 3}};
-    for (int32_t i = 1; i <= 3; i++) {
-      TarvosaObject area = v.keep(tarvosaAlloc_allocObject(ct, 0, TARVOSA_AREA_INDEX + 1));
+    const int32_t levels[AREAS] = {1, 2, 3, 3};
+    const int32_t parents[AREAS] = {0, 0, 2, 2};
+    for (int32_t i = 1; i <= AREAS; i++) {
+      TarvosaObject area =
+          v.keep(tarvosaAlloc_allocObject(ct, TARVOSA_MEMORY_AREA_REFS, TARVOSA_MEMORY_AREA_WORDS));
       ASSERT_NE(area, nullptr);
       tarvosaGC_setField(area, TARVOSA_AREA_SCOPE_STACK_INDEX,
-                         static_cast<TarvosaWord>(levels[i - 1][0]));
+                         static_cast<TarvosaWord>(levels[i - 1]));
       tarvosaGC_setField(area, TARVOSA_AREA_MAX_ASSIGNABLE_INDEX,
-                         static_cast<TarvosaWord>(levels[i - 1][1]));
+                         static_cast<TarvosaWord>(levels[i - 1]));
       tarvosaGC_setField(area, TARVOSA_AREA_INDEX, static_cast<TarvosaWord>(i));
       ct->heap->areas[i] = area;
     }
+    for (int32_t i = 1; i <= AREAS; i++) {
+      TarvosaObject parent = parents[i - 1] == 0 ? NULL : ct->heap->areas[parents[i - 1]];
+      tarvosaGC_setField(ct->heap->areas[i], TARVOSA_AREA_PARENT, tarvosaGC_toWord(parent));
+    }
   }
   void TearDown() override {
-    for (int32_t i = 1; i <= 3; i++) ct->heap->areas[i] = NULL;
+    for (int32_t i = 1; i <= AREAS; i++) ct->heap->areas[i] = NULL;
     ct->noHeap = 0;
   }
   // A plain object that claims to lie in area index.
@@ -532,6 +540,9 @@ TEST_F(ObjectAreas, StoresFollowTheScopeLevels) {
       {"outer scope into inner scope", 3, 2, true},
       {"inner scope into outer scope", 2, 3, false},
       {"same scope", 2, 2, true},
+      {"sibling scope of the same depth", 3, 4, false},
+      {"sibling scope, the other way", 4, 3, false},
+      {"outer scope into the sibling", 4, 2, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <set>
+#include <vector>
 
 #include "heap/heap_fixture.h"
 
@@ -291,6 +292,14 @@ TEST(AreaAllocation, BlocksComeFromTheCurrentAreaAndItsQuota) {
   EXPECT_NE(tarvosaAlloc_allocObject(ct, 0, 1), nullptr) << "the heap is charged against heapQuota";
 }
 
+// A rooted area object without an index or backing memory.
+static TarvosaObject newAreaObject(TarvosaThreadContext* ct) {
+  TarvosaObject area =
+      tarvosaAlloc_allocRootObject(ct, TARVOSA_MEMORY_AREA_REFS, TARVOSA_MEMORY_AREA_WORDS);
+  tarvosaGC_setField(area, TARVOSA_AREA_INDEX, static_cast<TarvosaWord>(-1));
+  return area;
+}
+
 // A failed request for backing memory gives the index back with the slot, so that the slot's
 // next owner is the only area with that index.
 TEST(AreaIndexes, AreNeverSharedAfterAFailedRequest) {
@@ -299,12 +308,7 @@ TEST(AreaIndexes, AreNeverSharedAfterAFailedRequest) {
   TestHeap t(options);
   ASSERT_EQ(t.initResult, 1);
   TarvosaThreadContext* ct = t.ct;
-  auto newArea = [&] {
-    TarvosaObject area =
-        tarvosaAlloc_allocRootObject(ct, TARVOSA_MEMORY_AREA_REFS, TARVOSA_MEMORY_AREA_WORDS);
-    tarvosaGC_setField(area, TARVOSA_AREA_INDEX, static_cast<TarvosaWord>(-1));
-    return area;
-  };
+  auto newArea = [&] { return newAreaObject(ct); };
   auto indexOf = [](TarvosaObject area) {
     return static_cast<int32_t>(tarvosaGC_getField(area, TARVOSA_AREA_INDEX));
   };
@@ -318,4 +322,45 @@ TEST(AreaIndexes, AreNeverSharedAfterAFailedRequest) {
   EXPECT_EQ(tarvosaAlloc_allocateBackingMemory(ct, 1, failing), TARVOSA_ALLOC_AREA_OUT_OF_MEMORY);
   EXPECT_NE(indexOf(failing), indexOf(next));
   EXPECT_EQ(t.heap->areas[2], next) << "the failing area leaves the other's slot alone";
+}
+
+// Freed stretches go back in address order and merge with touching ranges, in either order of
+// freeing; a request equal to a range's length takes it whole, a smaller one its tail.
+TEST(AreaBackingMemory, FreedStretchesMergeWithTheirNeighbours) {
+  TestHeapOptions options;
+  options.scopedBytes = 30 * 32;
+  TestHeap t(options);
+  ASSERT_EQ(t.initResult, 1);
+  TarvosaThreadContext* ct = t.ct;
+  auto newArea = [&] { return newAreaObject(ct); };
+  auto ranges = [&] {
+    std::vector<uint32_t> lengths;
+    for (TarvosaWord* r = t.heap->poolFreeList; r != NULL;
+         r = tarvosaGC_toBlock(r[TARVOSA_FREE_RANGE_NEXT]))
+      lengths.push_back(r[TARVOSA_FREE_RANGE_LENGTH]);
+    return lengths;
+  };
+  for (bool lowFirst : {true, false}) {
+    SCOPED_TRACE(lowFirst);
+    TarvosaObject a = newArea(), b = newArea(), c = newArea();
+    ASSERT_EQ(tarvosaAlloc_allocateBackingMemory(ct, 10, a), TARVOSA_ALLOC_AREA_OK);  // tail
+    ASSERT_EQ(tarvosaAlloc_allocateBackingMemory(ct, 10, b), TARVOSA_ALLOC_AREA_OK);
+    ASSERT_EQ(tarvosaAlloc_allocateBackingMemory(ct, 10, c), TARVOSA_ALLOC_AREA_OK);  // whole
+    EXPECT_TRUE(ranges().empty());
+    // c holds the lowest blocks, then b, then a; free b and c, the neighbours, in either order.
+    ct->allocationArea = b;
+    EXPECT_NE(tarvosaAlloc_allocObject(ct, 0, 3), nullptr);
+    ct->allocationArea = NULL;
+    TarvosaObject first = lowFirst ? c : b, second = lowFirst ? b : c;
+    tarvosaAlloc_freeBackingMemory(ct, first);
+    EXPECT_EQ(ranges(), std::vector<uint32_t>{10});
+    EXPECT_EQ(tarvosaGC_getField(first, TARVOSA_AREA_INDEX), static_cast<TarvosaWord>(-1));
+    EXPECT_EQ(tarvosaGC_getField(first, TARVOSA_AREA_NUM_BLOCKS), static_cast<TarvosaWord>(-1));
+    tarvosaAlloc_freeBackingMemory(ct, second);
+    EXPECT_EQ(ranges(), std::vector<uint32_t>{20});
+    tarvosaAlloc_freeBackingMemory(ct, a);
+    EXPECT_EQ(ranges(), std::vector<uint32_t>{30});
+    for (TarvosaObject area : {a, b, c}) EXPECT_EQ(tarvosaAlloc_areaAllocatedBlocks(area), 0);
+    EXPECT_EQ(t.heap->areas[2], nullptr);
+  }
 }

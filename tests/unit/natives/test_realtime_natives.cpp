@@ -1,5 +1,6 @@
 // Natives of the real-time support classes: the thread's stack of memory areas, timed waits on
-// a real-time clock and the reference <-> int natives reserved for the VM's own classes.
+// a real-time clock, the reference <-> int natives reserved for the VM's own classes, the raw
+// memory check and monitor ceilings.
 #include <gtest/gtest.h>
 
 #include "natives/natives_fixture.h"
@@ -9,6 +10,7 @@
 #include "tarvosa/java_stack.h"
 #include "tarvosa/loader.h"
 #include "tarvosa/monitor.h"
+#include "tarvosa/raw_memory.h"
 #include "tarvosa/vm.h"
 
 extern "C" {
@@ -24,6 +26,9 @@ int32_t Tar_com_orvel_tarvosa_realtime_LowLevelRTSJ_wait0(TarvosaThreadContext*,
                                                           TarvosaObject, int64_t, int32_t, int32_t);
 int32_t Tar_com_orvel_tarvosa_realtime_LowLevelRTSJ_obj2int(TarvosaThreadContext*, TarvosaObject);
 TarvosaObject Tar_com_orvel_tarvosa_realtime_LowLevelRTSJ_int2obj(TarvosaThreadContext*, int32_t);
+int32_t Tar_javax_realtime_MemoryArea_getMonitorControl(TarvosaThreadContext*, TarvosaObject);
+int32_t Tar_javax_realtime_MemoryArea_setMonitorControl(TarvosaThreadContext*, TarvosaObject,
+                                                        int32_t);
 }
 
 namespace {
@@ -199,4 +204,65 @@ TEST_F(RealtimeNatives, ReferenceIntConversionsServeOnlyTheVMsOwnClasses) {
     if (method != NULL) tarvosaInterpreter_popFrame(ct, TYPE_ID_VOID);
     EXPECT_EQ(ct->frameIndex, frame);
   }
+}
+
+// ---- Raw memory and monitor ceilings ------------------------------------------------------
+
+TEST(RawMemoryCheck, AcceptsOnlyRangesInsideOneRegion) {
+  const int64_t starts[] = {0x1000, INT64_MAX - 0xFF};
+  const int64_t sizes[] = {0x100, 0x100};  // the second region's end does not fit 64 bits
+  TarvosaBuilderConfig config = {};
+  const struct {
+    const char* what;
+    int32_t count;
+    int64_t base, size;
+    int32_t expected;
+  } cases[] = {
+      {"any region: yes", 2, -1, -1, 1},
+      {"any region: none", 0, -1, -1, 0},
+      {"no regions", 0, 0x1000, 1, 0},
+      {"whole region", 2, 0x1000, 0x100, 1},
+      {"ends at the region's end", 2, 0x10F8, 8, 1},
+      {"one byte beyond", 2, 0x10F9, 8, 0},
+      {"starts below", 2, 0xFFF, 2, 0},
+      {"empty range inside", 2, 0x1080, 0, 1},
+      {"negative base", 2, -8, 8, 0},
+      {"negative size", 2, 0x1010, -1, 0},
+      {"only the base is -1", 2, -1, 8, 0},
+      {"sum beyond 64 bits", 2, INT64_MAX - 4, 8, 0},
+      {"inside a region whose end overflows", 2, INT64_MAX - 0x80, 8, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    config.rawMemoryRangeCount = c.count;
+    config.rawMemoryRangeStarts = starts;
+    config.rawMemoryRangeSizes = sizes;
+    EXPECT_EQ(tarvosaRawMemory_checkAccess(&config, c.base, c.size), c.expected);
+  }
+}
+
+TEST_F(RealtimeNatives, MonitorControlTakesOnlyCeilingsInRangeOnFreeMonitors) {
+  TarvosaObject object = v.keep(tarvosaAlloc_allocIntArray(ct, 1));
+  v.vm->config.priorityCeilingEnabled = 1;
+  int32_t top = 38;
+  v.vm->config.maxJavaPriority = top;
+  object[OBJECT_MONITOR] |= 0x5;  // its area index stays
+  EXPECT_EQ(Tar_javax_realtime_MemoryArea_setMonitorControl(ct, object, top), 1);
+  EXPECT_EQ(object[OBJECT_MONITOR], (static_cast<TarvosaWord>(top) << 25) | 0x5);
+  EXPECT_EQ(Tar_javax_realtime_MemoryArea_getMonitorControl(ct, object), top);
+  for (int32_t bad : {-1, top + 1, 127}) {
+    SCOPED_TRACE(bad);
+    expectThrows([&] { Tar_javax_realtime_MemoryArea_setMonitorControl(ct, object, bad); },
+                 TARVOSA_SLOT_ILLEGAL_ARGUMENT_EXCEPTION, "ceiling priority out of range");
+  }
+  EXPECT_EQ(Tar_javax_realtime_MemoryArea_getMonitorControl(ct, object), top);
+  TarvosaObject held = v.keep(tarvosaAlloc_allocIntArray(ct, 1));
+  ASSERT_EQ(tarvosaMonitor_enter(ct, held), 0);
+  EXPECT_EQ(Tar_javax_realtime_MemoryArea_setMonitorControl(ct, held, top), 0) << "in use";
+  tarvosaMonitor_exit(ct, held);
+  EXPECT_EQ(Tar_javax_realtime_MemoryArea_getMonitorControl(ct, held), 0);
+  v.vm->config.priorityCeilingEnabled = 0;
+  expectThrows([&] { Tar_javax_realtime_MemoryArea_setMonitorControl(ct, object, 1); },
+               TARVOSA_SLOT_ERROR, "priority ceiling protocol disabled");
+  EXPECT_EQ(Tar_javax_realtime_MemoryArea_setMonitorControl(ct, object, 0), 1);
 }

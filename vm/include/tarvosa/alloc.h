@@ -12,8 +12,11 @@ TarvosaObject tarvosaAlloc_allocRootObject(TarvosaThreadContext* ct, uint32_t re
 // Sets obj's class word (unless cls is NULL) and its area index.
 void tarvosaGC_setObjectClassAndArea(TarvosaThreadContext* ct, TarvosaObject obj, TarvosaObject cls,
                                      TarvosaObject area);
-// The immortal area under strict RTSJ, else NULL (the heap).
+// The immortal area whenever immortal memory is configured, else NULL.
 TarvosaObject tarvosaAlloc_immortalArea(TarvosaThreadContext* ct);
+// The area of the VM's own lasting objects: the immortal area under strict RTSJ, else NULL (the
+// heap).
+TarvosaObject tarvosaAlloc_permanentArea(TarvosaThreadContext* ct);
 // Stores the three quotas (-1 = none); any limit >= 0 ends quotaUnlimited; reset = 1 zeroes the
 // counts.
 void tarvosaAlloc_setThreadQuota(TarvosaThreadContext* ct, TarvosaThreadContext* record,
@@ -89,6 +92,20 @@ int32_t tarvosaAlloc_allocateBackingMemory(TarvosaThreadContext* ct, int32_t blo
 void tarvosaAlloc_linkArea(TarvosaHeap* heap, TarvosaObject area);
 TarvosaWord* tarvosaAlloc_areaBlock(TarvosaThreadContext* ct, uint8_t refByte);
 TarvosaWord* tarvosaAlloc_stackedAreaBlock(TarvosaThreadContext* ct, uint8_t refByte);
+// Returns the area's backing memory to the pool (merging touching ranges); its index and link go.
+void tarvosaAlloc_freeBackingMemory(TarvosaThreadContext* ct, TarvosaObject area);
+// An area without backing memory of its own (a stacked child): an index and the link (0), or 2.
+int32_t tarvosaAlloc_registerArea(TarvosaThreadContext* ct, TarvosaObject area);
+void tarvosaAlloc_unregisterArea(TarvosaThreadContext* ct, TarvosaObject area);
+void tarvosaAlloc_unlinkArea(TarvosaObject area, TarvosaHeap* heap);
+void tarvosaAlloc_releaseAreaIndex(TarvosaObject area, TarvosaHeap* heap);
+// firstBlock NULL, numBlocks -1, allocatedBlocks 0.
+void tarvosaAlloc_resetArea(TarvosaObject area);
+// Merges a pool range with the following one when they touch.
+void tarvosaAlloc_mergeWithNext(TarvosaWord* range);
+// Clear the reference bytes of the blocks handed out and the counter (plain and stacked areas).
+void tarvosaGC_clearMemoryArea(TarvosaThreadContext* ct, TarvosaObject area);
+void tarvosaGC_clearStackedArea(TarvosaObject area, TarvosaThreadContext* ct);
 
 // The current Java thread's stack of areas: java.lang.Thread's scopeStack (an Object[]) and
 // scopeStackTop; ct.allocationArea caches the top (NULL when empty: the heap).

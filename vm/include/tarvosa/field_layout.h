@@ -97,7 +97,11 @@ constexpr int TARVOSA_AREA_INDEX = 10;  // slot in heap.areas, -1 when none
 constexpr int TARVOSA_AREA_LOGIC = 11;
 constexpr int TARVOSA_AREA_EVENT_THREAD = 12;
 constexpr int TARVOSA_AREA_SIZE_IN_BYTES = 13;  // words 13-14
+constexpr int TARVOSA_AREA_PARENT = 15;         // a scope's single parent area, NULL when none
+constexpr int TARVOSA_AREA_FINALIZABLES = 19;   // head node of a scope's finalizable objects
 constexpr int TARVOSA_AREA_IS_STACKED = 24;
+// javax.realtime.ScopedMemory, a MemoryArea subclass.
+constexpr int TARVOSA_AREA_SCOPED_PORTAL = 25;
 // javax.realtime.StackedMemory, a MemoryArea subclass.
 constexpr int TARVOSA_AREA_STACKED_ALLOCATED = 32;  // allocatedBlocksInBackingMemory
 constexpr int TARVOSA_AREA_STACKED_GUEST_OFFSET = 33;
@@ -161,7 +165,10 @@ inline constexpr TarvosaFieldIndex TARVOSA_FIXED_FIELD_INDEXES[] = {
     {"javax/realtime/MemoryArea", "prevMemoryArea", "I", TARVOSA_AREA_PREV},
     {"javax/realtime/MemoryArea", "index", "I", TARVOSA_AREA_INDEX},
     {"javax/realtime/MemoryArea", "sizeInBytes", "J", TARVOSA_AREA_SIZE_IN_BYTES},
+    {"javax/realtime/MemoryArea", "parent", "Ljavax/realtime/MemoryArea;", TARVOSA_AREA_PARENT},
+    {"javax/realtime/MemoryArea", "finalizables", "Ljava/lang/Object;", TARVOSA_AREA_FINALIZABLES},
     {"javax/realtime/MemoryArea", "isStacked", "I", TARVOSA_AREA_IS_STACKED},
+    {"javax/realtime/ScopedMemory", "portal", "Ljava/lang/Object;", TARVOSA_AREA_SCOPED_PORTAL},
     {"javax/realtime/StackedMemory", "allocatedBlocksInBackingMemory", "I",
      TARVOSA_AREA_STACKED_ALLOCATED},
     {"javax/realtime/StackedMemory", "guestOffset", "I", TARVOSA_AREA_STACKED_GUEST_OFFSET},

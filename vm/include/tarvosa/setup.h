@@ -61,6 +61,8 @@ struct TarvosaLauncherOptions {
   int32_t verifyRemote;
   int32_t vmOutput;             // descriptor of verbose output
   int64_t maxDirectMemorySize;  // -1 = not given
+  int64_t immortalMemorySize;   // -1 = not given
+  int64_t scopedMemorySize;     // -1 = not given
   // The -D arguments in command-line order (tracked array, argc entries), texts after "-D".
   const char** defines;
   int32_t defineCount;
