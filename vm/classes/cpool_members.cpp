@@ -141,9 +141,56 @@ static int32_t polymorphicIndex(TarvosaThreadContext* ct, TarvosaObject method) 
   return -1;
 }
 
+// A class the verifier may still read keeps the symbolic form of a member entry aside when the
+// entry is resolved before the class is initialised (reflection on the constant pool does that).
+// Without room for it the entry stays unknown to the verifier, which then refuses the class.
+static void keepSymbolicRef(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index) {
+  TarvosaObject owner = tarvosaObject_class(pool);
+  if (owner == NULL || (tarvosaClass_flags(owner) & ACC_CLASS_IN_ROM) ||
+      tarvosaClass_state(owner) >= TARVOSA_CLASS_STATE_INITIALIZING)
+    return;
+  tarvosaGC_pushRoot(ct, pool);
+  TarvosaObject extra = tarvosaClass_objectAt(owner, TARVOSA_CLASS_EXTRA);
+  if (extra == NULL) {
+    extra = tarvosaClasses_allocRefRecord(ct, TARVOSA_EXTRA_WORDS, 1);
+    if (extra != NULL) tarvosaGC_setRefField(ct, owner, TARVOSA_CLASS_EXTRA, extra);
+  }
+  TarvosaObject table =
+      extra == NULL ? NULL : tarvosaClass_objectAt(extra, TARVOSA_EXTRA_SYMBOLIC_REFS);
+  if (extra != NULL && table == NULL) {
+    tarvosaGC_pushRoot(ct, extra);
+    table = tarvosaClasses_newIntArray(ct, tarvosaCPool_size(pool));
+    tarvosaGC_popRoot(ct);
+    if (table != NULL) tarvosaGC_setRefField(ct, extra, TARVOSA_EXTRA_SYMBOLIC_REFS, table);
+  }
+  if (table != NULL)
+    tarvosaArray_setInt(table, index, static_cast<int32_t>(tarvosaCPool_raw(pool, index)));
+  tarvosaGC_popRoot(ct);
+}
+
+int32_t tarvosaCPool_symbolicMemberRef(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index,
+                                       TarvosaWord* raw) {
+  TarvosaWord word = tarvosaCPool_raw(pool, index);
+  if (!tarvosaCPool_isResolved(ct, pool, index) &&
+      (word < TARVOSA_CPOOL_POLYMORPHIC ||
+       tarvosaCPool_size(pool) >= TARVOSA_CPOOL_POLYMORPHIC_LIMIT)) {
+    *raw = word;
+    return 1;
+  }
+  TarvosaObject owner = tarvosaObject_class(pool);
+  TarvosaObject extra = owner == NULL ? NULL : tarvosaClass_objectAt(owner, TARVOSA_CLASS_EXTRA);
+  TarvosaObject table =
+      extra == NULL ? NULL : tarvosaClass_objectAt(extra, TARVOSA_EXTRA_SYMBOLIC_REFS);
+  *raw = table == NULL ? 0 : static_cast<TarvosaWord>(tarvosaArray_getInt(table, index));
+  return *raw != 0;
+}
+
 // A signature-polymorphic method keeps its raw form, so that each call site keeps its descriptor.
 static void storeResolved(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index,
                           TarvosaObject member, int32_t kind) {
+  tarvosaGC_pushRoot(ct, member);
+  keepSymbolicRef(ct, pool, index);
+  tarvosaGC_popRoot(ct);
   if (kind == TARVOSA_MEMBER_KIND_FIELD) {
     tarvosaCPool_setResolved(ct, pool, index, member);
     return;

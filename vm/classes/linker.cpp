@@ -1,10 +1,11 @@
 // Class linking: the classes of one loader that a link request reaches are queued super types
 // first, prepared (finalizer flag, constant values, interruptible methods) and given their
-// implements arrays; the verification hook of this build accepts every class.
+// implements arrays.
 
 #include "classes_internal.h"
 #include "tarvosa/cpool.h"
 #include "tarvosa/exception.h"
+#include "tarvosa/hooks.h"
 #include "tarvosa/jvmti_hooks.h"
 #include "tarvosa/loader.h"
 
@@ -19,12 +20,6 @@ struct TarvosaPendingLink {
 static constexpr int32_t IMPLEMENTS_FIRST_ENTRIES = 4;
 static constexpr int32_t IMPLEMENTS_GROWTH = 8;
 static const char ASYNC_INTERRUPTED_NAME[] = "javax/realtime/AsynchronouslyInterruptedException";
-
-TarvosaObject tarvosaVerifier_verifyClass(TarvosaThreadContext* ct, TarvosaObject cls) {
-  TARVOSA_UNUSED(ct);
-  TARVOSA_UNUSED(cls);
-  return NULL;
-}
 
 // ERROR with the thread's pending error (its message, or the exception for code 18).
 static void failClass(TarvosaThreadContext* ct, TarvosaObject cls, int32_t code) {
@@ -75,7 +70,7 @@ static int32_t queueForLinking(TarvosaThreadContext* ct, TarvosaObject cls,
 // resolve, member references are tried.
 static int32_t resolveConstantPool(TarvosaThreadContext* ct, TarvosaObject cls,
                                    TarvosaPendingLink* list) {
-  TarvosaObject failure = tarvosaVerifier_verifyClass(ct, cls);
+  TarvosaObject failure = tarvosaHooks_engine.verifyClass(ct, cls);
   if (failure != NULL) {
     tarvosaException_setPending(ct, failure);
     return tarvosaError_setString(ct, TARVOSA_ERROR_JAVA_EXCEPTION, NULL);

@@ -98,7 +98,6 @@ void tarvosaThread_resetContext(TarvosaThreadContext* ct) {
   ct->libraryLoader = NULL;
   ct->verifierState = NULL;
   ct->inUnsafeAccess = 0;
-  ct->verifierRoot = NULL;
   tarvosaThread_initToolState(ct);
 }
 

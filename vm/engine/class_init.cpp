@@ -12,6 +12,7 @@
 #include "tarvosa/loader.h"
 #include "tarvosa/monitor.h"
 #include "tarvosa/os_thread.h"
+#include "tarvosa/verifier.h"
 #include "tarvosa/vm.h"
 
 // The initialising thread's index lies in bits 4-12 of slot_18: as many bits as a monitor owner.

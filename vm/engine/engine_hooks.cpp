@@ -8,6 +8,7 @@
 #include "tarvosa/invoke.h"
 #include "tarvosa/jvmti_hooks.h"
 #include "tarvosa/native_binding.h"
+#include "tarvosa/verifier.h"
 
 void tarvosaInterpreter_fillHooks(TarvosaEngineHooks* hooks) {
   hooks->throwException = tarvosaException_throw;
@@ -19,6 +20,7 @@ void tarvosaInterpreter_fillHooks(TarvosaEngineHooks* hooks) {
   hooks->bindBootClass = tarvosaNative_bindBootClass;
   hooks->resolveMethodHandle = tarvosaMethodHandle_resolveConstant;
   hooks->resolveMethodType = tarvosaMethodHandle_resolveTypeConstant;
+  hooks->verifyClass = tarvosaVerifier_verifyClass;
 }
 
 // Kept out of the loop's code, which calls them directly as it called the tool layer before.

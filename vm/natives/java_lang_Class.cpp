@@ -14,6 +14,7 @@
 #include "tarvosa/reflect.h"
 #include "tarvosa/thread.h"
 #include "tarvosa/utf8.h"
+#include "tarvosa/verifier.h"
 #include "tarvosa/vm.h"
 
 // Class-file flags that getModifiers reports: public, final, interface, abstract, synthetic,

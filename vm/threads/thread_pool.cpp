@@ -18,6 +18,7 @@
 #include "tarvosa/scheduler.h"
 #include "tarvosa/startup.h"
 #include "tarvosa/thread_life.h"
+#include "tarvosa/verifier.h"
 #include "tarvosa/vm.h"
 
 // Longest native name "Tar_%d" with its NUL.
@@ -332,8 +333,8 @@ TarvosaThreadContext* tarvosaJavaThread_allocFromPool(TarvosaThreadContext* ct) 
   return record;
 }
 
-// The verifier's root of the last run goes back to the collector before the fields are cleared.
+// The verifier's memory of the last run is given back before the fields are cleared.
 void tarvosaJavaThread_resetRecord(TarvosaThreadContext* ct) {
-  if (ct->verifierRoot != NULL) tarvosaGC_removeRoot(ct, ct->verifierRoot);
+  tarvosaVerifier_free(static_cast<TarvosaVerifier*>(ct->verifierState));
   tarvosaThread_resetContext(ct);
 }

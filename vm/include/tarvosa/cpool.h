@@ -117,6 +117,10 @@ int32_t tarvosaCPool_resolveMemberRef(TarvosaThreadContext* ct, int32_t kind, Ta
 int32_t tarvosaCPool_resolveMemberRefChecked(TarvosaThreadContext* ct, int32_t kind,
                                              TarvosaObject pool, int32_t index,
                                              TarvosaObject* member);
+// The symbolic form (class << 16 | NameAndType) of a member entry, also after its resolution
+// when the class kept it aside for the verifier; 0 when it is not known any more.
+int32_t tarvosaCPool_symbolicMemberRef(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index,
+                                       TarvosaWord* raw);
 int32_t tarvosaCPool_resolveString(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index,
                                    TarvosaObject* string);
 // A MethodHandle or MethodType constant (through Java code of java/lang/invoke).

@@ -47,6 +47,8 @@ struct TarvosaEngineHooks {
                                  TarvosaObject* handle);
   int32_t (*resolveMethodType)(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index,
                                TarvosaObject* type);
+  // Linking that resolves the pool eagerly verifies the class first: the exception, or NULL.
+  TarvosaObject (*verifyClass)(TarvosaThreadContext* ct, TarvosaObject cls);
 };
 
 // Filled by the JNI layer (jni/): a native method not bound yet is looked up in the loaded

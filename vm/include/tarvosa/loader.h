@@ -95,9 +95,6 @@ int32_t tarvosaLoader_setConstantValues(TarvosaThreadContext* ct, TarvosaObject 
 int32_t tarvosaLoader_markInterruptibleMethods(TarvosaThreadContext* ct, TarvosaObject cls);
 int32_t tarvosaLoader_shareImplements(TarvosaThreadContext* ct, TarvosaObject cls);
 
-// The verification hook: the exception to raise, or NULL (this build has no verifier).
-TarvosaObject tarvosaVerifier_verifyClass(TarvosaThreadContext* ct, TarvosaObject cls);
-
 // JVM_FindLoadedClass: the class of a Java name in the loader's set, without loading.
 extern "C" TarvosaObject JVM_FindLoadedClass(void* env, TarvosaObject loader, TarvosaObject name);
 

@@ -157,8 +157,7 @@ struct TarvosaThreadContext {
   TarvosaThreadContext* wakeupWaiter;
   int32_t blockingIOForbidden;
   TarvosaObject libraryLoader;
-  void* verifierState;
-  TarvosaObject verifierRoot;
+  void* verifierState;  // the thread's TarvosaVerifier (native memory), NULL until it verifies
   int32_t inUnsafeAccess;
   // Methods without exception handlers by their block address, valid in collector cycle
   // noHandlerCycle only: a record can be freed and its blocks reused only in a later cycle.
