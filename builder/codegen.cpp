@@ -166,7 +166,7 @@ void ConfigWriter::declarations() {
         << "extern const int32_t tarvosaImage_nativeClassCount;\n";
   if (const auto& p = settings_.get("argParser").value)
     head_ << "int32_t " << *p << "(const char*, TarvosaBuilderConfig*, TarvosaLauncherOptions*);\n";
-  if (const auto& h = settings_.get("classLookupHook").value)
+  if (const auto& h = settings_.get("bootClassSource").value)
     head_ << "int32_t " << *h << "(TarvosaThreadContext*, const char*, void*);\n";
   if (settings_.number("jniTables"))
     head_ << "const void* tarvosaJNI_getFunctions();\nconst void* "
@@ -302,7 +302,7 @@ std::string ConfigWriter::write() {
   set("jniTable", jni ? "tarvosaJNI_getFunctions()" : "NULL");
   set("checkedJniTable", jni ? "tarvosaJNI_getCheckedFunctions()" : "NULL");
   field("argParser");
-  field("classLookupHook");
+  field("bootClassSource");
   properties();
   for (const char* f : {"agentOptions", "enableAssertions", "enableSystemAssertions", "checkJNI"})
     field(f);

@@ -49,7 +49,7 @@ class Settings {
   std::vector<std::string> propertyEnvMappings;                 // "name=VARIABLE"
   std::vector<BackoffRow> backoffRows;
   std::vector<std::pair<int64_t, int64_t>> rawMemoryRanges;  // start, size
-  std::string verifyClassesEnvVar = "VQK_VERIFY_CLASSES";
+  std::string verifyClassesEnvVar = "TARVOSA_VERIFY_CLASSES";
 
  private:
   Setting* find(const std::string& field);

@@ -214,7 +214,7 @@ static void printLoaded(TarvosaThreadContext* ct, TarvosaUTF8 name) {
 
 // The class outside the image, through the builder's boot class source (none in this build).
 static int32_t bootSourceRider(TarvosaThreadContext* ct, TarvosaUTF8 name, TarvosaObject* rider) {
-  TarvosaClassLookupHook hook = ct->vm->config.classLookupHook;
+  TarvosaClassLookupHook hook = ct->vm->config.bootClassSource;
   if (hook == NULL)
     return tarvosaClass_setError(ct, TARVOSA_ERROR_CLASS_NOT_FOUND, "%U", name.array, name.index);
   char text[TARVOSA_MAX_CLASS_NAME_BYTES];

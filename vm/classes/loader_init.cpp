@@ -86,7 +86,10 @@ int32_t tarvosaLoader_init(TarvosaThreadContext* ct) {
   if (!makeMonitors(vm, ct) || !makeBootstrapRecords(vm, ct) || !makeTables(vm, ct)) {
     return tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "preallocated classes");
   }
-  return tarvosaLoader_initBootPackages(ct);
+  int32_t code = tarvosaLoader_initBootPackages(ct);
+  if (code == 0)
+    code = tarvosaLoader_parseClassPath(ct, vm->bootClassPath, &vm->bootClassPathEntries);
+  return code;
 }
 
 int32_t tarvosaLoader_initClassLookupTable(TarvosaThreadContext* ct) {

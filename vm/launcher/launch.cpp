@@ -9,6 +9,7 @@
 
 #include "tarvosa/error.h"
 #include "tarvosa/launch.h"
+#include "tarvosa/loader.h"
 #include "tarvosa/os_thread.h"
 #include "tarvosa/platform.h"
 #include "tarvosa/priority.h"
@@ -230,6 +231,7 @@ static int32_t runUntilExit(TarvosaVMData* vm) {
 
 // The set-up's undo may release the arena itself: a second release frees nothing twice.
 void tarvosaVM_release(TarvosaVMData* vm, TarvosaLauncherArgs* args) {
+  tarvosaLoader_closeClassPathJars(vm);
   tarvosaVM_runSetupSteps(vm, 0, NULL, TARVOSA_STEPS_STOP);
   tarvosaVM_arenaRelease(&vm->allocator);
   tarvosaVM_runNativeSupport(args, TARVOSA_NATIVE_STOP);

@@ -86,9 +86,8 @@ struct Option {
   size_t configured = 0;
 };
 
-// The text of the options kept for other launchers' command lines, and of the verify options.
+// The text of the options kept for other launchers' command lines.
 static const char IGNORED_TEXT[] = "ignored (for compatibility only)";
-static const char VERIFY_NOTE[] = "classfile verification not fully supported";
 
 #define FIELD(name) offsetof(TarvosaLauncherOptions, name)
 #define CONFIGURED(name) offsetof(TarvosaBuilderConfig, name)
@@ -272,18 +271,11 @@ static const Option OPTIONS[] = {
      .value = TARVOSA_VERBOSE_JNI},
     // Other kinds of verbose output and other checks are accepted and not given.
     {.names = {"-verbose", "-Xcheck:"}, .match = PREFIX, .kind = IGNORED},
-    {.names = {"-verify", "-Xverify:all"},
-     .kind = SET,
-     .target = FIELD(verifyAll),
-     .value = 1,
-     .note = UNSUPPORTED,
-     .noteText = VERIFY_NOTE},
+    {.names = {"-verify", "-Xverify:all"}, .kind = SET, .target = FIELD(verifyAll), .value = 1},
     {.names = {"-verifyremote", "-Xverify:remote"},
      .kind = SET,
      .target = FIELD(verifyRemote),
-     .value = 1,
-     .note = UNSUPPORTED,
-     .noteText = VERIFY_NOTE},
+     .value = 1},
     {.names = {"-noverify", "-Xverify:none"}, .kind = NO_VERIFY},
 };
 

@@ -83,7 +83,8 @@ static void fillDefaults(TarvosaLauncherOptions* options, int32_t argc, char** a
   options->argc = argc;
   options->nextArg = 1;
   options->mainClass = config->mainClass;
-  options->verifyRemote = 1;
+  // The configuration's switch (its environment variable) is the default of -Xverify:remote.
+  options->verifyRemote = config->verifyClasses;
   options->vmOutput = STDOUT_HANDLE;
   options->maxDirectMemorySize = -1;
   options->immortalMemorySize = -1;

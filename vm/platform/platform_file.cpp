@@ -115,6 +115,38 @@ int32_t tarvosaOS_fileAvailable(int32_t handle, int32_t* count) {
   return 1;
 }
 
+int32_t tarvosaOS_openRegularFile(const char* path, int32_t* handle, int64_t* size) {
+  int fd;
+  do fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return fail();
+  struct stat64 info;
+  if (fstat64(fd, &info) != 0) {
+    fail();
+    close(fd);
+    return 0;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    close(fd);
+    return TARVOSA_OS_NOT_REGULAR;
+  }
+  *handle = fd;
+  *size = info.st_size;
+  return 1;
+}
+
+int32_t tarvosaOS_fileReadFully(int32_t handle, void* buffer, int32_t count) {
+  for (int32_t done = 0, got = 0; done < count; done += got) {
+    if (!tarvosaOS_fileRead(handle, static_cast<char*>(buffer) + done, count - done, &got))
+      return 0;
+    if (got == 0) {
+      tarvosaOS_setNativeLastError(0, NULL);
+      return 0;
+    }
+  }
+  return 1;
+}
+
 int32_t tarvosaOS_fileExists(const char* path) {
   struct stat64 info;
   return stat64(path, &info) == 0 ? 1 : 0;

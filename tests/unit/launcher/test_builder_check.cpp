@@ -61,7 +61,7 @@ TEST_F(BuilderConfig, TheInitialiserFillsTheRecordOfTheDefaultExecutable) {
   EXPECT_EQ(config_.argParser, nullptr);
   EXPECT_EQ(config_.yieldBackoffTable[2].backoffNanos, 100000);
   EXPECT_EQ(config_.verifyClasses, 1);
-  EXPECT_STREQ(config_.verifyClassesEnvVar, "VQK_VERIFY_CLASSES");
+  EXPECT_STREQ(config_.verifyClassesEnvVar, "TARVOSA_VERIFY_CLASSES");
   EXPECT_EQ(config_.compiledMethodIds[0], -1);
   EXPECT_EQ(config_.compiledCode, nullptr);
   ASSERT_EQ(config_.propertyCount, 7);
@@ -73,7 +73,7 @@ TEST_F(BuilderConfig, TheInitialiserFillsTheRecordOfTheDefaultExecutable) {
 }
 
 TEST_F(BuilderConfig, VerificationFollowsItsEnvironmentVariable) {
-  ScopedEnv off("VQK_VERIFY_CLASSES", "off");
+  ScopedEnv off("TARVOSA_VERIFY_CLASSES", "off");
   tarvosaVM_initBuilderConfig(&config_);
   EXPECT_EQ(config_.verifyClasses, 0);
 }

@@ -174,9 +174,7 @@ TEST_F(OptionParser, NamesMatchWholeArgumentsBeforePrefixes) {
   EXPECT_STREQ(p.options.bootClassPathPrepend, "c");
   EXPECT_STREQ(p.options.showSettings, "-XshowSettings");
   EXPECT_EQ(p.options.verifyRemote, 1);
-  EXPECT_EQ(p.err,
-            "** WARNING tarvosavm: '-Xshare:on' ignored, class sharing not supported\n"
-            "** WARNING tarvosavm: '-verifyremote' classfile verification not fully supported\n");
+  EXPECT_EQ(p.err, "** WARNING tarvosavm: '-Xshare:on' ignored, class sharing not supported\n");
   EXPECT_EQ(p.out,
             "** WARNING tarvosavm: option '-Xdebug' is deprecated, use '-agentlib:' instead\n");
   for (const char* word : {"-cpx", "-eax", "-Xcheck", "-Xbootclasspath/x:d", "-XshowSettingsX"})

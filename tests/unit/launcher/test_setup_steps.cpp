@@ -84,6 +84,17 @@ TEST_F(SetupSteps, TheCommandLineReachesTheConfigurationAndTheVMRecord) {
   tarvosaResources_freeHeapMemory(vm_->heapStart);
 }
 
+// The configuration's verification switch (TARVOSA_VERIFY_CLASSES) is what -Xverify:remote
+// defaults to; -Xverify:all adds the boot loader's classes without turning the other on.
+TEST_F(SetupSteps, TheEnvironmentsVerificationSwitchIsTheDefaultOfTheOptions) {
+  vm_->config.verifyClasses = 0;
+  ASSERT_EQ(run({"tarvosavm", "-Xverify:all", "Main"}), 0);
+  EXPECT_EQ(vm_->config.verifyAll, 1);
+  EXPECT_EQ(vm_->config.verifyClasses, 0);
+  tarvosaResources_freeHeapMemory(vm_->pageTableBuffer);
+  tarvosaResources_freeHeapMemory(vm_->heapStart);
+}
+
 TEST_F(SetupSteps, TheFirstFailingStepEndsThePhase) {
   struct Case {
     std::vector<std::string> words;

@@ -143,7 +143,7 @@ struct TarvosaBuilderConfig {
   const void* jniTable;
   const void* checkedJniTable;
   TarvosaArgParser argParser;  // NULL: the command line is not parsed
-  TarvosaClassLookupHook classLookupHook;
+  TarvosaClassLookupHook bootClassSource;
   // System properties of the builder.
   const char* const* propertyNames;
   const char* const* propertyValues;

@@ -4,6 +4,8 @@
 
 #include "tarvosa/class.h"
 
+struct TarvosaVMData;
+
 // Longest class name handed to the builder's boot class source.
 constexpr int32_t TARVOSA_MAX_CLASS_NAME_BYTES = 1024;
 
@@ -94,6 +96,18 @@ int32_t tarvosaLoader_linkIfNeeded(TarvosaThreadContext* ct, TarvosaObject cls);
 int32_t tarvosaLoader_setConstantValues(TarvosaThreadContext* ct, TarvosaObject cls);
 int32_t tarvosaLoader_markInterruptibleMethods(TarvosaThreadContext* ct, TarvosaObject cls);
 int32_t tarvosaLoader_shareImplements(TarvosaThreadContext* ct, TarvosaObject cls);
+
+// ---- The boot class path (class_path.cpp, class_path_jar.cpp) ------------------------------
+
+// Builds the list of entries of a ':'-separated path (NULL: none) into *list; VM error code.
+int32_t tarvosaLoader_parseClassPath(TarvosaThreadContext* ct, const char* path,
+                                     TarvosaObject* list);
+// The boot class source: a class-file rider (*rider, a TarvosaObject*) over the first class
+// file of the name (internal form) on the VM's boot class path, NULL when there is none; a VM
+// error code for failures other than "not found".
+int32_t tarvosaLoader_findOnClassPath(TarvosaThreadContext* ct, const char* name, void* rider);
+// Closes the zip files that jar entries opened (at VM exit).
+void tarvosaLoader_closeClassPathJars(TarvosaVMData* vm);
 
 // JVM_FindLoadedClass: the class of a Java name in the loader's set, without loading.
 extern "C" TarvosaObject JVM_FindLoadedClass(void* env, TarvosaObject loader, TarvosaObject name);

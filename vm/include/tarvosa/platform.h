@@ -68,6 +68,14 @@ int32_t tarvosaOS_fileSetLength(int32_t handle, int64_t length);
 // Bytes between the position and the end, 32-bit; handle 0 gives 0.
 int32_t tarvosaOS_fileAvailable(int32_t handle, int32_t* count);
 int32_t tarvosaOS_fileExists(const char* path);
+// Opens a regular file to read, without blocking on a FIFO and closed on exec: 1 with its
+// descriptor and size; TARVOSA_OS_NOT_REGULAR for anything else that exists there (closed);
+// 0 with the native last error when it cannot be opened.
+constexpr int32_t TARVOSA_OS_NOT_REGULAR = -1;
+int32_t tarvosaOS_openRegularFile(const char* path, int32_t* handle, int64_t* size);
+// Reads count bytes, retrying interrupted reads: 1 when all came, else 0 (a short file leaves the
+// native last error 0).
+int32_t tarvosaOS_fileReadFully(int32_t handle, void* buffer, int32_t count);
 int32_t tarvosaOS_getDiskSpace(const char* directory, int64_t* freeForCaller, int64_t* total,
                                int64_t* totalFree);
 // Maps length bytes of the file at offset; NULL with the native last error.

@@ -325,10 +325,11 @@ struct TarvosaVMData {
   int64_t startTime;                   // wall-clock milliseconds
   const char* const* propertyDefines;  // texts of the -D arguments ("name=value" or "name")
   int32_t propertyDefineCount;
-  char* vmHome;          // NULL when not used
-  char* executableHome;  // directory of the executable without a trailing "bin"
-  char* classPath;       // ':'-separated, NULL when none
-  char* bootClassPath;   // ':'-separated, never NULL after set-up
+  char* vmHome;                        // NULL when not used
+  char* executableHome;                // directory of the executable without a trailing "bin"
+  char* classPath;                     // ':'-separated, NULL when none
+  char* bootClassPath;                 // ':'-separated, never NULL after set-up
+  TarvosaObject bootClassPathEntries;  // its entries (class_path.cpp), a list head
   int64_t initialHeapBytes;
   // Set-up memory: obtained and missing bytes and an impossible size, for the budget check.
   uint64_t setupObtainedBytes, setupMissingBytes;
