@@ -131,7 +131,7 @@ static int32_t notFound(TarvosaThreadContext* ct, const char* message) {
 
 static int32_t readFailed(TarvosaThreadContext* ct, int32_t handle, const char* message) {
   if (handle >= 0) {
-    tarvosaResources_remove(ct, handle, TARVOSA_RESOURCE_FILE);
+    tarvosaResources_removeNoCt(handle, TARVOSA_RESOURCE_FILE);
     tarvosaOS_fileClose(handle);
   }
   tarvosaThread_leaveNative(ct);
@@ -153,21 +153,20 @@ static int32_t readNative(TarvosaThreadContext* ct, const char* path, uint8_t** 
       return notFound(ct, "in loadFile()");
     return tarvosaError_set(ct, TARVOSA_ERROR_IO, tarvosaOS_getLastErrorString());
   }
-  if (!tarvosaResources_add(ct, handle, TARVOSA_RESOURCE_FILE, tarvosaResources_releaseFile, 0,
-                            "LOAD_CLASS", __LINE__)) {
+  if (!tarvosaResources_addNoCt(handle, TARVOSA_RESOURCE_FILE, tarvosaResources_releaseFile, 0,
+                                "LOAD_CLASS", __LINE__)) {
     tarvosaOS_fileClose(handle);
     return readFailed(ct, -1, "in loadFile()");
   }
   if (length > INT32_MAX) return readFailed(ct, handle, "class file larger than a byte[]");
   *size = static_cast<int32_t>(length);
-  *data = static_cast<uint8_t*>(
-      tarvosaResources_mallocInNative(ct, *size + 1u, "LOAD_CLASS", __LINE__));
+  *data = static_cast<uint8_t*>(tarvosaResources_malloc(*size + 1u, "LOAD_CLASS", __LINE__));
   if (*data == NULL) return readFailed(ct, handle, "filedata");
   if (!tarvosaOS_fileReadFully(handle, *data, *size)) {
-    tarvosaResources_freeInNative(ct, *data);
+    tarvosaResources_free(*data);
     return readFailed(ct, handle, "FILE_READ() failed in loadFile()");
   }
-  tarvosaResources_remove(ct, handle, TARVOSA_RESOURCE_FILE);
+  tarvosaResources_removeNoCt(handle, TARVOSA_RESOURCE_FILE);
   tarvosaOS_fileClose(handle);
   tarvosaThread_leaveNative(ct);
   return 0;
@@ -181,7 +180,7 @@ static int32_t loadClassFile(TarvosaThreadContext* ct, const char* path, Tarvosa
   if (code != 0) return code;
   *bytes = tarvosaAlloc_allocByteArray(ct, size);
   if (*bytes != NULL) tarvosaGC_copyToJavaArrayBytes(ct, data, 0, *bytes, 0, size);
-  tarvosaResources_freeInVM(ct, data);
+  tarvosaResources_free(data);
   return *bytes != NULL ? 0 : tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "filedata");
 }
 

@@ -43,7 +43,7 @@ static int32_t openJar(TarvosaThreadContext* ct, TarvosaObject entry, jzfile** z
   TarvosaObject path = tarvosaClass_objectAt(entry, TARVOSA_CLASS_PATH_PATH);
   int32_t length = tarvosaArray_length(path);
   char* name = static_cast<char*>(
-      tarvosaResources_mallocInVM(ct, static_cast<size_t>(length) + 1, "LOAD_CLASS", __LINE__));
+      tarvosaResources_malloc(static_cast<size_t>(length) + 1, "LOAD_CLASS", __LINE__));
   if (name == NULL)
     return tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "file name in tryLoadFromZip");
   tarvosaGC_copyToCArrayBytes(ct, path, 0, name, 0, length);
@@ -56,7 +56,7 @@ static int32_t openJar(TarvosaThreadContext* ct, TarvosaObject entry, jzfile** z
     int32_t stream = ct->vm->verboseStream > 0 ? ct->vm->verboseStream : 1;
     tarvosaPrint_fd(ct, stream, "[Opened %s]\n", name);
   }
-  tarvosaResources_freeInVM(ct, name);
+  tarvosaResources_free(name);
   if (*zip == NULL) return disabled(ct, entry);
   tarvosaLoader_setJarHandle(entry, *zip);
   tarvosaLoader_setJarCloser(closeJar);
@@ -66,13 +66,12 @@ static int32_t openJar(TarvosaThreadContext* ct, TarvosaObject entry, jzfile** z
 // Reads the found entry into data in native state; 1 when it was read. The entry is freed.
 static int32_t readEntry(TarvosaThreadContext* ct, jzfile* zip, jzentry* found, int32_t nameLength,
                          uint8_t* data) {
-  char* name =
-      static_cast<char*>(tarvosaResources_mallocInVM(ct, nameLength + 1u, "LOAD_CLASS", __LINE__));
+  char* name = static_cast<char*>(tarvosaResources_malloc(nameLength + 1u, "LOAD_CLASS", __LINE__));
   tarvosaThread_enterNative(ct);
   int32_t read = name != NULL && data != NULL && ZIP_ReadEntry(zip, found, data, name) != 0;
   if (!read) ZIP_FreeEntry(zip, found);
   tarvosaThread_leaveNative(ct);
-  if (name != NULL) tarvosaResources_freeInVM(ct, name);
+  if (name != NULL) tarvosaResources_free(name);
   return read;
 }
 
@@ -93,14 +92,13 @@ static int32_t readJar(TarvosaThreadContext* ct, TarvosaObject entry, const char
   tarvosaThread_leaveNative(ct);
   if (found == NULL) return tarvosaError_set(ct, TARVOSA_ERROR_FILE_NOT_FOUND, "zip entry");
   if (!usable) return tarvosaError_set(ct, TARVOSA_ERROR_IO, "zip entry size");
-  uint8_t* data =
-      static_cast<uint8_t*>(tarvosaResources_mallocInVM(ct, size + 1u, "LOAD_CLASS", __LINE__));
+  uint8_t* data = static_cast<uint8_t*>(tarvosaResources_malloc(size + 1u, "LOAD_CLASS", __LINE__));
   int32_t read = readEntry(ct, zip, found, nameLength, data);
   if (read) {
     *bytes = tarvosaAlloc_allocByteArray(ct, size);
     if (*bytes != NULL) tarvosaGC_copyToJavaArrayBytes(ct, data, 0, *bytes, 0, size);
   }
-  if (data != NULL) tarvosaResources_freeInVM(ct, data);
+  if (data != NULL) tarvosaResources_free(data);
   if (data == NULL || (read && *bytes == NULL))
     return tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "zip entry data");
   return read ? 0 : tarvosaError_set(ct, TARVOSA_ERROR_FILE_NOT_FOUND, "ZIP_ReadEntry failed");
