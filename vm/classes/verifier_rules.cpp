@@ -310,19 +310,22 @@ static int32_t isOwnOrSuper(TarvosaVerifier* v, TarvosaVerifyType t, TarvosaVeri
 }
 
 // invokespecial of a method that is not <init>: a method of this class, a super class or a
-// direct super interface, on this class's objects. An anonymous class calls its host's methods
-// so, on the host's objects.
+// direct super interface, on this class's objects. An anonymous class stands in for its host:
+// its calls may also name the host's methods, and their receivers are the host's objects.
 static void checkSpecialCall(TarvosaVerifier* v, const MemberRef* r) {
   TarvosaVerifyType self = verifierThisType(v);
-  if (isOwnOrSuper(v, r->classType, self)) {
+  if (v->cls->host == NULL) {
+    if (!isOwnOrSuper(v, r->classType, self))
+      verifierFail(v, "Bad invokespecial instruction: %s is no super class of this class",
+                   verifierTypeName(v, r->classType, v->nameA, sizeof v->nameA));
     TarvosaVerifyType receiver = verifierPop(v, self);
     checkProtected(v, r, 0, receiver, "invokespecial");
     return;
   }
-  if (!hostReaches(v, r->classType))
-    verifierFail(v, "Bad invokespecial instruction: %s is no super class of this class",
+  if (!hostReaches(v, r->classType) && !isOwnOrSuper(v, r->classType, self))
+    verifierFail(v, "Bad invokespecial instruction: %s is no super class of the host class",
                  verifierTypeName(v, r->classType, v->nameA, sizeof v->nameA));
-  TarvosaVerifyType receiver = verifierPop(v, r->classType);
+  TarvosaVerifyType receiver = verifierPop(v, TYPE_ID_REFERENCE);
   void* of = receiver == VERIFY_TYPE_NULL ? v->cls->host : verifierClassOfType(v, receiver);
   if (of == NULL || !v->cls->loader->isSubtypeOf(v, of, v->cls->host))
     verifierFail(v, "Bad type on operand stack: %s is no object of the host class",

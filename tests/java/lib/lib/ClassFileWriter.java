@@ -1,0 +1,192 @@
+/*
+ * A small class-file writer for test programs: a constant pool, fields, and methods whose code,
+ * stack and locals, exception table and class-file version are given as they are, right or
+ * wrong, so that programs can define the classes a compiler never writes.
+ */
+package lib;
+
+import java.io.ByteArrayOutputStream;
+import java.io.DataOutputStream;
+import java.io.IOException;
+import java.io.UncheckedIOException;
+import java.util.ArrayList;
+import java.util.HashMap;
+import java.util.List;
+import java.util.Map;
+
+public final class ClassFileWriter {
+    public static final int PUBLIC = 0x0001, STATIC = 0x0008, SUPER = 0x0020;
+
+    private final ByteArrayOutputStream pool = new ByteArrayOutputStream();
+    private final DataOutputStream poolOut = new DataOutputStream(pool);
+    private final Map<String, Integer> entries = new HashMap<>();
+    private final List<byte[]> fields = new ArrayList<>();
+    private final List<byte[]> methods = new ArrayList<>();
+    private final String name, superName;
+    private final int major;
+    private int count = 1;
+
+    public ClassFileWriter(String name, String superName, int major) {
+        this.name = name;
+        this.superName = superName;
+        this.major = major;
+    }
+
+    public int utf8(String text) {
+        return entry("U" + text, out -> {
+            out.writeByte(1);
+            out.writeUTF(text);
+        }, 1);
+    }
+
+    public int cls(String className) {
+        int text = utf8(className);
+        return entry("C" + className, out -> {
+            out.writeByte(7);
+            out.writeShort(text);
+        }, 1);
+    }
+
+    public int string(String text) {
+        int value = utf8(text);
+        return entry("S" + text, out -> {
+            out.writeByte(8);
+            out.writeShort(value);
+        }, 1);
+    }
+
+    public int integer(int value) {
+        return entry("I" + value, out -> {
+            out.writeByte(3);
+            out.writeInt(value);
+        }, 1);
+    }
+
+    public int longValue(long value) {
+        return entry("J" + value, out -> {
+            out.writeByte(5);
+            out.writeLong(value);
+        }, 2);
+    }
+
+    public int nameAndType(String memberName, String descriptor) {
+        int n = utf8(memberName), d = utf8(descriptor);
+        return entry("N" + memberName + " " + descriptor, out -> {
+            out.writeByte(12);
+            out.writeShort(n);
+            out.writeShort(d);
+        }, 1);
+    }
+
+    public int fieldRef(String owner, String memberName, String descriptor) {
+        return memberRef(9, owner, memberName, descriptor);
+    }
+
+    public int methodRef(String owner, String memberName, String descriptor) {
+        return memberRef(10, owner, memberName, descriptor);
+    }
+
+    public int interfaceMethodRef(String owner, String memberName, String descriptor) {
+        return memberRef(11, owner, memberName, descriptor);
+    }
+
+    public void field(int access, String fieldName, String descriptor) {
+        ByteArrayOutputStream bytes = new ByteArrayOutputStream();
+        DataOutputStream out = new DataOutputStream(bytes);
+        write(() -> {
+            out.writeShort(access);
+            out.writeShort(utf8(fieldName));
+            out.writeShort(utf8(descriptor));
+            out.writeShort(0);
+        });
+        fields.add(bytes.toByteArray());
+    }
+
+    /** A method with a Code attribute; handlers are start, end, handler and catch type each. */
+    public void method(int access, String methodName, String descriptor, int maxStack,
+                       int maxLocals, byte[] code, int... handlers) {
+        ByteArrayOutputStream bytes = new ByteArrayOutputStream();
+        DataOutputStream out = new DataOutputStream(bytes);
+        write(() -> {
+            out.writeShort(access);
+            out.writeShort(utf8(methodName));
+            out.writeShort(utf8(descriptor));
+            out.writeShort(1);
+            out.writeShort(utf8("Code"));
+            out.writeInt(12 + code.length + 2 * handlers.length);
+            out.writeShort(maxStack);
+            out.writeShort(maxLocals);
+            out.writeInt(code.length);
+            out.write(code);
+            out.writeShort(handlers.length / 4);
+            for (int h : handlers) out.writeShort(h);
+            out.writeShort(0);
+        });
+        methods.add(bytes.toByteArray());
+    }
+
+    /** The default constructor: super() and return. */
+    public void constructor() {
+        int init = methodRef(superName, "<init>", "()V");
+        method(PUBLIC, "<init>", "()V", 1, 1,
+               new byte[] {0x2a, (byte) 0xb7, (byte) (init >> 8), (byte) init, (byte) 0xb1});
+    }
+
+    public byte[] bytes() {
+        int thisIndex = cls(name), superIndex = cls(superName);
+        ByteArrayOutputStream bytes = new ByteArrayOutputStream();
+        DataOutputStream out = new DataOutputStream(bytes);
+        write(() -> {
+            out.writeInt(0xCAFEBABE);
+            out.writeShort(0);
+            out.writeShort(major);
+            out.writeShort(count);
+            pool.writeTo(out);
+            out.writeShort(PUBLIC | SUPER);
+            out.writeShort(thisIndex);
+            out.writeShort(superIndex);
+            out.writeShort(0);
+            out.writeShort(fields.size());
+            for (byte[] f : fields) out.write(f);
+            out.writeShort(methods.size());
+            for (byte[] m : methods) out.write(m);
+            out.writeShort(0);
+        });
+        return bytes.toByteArray();
+    }
+
+    private int memberRef(int tag, String owner, String memberName, String descriptor) {
+        int c = cls(owner), nt = nameAndType(memberName, descriptor);
+        return entry(tag + owner + "." + memberName + descriptor, out -> {
+            out.writeByte(tag);
+            out.writeShort(c);
+            out.writeShort(nt);
+        }, 1);
+    }
+
+    private interface EntryWriter {
+        void write(DataOutputStream out) throws IOException;
+    }
+
+    private interface Body {
+        void run() throws IOException;
+    }
+
+    private int entry(String key, EntryWriter writer, int slots) {
+        Integer known = entries.get(key);
+        if (known != null) return known;
+        write(() -> writer.write(poolOut));
+        int index = count;
+        count += slots;
+        entries.put(key, index);
+        return index;
+    }
+
+    private static void write(Body body) {
+        try {
+            body.run();
+        } catch (IOException e) {
+            throw new UncheckedIOException(e);
+        }
+    }
+}
