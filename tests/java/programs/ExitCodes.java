@@ -10,6 +10,10 @@ public class ExitCodes {
 
     static void afterFirstHook() {
         try {
+            // Hooks start in no fixed order: a join before the first one starts returns at once.
+            while (firstHook.getState() == Thread.State.NEW) {
+                Thread.sleep(1);
+            }
             firstHook.join();
         } catch (InterruptedException e) {
             System.out.println("interrupted");
