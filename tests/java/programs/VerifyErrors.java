@@ -40,6 +40,10 @@ public class VerifyErrors {
             System.out.println(name + ": " + e);
             return;
         }
+        use(name, loader, c);
+    }
+
+    private static void use(String name, Loader loader, Class<?> c) {
         for (int use = 1; use <= 2; use++) {
             try {
                 Class.forName(c.getName(), true, loader);
@@ -52,7 +56,24 @@ public class VerifyErrors {
         }
     }
 
-    public static void main(String[] args) {
+    // Reflection on the constant pool resolves a method entry before the class is verified,
+    // which then reads the entry's symbolic form.
+    private static void resolvedFirst() throws ReflectiveOperationException {
+        ClassFileWriter w = new ClassFileWriter("v/ResolvedFirst", "java/lang/Object", 52);
+        int abs = w.methodRef("java/lang/Math", "abs", "(I)I");
+        w.method(PUBLIC_STATIC, "run", "()I", 1, 0, code(0x02, 0xb8, abs >> 8, abs, 0xac));
+        Loader loader = new Loader();
+        Class<?> c = loader.define("v.ResolvedFirst", w.bytes());
+        Object access = Class.forName("sun.misc.SharedSecrets").getMethod("getJavaLangAccess")
+                .invoke(null);
+        Object pool = Class.forName("sun.misc.JavaLangAccess")
+                .getMethod("getConstantPool", Class.class).invoke(access, c);
+        Object method = pool.getClass().getMethod("getMethodAt", int.class).invoke(pool, abs);
+        System.out.println("ResolvedFirst: pool entry " + method);
+        use("ResolvedFirst", loader, c);
+    }
+
+    public static void main(String[] args) throws ReflectiveOperationException {
         row("Accepted", 52, run(1, 0, 0x10, 7, 0xac));
         row("IntPlusFloat", 52, run(2, 0, 0x03, 0x0b, 0x60, 0xac));
         row("StackUnderflow", 52, run(1, 0, 0x57, 0x03, 0xac));
@@ -83,5 +104,6 @@ public class VerifyErrors {
                              0x29, 0xa9, 0x01));
         row("ReturnAddressLoaded", 49, run(1, 1, 0xa8, 0x00, 0x04, 0xac, 0x4b, 0x2a, 0xac));
         row("EmptyCode", 52, run(1, 0));
+        resolvedFirst();
     }
 }
