@@ -10,6 +10,8 @@
 
 // Class-file version from which jsr and jsr_w are gone.
 static constexpr int32_t NO_SUBROUTINES_VERSION = 51;
+// Class-file version from which invokespecial and invokestatic may name interface methods.
+static constexpr int32_t INTERFACE_CALLS_VERSION = 52;
 // A descriptor has at most 255 argument slots, so at most 255 parameters.
 static constexpr int32_t MAX_PARAMETERS = 255;
 static constexpr int32_t MAX_DIMENSIONS = 255;
@@ -230,10 +232,12 @@ static void checkField(TarvosaVerifier* v, int32_t pc, uint32_t op) {
 
 static void checkInvokeTag(TarvosaVerifier* v, uint32_t op, int32_t index) {
   int32_t tag = verifierTag(v, index);
-  bool ok = op == TARVOSA_OP_INVOKEVIRTUAL ? tag == TARVOSA_CONSTANT_METHODREF
-            : op == TARVOSA_OP_INVOKEINTERFACE
-                ? tag == TARVOSA_CONSTANT_INTERFACE_METHODREF
-                : tag == TARVOSA_CONSTANT_METHODREF || tag == TARVOSA_CONSTANT_INTERFACE_METHODREF;
+  bool ok =
+      op == TARVOSA_OP_INVOKEVIRTUAL ? tag == TARVOSA_CONSTANT_METHODREF
+      : op == TARVOSA_OP_INVOKEINTERFACE
+          ? tag == TARVOSA_CONSTANT_INTERFACE_METHODREF
+          : tag == TARVOSA_CONSTANT_METHODREF || (tag == TARVOSA_CONSTANT_INTERFACE_METHODREF &&
+                                                  v->cls->majorVersion >= INTERFACE_CALLS_VERSION);
   if (!ok) verifierFail(v, "wrong cpool tag for invoke: %d", tag);
 }
 

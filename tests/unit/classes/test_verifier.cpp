@@ -458,6 +458,12 @@ const Case kPartCases[] = {
        a.op(TARVOSA_OP_RETURN);
      },
      "wrong cpool tag for invoke: 11"},
+    {"invokestatic of an InterfaceMethodref before version 52",
+     [](A& a, P& p) {
+       a.with(TARVOSA_OP_INVOKESTATIC, p.interfaceMethod("t/I", "m", "()V"));
+       a.op(TARVOSA_OP_RETURN);
+     },
+     "wrong cpool tag for invoke: 11", "()V", ACC_STATIC, 4, 4, 51},
     {"code that runs off its end",
      [](A& a, P&) {
        a.ops({TARVOSA_OP_ICONST_0, TARVOSA_OP_POP});

@@ -7,8 +7,9 @@
 //
 // TARVOSA_FUZZ_INPUTS asks for more inputs than CI's slice, TARVOSA_FUZZ_SEED for another
 // sequence; TARVOSA_FUZZ_OUT names a directory that receives every version-49 input of a class
-// outside java/ with this VM's verdict (verdicts.txt: file, class, seed or mutant, verdict,
-// message), for scripts/fuzz_verifier.sh to compare with another VM.
+// outside java/ and javax/ (packages the host JDK defines itself) with this VM's verdict
+// (verdicts.txt: file, class, seed or mutant, verdict, message), for scripts/fuzz_verifier.sh to
+// compare with another VM.
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -337,7 +338,8 @@ TEST(VerifierFuzz, MutantsEndInAVerdict) {
       slowest = spent;
       slowestName = seed.name + " (input " + std::to_string(i) + ")";
     }
-    if (verdicts != NULL && version49 && seed.name.compare(0, 5, "java/") != 0) {
+    if (verdicts != NULL && version49 && seed.name.compare(0, 5, "java/") != 0 &&
+        seed.name.compare(0, 6, "javax/") != 0) {
       std::string file = "m" + std::to_string(i) + ".class";
       FILE* f = fopen((std::string(out) + "/" + file).c_str(), "wb");
       ASSERT_NE(f, nullptr);
