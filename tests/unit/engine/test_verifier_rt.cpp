@@ -9,9 +9,10 @@
 
 namespace {
 
-// Every class is a run of 10 s or more: CI verifies every 4th (the stress build every 97th), and
-// TARVOSA_RT_CLASS_STRIDE=1 asks for all of them (bench/verifier.sh).
-constexpr int kClassStride = kStress ? 97 : 4;
+// Every class is a run of 10 s or more: CI verifies every 4th (the stress build, which collects
+// at every allocation, every 1009th), and TARVOSA_RT_CLASS_STRIDE=1 asks for all of them
+// (bench/verifier.sh).
+constexpr int kClassStride = kStress ? 1009 : 4;
 constexpr uint32_t kHeapBytes = kStress ? 16u << 20 : 96u << 20;
 
 double cpuSeconds() {
