@@ -37,11 +37,11 @@ set(TARVOSA_RT_EXCEPTION_CLASSES
 
 function(tarvosa_add_java_classes target)
   cmake_parse_arguments(JAVA "" "DIRECTORY;CLASSPATH" "SOURCES;RT_CLASSES;DEPENDS" ${ARGN})
+  set(stamp "${JAVA_DIRECTORY}.stamp")
   set(classpath)
   if(JAVA_CLASSPATH)
-    set(classpath -classpath "${JAVA_CLASSPATH}")
+    set(classpath -cp "${JAVA_CLASSPATH}")
   endif()
-  set(stamp "${JAVA_DIRECTORY}.stamp")
   set(extract)
   if(JAVA_RT_CLASSES)
     set(extract COMMAND "${CMAKE_COMMAND}" -E chdir "${JAVA_DIRECTORY}" "${TARVOSA_JAR}" xf

@@ -192,7 +192,7 @@ constexpr Entry CORE_METHODS[] = {
            "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;I)V"),
     method(TARVOSA_SLOT_STRING_INTERN, "java/lang/String", "intern", "()Ljava/lang/String;"),
     method(93, "java/lang/Object", "wait", "(JI)V"),
-    method(94, "java/lang/Thread", "sleep", "(JI)V"),
+    method(TARVOSA_SLOT_THREAD_SLEEP, "java/lang/Thread", "sleep", "(JI)V"),
     method(TARVOSA_SLOT_METHOD_INVOKE, "java/lang/reflect/Method", "invoke",
            "(Ljava/lang/Object;[Ljava/lang/Object;)Ljava/lang/Object;"),
     method(TARVOSA_SLOT_PARAMETER_INIT, "java/lang/reflect/Parameter", "<init>",

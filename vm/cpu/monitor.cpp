@@ -153,11 +153,20 @@ static int32_t takeFree(TarvosaThreadContext* thread, TarvosaThreadContext* acti
   return TARVOSA_MONITOR_ENTERED;
 }
 
+static TarvosaObject threadName(TarvosaThreadContext* thread) {
+  TarvosaObject javaThread = thread->javaThread;
+  return javaThread != NULL ? tarvosaGC_toBlock(tarvosaGC_getField(javaThread, TARVOSA_THREAD_NAME))
+                            : NULL;
+}
+
+// "thread a is waiting for thread b" for object, then the Java stack of dumped.
 static void printDeadlock(TarvosaThreadContext* acting, const char* format, TarvosaThreadContext* a,
-                          TarvosaThreadContext* b, TarvosaObject object) {
+                          TarvosaThreadContext* b, TarvosaObject object,
+                          TarvosaThreadContext* dumped) {
   tarvosaScheduler_disablePreemption(acting);
-  tarvosaPrint_stderr(acting, format, (void*)a, (TarvosaObject)NULL, (void*)b, (TarvosaObject)NULL,
+  tarvosaPrint_stderr(acting, format, (void*)a, threadName(a), (void*)b, threadName(b),
                       (void*)object, object != NULL ? tarvosaObject_class(object) : NULL);
+  tarvosaHooks_engine.dumpThread(acting, dumped);
   tarvosaScheduler_enablePreemption(acting);
 }
 
@@ -178,7 +187,7 @@ static bool findDeadlock(TarvosaThreadContext* acting, TarvosaThreadContext* ent
             "deadlock occurred when returning from wait and we cannot return without holding "
             "the lock. thread %p ('%J') is waiting for thread %p ('%J'). Tried to enter lock "
             "for object: %p ('%C')\n",
-            q, entering, q->enteringMonitor);
+            q, entering, q->enteringMonitor, q);
       q->enterResult = TARVOSA_MONITOR_DEADLOCK;
       return true;
     }
@@ -205,7 +214,7 @@ static int32_t queueAndWait(TarvosaThreadContext* acting, TarvosaThreadContext* 
         "deadlock occurred when returning from wait and we cannot return without holding the "
         "lock. thread %p ('%J') is waiting for thread %p ('%J'). Tried to enter lock after "
         "wait for object: %p ('%C'))\n",
-        owner, thread, object);
+        owner, thread, object, thread);
   int32_t ceiling = ceilingOf(state);
   if (ceiling != 0 && !tarvosaThread_raiseCeiling(ceiling, thread, acting))
     return TARVOSA_MONITOR_CEILING_VIOLATION;

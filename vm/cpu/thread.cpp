@@ -1,6 +1,7 @@
 // Thread records and the thread tables: allocating and resetting a context with its Java stack
 // and priority counts, finding the caller's record, the pool of free records, stack checks.
 #include <string.h>
+#include <unistd.h>
 
 #include "tarvosa/error.h"
 #include "tarvosa/heap.h"
@@ -62,6 +63,7 @@ TarvosaThreadContext* tarvosaThread_newContext(TarvosaVMData* vm, int32_t thread
   ct->affinity = vm->defaultAffinity;
   ct->lastProcessor = -1;
   ct->nativeStackLowWater = TARVOSA_STACK_LOW_WATER_START;
+  ct->systemThreadId = -1;
   ct->priorityCounts = counts != 0 ? (uint16_t*)(block + head + stack) : NULL;
   tarvosaThread_resetContext(ct);
   return ct;
@@ -247,6 +249,7 @@ void tarvosaThread_initNativeStack(TarvosaThreadContext* ct) {
   ct->nativeStackSize = static_cast<int32_t>(size);
   ct->nativeStackLimit = low + static_cast<uint32_t>(ct->vm->config.minNativeStackSize);
   ct->nativeStackLowWater = TARVOSA_STACK_LOW_WATER_START;
+  ct->systemThreadId = static_cast<int32_t>(gettid());
 }
 
 void tarvosaThread_accountTime(TarvosaThreadContext* ct, int32_t excluded) {

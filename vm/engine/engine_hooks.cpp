@@ -1,7 +1,8 @@
 // The engine's entries that the class layer, the heap and core reach through tarvosaHooks_engine
-// (throwing, making and printing exceptions, calls into Java, arrays and native binding), and the
-// tool events of the interpreter's attention path.
+// (throwing, making and printing exceptions, calls into Java, arrays, native binding and thread
+// dumps), and the tool events of the interpreter's attention path.
 #include "tarvosa/cpool.h"
+#include "tarvosa/dumps.h"
 #include "tarvosa/exception.h"
 #include "tarvosa/hooks.h"
 #include "tarvosa/interpreter.h"
@@ -21,6 +22,7 @@ void tarvosaInterpreter_fillHooks(TarvosaEngineHooks* hooks) {
   hooks->resolveMethodHandle = tarvosaMethodHandle_resolveConstant;
   hooks->resolveMethodType = tarvosaMethodHandle_resolveTypeConstant;
   hooks->verifyClass = tarvosaVerifier_verifyClass;
+  hooks->dumpThread = tarvosaMisc_dumpThread;
 }
 
 // Kept out of the loop's code, which calls them directly as it called the tool layer before.

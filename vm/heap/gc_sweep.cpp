@@ -61,10 +61,24 @@ static TarvosaWord* meetRange(TarvosaHeap* heap, TarvosaWord* range) {
   return after;
 }
 
-// The sweep is over: the non-incremental modes stop, the others start the next cycle.
+// Blocks of the immortal and scoped pool: its areas and the run's first block.
+static int32_t poolBlocks(const TarvosaHeap* heap) {
+  int32_t areas = heap->immortalBlocks + heap->scopedBlocks;
+  return areas > 0 ? areas + 1 : 0;
+}
+
+int32_t tarvosaGC_usedBlocks(const TarvosaHeap* heap) {
+  int32_t reserved = heap->reserveHeld > 0 ? heap->reserveHeld : 0;
+  return heap->totalBlocks - heap->freeBlocks - reserved - poolBlocks(heap);
+}
+
+// The sweep is over: the non-incremental modes stop, the others start the next cycle. What is
+// left allocated now is at most what the marking found reachable plus the cycle's allocations.
 static int32_t endSweep(TarvosaThreadContext* ct, int32_t budget) {
   TarvosaHeap* heap = ct->heap;
   heap->sweepRange = NULL;
+  int32_t used = tarvosaGC_usedBlocks(heap);
+  if (used > heap->maxUsedBlocks) heap->maxUsedBlocks = used;
   tarvosaGC_stressCheck(ct, TARVOSA_VERIFY_AFTER_SWEEP);
   if (heap->gcMode < 0) {
     heap->phase = GC_PHASE_STOPPED;

@@ -8,6 +8,7 @@
 
 #include <utility>
 
+#include "tarvosa/dumps.h"
 #include "tarvosa/exception.h"
 #include "tarvosa/java_stack.h"
 #include "tarvosa/jni_internal.h"
@@ -75,22 +76,12 @@ const JNINativeInterface_* tarvosaJNI_getCheckedFunctions() {
   _exit(1);
 }
 
-// The thread's Java frames, innermost first.
-static void dumpJavaStack(TarvosaThreadContext* ct) {
-  tarvosaPrint_stderr(ct, "Thread %d:\n", ct->threadIndex);
-  if (ct->stackBase == NULL) return;
-  for (int32_t f = ct->frameIndex; f != TARVOSA_NO_FRAME; f = tarvosaFrame_previous(ct, f)) {
-    TarvosaObject method = tarvosaFrame_method(ct, f);
-    if (method != NULL) tarvosaPrint_stderr(ct, "\tat %Q\n", method);
-  }
-}
-
 void tarvosaJNI_fatal(TarvosaThreadContext* ct, const char* format, ...) {
   va_list args;
   va_start(args, format);
   tarvosaPrint_vstderr(ct, format, args);
   va_end(args);
-  dumpJavaStack(ct);
+  tarvosaMisc_dumpThread(ct, ct);
   endWithStatus1();
 }
 

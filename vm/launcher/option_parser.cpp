@@ -19,6 +19,7 @@ static const char PARSE_ARGS_SITE[] = "PARSE_ARGS";
 constexpr size_t PROPERTY_NAME_BYTES = 100;
 constexpr int32_t STDOUT_HANDLE = 1;
 constexpr int32_t STDERR_HANDLE = 2;
+constexpr int32_t MAX_PERCENT = 100;
 
 // ---- The option tables ------------------------------------------------------------------------
 
@@ -288,6 +289,8 @@ enum XXKind {
   XX_DIAGNOSTIC_LEVEL,  // the same, with the value 0, 1 or 2
   XX_SIZE,              // a size into the int64_t target of TarvosaLauncherOptions
   XX_IGNORED_SIZE,      // a size, checked and dropped
+  XX_FLAG,              // the int32_t target of TarvosaLauncherOptions to whether it is "+"
+  XX_PERCENT,           // a percentage into the int32_t target of TarvosaLauncherOptions
 };
 
 enum SignRule { SIGN_EXPECTED, SIGN_NONE, SIGN_UNCHECKED };
@@ -370,6 +373,17 @@ static const XXOption XX_OPTIONS[] = {
     {.name = "IgnoreUnrecognizedVMOptions",
      .kind = XX_STATE,
      .target = offsetof(XXState, ignoreUnrecognized)},
+    // The reports at exit (accuracy 0 is off).
+    {.name = "MemoryAnalysisAccuracy",
+     .kind = XX_PERCENT,
+     .sign = SIGN_NONE,
+     .target = FIELD(memoryAnalysisAccuracy),
+     .help = {EXTENDED, "-XX:MemoryAnalysisAccuracy=<percent>",
+              "at exit, report the heap the program needed and the heap to configure"}},
+    {.name = "AnalyzeStacks",
+     .kind = XX_FLAG,
+     .target = FIELD(analyzeStacks),
+     .help = {EXTENDED, "-XX:+AnalyzeStacks", "at exit, report how deep the Java stacks went"}},
 };
 
 #undef FIELD
@@ -655,7 +669,21 @@ static const char* xxSize(const char* rest, const char* argument, int64_t* out, 
 }
 
 static int32_t takesValue(XXKind kind) {
-  return kind == XX_DIAGNOSTIC_LEVEL || kind == XX_SIZE || kind == XX_IGNORED_SIZE;
+  return kind == XX_DIAGNOSTIC_LEVEL || kind == XX_SIZE || kind == XX_IGNORED_SIZE ||
+         kind == XX_PERCENT;
+}
+
+// The percentage after "=" of -XX:name=percent into *out; an error text or NULL.
+static const char* xxPercent(const char* rest, int32_t* out) {
+  if (rest[0] != '=' || rest[1] == '\0') return "missing argument";
+  int32_t value = 0;
+  for (const char* p = rest + 1; *p != '\0'; p++) {
+    if (*p < '0' || *p > '9') return "requires a percentage from 0 to 100";
+    value = value * 10 + (*p - '0');
+    if (value > MAX_PERCENT) return "requires a percentage from 0 to 100";
+  }
+  *out = value;
+  return NULL;
 }
 
 // The option named at the start of name: all of it, or up to the value of one that takes one.
@@ -696,6 +724,11 @@ static const char* takeXXEffect(const XXOption& option, const char* rest, char s
       return xxSize(rest, argument, fieldAt<int64_t>(options, option.target), error);
     case XX_IGNORED_SIZE:
       return xxSize(rest, argument, &ignored, error);
+    case XX_FLAG:
+      *fieldAt<int32_t>(options, option.target) = sign == '+';
+      return NULL;
+    case XX_PERCENT:
+      return xxPercent(rest, fieldAt<int32_t>(options, option.target));
   }
   return NULL;
 }

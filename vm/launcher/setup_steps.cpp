@@ -89,6 +89,8 @@ static void fillDefaults(TarvosaLauncherOptions* options, int32_t argc, char** a
   options->maxDirectMemorySize = -1;
   options->immortalMemorySize = -1;
   options->scopedMemorySize = -1;
+  options->memoryAnalysisAccuracy = -1;
+  options->analyzeStacks = -1;
 }
 
 // What the parser found replaces the configured values; sizes only when given.
@@ -109,6 +111,9 @@ static void copyIntoConfig(const TarvosaLauncherOptions* options, TarvosaBuilder
   config->maxDirectMemorySize = options->maxDirectMemorySize;
   if (options->immortalMemorySize >= 0) config->immortalMemorySize = options->immortalMemorySize;
   if (options->scopedMemorySize >= 0) config->scopedMemorySize = options->scopedMemorySize;
+  if (options->memoryAnalysisAccuracy >= 0)
+    config->memoryAnalysisAccuracy = options->memoryAnalysisAccuracy;
+  if (options->analyzeStacks >= 0) config->analyzeStacks = options->analyzeStacks;
 }
 
 static void copyIntoVM(const TarvosaLauncherOptions* options, TarvosaVMData* vm) {

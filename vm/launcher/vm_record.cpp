@@ -3,6 +3,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "tarvosa/analysis_reports.h"
+#include "tarvosa/debug.h"
 #include "tarvosa/error.h"
 #include "tarvosa/hooks.h"
 #include "tarvosa/launch.h"
@@ -32,6 +34,12 @@ static uint64_t startCounter() {
   return tarvosaTime_getHighResolutionTimestamp(&now) ? now : 0;
 }
 
+// What the exiting VM prints last: the Debug console's unfinished line and the analysis reports.
+static void reportAtExit(TarvosaThreadContext* ct) {
+  tarvosaDebug_flushConsole();
+  tarvosaVM_printAnalysisReports(ct);
+}
+
 void tarvosaVM_fillHooks() {
   tarvosaScheduler_fillHooks(&tarvosaHooks_cpu);
   tarvosaGC_fillHooks(&tarvosaHooks_heap);
@@ -40,6 +48,7 @@ void tarvosaVM_fillHooks() {
   tarvosaJNI_fillHooks(&tarvosaHooks_jni);
   tarvosaJVMTI_fillHooks(&tarvosaHooks_tools);
   tarvosaHooks_launcher.prepareMainThread = tarvosaVM_prepareMainThread;
+  tarvosaHooks_launcher.reportAtExit = reportAtExit;
 }
 
 int32_t tarvosaVM_allocate(TarvosaVMData** out) {

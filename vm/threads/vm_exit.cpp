@@ -1,7 +1,5 @@
 // VM exit: the first caller records the exit code, asks every other thread to end and wakes the
 // launcher thread; every caller's own thread then ends. The launcher decides the rest.
-#include <stdio.h>
-
 #include "tarvosa/error.h"
 #include "tarvosa/hooks.h"
 #include "tarvosa/launch.h"
@@ -32,10 +30,7 @@ static bool showResources(TarvosaThreadContext* ct) {
 static void exitFirst(TarvosaThreadContext* ct, int32_t status) {
   TarvosaVMData* vm = ct->vm;
   bool verbose = showResources(ct);
-  const TarvosaBuilderConfig* config = &vm->config;
-  // The memory and stack analysis reports are not built; asking for them is not silent.
-  if (config->memoryAnalysisAccuracy != 0 || config->analyzeStacks)
-    fprintf(stderr, "** WARNING tarvosavm: memory and stack analysis reports are not built\n");
+  tarvosaHooks_launcher.reportAtExit(ct);
   // The tool interface posts VMDeath (events of this thread are on again for it) and unloads the
   // agents.
   if (vm->jvmtiEnabled) tarvosaHooks_tools.vmDeath(ct);

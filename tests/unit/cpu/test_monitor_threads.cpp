@@ -130,6 +130,11 @@ TEST(MonitorThreads, DeadlockWhenReturningFromWaitIsReported) {
   EXPECT_NE(report.find("Tried to enter lock for object: "), std::string::npos) << report;
   EXPECT_NE(report.find("Tried to enter lock after wait for object: "), std::string::npos)
       << report;
+  // Each message is followed by the stack of the thread it names first: the queued thread's,
+  // then the one that returns from wait.
+  EXPECT_NE(report.find("')\nJava stack is empty.\nDeadlock detected!"), std::string::npos)
+      << report;
+  EXPECT_NE(report.find("'))\nJava stack top frame is LAST_FRAME\n"), std::string::npos) << report;
   EXPECT_EQ(waiter->enterResult, TARVOSA_MONITOR_DEADLOCK);
   tarvosaScheduler_requestTermination(nullptr, waiter);
   tarvosaScheduler_requestTermination(nullptr, taker);

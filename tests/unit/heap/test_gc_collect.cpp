@@ -47,6 +47,23 @@ TEST_F(Collect, KeepsWhatIsReachableAndFreesTheRest) {
   EXPECT_EQ(heap->freeBlocks, t.freeListBlocks());
 }
 
+// The end of every cycle raises the peak of blocks in use to what is left allocated; garbage
+// freed later does not lower it.
+TEST_F(Collect, TheEndOfACycleKeepsThePeakOfBlocksInUse) {
+  collect();
+  int32_t before = heap->maxUsedBlocks;
+  EXPECT_EQ(before, tarvosaGC_usedBlocks(heap));
+  root(0, tarvosaAlloc_allocIntArray(ct, 8 * 100));
+  collect();
+  int32_t peak = heap->maxUsedBlocks;
+  EXPECT_GE(peak, before + 100);
+  EXPECT_EQ(peak, tarvosaGC_usedBlocks(heap));
+  root(0, NULL);
+  collect();
+  EXPECT_LT(tarvosaGC_usedBlocks(heap), peak);
+  EXPECT_EQ(heap->maxUsedBlocks, peak);
+}
+
 // Pointers into the middle of a run grey blocks that the marker, walking the run from its
 // header first, meets again; each must come out black, with the rest of its nibble intact.
 TEST_F(Collect, RunsMarkedThroughPointersIntoTheirMiddle) {

@@ -34,6 +34,8 @@ class OptionParser : public LauncherTest {
     p.options.verifyRemote = 1;
     p.options.vmOutput = 1;
     p.options.maxDirectMemorySize = -1;
+    p.options.memoryAnalysisAccuracy = -1;
+    p.options.analyzeStacks = -1;
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
     p.result = tarvosaVM_parseLauncherOptions("tarvosavm", &config_, &p.options);
@@ -114,6 +116,27 @@ TEST_F(OptionParser, SizesAndSwitches) {
   EXPECT_EQ(parse({"-ea", "-da"}).options.enableAssertions, 0);
 }
 
+// The analysis reports at exit: unset unless given, the last of each option wins.
+TEST_F(OptionParser, AnalysisReportSwitches) {
+  struct Case {
+    std::vector<std::string> words;
+    int32_t accuracy, stacks;
+  };
+  const Case cases[] = {
+      {{"Main"}, -1, -1},
+      {{"-XX:MemoryAnalysisAccuracy=10", "-XX:+AnalyzeStacks", "Main"}, 10, 1},
+      {{"-XX:MemoryAnalysisAccuracy=100", "-XX:MemoryAnalysisAccuracy=0", "Main"}, 0, -1},
+      {{"-XX:+AnalyzeStacks", "-XX:-AnalyzeStacks", "Main"}, -1, 0},
+  };
+  for (const Case& c : cases) {
+    Parse p = parse(c.words);
+    SCOPED_TRACE(c.words[0]);
+    ASSERT_EQ(p.result, 0) << p.err;
+    EXPECT_EQ(p.options.memoryAnalysisAccuracy, c.accuracy);
+    EXPECT_EQ(p.options.analyzeStacks, c.stacks);
+  }
+}
+
 TEST_F(OptionParser, ErrorsAndTheirMessages) {
   struct Case {
     std::vector<std::string> words;
@@ -144,6 +167,20 @@ TEST_F(OptionParser, ErrorsAndTheirMessages) {
       {{"-XX:+MaxDirectMemorySize=1g"},
        7,
        "** ERROR tarvosavm: option 'MaxDirectMemorySize=1g' has unexpected +/- setting.\n"},
+      {{"-XX:MemoryAnalysisAccuracy=101"},
+       7,
+       "** ERROR tarvosavm: option 'MemoryAnalysisAccuracy=101' requires a percentage from 0 to "
+       "100.\n"},
+      {{"-XX:MemoryAnalysisAccuracy=ten"},
+       7,
+       "** ERROR tarvosavm: option 'MemoryAnalysisAccuracy=ten' requires a percentage from 0 to "
+       "100.\n"},
+      {{"-XX:MemoryAnalysisAccuracy"},
+       7,
+       "** ERROR tarvosavm: option 'MemoryAnalysisAccuracy' missing argument.\n"},
+      {{"-XX:AnalyzeStacks"},
+       7,
+       "** ERROR tarvosavm: option 'AnalyzeStacks' is missing +/- setting.\n"},
       {{"-XX:+UseTLAB"}, 0, ""},
       {{"-XX:-UseTLAB"},
        0,
@@ -198,6 +235,8 @@ TEST_F(OptionParser, HelpEntriesLineUpAndGiveTheConfiguredSizes) {
            "\n  -Xcheck:jni     enable additional checks in the JNI interface,\n"
            "                  the VM is terminated when severe errors are detected\n",
            "\n  -XX:MaxDirectMemorySize=<size>\n                  set the maximum total size",
+           "\n  -XX:+AnalyzeStacks\n                  at exit, report how deep the Java stacks "
+           "went\n",
        })
     EXPECT_NE(extended.find(entry), std::string::npos) << entry;
   std::string help = parse({"-help"}).out;

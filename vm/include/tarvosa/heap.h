@@ -140,6 +140,9 @@ struct TarvosaHeap {
   TarvosaWord* bootstrapRoots;  // words 1-7: root stack of a thread without its own
   TarvosaObject heapMonitor;    // serializes allocation of thread reference maps
   int64_t inspectionTimes[2];
+  // The most blocks that objects of the Java heap held at the end of a cycle (memory areas and
+  // reserved memory left out): an upper bound of what reachable objects needed.
+  int32_t maxUsedBlocks;
 };
 
 // A free range: word 3 its length in blocks, word 4 the next range, word 5 the previous one.
@@ -217,6 +220,8 @@ void tarvosaGC_collect(TarvosaThreadContext* ct);
 // Performs fraction of one cycle's work at once; 0 in the non-incremental modes.
 int tarvosaGC_doWorkFraction(TarvosaThreadContext* ct, double fraction);
 void tarvosaGC_startSweep(TarvosaThreadContext* ct);
+// Blocks that objects of the Java heap hold now: neither free, nor reserved, nor memory areas.
+int32_t tarvosaGC_usedBlocks(const TarvosaHeap* heap);
 // The work of one whole cycle: two units per block plus the reference work of the last cycle.
 int64_t tarvosaGC_cycleWork(const TarvosaHeap* heap);
 

@@ -49,6 +49,8 @@ struct TarvosaEngineHooks {
                                TarvosaObject* type);
   // Linking that resolves the pool eagerly verifies the class first: the exception, or NULL.
   TarvosaObject (*verifyClass)(TarvosaThreadContext* ct, TarvosaObject cls);
+  // A thread's Java stack on stderr (the monitors' deadlock report).
+  void (*dumpThread)(TarvosaThreadContext* dumper, TarvosaThreadContext* target);
 };
 
 // Filled by the JNI layer (jni/): a native method not bound yet is looked up in the loaded
@@ -97,9 +99,11 @@ struct TarvosaToolHooks {
 };
 
 // Filled by the launcher: the VM's start-up sequence, which the first pooled thread runs as the
-// main thread; the method it then runs (main), or NULL.
+// main thread; the method it then runs (main), or NULL. And what the first thread to exit the
+// VM prints before the other threads are stopped.
 struct TarvosaLauncherHooks {
   TarvosaObject (*prepareMainThread)(TarvosaThreadContext* ct);
+  void (*reportAtExit)(TarvosaThreadContext* ct);
 };
 
 extern TarvosaCpuHooks tarvosaHooks_cpu;

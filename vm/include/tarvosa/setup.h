@@ -63,6 +63,10 @@ struct TarvosaLauncherOptions {
   int64_t maxDirectMemorySize;  // -1 = not given
   int64_t immortalMemorySize;   // -1 = not given
   int64_t scopedMemorySize;     // -1 = not given
+  // The exit reports: memory analysis accuracy in percent (0 off), stack analysis on (1) or off
+  // (0); -1 = not given.
+  int32_t memoryAnalysisAccuracy;
+  int32_t analyzeStacks;
   // The -D arguments in command-line order (tracked array, argc entries), texts after "-D".
   const char** defines;
   int32_t defineCount;

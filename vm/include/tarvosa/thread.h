@@ -165,6 +165,7 @@ struct TarvosaThreadContext {
   int32_t noHandlerCycle;
   uint32_t servedRequests;  // yield points that found a request posted to the thread
   uint64_t readySince;      // queueSeqCounter when the thread last became READY
+  int32_t systemThreadId;   // the OS's id of the thread running the record, -1 before it runs
 };
 
 // Allocation tag of thread records in the tracked native heap.

@@ -154,6 +154,7 @@ constexpr int TARVOSA_SLOT_DIRECT_BYTE_BUFFER = 198;
 constexpr int TARVOSA_SLOT_DIRECT_BYTE_BUFFER_INIT = 199;  // <init>(JI)V
 constexpr int TARVOSA_SLOT_CLOCK_ID_INDEX = 218;           // word index of Clock.clockId_
 constexpr int TARVOSA_SLOT_CALL_DATA_LIST_INDEX = 1117;    // word index of callDataList_
+constexpr int TARVOSA_SLOT_THREAD_SLEEP = 94;              // Thread.sleep(JI)V
 
 // The VM's exception classes, slots 36-67 in this order.
 enum TarvosaExceptionSlot {

@@ -1,18 +1,32 @@
 /*
  * Diagnostics past the Java I/O stack: console output without allocation, stacks, thread states
- * and times, heap statistics and reachability. The VM binds the natives by their position in the
- * method list (1-44, 99): members keep their order.
+ * and times, heap statistics and reachability. The VM binds the natives by name and descriptor;
+ * members keep the order of the VM's member numbers (1-44, 99).
  */
 package com.orvel.tarvosa.lang;
 
 import java.lang.reflect.Member;
 
+/**
+ * Diagnostics of the Tarvosa VM that bypass the Java I/O stack.
+ *
+ * <p>The print methods write to the standard error stream through one line buffer of the VM,
+ * shared by all threads: a line goes out at its newline, when 256 characters are buffered, and at
+ * the latest when the VM exits. Characters are cut to their low 8 bits.
+ *
+ * <p>Times are in <em>ticks</em>: nanoseconds of the system's monotonic clock, counted from an
+ * arbitrary origin. They measure intervals; they are no time of day.
+ *
+ * <p>{@link #showReachability} and {@link #showReferencesToClass} follow references from the
+ * VM's permanent roots only. Thread stacks are not roots of that walk: an object that only a
+ * local variable holds is reported as not reachable.
+ */
 public final class Debug {
 
-    // printf-style formats the console natives take.
+    // printf-style formats the console natives take: one conversion of the value's own type.
     private static final String CHAR = "%c";
-    private static final String INT = "%ld";
-    private static final String INT_HEX = "%lx";
+    private static final String INT = "%d";
+    private static final String INT_HEX = "%x";
     private static final String LONG = "%lld";
     private static final String LONG_HEX = "%llx";
     private static final String FLOATING = "%f";
@@ -175,9 +189,10 @@ public final class Debug {
         native_println();
     }
 
-    /* The text after a time stamp, as one line. */
+    /** A line of the text after a time stamp: seconds (modulo 10,000) and microseconds. */
     public static void printTimeStamp(String s) {
         nativePrintWithTimeStamp(s);
+        native_println();
     }
 
     public static void printStackTrace(Throwable t) {
@@ -231,15 +246,17 @@ public final class Debug {
         nativeResetProfile();
     }
 
-    /* Ticks of the platform's high-resolution counter. */
+    /** The monotonic clock now, in ticks. */
     public static long getRawHighPrecisionTime() {
         return nativeGetRawHighPrecisionTime();
     }
 
+    /** Ticks the thread has run on the CPU; 0 for a thread that is not alive. */
     public static long getExecutionTime(Thread t) {
         return nativeGetExecutionTime(t);
     }
 
+    /** Ticks since the thread started; 0 for a thread that is not alive. */
     public static long getTotalExecutionTime(Thread t) {
         return nativeGetTotalExecutionTime(t);
     }
@@ -277,22 +294,22 @@ public final class Debug {
         return nativeGetArrayDepth(array);
     }
 
-    /* Every thread's current method and whether it runs, waits or sleeps, one per line. */
+    /** Every thread's current method and whether it runs, waits or sleeps, one per line. */
     public static void dumpThreadStates() {
         int n = nativeGetThreadPoolSize();
         Thread[] threads = new Thread[n];
-        Object[] methods = new Object[n];
+        Member[] members = new Member[n];
         int[] states = new int[n];
-        nativeFillMethodList(threads, methods, states);
+        fillMethodList(threads, members, states);
         for (int i = 0; i < n; i++) {
             if (threads[i] == null) {
                 continue;
             }
-            Member m = methods[i] != null ? nativeGetMember(methods[i]) : null;
-            println(threads[i].getName() + ": " + (m != null ? m.toString() : "-") + " ("
-                    + STATES[states[i]] + ")");
+            println(threads[i].getName() + ": " + (members[i] != null ? members[i].toString() : "-")
+                    + " (" + STATES[states[i]] + ")");
         }
     }
+
 
     public static int getVMThreadId(Thread t) {
         return nativeGetVMThreadId(t);
@@ -302,7 +319,10 @@ public final class Debug {
         return nativeGetThreadNativePriority(t);
     }
 
-    /* Prints how each instance of c is reached from the roots. */
+    /**
+     * Prints, for each instance of c, the chain of references by which it is reached from the
+     * VM's permanent roots, and how many instances are reachable. Stacks are not roots here.
+     */
     public static void showReachability(Class<?> c) {
         showReachability0(c);
     }
@@ -312,6 +332,7 @@ public final class Debug {
         return nativeGetOwner(o);
     }
 
+    /** Prints, for each instance of c, the objects and fields on its chain from the roots. */
     public static void showReferencesToClass(Class<?> c) {
         showReferencesToClass0(c);
     }
@@ -323,6 +344,7 @@ public final class Debug {
     /* Member 99: verifies c now. */
     public static native void verify(Class<?> c);
 
+    /** The Member of one of the VM's method records; anything else is refused. */
     public static Member getMember(Object method) {
         return nativeGetMember(method);
     }
@@ -340,12 +362,22 @@ public final class Debug {
         nativePrintTracedAllocs();
     }
 
-    /* The high-resolution time of the VM's start, in nanoseconds. */
+    /** The monotonic clock at the VM's start, in ticks. */
     public static long getStartTime() {
         return nativeGetStartTime();
     }
 
     public static boolean traceEvent(int event, String text) {
         return nativeTraceEvent(event, text);
+    }
+
+    /* The VM's method records never leave this method: each becomes its Member at once. */
+    private static void fillMethodList(Thread[] threads, Member[] members, int[] states) {
+        Object[] records = new Object[members.length];
+        nativeFillMethodList(threads, records, states);
+        for (int i = 0; i < records.length; i++) {
+            members[i] = records[i] != null ? nativeGetMember(records[i]) : null;
+            records[i] = null;
+        }
     }
 }
