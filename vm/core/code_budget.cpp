@@ -1,5 +1,6 @@
 // Compiled-code memory budget: pages for compiled code taken from the low region and paid from one
-// 64-bit byte budget that is set once; all threads share it, native ones included.
+// 64-bit byte budget that is set once; all threads share it, native ones included. A block is
+// writable until it is made executable, and never both at once.
 #include <errno.h>
 #include <sys/mman.h>
 
@@ -18,8 +19,9 @@ static TarvosaCriticalSection budgetLock = {PTHREAD_RECURSIVE_MUTEX_INITIALIZER_
 // Code memory is whole pages, since execute rights are given page by page.
 constexpr uint32_t CODE_PAGE_BYTES = 4096;
 
-static size_t pageRounded(uint32_t bytes) {
-  return (size_t{bytes} + CODE_PAGE_BYTES - 1) & ~size_t{CODE_PAGE_BYTES - 1};
+// Callers have refused sizes above TARVOSA_CODE_MEMORY_MAX_BYTES, so this cannot overflow.
+static uint64_t pageRounded(uint64_t bytes) {
+  return (bytes + CODE_PAGE_BYTES - 1) & ~uint64_t{CODE_PAGE_BYTES - 1};
 }
 
 int32_t tarvosaResources_setCodeMemoryBudget(uint32_t low, uint32_t high) {
@@ -39,16 +41,16 @@ int32_t tarvosaResources_setCodeMemoryBudget(uint32_t low, uint32_t high) {
   return 1;
 }
 
-int32_t tarvosaResources_takeCodeMemoryBudget(uint32_t bytes) {
+int32_t tarvosaResources_takeCodeMemoryBudget(uint64_t bytes) {
   if (budgetUnlimited) return 1;
   tarvosaOS_semaphoreEnter(&budgetLock);
-  int32_t taken = budgetLeft >= static_cast<int64_t>(bytes);
+  int32_t taken = budgetLeft >= 0 && static_cast<uint64_t>(budgetLeft) >= bytes;
   if (taken) budgetLeft -= bytes;
   tarvosaOS_semaphoreLeave(&budgetLock);
   return taken;
 }
 
-int32_t tarvosaResources_returnCodeMemoryBudget(uint32_t bytes) {
+int32_t tarvosaResources_returnCodeMemoryBudget(uint64_t bytes) {
   if (budgetUnlimited) return 1;
   tarvosaOS_semaphoreEnter(&budgetLock);
   budgetLeft += bytes;
@@ -64,9 +66,9 @@ int32_t tarvosaResources_getCodeMemoryBudget(int64_t* out) {
   return 1;
 }
 
-int32_t tarvosaResources_allocCodeMemory(void** out, uint32_t bytes) {
+int32_t tarvosaResources_allocCodeMemory(void** out, uint64_t bytes) {
   *out = NULL;
-  if (bytes == 0) {
+  if (bytes == 0 || bytes > TARVOSA_CODE_MEMORY_MAX_BYTES) {
     tarvosaOS_setNativeLastError(EINVAL, NULL);
     return 1;
   }
@@ -80,18 +82,21 @@ int32_t tarvosaResources_allocCodeMemory(void** out, uint32_t bytes) {
   return 1;
 }
 
-int32_t tarvosaResources_makeCodeExecutable(void* address, uint32_t bytes) {
-  if (mprotect(address, bytes, PROT_READ | PROT_EXEC) == 0) return 1;
-  tarvosaOS_setNativeLastError(errno, NULL);
+// Sets the protection of a block's whole pages; 0 with the native last error on failure.
+static int32_t protect(void* address, uint64_t bytes, int prot) {
+  int error = bytes > TARVOSA_CODE_MEMORY_MAX_BYTES ? EINVAL : 0;
+  if (error == 0 && mprotect(address, pageRounded(bytes), prot) == 0) return 1;
+  tarvosaOS_setNativeLastError(error != 0 ? error : errno, NULL);
   return 0;
 }
 
+int32_t tarvosaResources_makeCodeExecutable(void* address, uint64_t bytes) {
+  return protect(address, bytes, PROT_READ | PROT_EXEC);
+}
+
 // The pages go back to the region writable, as it hands out every block.
-int32_t tarvosaResources_freeCodeMemory(void* address, uint32_t bytes) {
-  if (mprotect(address, pageRounded(bytes), PROT_READ | PROT_WRITE) != 0) {
-    tarvosaOS_setNativeLastError(errno, NULL);
-    return 0;
-  }
+int32_t tarvosaResources_freeCodeMemory(void* address, uint64_t bytes) {
+  if (!protect(address, bytes, PROT_READ | PROT_WRITE)) return 0;
   tarvosaLow_free(address);
   tarvosaResources_returnCodeMemoryBudget(bytes);
   return 1;

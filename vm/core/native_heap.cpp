@@ -158,11 +158,12 @@ void tarvosaResources_freeHeapMemory(void* block) {
   tarvosaResources_removeNoCt(keyOf(block), TARVOSA_RESOURCE_JAVA_HEAP);
 }
 
-// Executable memory: compiled-code memory paid from the code budget.
+// Executable memory: compiled-code memory paid from the code budget. The entry keeps the size
+// asked for, which the release pays back; a refused registration releases the block at once.
 
 int64_t tarvosaResources_releaseExecutableMemory(int64_t key, int64_t userData) {
   return tarvosaResources_freeCodeMemory(tarvosaResources_pointerOf(key),
-                                         static_cast<uint32_t>(userData));
+                                         static_cast<uint64_t>(userData));
 }
 
 void* tarvosaResources_allocExecutableMemory(TarvosaThreadContext* ct, size_t size,

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "tarvosa/resources.h"
@@ -43,4 +45,33 @@ constexpr uint32_t kTestCodeBudget = 4096;
 inline void setTestCodeBudget() {
   static const int32_t set = tarvosaResources_setCodeMemoryBudget(kTestCodeBudget, 0);
   ASSERT_EQ(set, 1);
+}
+
+// The mappings of /proc/self/maps that overlap [low, high), one "start-end perms" line each.
+inline std::string mappingsIn(uintptr_t low, uintptr_t high) {
+  std::ifstream maps("/proc/self/maps");
+  std::string line, out;
+  while (std::getline(maps, line)) {
+    std::istringstream fields(line);
+    std::string range, perms;
+    fields >> range >> perms;
+    uintptr_t start = std::stoull(range.substr(0, range.find('-')), nullptr, 16);
+    uintptr_t end = std::stoull(range.substr(range.find('-') + 1), nullptr, 16);
+    if (start < high && end > low) out += range + " " + perms + "\n";
+  }
+  return out;
+}
+// The permissions of the mapping that holds address ("r-xp"), "" when none does.
+inline std::string protectionOf(const void* address) {
+  uintptr_t a = reinterpret_cast<uintptr_t>(address);
+  std::string line = mappingsIn(a, a + 1);
+  return line.empty() ? "" : line.substr(line.find(' ') + 1, 4);
+}
+// Whether any mapping of [low, high) is writable and executable at once.
+inline bool anyWritableAndExecutable(uintptr_t low, uintptr_t high) {
+  std::istringstream lines(mappingsIn(low, high));
+  std::string range, perms;
+  while (lines >> range >> perms)
+    if (perms[1] == 'w' && perms[2] == 'x') return true;
+  return false;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/registry_fixture.h"
+#include "tarvosa/low_region.h"
 #include "tarvosa/os.h"
 #include "tarvosa/resources.h"
 
@@ -162,6 +163,46 @@ TEST(CodeBudget, TakesAndReturnsBytes) {
   EXPECT_EQ(left, kTestCodeBudget);
   EXPECT_DEATH(tarvosaResources_setCodeMemoryBudget(4096, 0),
                "INTERNAL ERROR: memory for JIT compiled code is already initialized!");
+}
+
+// A block is read-write until made executable, then read-execute: never both. It lies in the
+// low region, whose mappings never allow writing and executing at once.
+TEST(CodeBudget, BlocksLieLowAndAreWritableOrExecutable) {
+  setTestCodeBudget();
+  void* code;
+  ASSERT_EQ(tarvosaResources_allocCodeMemory(&code, 100), 1);
+  ASSERT_NE(code, nullptr);
+  uintptr_t at = reinterpret_cast<uintptr_t>(code);
+  uintptr_t low = tarvosaLow_base(), high = low + tarvosaLow_size();
+  EXPECT_LT(at + 4096, uint64_t{1} << 32);
+  EXPECT_EQ(at % 4096, 0u);
+  EXPECT_EQ(protectionOf(code), "rw-p");
+  ASSERT_EQ(tarvosaResources_makeCodeExecutable(code, 100), 1);
+  EXPECT_EQ(protectionOf(code), "r-xp");
+  EXPECT_FALSE(anyWritableAndExecutable(low, high));
+  EXPECT_EQ(tarvosaResources_freeCodeMemory(code, 100), 1);
+  EXPECT_EQ(protectionOf(code), "rw-p");
+  EXPECT_FALSE(anyWritableAndExecutable(low, high));
+}
+
+// Sizes are 64-bit: a request above 4 GB is refused whole, never paid or mapped as its low word.
+TEST(CodeBudget, SizesAboveFourGigabytesAreRefused) {
+  setTestCodeBudget();
+  const uint64_t sizes[] = {(uint64_t{1} << 32) + 1, (uint64_t{1} << 32) + 4096, UINT64_MAX};
+  for (uint64_t size : sizes) {
+    void* code = &code;
+    EXPECT_EQ(tarvosaResources_allocCodeMemory(&code, size), 1);
+    EXPECT_EQ(code, nullptr) << size;
+    int64_t left = -1;
+    tarvosaResources_getCodeMemoryBudget(&left);
+    EXPECT_EQ(left, kTestCodeBudget) << size;
+  }
+  void* code;
+  ASSERT_EQ(tarvosaResources_allocCodeMemory(&code, 1), 1);
+  EXPECT_EQ(tarvosaResources_makeCodeExecutable(code, (uint64_t{1} << 32) + 1), 0);
+  EXPECT_EQ(tarvosaOS_getNativeLastError(), EINVAL);
+  EXPECT_EQ(protectionOf(code), "rw-p");
+  EXPECT_EQ(tarvosaResources_freeCodeMemory(code, 1), 1);
 }
 
 }  // namespace

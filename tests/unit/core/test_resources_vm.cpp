@@ -8,6 +8,7 @@
 
 #include "core/registry_fixture.h"
 #include "heap/heap_fixture.h"
+#include "tarvosa/low_region.h"
 #include "tarvosa/object.h"
 #include "tarvosa/resources.h"
 
@@ -127,12 +128,21 @@ TEST_F(RegistryInVM, NativeVariantsKeepTheThreadInNativeState) {
 TEST_F(RegistryInVM, ExecutableMemoryIsPaidFromTheCodeBudget) {
   setTestCodeBudget();
   int64_t left = 0;
-  // A block that cannot be registered goes back to the budget at once.
+  uintptr_t low = tarvosaLow_base(), high = low + tarvosaLow_size();
+  std::string mappings = mappingsIn(low, high);
+  uint64_t free = tarvosaLow_freeBytes();
+  // A block that cannot be registered goes back to the budget and the region at once.
   tarvosaResourceRegistry.refuseNewEntries = 1;
   EXPECT_EQ(tarvosaResources_allocExecutableMemory(ct, 1, "JIT", 1), nullptr);
   tarvosaResources_getCodeMemoryBudget(&left);
   EXPECT_EQ(left, kTestCodeBudget);
+  EXPECT_EQ(tarvosaLow_freeBytes(), free);
+  EXPECT_EQ(mappingsIn(low, high), mappings);
   tarvosaResourceRegistry.refuseNewEntries = 0;
+  // A size above 4 GB is refused, not paid as the 1 byte of its low word.
+  EXPECT_EQ(tarvosaResources_allocExecutableMemory(ct, (size_t{1} << 32) + 1, "JIT", 4), nullptr);
+  tarvosaResources_getCodeMemoryBudget(&left);
+  EXPECT_EQ(left, kTestCodeBudget);
 
   void* code = tarvosaResources_allocExecutableMemory(ct, kTestCodeBudget, "JIT", 2);
   ASSERT_NE(code, nullptr);

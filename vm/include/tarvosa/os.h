@@ -24,6 +24,9 @@ char* tarvosaEnv_get(const char* name, char* buffer, size_t size);
 // Frees a value of tarvosaEnv_get unless it is NULL or the caller's buffer.
 void tarvosaEnv_free(char* value, char* buffer);
 
+// 1 while a debugger traces the process (its TracerPid), else 0.
+int32_t tarvosaOS_debuggerAttached();
+
 // Closes a file handle (a descriptor); 1, or 0 with the native last error.
 int32_t tarvosaOS_fileClose(int32_t handle);
 
@@ -38,14 +41,20 @@ void tarvosaOS_semaphoreEnter(TarvosaCriticalSection* section);
 void tarvosaOS_semaphoreLeave(TarvosaCriticalSection* section);
 
 // Compiled-code memory budget: one 64-bit byte budget for all compiled code, set once.
-// -1 (both halves all ones) means unlimited; a second set stops the VM.
+// -1 (both halves all ones) means unlimited; a second set stops the VM. Sizes are 64-bit
+// throughout: a request is never paid or mapped as a smaller one.
 int32_t tarvosaResources_setCodeMemoryBudget(uint32_t low, uint32_t high);
-int32_t tarvosaResources_takeCodeMemoryBudget(uint32_t bytes);
-int32_t tarvosaResources_returnCodeMemoryBudget(uint32_t bytes);
+int32_t tarvosaResources_takeCodeMemoryBudget(uint64_t bytes);
+int32_t tarvosaResources_returnCodeMemoryBudget(uint64_t bytes);
 // Copies the budget left into *out; leaves *out untouched when the budget is unlimited.
 int32_t tarvosaResources_getCodeMemoryBudget(int64_t* out);
-// Always 1: *out is the read/write block, or NULL when the budget or the system refused.
-int32_t tarvosaResources_allocCodeMemory(void** out, uint32_t bytes);
-int32_t tarvosaResources_makeCodeExecutable(void* address, uint32_t bytes);
+// The largest block of code memory: a method's code-entry word is 32 bits, so code lies in the
+// low region, which never holds 4 GB.
+constexpr uint64_t TARVOSA_CODE_MEMORY_MAX_BYTES = uint64_t{1} << 32;
+// Always 1: *out is a block of the low region, readable and writable (never executable), or NULL
+// when the size (0, or above the maximum), the budget or the region refused it.
+int32_t tarvosaResources_allocCodeMemory(void** out, uint64_t bytes);
+// The block's pages become readable and executable, no longer writable.
+int32_t tarvosaResources_makeCodeExecutable(void* address, uint64_t bytes);
 // Releases a block of allocCodeMemory and gives its bytes back to the budget.
-int32_t tarvosaResources_freeCodeMemory(void* address, uint32_t bytes);
+int32_t tarvosaResources_freeCodeMemory(void* address, uint64_t bytes);
