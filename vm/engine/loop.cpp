@@ -5,6 +5,7 @@
 #include <math.h>
 #include <string.h>
 
+#include "tarvosa/arith.h"
 #include "tarvosa/array.h"
 #include "tarvosa/bytecodes.h"
 #include "tarvosa/class.h"
@@ -101,45 +102,6 @@ static inline void copyPair(TarvosaWord* to, const TarvosaWord* from) {
 static inline void shadeWord(TarvosaHeap* heap, TarvosaWord ref) {
   if (ref != 0) tarvosaGC_shadeObject(heap, tarvosaGC_toBlock(ref));
 }
-
-// ---- Arithmetic ---------------------------------------------------------------------------
-
-// From the IEEE bits: NaN is 0, values outside the long range saturate, the rest truncate.
-static int64_t doubleToLong(double d) {
-  constexpr int32_t kBias = 1023, kFractionBits = 52, kExponentMask = 0x7ff;
-  uint64_t bits;
-  memcpy(&bits, &d, sizeof bits);
-  int32_t exponent = static_cast<int32_t>((bits >> kFractionBits) & kExponentMask);
-  uint64_t fraction = bits & ((uint64_t{1} << kFractionBits) - 1);
-  bool negative = (bits >> 63) != 0;
-  if (exponent == kExponentMask && fraction != 0) return 0;
-  if (exponent < kBias) return 0;
-  if (exponent >= kBias + 63) return negative ? INT64_MIN : INT64_MAX;
-  uint64_t mantissa = fraction | (uint64_t{1} << kFractionBits);
-  int32_t shift = exponent - kBias - kFractionBits;
-  uint64_t magnitude = shift >= 0 ? mantissa << shift : mantissa >> -shift;
-  return negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
-}
-
-static int32_t doubleToInt(double d) {
-  int64_t v = doubleToLong(d);
-  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
-}
-
-// fcmpl, fcmpg, dcmpl and dcmpg: an unordered pair gives nanResult.
-static inline int32_t compareFloating(double a, double b, int32_t nanResult) {
-  return a < b ? -1 : a > b ? 1 : a == b ? 0 : nanResult;
-}
-
-// The minimum divided by -1 gives the minimum: no hardware division by -1.
-static inline int32_t intDivide(int32_t a, int32_t b) {
-  return b == -1 ? static_cast<int32_t>(0u - static_cast<uint32_t>(a)) : a / b;
-}
-static inline int32_t intRemainder(int32_t a, int32_t b) { return b == -1 ? 0 : a % b; }
-static inline int64_t longDivide(int64_t a, int64_t b) {
-  return b == -1 ? static_cast<int64_t>(0ull - static_cast<uint64_t>(a)) : a / b;
-}
-static inline int64_t longRemainder(int64_t a, int64_t b) { return b == -1 ? 0 : a % b; }
 
 // ---- The VM's own field opcodes -----------------------------------------------------------
 
@@ -1168,10 +1130,10 @@ op_imul:
   INT_OP(a * b);
 op_idiv:
   if (s[sp - 1] == 0) THROW(tarvosaException_throwArithmeticException(ct));
-  INT_OP(intDivide(static_cast<int32_t>(a), static_cast<int32_t>(b)));
+  INT_OP(tarvosaInterpreter_intDivide(static_cast<int32_t>(a), static_cast<int32_t>(b)));
 op_irem:
   if (s[sp - 1] == 0) THROW(tarvosaException_throwArithmeticException(ct));
-  INT_OP(intRemainder(static_cast<int32_t>(a), static_cast<int32_t>(b)));
+  INT_OP(tarvosaInterpreter_intRemainder(static_cast<int32_t>(a), static_cast<int32_t>(b)));
 op_iand:
   INT_OP(a & b);
 op_ior:
@@ -1195,10 +1157,10 @@ op_lmul:
   LONG_OP(a * b);
 op_ldiv:
   if (slotLong(s + sp - 2) == 0) THROW(tarvosaException_throwArithmeticException(ct));
-  LONG_OP(longDivide(static_cast<int64_t>(a), static_cast<int64_t>(b)));
+  LONG_OP(tarvosaInterpreter_longDivide(static_cast<int64_t>(a), static_cast<int64_t>(b)));
 op_lrem:
   if (slotLong(s + sp - 2) == 0) THROW(tarvosaException_throwArithmeticException(ct));
-  LONG_OP(longRemainder(static_cast<int64_t>(a), static_cast<int64_t>(b)));
+  LONG_OP(tarvosaInterpreter_longRemainder(static_cast<int64_t>(a), static_cast<int64_t>(b)));
 op_land:
   LONG_OP(a & b);
 op_lor:
@@ -1223,7 +1185,7 @@ op_fmul:
 op_fdiv:
   FLOAT_OP(a / b);
 op_frem:
-  FLOAT_OP(static_cast<float>(fmod(static_cast<double>(a), static_cast<double>(b))));
+  FLOAT_OP(tarvosaInterpreter_floatRemainder(a, b));
 op_fneg:
   s[sp - 1] = floatSlot(-slotFloat(s[sp - 1]));
   NEXT;
@@ -1264,10 +1226,10 @@ op_l2d:
   setSlotDouble(s + sp - 2, static_cast<double>(slotLong(s + sp - 2)));
   NEXT;
 op_f2i:
-  s[sp - 1] = static_cast<TarvosaWord>(doubleToInt(slotFloat(s[sp - 1])));
+  s[sp - 1] = static_cast<TarvosaWord>(tarvosaInterpreter_doubleToInt(slotFloat(s[sp - 1])));
   NEXT;
 op_f2l:
-  setSlotLong(s + sp - 1, doubleToLong(slotFloat(s[sp - 1])));
+  setSlotLong(s + sp - 1, tarvosaInterpreter_doubleToLong(slotFloat(s[sp - 1])));
   sp++;
   NEXT;
 op_f2d:
@@ -1276,10 +1238,10 @@ op_f2d:
   NEXT;
 op_d2i:
   sp--;
-  s[sp - 1] = static_cast<TarvosaWord>(doubleToInt(slotDouble(s + sp - 1)));
+  s[sp - 1] = static_cast<TarvosaWord>(tarvosaInterpreter_doubleToInt(slotDouble(s + sp - 1)));
   NEXT;
 op_d2l:
-  setSlotLong(s + sp - 2, doubleToLong(slotDouble(s + sp - 2)));
+  setSlotLong(s + sp - 2, tarvosaInterpreter_doubleToLong(slotDouble(s + sp - 2)));
   NEXT;
 op_d2f:
   sp--;
@@ -1299,20 +1261,20 @@ op_i2s:
 op_lcmp : {
   int64_t b = slotLong(s + sp - 2), a = slotLong(s + sp - 4);
   sp -= 4;
-  PUSH(a < b ? -1 : a > b ? 1 : 0);
+  PUSH(tarvosaInterpreter_compareLong(a, b));
   NEXT;
 }
 op_fcmp : {
   float b = slotFloat(s[sp - 1]), a = slotFloat(s[sp - 2]);
   sp -= 2;
-  PUSH(compareFloating(a, b, OPCODE() == TARVOSA_OP_FCMPL ? -1 : 1));
+  PUSH(tarvosaInterpreter_compareFloating(a, b, OPCODE() == TARVOSA_OP_FCMPL ? -1 : 1));
   NEXT;
 }
 op_dcmpl:
 op_dcmpg : {
   double b = slotDouble(s + sp - 2), a = slotDouble(s + sp - 4);
   sp -= 4;
-  PUSH(compareFloating(a, b, OPCODE() == TARVOSA_OP_DCMPL ? -1 : 1));
+  PUSH(tarvosaInterpreter_compareFloating(a, b, OPCODE() == TARVOSA_OP_DCMPL ? -1 : 1));
   NEXT;
 }
 op_ifeq:

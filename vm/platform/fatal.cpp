@@ -7,11 +7,12 @@
 #include <string.h>
 
 #include "tarvosa/error.h"
+#include "tarvosa/os.h"
 
 // The text a desktop build shows in its message box; here it is the report's last line.
 static const char ABORT_NOTICE[] = "Tarvosa Aborted.\n";
 
-static int debuggerAttached() {
+int32_t tarvosaOS_debuggerAttached() {
   FILE* f = fopen("/proc/self/status", "r");
   if (f == NULL) return 0;
   char line[128];
@@ -29,7 +30,7 @@ static int debuggerAttached() {
 [[noreturn]] static void stopProcess() {
   fputs(ABORT_NOTICE, stderr);
   fflush(stderr);
-  if (debuggerAttached()) raise(SIGTRAP);
+  if (tarvosaOS_debuggerAttached()) raise(SIGTRAP);
   abort();
 }
 
