@@ -311,7 +311,7 @@ constexpr Entry BUFFER_AND_LOADER_FIELDS[] = {
     field(TARVOSA_SLOT_LOADED_CLASSES, LOADER, "loadedClasses_psArray", "Ljava/lang/Object;"),
     field(TARVOSA_SLOT_CALL_DATA_LIST, LOADER, "callDataList_", "J"),
     {TARVOSA_SLOT_CALL_DATA_LIST_INDEX, KIND_WORD_INDEX, false, LOADER, "callDataList_", "J"},
-    field(1118, LOADER, "uniqueClassLoaderID_", "J"),
+    field(TARVOSA_SLOT_UNIQUE_LOADER_ID, LOADER, "uniqueClassLoaderID_", "J"),
 };
 
 constexpr const char* ACC = "java/security/AccessControlContext";

@@ -89,6 +89,68 @@ TarvosaObject tarvosaReflect_getMemberOrThrow(TarvosaThreadContext* ct, TarvosaO
   return tarvosaReflect_getMember(ct, object);
 }
 
+// ---- Records checked against their classes -------------------------------------------------
+// An object from Java is followed as a record only once it is found among its class's members:
+// a slot word is compared with the members' words, never used as an address.
+
+// The class that declared a reflection object's member (its clazz field); NULL when the field
+// holds no class.
+static TarvosaObject declaringClassOf(TarvosaThreadContext* ct, TarvosaObject object) {
+  TarvosaObject cls = tarvosaObject_class(object);
+  TarvosaObject field =
+      tarvosaClass_findMemberInList(ct, tarvosaClass_firstField(cls), "clazz", "Ljava/lang/Class;");
+  if (field == NULL) return NULL;
+  TarvosaObject declaring = tarvosaGC_toBlock(*tarvosaClass_fieldAddress(object, field));
+  if (declaring == NULL || tarvosaObject_class(declaring) != slotObject(ct, TARVOSA_SLOT_CLASS))
+    return NULL;
+  return declaring;
+}
+
+TarvosaObject tarvosaReflect_getVerifiedMember(TarvosaThreadContext* ct, TarvosaObject object) {
+  TarvosaObject declaring = declaringClassOf(ct, object);
+  if (declaring == NULL) return NULL;
+  if (tarvosaObject_class(object) == slotObject(ct, TARVOSA_SLOT_FIELD)) {
+    TarvosaWord slot = fieldWord(ct, object, TARVOSA_SLOT_FIELD_SLOT);
+    for (TarvosaObject f = tarvosaClass_firstField(declaring); f != NULL;
+         f = tarvosaClass_nextMember(f)) {
+      if (tarvosaGC_toWord(f) == slot) return f;
+    }
+    return NULL;
+  }
+  int slotField = tarvosaObject_class(object) == slotObject(ct, TARVOSA_SLOT_CONSTRUCTOR)
+                      ? TARVOSA_SLOT_CONSTRUCTOR_SLOT
+                      : TARVOSA_SLOT_METHOD_SLOT;
+  TarvosaWord slot = fieldWord(ct, object, slotField);
+  for (TarvosaObject m = tarvosaClass_firstMethod(declaring); m != NULL;
+       m = tarvosaClass_nextMember(m)) {
+    if (slot != 0 && tarvosaClass_wordAt(m, TARVOSA_METHOD_WRAPPER) == slot) return m;
+  }
+  return NULL;
+}
+
+// A method record is an object without a class word whose word 3 holds its declaring class by
+// reference; it must then be one of that class's methods. Only heap blocks have reference bits.
+int32_t tarvosaReflect_isMethodRecord(TarvosaThreadContext* ct, TarvosaObject object) {
+  if (object == NULL || tarvosaGC_checkPointer(ct->heap, object) != NULL) return 0;
+  if (!tarvosaGC_isRefField(ct->heap, object, TARVOSA_MEMBER_CLASS)) return 0;
+  TarvosaObject cls = tarvosaClass_memberClass(object);
+  if (cls == NULL || tarvosaObject_class(cls) != slotObject(ct, TARVOSA_SLOT_CLASS)) return 0;
+  for (TarvosaObject m = tarvosaClass_firstMethod(cls); m != NULL; m = tarvosaClass_nextMember(m)) {
+    if (m == object) return 1;
+  }
+  return 0;
+}
+
+TarvosaObject tarvosaReflect_methodObjectOfRecord(TarvosaThreadContext* ct, TarvosaObject object) {
+  if (object == NULL) return NULL;
+  if (!tarvosaReflect_isMethodRecord(ct, object))
+    tarvosaException_throwIllegalArgumentExceptionText(ct, "argument is not a method record");
+  if (tarvosaClass_memberFlags(object) & ACC_CLASS_INITIALIZER) return NULL;
+  TarvosaObject reflected = tarvosaReflect_newMethodObject(ct, object);
+  if (reflected == NULL) tarvosaException_throwPending(ct);
+  return reflected;
+}
+
 // ---- Unboxing -----------------------------------------------------------------------------------
 
 // The value word of a wrapper of kind, 0 when the object is of another class.

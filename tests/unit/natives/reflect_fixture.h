@@ -87,7 +87,14 @@ class ReflectTest : public NativesTest {
         method ? TARVOSA_SLOT_METHOD_PARAMETER_TYPES : TARVOSA_SLOT_CONSTRUCTOR_PARAMETER_TYPES,
         objects(parameters, classObject()));
     if (method) storeRef(object, TARVOSA_SLOT_METHOD_RETURN_TYPE, result);
+    declare(object, tarvosaClass_memberClass(record));
     return object;
+  }
+  // Stores the declaring class into a reflection object's clazz field.
+  void declare(TarvosaObject object, TarvosaObject cls) {
+    TarvosaObject clazz = v.findField(tarvosaObject_class(object), "clazz", "Ljava/lang/Class;");
+    ASSERT_NE(clazz, nullptr);
+    tarvosaGC_storeRef(ct, tarvosaClass_fieldAddress(object, clazz), cls);
   }
 
   // The value word of a box, and a box's class.

@@ -17,6 +17,9 @@ constexpr int32_t TARVOSA_WAIT_NOT_OWNER = 3;  // or re-entering failed on the c
 constexpr int32_t TARVOSA_WAIT_DEADLOCK = 4;
 constexpr int32_t TARVOSA_WAIT_DEADLINE_PASSED = 5;
 
+// The lock word lies in bits 8-31 of header word 2, above the memory-area index.
+constexpr int TARVOSA_LOCK_WORD_SHIFT = 8;
+constexpr uint32_t TARVOSA_LOCK_WORD_MASK = 0xFFFFFF;
 // The monitor state (thin lock value or a queue head's lockState): owner, nest count, ceiling.
 constexpr uint32_t TARVOSA_LOCK_OWNER_MASK = 0x1ff;
 // Thread indexes 1..maxThreads name a monitor's owner, so the thread table holds at most this many.

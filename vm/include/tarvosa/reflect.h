@@ -21,6 +21,19 @@ TarvosaObject tarvosaReflect_getMember(TarvosaThreadContext* ct, TarvosaObject o
 // The same; a NULL object throws NullPointerException "accessible object is null".
 TarvosaObject tarvosaReflect_getMemberOrThrow(TarvosaThreadContext* ct, TarvosaObject object);
 
+// Records checked against their classes: a slot word or an object from Java is accepted only
+// when it is found among the members of its declaring class, and is never followed before.
+// The record behind a Field, Method or Constructor (the caller has checked the class): the member
+// of the object's clazz whose record (field) or wrapper (method) is the slot's word; NULL when
+// none is.
+TarvosaObject tarvosaReflect_getVerifiedMember(TarvosaThreadContext* ct, TarvosaObject object);
+// Whether an object from Java is a method record: one of the methods of the class in its word 3.
+int32_t tarvosaReflect_isMethodRecord(TarvosaThreadContext* ct, TarvosaObject object);
+// The Method or Constructor of such a record; NULL for NULL and for a class initializer. Any
+// other object throws IllegalArgumentException "argument is not a method record"; the factory's
+// exception is thrown on.
+TarvosaObject tarvosaReflect_methodObjectOfRecord(TarvosaThreadContext* ct, TarvosaObject object);
+
 // ---- Reflective calls -----------------------------------------------------------------------
 
 // Calls method with the boxed arguments (NULL: none) converted to the parameter types; answers

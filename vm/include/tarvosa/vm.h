@@ -40,6 +40,8 @@ constexpr int TARVOSA_SLOT_PARALLEL_LOCK_MAP = 1114;
 constexpr int TARVOSA_SLOT_LOADED_CLASSES = 1115;
 // Field record of ClassLoader.callDataList_ "J", the head of the loader's generic calls.
 constexpr int TARVOSA_SLOT_CALL_DATA_LIST = 1116;
+// Field record of ClassLoader.uniqueClassLoaderID_ "J", the loader's own number.
+constexpr int TARVOSA_SLOT_UNIQUE_LOADER_ID = 1118;
 // Native libraries: LoadLibrary$NativeLibrary.getFromClass()Ljava/lang/Class;, its handle "J",
 // and ClassLoader.load, the method the loading native's frame names.
 constexpr int TARVOSA_SLOT_NATIVE_LIBRARY_FROM_CLASS = 117;
@@ -282,6 +284,7 @@ struct TarvosaVMData {
   TarvosaObject polymorphicMethods;  // the seven signature-polymorphic methods
   TarvosaObject unsafeStaticBase;    // Unsafe's base object of every static field, a root
   TarvosaObject linkedCalls;         // invoke/invokeExact call sites linked, a root
+  TarvosaObject profilerSamples;     // the compiler interface's samples, a root; NULL before
   int32_t newBootPackageCount;
   // Boot packages: lists of TarvosaBootPackage nodes, guarded by bootPackages; made by
   // tarvosaLoader_init.
