@@ -270,10 +270,13 @@ void tarvosaJavaThread_nonDaemonEnded(TarvosaThreadContext* ct) {
   if (!done) tarvosaJavaThread_exitVM(ct, EXIT_SHUTDOWN_FAILED);
 }
 
-// Joiners wait on the object's join monitor until FLAG_DIED is set.
-static void markDied(TarvosaThreadContext* ct, TarvosaObject thread) {
+// Unbinds the record, then sets FLAG_DIED for the joiners, who wait on the object's join monitor:
+// both under that monitor, so a joiner that returns never sees the record still bound.
+static void unbindAndMarkDied(TarvosaThreadContext* ct, TarvosaObject thread) {
   TarvosaObject joined = tarvosaClass_objectAt(thread, TARVOSA_THREAD_JOINED);
-  if (joined == NULL || tarvosaMonitor_enter(ct, joined) != 0) return;
+  bool locked = joined != NULL && tarvosaMonitor_enter(ct, joined) == 0;
+  tarvosaJavaThread_setJavaThread(ct, thread, NULL);
+  if (!locked) return;
   uint32_t flags = tarvosaGC_getField(thread, TARVOSA_THREAD_FLAGS);
   tarvosaGC_setField(thread, TARVOSA_THREAD_FLAGS, flags | TARVOSA_THREAD_FLAG_DIED);
   tarvosaMonitor_notify(ct, joined, true);
@@ -287,8 +290,7 @@ void tarvosaJavaThread_end(TarvosaThreadContext* ct) {
   tarvosaJavaThread_nonDaemonEnded(ct);
   tarvosaMonitor_enterChecked(ct, vm->poolMonitor);
   if (thread != NULL) {
-    markDied(ct, thread);
-    tarvosaJavaThread_setJavaThread(ct, thread, NULL);
+    unbindAndMarkDied(ct, thread);
   }
   ct->isUnused = 1;
   tarvosaThread_returnToPool(ct, ct);

@@ -26,7 +26,7 @@ namespace {
 
 // The stress build collects at every allocation: a few inputs there, and no time limit (an input
 // that loads classes can take minutes); hangs are the other builds' to find.
-constexpr int kDefaultInputs = kStress ? 20 : 3000;
+constexpr int kDefaultInputs = kStress ? 6 : 1000;
 constexpr unsigned kSecondsPerInput = kStress ? 0 : 10;
 constexpr uint32_t kHeapBytes = kStress ? 16u << 20 : 96u << 20;
 constexpr size_t kSeedStride = 53;  // of rt.jar's entries

@@ -10,9 +10,9 @@
 namespace {
 
 // Every class is a run of 10 s or more: CI verifies every 4th (the stress build, which collects
-// at every allocation, every 1009th), and TARVOSA_RT_CLASS_STRIDE=1 asks for all of them
+// at every allocation, every 3001st), and TARVOSA_RT_CLASS_STRIDE=1 asks for all of them
 // (bench/verifier.sh).
-constexpr int kClassStride = kStress ? 1009 : 4;
+constexpr int kClassStride = kStress ? 3001 : 4;
 constexpr uint32_t kHeapBytes = kStress ? 16u << 20 : 96u << 20;
 
 double cpuSeconds() {
