@@ -125,24 +125,10 @@ extern "C" TarvosaObject Tar_com_orvel_tarvosa_lang_Debug_nativeGetOwner(Tarvosa
   return owner->javaThread;
 }
 
-// Whether record is a method record: its declaring-class word names a class whose method list
-// holds it. Only words of the record's first block and of that class are read.
-static bool isMethodRecord(TarvosaThreadContext* ct, TarvosaObject record) {
-  TarvosaObject cls = tarvosaClass_objectAt(record, TARVOSA_MEMBER_CLASS);
-  if (cls == NULL || tarvosaGC_checkObject(ct, cls) != NULL ||
-      tarvosaObject_class(cls) != tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_CLASS))
-    return false;
-  for (TarvosaObject m = tarvosaClass_firstMethod(cls); m != NULL; m = tarvosaClass_nextMember(m)) {
-    if (m == record) return true;
-    tarvosaScheduler_poll(ct);
-  }
-  return false;
-}
-
 extern "C" TarvosaObject Tar_com_orvel_tarvosa_lang_Debug_nativeGetMember(TarvosaThreadContext* ct,
                                                                           TarvosaObject record) {
   if (record == NULL) return NULL;
-  if (!isMethodRecord(ct, record))
+  if (!tarvosaReflect_isMethodRecord(ct, record))
     tarvosaException_throwIllegalArgumentExceptionText(ct, "argument is not a method record");
   TarvosaObject member = tarvosaReflect_newMethodObject(ct, record);
   if (member == NULL) tarvosaException_rethrowPending(ct);
