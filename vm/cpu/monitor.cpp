@@ -40,6 +40,61 @@ static uint32_t makeState(TarvosaThreadContext* owner, int32_t count, int32_t ce
          ((uint32_t)ceiling << TARVOSA_LOCK_CEILING_SHIFT);
 }
 
+// ---- Nesting past the lock word ----------------------------------------------------------
+// A lock word counts at most TARVOSA_MONITOR_MAX_NEST levels. An owner nesting deeper keeps the
+// levels above that in a slot of its own record while the word stays at the maximum; only the
+// owner's record has a slot for a monitor, and the slot goes when the levels fit the word again.
+// Every taking of a monitor sets the taker's slot, so one left by an object that died locked
+// never counts for a later object at its address.
+
+static TarvosaNestOverflow* overflowSlot(TarvosaThreadContext* ct, TarvosaObject object) {
+  for (int32_t i = 0; i < TARVOSA_NEST_OVERFLOW_SLOTS; i++)
+    if (ct->nestOverflow[i].object == object) return &ct->nestOverflow[i];
+  return NULL;
+}
+
+static int32_t extraLevels(TarvosaThreadContext* ct, TarvosaObject object) {
+  TarvosaNestOverflow* slot = overflowSlot(ct, object);
+  return slot != NULL ? slot->extra : 0;
+}
+
+// Records owner's levels of object above the word (0 frees the slot); false with no free slot.
+static bool setExtraLevels(TarvosaThreadContext* owner, TarvosaObject object, int32_t extra) {
+  TarvosaNestOverflow* slot = overflowSlot(owner, object);
+  if (slot == NULL && extra == 0) return true;
+  if (slot == NULL) slot = overflowSlot(owner, NULL);
+  if (slot == NULL) return false;
+  slot->object = extra != 0 ? object : NULL;
+  slot->extra = extra;
+  return true;
+}
+
+// The part of n levels that the lock word holds, the rest recorded for owner; -1 when the
+// rest needs a slot and none is free.
+static int32_t splitLevels(TarvosaThreadContext* owner, TarvosaObject object, int64_t n) {
+  if (n > INT32_MAX) return -1;
+  int32_t extra = n > TARVOSA_MONITOR_MAX_NEST ? (int32_t)n - TARVOSA_MONITOR_MAX_NEST : 0;
+  if (!setExtraLevels(owner, object, extra)) return -1;
+  return (int32_t)n - extra;
+}
+
+// Takes one level off a monitor ct keeps owning: from its slot first, else from the count in
+// *state. False when only the last level is left.
+static bool dropLevel(TarvosaThreadContext* ct, TarvosaObject object, uint32_t* state) {
+  int32_t extra = extraLevels(ct, object);
+  if (extra > 0) return setExtraLevels(ct, object, extra - 1);
+  if (nestCountOf(*state) <= 1) return false;
+  *state -= 1u << TARVOSA_LOCK_COUNT_SHIFT;
+  return true;
+}
+
+// All of ct's levels of a monitor it lets go, given the word's state; frees its slot.
+static int32_t releaseLevels(TarvosaThreadContext* ct, TarvosaObject object, uint32_t state) {
+  int32_t levels = nestCountOf(state) + extraLevels(ct, object);
+  setExtraLevels(ct, object, 0);
+  return levels;
+}
+
 uint32_t tarvosaMonitor_getState(TarvosaVMData* vm, TarvosaObject object) {
   uint32_t bits = lockBits(object);
   return isInflated(bits) ? threadOf(vm, bits)->lockState : bits;
@@ -135,8 +190,11 @@ TarvosaThreadContext* tarvosaMonitor_propagatePriority(TarvosaThreadContext* thr
 
 int32_t tarvosaMonitor_addNestCount(uint32_t state, int32_t n, TarvosaObject object,
                                     TarvosaThreadContext* ct, uint32_t lockIndex) {
-  if (TARVOSA_MONITOR_MAX_NEST - n < nestCountOf(state)) return TARVOSA_MONITOR_NEST_OVERFLOW;
-  uint32_t raised = state + ((uint32_t)n << TARVOSA_LOCK_COUNT_SHIFT);
+  int64_t levels = (int64_t)nestCountOf(state) + extraLevels(ct, object) + n;
+  int32_t inWord = splitLevels(ct, object, levels);
+  if (inWord < 0) return TARVOSA_MONITOR_NEST_OVERFLOW;
+  uint32_t raised = (state & ~(TARVOSA_LOCK_COUNT_MASK << TARVOSA_LOCK_COUNT_SHIFT)) |
+                    ((uint32_t)inWord << TARVOSA_LOCK_COUNT_SHIFT);
   if (isInflated(lockIndex)) threadOf(ct->vm, lockIndex)->lockState = raised;
   else setLockBits(object, raised);
   return TARVOSA_MONITOR_ENTERED;
@@ -146,9 +204,13 @@ int32_t tarvosaMonitor_addNestCount(uint32_t state, int32_t n, TarvosaObject obj
 static int32_t takeFree(TarvosaThreadContext* thread, TarvosaThreadContext* acting,
                         TarvosaObject object, int32_t n) {
   int32_t ceiling = ceilingOf(lockBits(object));
-  if (ceiling != 0 && !tarvosaThread_raiseCeiling(ceiling, thread, acting))
+  int32_t inWord = splitLevels(thread, object, n);
+  if (inWord < 0) return TARVOSA_MONITOR_NEST_OVERFLOW;
+  if (ceiling != 0 && !tarvosaThread_raiseCeiling(ceiling, thread, acting)) {
+    setExtraLevels(thread, object, 0);
     return TARVOSA_MONITOR_CEILING_VIOLATION;
-  setLockBits(object, makeState(thread, n, ceiling));
+  }
+  setLockBits(object, makeState(thread, inWord, ceiling));
   tarvosaScheduler_recordMonitorEvent(acting, TARVOSA_EVENT_MONITOR_ACQUIRED, thread, NULL, object);
   return TARVOSA_MONITOR_ENTERED;
 }
@@ -286,11 +348,12 @@ void tarvosaMonitor_enterChecked(TarvosaThreadContext* ct, TarvosaObject object)
 // ---- Exit ---------------------------------------------------------------------------------
 
 static int32_t exitThin(TarvosaThreadContext* ct, TarvosaObject object, uint32_t state, bool all) {
-  int32_t count = nestCountOf(state);
-  if (!all && count > 1) {
-    setLockBits(object, state - (1u << TARVOSA_LOCK_COUNT_SHIFT));
+  uint32_t lowered = state;
+  if (!all && dropLevel(ct, object, &lowered)) {
+    setLockBits(object, lowered);
     return 1;
   }
+  int32_t count = releaseLevels(ct, object, state);
   int32_t ceiling = ceilingOf(state);
   if (ceiling != 0) {
     tarvosaThread_lowerCeiling(ceiling, ct, ct->vm);
@@ -304,19 +367,19 @@ static int32_t exitThin(TarvosaThreadContext* ct, TarvosaObject object, uint32_t
 // Hands the monitor to the queue head: it owns it at once with its saved nest count.
 static int32_t exitToHead(TarvosaThreadContext* ct, TarvosaObject object,
                           TarvosaThreadContext* head, bool all, bool wake) {
+  if (!all && dropLevel(ct, object, &head->lockState)) return 1;
   uint32_t state = head->lockState;
-  int32_t count = nestCountOf(state);
-  if (!all && count > 1) {
-    head->lockState = state - (1u << TARVOSA_LOCK_COUNT_SHIFT);
-    return 1;
-  }
+  int32_t count = releaseLevels(ct, object, state);
   int32_t ceiling = ceilingOf(state);
   if (ceiling != 0) tarvosaThread_lowerCeiling(ceiling, ct, ct->vm);
   tarvosaScheduler_enterVMLock(ct);
   removeInheritance(ct, head);
   TarvosaThreadContext* next = head->entryNext;
   head->entryNext = NULL;
-  uint32_t handed = makeState(head, head->savedNestCount, ceiling);
+  // The head gave back its slot when it began to wait, so its levels find one again.
+  int32_t inWord = splitLevels(head, object, head->savedNestCount);
+  if (inWord < 0) tarvosaError_fatal(TARVOSA_FATAL_INTERNAL, "no slot for monitor nest levels");
+  uint32_t handed = makeState(head, inWord, ceiling);
   if (next != NULL) installHead(object, head, next, handed);
   else setLockBits(object, handed);
   head->enteringMonitor = NULL;

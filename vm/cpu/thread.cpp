@@ -100,6 +100,7 @@ void tarvosaThread_resetContext(TarvosaThreadContext* ct) {
   ct->libraryLoader = NULL;
   ct->verifierState = NULL;
   ct->inUnsafeAccess = 0;
+  memset(ct->nestOverflow, 0, sizeof ct->nestOverflow);
   tarvosaThread_initToolState(ct);
 }
 

@@ -1,6 +1,7 @@
 // Monitors on one VM thread: nesting, exits by non-owners, ceilings, and the waits that end
 // without another thread (not owner, interrupt pending, time-out, deadline passed).
 #include <chrono>
+#include <vector>
 
 #include "cpu/thread_fixture.h"
 
@@ -14,17 +15,55 @@ static int32_t nestCount(TarvosaVMData* vm, TarvosaObject object) {
                               TARVOSA_LOCK_COUNT_MASK);
 }
 
-TEST(MonitorSingle, NestingStopsAt255AndUnwindsToFree) {
+// Deeper than the lock word counts: the word stays at its maximum and every level comes back.
+TEST(MonitorSingle, NestingPastTheLockWordUnwindsExactly) {
+  constexpr int kDepth = 1000;
   VMThreads t;
   TarvosaObject m = t.newObject();
   t.run(5, [&](TarvosaThreadContext* ct) {
-    for (int i = 0; i < TARVOSA_MONITOR_MAX_NEST; i++) ASSERT_EQ(tarvosaMonitor_enter(ct, m), 0);
-    EXPECT_EQ(tarvosaMonitor_enter(ct, m), TARVOSA_MONITOR_NEST_OVERFLOW);
-    EXPECT_EQ(nestCount(t.vm, m), 255);
-    for (int i = 0; i < TARVOSA_MONITOR_MAX_NEST; i++) ASSERT_EQ(tarvosaMonitor_exit(ct, m), 1);
+    for (int i = 0; i < kDepth; i++) ASSERT_EQ(tarvosaMonitor_enter(ct, m), 0);
+    EXPECT_EQ(nestCount(t.vm, m), TARVOSA_MONITOR_MAX_NEST);
+    for (int i = 1; i < kDepth; i++) {
+      ASSERT_EQ(tarvosaMonitor_exit(ct, m), 1);
+      ASSERT_TRUE(tarvosaMonitor_isOwner(ct, m)) << "released after " << i << " exits";
+    }
+    EXPECT_EQ(nestCount(t.vm, m), 1);
+    EXPECT_EQ(tarvosaMonitor_exit(ct, m), 1);
     EXPECT_EQ(tarvosaMonitor_getOwner(ct, m), nullptr);
     EXPECT_EQ(tarvosaMonitor_exit(ct, m), 0);
     EXPECT_EQ(m[OBJECT_MONITOR] & 0xff, 0u) << "the area index bits are never touched";
+  });
+}
+
+// A wait gives back every level at once and takes them all again.
+TEST(MonitorSingle, WaitKeepsLevelsPastTheLockWord) {
+  constexpr int kDepth = 300;
+  VMThreads t;
+  TarvosaObject m = t.newObject();
+  t.run(5, [&](TarvosaThreadContext* ct) {
+    for (int i = 0; i < kDepth; i++) ASSERT_EQ(tarvosaMonitor_enter(ct, m), 0);
+    EXPECT_EQ(tarvosaMonitor_wait(ct, m, TARVOSA_CLOCK_TICKS, 1, 0, false), TARVOSA_WAIT_TIMED_OUT);
+    EXPECT_EQ(tarvosaMonitor_doExit(ct, m, true, true), kDepth);
+    EXPECT_EQ(tarvosaMonitor_getOwner(ct, m), nullptr);
+  });
+}
+
+// Every slot of the thread in use: one more monitor past the word is refused, and nothing that
+// was entered is lost.
+TEST(MonitorSingle, NestingPastTheWordOnTooManyMonitorsIsRefused) {
+  constexpr int kDepth = TARVOSA_MONITOR_MAX_NEST + 2;
+  VMThreads t;
+  std::vector<TarvosaObject> ms;
+  for (int i = 0; i <= TARVOSA_NEST_OVERFLOW_SLOTS; i++) ms.push_back(t.newObject());
+  t.run(5, [&](TarvosaThreadContext* ct) {
+    for (int k = 0; k < TARVOSA_NEST_OVERFLOW_SLOTS; k++)
+      for (int i = 0; i < kDepth; i++) ASSERT_EQ(tarvosaMonitor_enter(ct, ms[k]), 0);
+    TarvosaObject last = ms.back();
+    for (int i = 0; i < TARVOSA_MONITOR_MAX_NEST; i++) ASSERT_EQ(tarvosaMonitor_enter(ct, last), 0);
+    EXPECT_EQ(tarvosaMonitor_enter(ct, last), TARVOSA_MONITOR_NEST_OVERFLOW);
+    EXPECT_EQ(tarvosaMonitor_doExit(ct, last, true, true), TARVOSA_MONITOR_MAX_NEST);
+    for (int k = 0; k < TARVOSA_NEST_OVERFLOW_SLOTS; k++)
+      EXPECT_EQ(tarvosaMonitor_doExit(ct, ms[k], true, true), kDepth);
   });
 }
 

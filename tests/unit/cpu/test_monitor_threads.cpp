@@ -163,6 +163,32 @@ TEST(MonitorThreads, NotifyHandsTheMonitorBackToTheWaiter) {
   EXPECT_EQ(t.logged(), (Log{"notified", "woken"}));
 }
 
+// Both threads nest past the lock word: the owner's levels leave with its last exit and the
+// waiter's come back whole when the monitor is handed to it.
+TEST(MonitorThreads, HandOverKeepsLevelsPastTheLockWord) {
+  constexpr int kDepth = 300;
+  VMThreads t;
+  TarvosaObject m = t.newObject();
+  TarvosaThreadContext* notifier = t.spawn(12, [&](TarvosaThreadContext* ct) {
+    for (int i = 0; i < kDepth; i++) ASSERT_EQ(tarvosaMonitor_enter(ct, m), 0);
+    EXPECT_EQ(tarvosaMonitor_notify(ct, m, false), 1);
+    for (int i = 1; i < kDepth; i++) ASSERT_EQ(tarvosaMonitor_exit(ct, m), 1);
+    EXPECT_TRUE(tarvosaMonitor_isOwner(ct, m));
+    EXPECT_EQ(tarvosaMonitor_exit(ct, m), 1);
+    EXPECT_FALSE(tarvosaMonitor_isOwner(ct, m));
+  });
+  t.run(12, [&](TarvosaThreadContext* ct) {
+    for (int i = 0; i < kDepth + 1; i++) ASSERT_EQ(tarvosaMonitor_enter(ct, m), 0);
+    VMThreads::startFrom(ct, notifier, true);
+    EXPECT_EQ(tarvosaMonitor_wait(ct, m, TARVOSA_CLOCK_TICKS, 0, 0, false), TARVOSA_WAIT_NOTIFIED);
+    for (int i = 0; i < kDepth; i++) ASSERT_EQ(tarvosaMonitor_exit(ct, m), 1);
+    EXPECT_TRUE(tarvosaMonitor_isOwner(ct, m));
+    EXPECT_EQ(tarvosaMonitor_exit(ct, m), 1);
+    EXPECT_EQ(tarvosaMonitor_getOwner(ct, m), nullptr);
+  });
+  t.joinAll();
+}
+
 TEST(MonitorThreads, NotifyAllMovesEveryWaiterInWaitListOrder) {
   VMThreads t;
   TarvosaObject m = t.newObject();

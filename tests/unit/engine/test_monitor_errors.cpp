@@ -91,12 +91,13 @@ struct EnterCase {
   int32_t priority;  // the thread's dynamic priority
   bool monitorStateError;
   const char* message;
+  bool slotsTaken = false;  // every slot for levels past the lock word held by other monitors
 };
 
 TEST_F(MonitorErrors, AFailedEnterThrowsTheTablesExceptionAndChangesNothing) {
   const EnterCase cases[] = {
-      {"nesting past the limit", TARVOSA_MONITOR_MAX_NEST, 0, 5, false,
-       "Max. monitor nest count reached (255)"},
+      {"nesting past the lock word with no slot left", TARVOSA_MONITOR_MAX_NEST, 0, 5, false,
+       "Max. monitor nest count reached (255)", true},
       {"a ceiling below the thread's priority", 0, 10, 12, true,
        "Ceiling priority 10 too low (must be >= thread's dynamic pri 12, base pri 7, ceil "
        "pri=3)"},
@@ -109,6 +110,8 @@ TEST_F(MonitorErrors, AFailedEnterThrowsTheTablesExceptionAndChangesNothing) {
     ct->dynamicPriority = c.priority;
     ct->basePriority = 7;
     ct->ceilingPriority = 3;
+    if (c.slotsTaken)
+      for (TarvosaNestOverflow& slot : ct->nestOverflow) slot = {newLock(), 1};
     for (int32_t i = 0; i < c.nested; i++)
       ASSERT_EQ(runInstruction(ct, lock, TARVOSA_OP_MONITORENTER), nullptr);
     EXPECT_EQ(static_cast<int32_t>(ct->stackBase[frame + TARVOSA_FRAME_DEFERRAL]), c.nested);
@@ -127,6 +130,7 @@ TEST_F(MonitorErrors, AFailedEnterThrowsTheTablesExceptionAndChangesNothing) {
       ASSERT_EQ(runInstruction(ct, lock, TARVOSA_OP_MONITOREXIT), nullptr);
     EXPECT_EQ(ct->stackBase[frame + TARVOSA_FRAME_DEFERRAL], 0u);
     EXPECT_EQ(ownedCount(), 0);
+    for (TarvosaNestOverflow& slot : ct->nestOverflow) slot = {};
     tarvosaException_popFrame(ct);
   }
 }

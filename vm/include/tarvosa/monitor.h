@@ -30,7 +30,7 @@ constexpr int TARVOSA_LOCK_CEILING_SHIFT = 17;
 constexpr uint32_t TARVOSA_LOCK_CEILING_MASK = 0x7f;
 // Lock words (bits 8-31 of header word 2) below this name the queue head, from it on are thin.
 constexpr uint32_t TARVOSA_LOCK_THIN_LOWEST = 0x200;
-// Deepest nesting of one monitor.
+// Deepest nesting a lock word counts; an owner's deeper levels are kept in its thread record.
 constexpr int32_t TARVOSA_MONITOR_MAX_NEST = 255;
 
 int32_t tarvosaMonitor_enter(TarvosaThreadContext* ct, TarvosaObject object);

@@ -53,6 +53,15 @@ constexpr int32_t TARVOSA_ERROR_MESSAGE_BYTES = 256;
 // Methods the call path found to have no exception handlers: a power of two.
 constexpr int32_t TARVOSA_NO_HANDLER_METHODS = 8;
 
+// A monitor nested deeper than its lock word's count holds: the levels above that count.
+struct TarvosaNestOverflow {
+  TarvosaObject object;  // NULL: a free slot
+  int32_t extra;
+};
+// Monitors one thread may hold nested past the lock word at once; recursion goes deep on one
+// or two objects, so a few slots serve, and a thread needing more gets the nest-count error.
+constexpr int32_t TARVOSA_NEST_OVERFLOW_SLOTS = 8;
+
 // Field order is fixed: generated code and the JNI layer rely on it.
 struct TarvosaThreadContext {
   const void* jniEnvTable;       // JNI function table (checked or plain)
@@ -166,6 +175,8 @@ struct TarvosaThreadContext {
   uint32_t servedRequests;  // yield points that found a request posted to the thread
   uint64_t readySince;      // queueSeqCounter when the thread last became READY
   int32_t systemThreadId;   // the OS's id of the thread running the record, -1 before it runs
+  // Levels of monitors this thread holds deeper than a lock word counts (see monitor.cpp).
+  TarvosaNestOverflow nestOverflow[TARVOSA_NEST_OVERFLOW_SLOTS];
 };
 
 // Allocation tag of thread records in the tracked native heap.

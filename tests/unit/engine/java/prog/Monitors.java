@@ -60,11 +60,7 @@ final class Monitors {
     Out.line("released", Out.holds(m) || Out.holds(m.lock));
     Object o = new Object();
     Out.line("deep 254", enterDeep(o, 254));
-    try {
-      enterDeep(o, 255);
-    } catch (InternalError e) {
-      Out.caught("deep 255", e);
-    }
+    Out.line("deep 255", enterDeep(o, 255));
     Out.line("released", Out.holds(o));
     Object none = null;
     try {
