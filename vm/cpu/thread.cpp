@@ -193,9 +193,16 @@ void tarvosaThread_addToPool(TarvosaVMData* vm, TarvosaThreadContext* record) {
 }
 
 TarvosaThreadContext* tarvosaThread_popFree(TarvosaVMData* vm) {
-  TarvosaThreadContext* record = vm->freeThreads;
+  return tarvosaThread_popFreeWithStack(vm, 0);
+}
+
+TarvosaThreadContext* tarvosaThread_popFreeWithStack(TarvosaVMData* vm, int32_t javaStackBytes) {
+  TarvosaThreadContext** link = &vm->freeThreads;
+  while (*link != NULL && (*link)->stackCapacity < javaStackBytes / 4)
+    link = &(*link)->nextFree;
+  TarvosaThreadContext* record = *link;
   if (record == NULL) return NULL;
-  vm->freeThreads = record->nextFree;
+  *link = record->nextFree;
   record->nextFree = NULL;
   if (++vm->threadCount > vm->maxThreadCount)
     vm->maxThreadCount = vm->peakThreadCount = vm->threadCount;

@@ -61,10 +61,13 @@ static int addNewChunk(TarvosaThreadContext* ct, int64_t inc) {
   return 0;
 }
 
-// One growth attempt of at most heapSizeIncrement bytes; an attempt that adds nothing stops
-// further growth for good.
+// One growth attempt of heapSizeIncrement bytes, or of the run a thread waits for when that is
+// larger, up to the maximum; a plain step that adds nothing stops further growth for good.
 static void grow(TarvosaThreadContext* ct, TarvosaVMData* vm) {
-  int64_t inc = vm->config.heapSizeIncrement;
+  int64_t step = vm->config.heapSizeIncrement;
+  // A waiting run larger than a step (the reference map of a deep thread) gets its whole size.
+  int64_t waiting = int64_t{TARVOSA_BLOCK_BYTES} * ct->gcWaitBlocks;
+  int64_t inc = step < waiting ? waiting : step;
   if (inc > vm->config.maxHeapSize - vm->currentHeapSize)
     inc = vm->config.maxHeapSize - vm->currentHeapSize;
   int64_t before = vm->currentHeapSize;
@@ -75,7 +78,7 @@ static void grow(TarvosaThreadContext* ct, TarvosaVMData* vm) {
     if (added > 0) vm->currentHeapSize += int64_t{TARVOSA_BLOCK_BYTES} * added;
     else if (addNewChunk(ct, inc)) vm->currentHeapSize += inc;
   }
-  if (vm->currentHeapSize == before) vm->config.heapSizeIncrement = 0;
+  if (vm->currentHeapSize == before && inc <= step) vm->config.heapSizeIncrement = 0;
 }
 
 void tarvosaGC_growHeapHook(TarvosaThreadContext* ct) {

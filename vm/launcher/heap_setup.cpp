@@ -9,6 +9,7 @@
 #include "tarvosa/object.h"
 #include "tarvosa/resources.h"
 #include "tarvosa/setup.h"
+#include "tarvosa/thread.h"
 #include "tarvosa/vm.h"
 
 // Alignment slack of the first block: the chunk's blocks start at a 32-byte boundary.
@@ -21,6 +22,9 @@ constexpr int64_t ADDRESS_SPACE_SLACK = 32;
 constexpr int64_t INCREMENT_STEPS = 255;
 constexpr int64_t INCREMENT_UNIT = 256;
 constexpr int64_t PAGE_BYTES = int64_t{1} << TARVOSA_PAGE_SHIFT;
+// The main thread's reference map (a word per Java stack slot) comes out of the initial heap,
+// which is at least this many times as large, so that a deep stack leaves room to start in.
+constexpr int64_t MAIN_MAP_SHARE = 2;
 
 static int64_t addOrFail(int64_t sum, int64_t part) {
   if (sum < 0 || part < 0 || sum > INT64_MAX - part) return -1;
@@ -106,7 +110,33 @@ static void fitGrowth(TarvosaBuilderConfig* config) {
   }
 }
 
+// heapSize raised to hold the main thread's reference map; a stack above the largest, or one
+// whose map even the maximum heap cannot hold, is refused naming the options.
+static int32_t fitMainStack(TarvosaBuilderConfig* config) {
+  int64_t stack = config->javaStackSize;
+  if (stack > TARVOSA_MAX_JAVA_STACK_BYTES) {
+    fprintf(stderr,
+            "** ERROR tarvosavm: Java stack size %lld is above the largest, %lld: lower -Xss or "
+            "-Xjs\n",
+            (long long)stack, (long long)TARVOSA_MAX_JAVA_STACK_BYTES);
+    return TARVOSA_ERROR_INVALID_ARGUMENT;
+  }
+  int64_t needed = MAIN_MAP_SHARE * stack;
+  if (config->heapSize >= needed) return 0;
+  if (config->maxHeapSize < needed) {
+    fprintf(stderr,
+            "** ERROR tarvosavm: Java stack size %lld needs a heap of %lld bytes: raise -Xmx or "
+            "lower -Xss or -Xjs\n",
+            (long long)stack, (long long)needed);
+    return TARVOSA_ERROR_OUT_OF_MEMORY;
+  }
+  config->heapSize = needed;
+  return 0;
+}
+
 int32_t tarvosaVM_checkHeapSizes(TarvosaBuilderConfig* config) {
+  int32_t stackError = fitMainStack(config);
+  if (stackError != 0) return stackError;
   if (config->heapSize < TARVOSA_MIN_HEAP_SIZE) {
     fprintf(stderr, "** WARNING : heap size %lld is too small, using min chunk size %lld!\n",
             (long long)config->heapSize, (long long)TARVOSA_MIN_HEAP_SIZE);

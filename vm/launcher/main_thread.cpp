@@ -116,19 +116,11 @@ static int32_t initCollector(TarvosaThreadContext* ct) {
   return tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "Insufficient heap to initialize GC");
 }
 
-// The main thread got its map from the collector's set-up; every pooled record gets one here.
+// The main thread got its map from the collector's set-up; a pooled record gets its own when it
+// first runs a Java thread (the pool's allocation), so that deep stacks cost no heap unused.
 int32_t tarvosaVM_initThreadHeaps(TarvosaThreadContext* ct) {
   TarvosaVMData* vm = ct->vm;
-  int32_t code = TARVOSA_ERROR_NONE;
-  for (TarvosaThreadContext* r = vm->freeThreads; r != NULL; r = r->nextFree) {
-    if (r == ct) continue;
-    if (!tarvosaGC_initThreadRoots(ct, r, r->stackCapacity + REF_MAP_EXTRA_SLOTS)) {
-      code =
-          tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "Insufficient heap memory for threads");
-    }
-  }
-  if (code != 0) return code;
-  code = tarvosaLoader_init(ct);
+  int32_t code = tarvosaLoader_init(ct);
   if (code != 0) return code;
   vm->globalRefsMonitor = tarvosaAlloc_newMonitorObject(ct);
   if (vm->globalRefsMonitor == NULL)

@@ -73,7 +73,9 @@ extern "C" int32_t Tar_java_lang_Thread_start0(TarvosaThreadContext* ct, Tarvosa
   tarvosaGC_pushRoot(ct, self);
   tarvosaInterpreter_monitorEnterOrThrow(ct, vm->poolMonitor);
   int32_t result = START_OK;
-  TarvosaThreadContext* record = tarvosaJavaThread_allocFromPool(ct);
+  int64_t stackSize = static_cast<int64_t>(
+      tarvosaMisc_load64(tarvosaGC_longFieldAddress(self, TARVOSA_THREAD_STACK_SIZE)));
+  TarvosaThreadContext* record = tarvosaJavaThread_allocFromPoolWithStack(ct, stackSize);
   if (record == NULL) {
     result = noRecordResult(vm);
   } else {

@@ -96,12 +96,12 @@ int32_t tarvosaJavaThread_startPoolThreads(TarvosaVMData* vm) {
 }
 
 // A table slot for a new pooled record, claimed under the VM lock; NULL at maxThreads.
-static TarvosaThreadContext* claimPooledRecord(TarvosaThreadContext* ct) {
+static TarvosaThreadContext* claimPooledRecord(TarvosaThreadContext* ct, int32_t javaStackBytes) {
   TarvosaVMData* vm = ct->vm;
   TarvosaThreadContext* record = NULL;
   tarvosaScheduler_enterVMLock(ct);
   if (vm->threadTableUsed < vm->config.maxThreads) {
-    record = tarvosaThread_newContext(vm, vm->threadTableUsed + 1, vm->config.javaStackSize);
+    record = tarvosaThread_newContext(vm, vm->threadTableUsed + 1, javaStackBytes);
     if (record != NULL) tarvosaThread_addToTable(vm, record);
   }
   tarvosaScheduler_exitVMLock(ct);
@@ -121,14 +121,21 @@ static void releasePooledRecord(TarvosaThreadContext* ct, TarvosaThreadContext* 
   tarvosaThread_freeContext(record);
 }
 
-int32_t tarvosaJavaThread_createPooledThread(TarvosaThreadContext* ct) {
-  TarvosaThreadContext* record = claimPooledRecord(ct);
-  if (record == NULL) return 0;
+// A record gets its reference map (as large as its Java stack, from the heap) when it first
+// runs a Java thread and keeps it, so that records never used cost no heap; 0 when short.
+static int32_t giveReferenceMap(TarvosaThreadContext* ct, TarvosaThreadContext* record) {
+  if (record->refMapHolder != NULL) return 1;
   TarvosaObject area = tarvosaAlloc_saveAndClearArea(ct);
   int32_t made =
       tarvosaGC_initThreadRoots(ct, record, record->stackCapacity + TARVOSA_JAVA_STACK_SLACK_SLOTS);
   tarvosaAlloc_restoreArea(ct, area);
-  if (!made || tarvosaJavaThread_startPoolThread(ct->vm, record) != 0) {
+  return made;
+}
+
+int32_t tarvosaJavaThread_createPooledThread(TarvosaThreadContext* ct, int32_t javaStackBytes) {
+  TarvosaThreadContext* record = claimPooledRecord(ct, javaStackBytes);
+  if (record == NULL) return 0;
+  if (!giveReferenceMap(ct, record) || tarvosaJavaThread_startPoolThread(ct->vm, record) != 0) {
     releasePooledRecord(ct, record);
     return 0;
   }
@@ -326,11 +333,25 @@ void tarvosaJavaThread_handleUncaughtException(TarvosaThreadContext* ct, int32_t
 // ---- Records of the pool ----------------------------------------------------------------------
 
 TarvosaThreadContext* tarvosaJavaThread_allocFromPool(TarvosaThreadContext* ct) {
+  return tarvosaJavaThread_allocFromPoolWithStack(ct, 0);
+}
+
+TarvosaThreadContext* tarvosaJavaThread_allocFromPoolWithStack(TarvosaThreadContext* ct,
+                                                               int64_t javaStackBytes) {
   TarvosaVMData* vm = ct->vm;
+  int32_t bytes =
+      javaStackBytes > vm->config.javaStackSize
+          ? (int32_t)(javaStackBytes < TARVOSA_MAX_JAVA_STACK_BYTES ? javaStackBytes
+                                                                    : TARVOSA_MAX_JAVA_STACK_BYTES)
+          : vm->config.javaStackSize;
   tarvosaMonitor_enterChecked(ct, vm->poolMonitor);
-  TarvosaThreadContext* record = tarvosaThread_popFree(vm);
-  if (record == NULL && tarvosaJavaThread_createPooledThread(ct))
-    record = tarvosaThread_popFree(vm);
+  TarvosaThreadContext* record = tarvosaThread_popFreeWithStack(vm, bytes);
+  if (record == NULL && tarvosaJavaThread_createPooledThread(ct, bytes))
+    record = tarvosaThread_popFreeWithStack(vm, bytes);
+  if (record != NULL && !giveReferenceMap(ct, record)) {
+    tarvosaThread_returnToPool(ct, record);
+    record = NULL;
+  }
   tarvosaMonitor_exitChecked(ct, vm->poolMonitor);
   return record;
 }

@@ -1,7 +1,8 @@
 /*
  * Deep recursion: synchronized methods that re-enter one monitor far past any small nest limit,
- * and a stack overflow inside them that leaves every level released.
- * Usage: DeepRecursion monitors
+ * a stack overflow inside them that leaves every level released, and plain recursion as deep as
+ * a Java 8 VM goes with its default stack, or deeper on a thread that asks for a larger one.
+ * Usage: DeepRecursion monitors | depth
  */
 public class DeepRecursion {
     static final Object lock = new Object();
@@ -47,10 +48,39 @@ public class DeepRecursion {
         System.out.println("free for another thread: " + freeForOthers());
     }
 
+    static int plain(int depth) {
+        return depth == 0 ? 0 : 1 + plain(depth - 1);
+    }
+
+    // The depth on a thread of its own; the error's name when the stack is not deep enough.
+    static String onThread(long stackSize, int depth) throws InterruptedException {
+        String[] result = new String[1];
+        Thread thread = new Thread(null, () -> {
+            try {
+                result[0] = String.valueOf(plain(depth));
+            } catch (StackOverflowError e) {
+                result[0] = e.getClass().getName();
+            }
+        }, "deep", stackSize);
+        thread.start();
+        thread.join();
+        return result[0];
+    }
+
+    static void depth() throws InterruptedException {
+        System.out.println("main thread 10000 deep: " + plain(10000));
+        System.out.println("default thread 10000 deep: " + onThread(0, 10000));
+        System.out.println("8 MB thread 100000 deep: " + onThread(8 << 20, 100000));
+        System.out.println("another default thread 10000 deep: " + onThread(0, 10000));
+    }
+
     public static void main(String[] args) throws Exception {
         switch (args[0]) {
         case "monitors":
             monitors();
+            break;
+        case "depth":
+            depth();
             break;
         default:
             throw new IllegalArgumentException(args[0]);

@@ -70,6 +70,7 @@ constexpr int TARVOSA_THREAD_SCOPE_STACK_TOP = 15;
 // The method that each object the interpreter makes is passed to.
 constexpr int TARVOSA_THREAD_ALLOC_HANDLER = 16;
 constexpr int TARVOSA_THREAD_THROW_ON_STOP = 17;  // a stop request's throwable
+constexpr int TARVOSA_THREAD_STACK_SIZE = 21;     // long: the stack size asked for, 0 = default
 
 constexpr int TARVOSA_THROWABLE_BACKTRACE = 3;  // Object[] of the recorded frames' methods
 constexpr int TARVOSA_THROWABLE_DETAIL_MESSAGE = 4;
@@ -145,6 +146,7 @@ inline constexpr TarvosaFieldIndex TARVOSA_FIXED_FIELD_INDEXES[] = {
     {"java/lang/Thread", "scopeStackTop", "I", TARVOSA_THREAD_SCOPE_STACK_TOP},
     {"java/lang/Thread", "allocHandler", "Ljava/lang/Object;", TARVOSA_THREAD_ALLOC_HANDLER},
     {"java/lang/Thread", "throwOnStop", "Ljava/lang/Throwable;", TARVOSA_THREAD_THROW_ON_STOP},
+    {"java/lang/Thread", "stackSize", "J", TARVOSA_THREAD_STACK_SIZE},
     {"java/util/concurrent/atomic/AtomicLong", "value", "J", 4},
     {"java/util/concurrent/atomic/AtomicInteger", "value", "I", 3},
     {"java/util/concurrent/atomic/AtomicBoolean", "value", "I", 3},

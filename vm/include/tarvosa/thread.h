@@ -181,6 +181,8 @@ struct TarvosaThreadContext {
 
 // Allocation tag of thread records in the tracked native heap.
 #define TARVOSA_THREADS_TAG "THREADS"
+// The largest Java stack a thread may ask for (Thread's stackSize); a larger request gets this.
+constexpr int32_t TARVOSA_MAX_JAVA_STACK_BYTES = 64 * 1024 * 1024;
 // Java-stack bytes added to the requested size; the total is a multiple of 16.
 constexpr int32_t TARVOSA_JAVA_STACK_EXTRA_BYTES = 128;
 // Fill word of Java stacks when stack usage is analysed.
@@ -216,6 +218,8 @@ void tarvosaThread_addToTable(TarvosaVMData* vm, TarvosaThreadContext* record);
 void tarvosaThread_addToPool(TarvosaVMData* vm, TarvosaThreadContext* record);
 // Pops the head of the free list and counts it in threadCount and its peaks; NULL when empty.
 TarvosaThreadContext* tarvosaThread_popFree(TarvosaVMData* vm);
+// The first free record whose Java stack holds javaStackBytes, taken off the list; NULL if none.
+TarvosaThreadContext* tarvosaThread_popFreeWithStack(TarvosaVMData* vm, int32_t javaStackBytes);
 void tarvosaThread_returnToPool(TarvosaThreadContext* ct, TarvosaThreadContext* record);
 
 // 16-bit priority counters of a record: the leaves up to maxJavaPriority of the count tree.

@@ -45,11 +45,15 @@ extern TarvosaThreadRunStep tarvosaJavaThread_runStep;
 // Terminates the table's started threads, from entry threadTableUsed - 1 down to 0, lowering
 // threadTableUsed; the error of the last failure, or 0.
 int32_t tarvosaJavaThread_terminateStartedThreads(TarvosaVMData* vm);
-// One more pooled thread on the free list (poolMonitor held by ct): 1, or 0 at maxThreads or
-// when it cannot be made.
-int32_t tarvosaJavaThread_createPooledThread(TarvosaThreadContext* ct);
+// One more pooled thread on the free list (poolMonitor held by ct) with a Java stack of
+// javaStackBytes: 1, or 0 at maxThreads or when it cannot be made.
+int32_t tarvosaJavaThread_createPooledThread(TarvosaThreadContext* ct, int32_t javaStackBytes);
 // A record of the free list, made when the list is empty and maxThreads allows; NULL otherwise.
 TarvosaThreadContext* tarvosaJavaThread_allocFromPool(TarvosaThreadContext* ct);
+// The same for a thread that asks for a Java stack of javaStackBytes (0: the configured size);
+// the stack is never smaller than the configured one.
+TarvosaThreadContext* tarvosaJavaThread_allocFromPoolWithStack(TarvosaThreadContext* ct,
+                                                               int64_t javaStackBytes);
 // Clears the per-run fields of a record whose Java thread ended (see tarvosaThread_resetContext)
 // and gives back the roots of that run.
 void tarvosaJavaThread_resetRecord(TarvosaThreadContext* ct);
