@@ -81,7 +81,7 @@ int32_t tarvosaVM_stopExitCode(int32_t error, int32_t flags) {
   if (error == TARVOSA_ERROR_OUT_OF_MEMORY) return TARVOSA_EXIT_NO_MEMORY;
   if (!isThreadError(error)) return TARVOSA_EXIT_STARTUP;
   if (flags & TARVOSA_STOP_SHUTDOWN) return TARVOSA_EXIT_SHUTDOWN;
-  return (flags & TARVOSA_STOP_REPORT_THREADS) ? TARVOSA_EXIT_THREADS : TARVOSA_EXIT_UNSET;
+  return (flags & TARVOSA_STOP_REPORT_THREADS) ? TARVOSA_EXIT_THREADS : TARVOSA_EXIT_THREAD_ERROR;
 }
 
 // ---- Thread steps -------------------------------------------------------------------------
@@ -223,6 +223,8 @@ static int32_t runUntilExit(TarvosaVMData* vm) {
   if (!__atomic_load_n(&vm->exitRequested, __ATOMIC_ACQUIRE))
     TARVOSA_NATIVE_SIGNAL_WAIT(&vm->exitEvent);
   int32_t code = __atomic_load_n(&vm->exitCode, __ATOMIC_ACQUIRE);
+  // Every exit records a code first; an end without one is a failed shutdown, never a status.
+  if (code == TARVOSA_EXIT_UNSET) code = TARVOSA_EXIT_SHUTDOWN;
   // Detached first: destroying an attached record would let go of this very thread.
   tarvosaOS_threadDetach(&self);
   tarvosaOS_threadDestroy(&self);

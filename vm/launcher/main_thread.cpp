@@ -14,6 +14,7 @@
 #include "tarvosa/invoke.h"
 #include "tarvosa/jstring.h"
 #include "tarvosa/jvmti_hooks.h"
+#include "tarvosa/launch.h"
 #include "tarvosa/loader.h"
 #include "tarvosa/monitor.h"
 #include "tarvosa/native_binding.h"
@@ -29,8 +30,7 @@ constexpr uint32_t THREAD_FLAG_DAEMON = 0x1;
 // Exit codes of a failed start: the first phase, and a Java shutdown that returned.
 constexpr int32_t EXIT_INIT_FAILED = 68;
 constexpr int32_t EXIT_SHUTDOWN_RETURNED = 70;
-// exitCode while none is recorded, and the codes start-up records itself.
-constexpr int32_t EXIT_CODE_UNSET = 255;
+// The codes start-up records itself.
 constexpr int32_t EXIT_CODE_UNCAUGHT = 1;
 constexpr int32_t EXIT_CODE_NO_MAIN_CLASS = 72;
 // infoOption values: version, help and extended help were printed.
@@ -363,7 +363,7 @@ static void endFailedStart(TarvosaThreadContext* ct, int32_t code) {
     tarvosaError_clear(ct);
   } else {
     tarvosaError_print(ct, "initialization failed: ");
-    if (vm->exitCode == EXIT_CODE_UNSET || vm->exitCode == 0) vm->exitCode = EXIT_CODE_UNCAUGHT;
+    if (vm->exitCode == TARVOSA_EXIT_UNSET || vm->exitCode == 0) vm->exitCode = EXIT_CODE_UNCAUGHT;
   }
   tarvosaException_setPending(ct, NULL);
   if (ct->javaThread != NULL && vm->threadExitVMMethod != NULL &&

@@ -11,12 +11,15 @@
 #define SHOW_RESOURCES_VARIABLE "TARVOSA_SHOW_RESOURCES"
 constexpr size_t SHOW_RESOURCES_BYTES = 80;
 
+// The process keeps the low 8 bits of a status.
+static int32_t processStatus(int32_t status) { return status & 0xff; }
+
 int32_t tarvosaJavaThread_exitCodeAfterExit(int32_t recorded, int32_t status) {
-  return status != 0 || recorded == TARVOSA_EXIT_UNSET ? status : recorded;
+  return status != 0 || recorded == TARVOSA_EXIT_UNSET ? processStatus(status) : recorded;
 }
 
 int32_t tarvosaJavaThread_exitCodeAfterHalt(int32_t recorded, int32_t status) {
-  return recorded == TARVOSA_EXIT_UNSET ? status : recorded;
+  return recorded == TARVOSA_EXIT_UNSET ? processStatus(status) : recorded;
 }
 
 static bool showResources(TarvosaThreadContext* ct) {

@@ -14,6 +14,7 @@
 #include "engine/program_vm.h"
 #include "tarvosa/cpool.h"
 #include "tarvosa/jni_internal.h"
+#include "tarvosa/launch.h"
 
 int32_t tarvosaVM_initLoaderBuiltInClasses(TarvosaThreadContext* ct, TarvosaObject loader);
 extern const TarvosaRomResourceTable tarvosaImage_resources;
@@ -241,7 +242,7 @@ class ClassLibraryVM : public ProgramVM {
     // The -D arguments as the launcher's parser hands them to the properties.
     vm->propertyDefines = definePointers.data();
     vm->propertyDefineCount = static_cast<int32_t>(definePointers.size());
-    vm->exitCode = 255;
+    vm->exitCode = TARVOSA_EXIT_UNSET;
     tarvosaJNI_fillInvokeInterface(vm);
     tarvosaJNI_createdVM = vm;
     tarvosaThread_setCurrent(ct);

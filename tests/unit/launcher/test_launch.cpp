@@ -128,12 +128,17 @@ TEST(ExitCodes, StopWithFlags) {
     EXPECT_EQ(tarvosaVM_stopExitCode(c.error, c.flags), c.code) << c.error << " " << c.flags;
 }
 
-// exit records a non-zero status over anything; halt0 keeps the first code recorded.
+// exit records a non-zero status over anything; halt0 keeps the first code recorded. A recorded
+// 255 is a status like any other, and a status is kept as the process keeps it (low 8 bits).
 TEST(ExitCodes, RecordingAStatus) {
+  constexpr int32_t kUnset = TARVOSA_EXIT_UNSET;
   struct Case {
     int32_t recorded, status, afterExit, afterHalt;
   } cases[] = {
-      {255, 0, 0, 0}, {255, 3, 3, 3}, {1, 0, 1, 1}, {1, 3, 3, 1}, {5, 7, 7, 5}, {0, 0, 0, 0},
+      {kUnset, 0, 0, 0},      {kUnset, 3, 3, 3},   {kUnset, 255, 255, 255},
+      {255, 0, 255, 255},     {255, 3, 3, 255},    {1, 0, 1, 1},
+      {1, 3, 3, 1},           {5, 7, 7, 5},        {0, 0, 0, 0},
+      {kUnset, -1, 255, 255}, {kUnset, 256, 0, 0}, {0, 255, 255, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(tarvosaJavaThread_exitCodeAfterExit(c.recorded, c.status), c.afterExit)
@@ -193,7 +198,7 @@ TEST_F(LauncherTest, AFreshRecordHoldsItsStartValues) {
   TarvosaVMData* vm = NULL;
   ASSERT_EQ(tarvosaVM_allocate(&vm), 0);
   EXPECT_EQ(tarvosaJNI_createdVM, vm);
-  EXPECT_EQ(vm->exitCode, 255);
+  EXPECT_EQ(vm->exitCode, TARVOSA_EXIT_UNSET);
   EXPECT_EQ(vm->shutdownStarted, nullptr);
   EXPECT_EQ(vm->exitRequested, 0);
   EXPECT_EQ(vm->clockMillis, -1);

@@ -7,6 +7,7 @@
 #include "classes/class_writer.h"
 #include "natives/natives_fixture.h"
 #include "tarvosa/bytecodes.h"
+#include "tarvosa/launch.h"
 #include "tarvosa/main_thread.h"
 #include "tarvosa/setup.h"
 #include "tarvosa/thread.h"
@@ -216,7 +217,7 @@ TEST_F(MainThread, InformationOptionEndsWithCodeZeroAndNoMainClass) {
   for (int32_t option : {1, 2, 3}) {
     v.vm->infoOption = option;
     v.vm->mainClass = "start/NotThere";
-    v.vm->exitCode = 255;
+    v.vm->exitCode = TARVOSA_EXIT_UNSET;
     v.vm->exitRequested = 0;
     TarvosaObject method = ct->javaThread;
     EXPECT_EQ(tarvosaVM_loadMainMethod(ct, &method), 65) << option;

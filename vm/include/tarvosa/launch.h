@@ -4,6 +4,7 @@
 
 #include <stdint.h>
 
+#include "tarvosa/class_reader.h"
 #include "tarvosa/startup.h"
 
 // Process exit codes.
@@ -15,7 +16,9 @@ constexpr int32_t TARVOSA_EXIT_THREADS = 69;        // a lock, the exit event or
 constexpr int32_t TARVOSA_EXIT_SHUTDOWN = 70;       // the Java shutdown failed, a thread stuck
 constexpr int32_t TARVOSA_EXIT_NO_MAIN_CLASS = 72;  // none configured and none given
 constexpr int32_t TARVOSA_EXIT_LOCK_MEMORY = 74;    // VM error 3
-constexpr int32_t TARVOSA_EXIT_UNSET = 255;         // exitCode before any code is recorded
+constexpr int32_t TARVOSA_EXIT_THREAD_ERROR = 255;  // a thread step failed, stop reports nothing
+// exitCode before any code is recorded: recorded codes are what the OS keeps, 0..255.
+constexpr int32_t TARVOSA_EXIT_UNSET = -1;
 
 // ---- Staged step lists --------------------------------------------------------------------
 
@@ -70,8 +73,7 @@ int32_t tarvosaVM_allocate(TarvosaVMData** out);
 extern int32_t tarvosaVM_initWord;
 constexpr int32_t TARVOSA_VM_INIT_FRESH = 1;
 constexpr int32_t TARVOSA_VM_INIT_CREATED = 2;
-// The value classFileMagic holds once the VM is activated.
-constexpr uint32_t TARVOSA_CLASS_FILE_MAGIC = 0xCAFEBABE;
+// classFileMagic holds TARVOSA_CLASS_FILE_MAGIC (class_reader.h) once the VM is activated.
 
 // ---- Exit ---------------------------------------------------------------------------------
 

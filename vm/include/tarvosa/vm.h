@@ -212,7 +212,7 @@ struct TarvosaVMData {
   // Exit.
   TarvosaThreadContext* volatile shutdownStarted;
   volatile int32_t exitRequested;
-  volatile int32_t exitCode;  // 255 = not yet set
+  volatile int32_t exitCode;  // TARVOSA_EXIT_UNSET = not yet set
 
   // Memory: the embedded heap record and the heap memory description written by start-up.
   TarvosaHeap heap;
