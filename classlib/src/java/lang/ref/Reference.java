@@ -74,8 +74,16 @@ public abstract class Reference<T> {
         return this.queue == ReferenceQueue.ENQUEUED;
     }
 
+    /* An enqueued reference no longer leads to its referent, as after the collector's clearing. */
     public boolean enqueue() {
+        this.referent = null;
         return this.queue.enqueue(this);
+    }
+
+    /* A copy would be a second reference the collector never registered. */
+    @Override
+    protected Object clone() throws CloneNotSupportedException {
+        throw new CloneNotSupportedException();
     }
 
     Reference(T referent) {
