@@ -9,6 +9,12 @@ public class StringBehaviour {
         System.out.println(s.substring(1, 4) + " " + s.indexOf('l') + " " + s.lastIndexOf("l")
                 + " " + s.indexOf("lo") + " " + s.indexOf("x"));
         System.out.println(s.concat(", world").toUpperCase() + " " + "ÀÉÎ".toLowerCase());
+        // A mapping that changes nothing gives the string itself; one that does, a new string.
+        String lower = "lower case only", upper = "UPPER", mixed = "Mixed";
+        System.out.println((lower.toLowerCase() == lower) + " " + (upper.toUpperCase() == upper)
+                + " " + (lower.toLowerCase(java.util.Locale.ROOT) == lower) + " "
+                + ("".toUpperCase() == "") + " " + (mixed.toLowerCase() == mixed) + " "
+                + (mixed.toUpperCase() == mixed));
         System.out.println("a,b,,c".split(",").length + " " + String.join("-", "x", "y", "z"));
         System.out.println("abc".compareTo("abd") + " " + "b".compareTo("a") + " "
                 + "ab".compareTo("abc") + " " + "ABC".equalsIgnoreCase("abc"));

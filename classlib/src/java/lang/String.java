@@ -651,7 +651,8 @@ public final class String implements java.io.Serializable, Comparable<String>, C
             }
             i += Character.charCount(c);
         }
-        return sb.toString();
+        // Nothing changed: the string itself, as the contract of the case mappings says.
+        return contentEquals(sb) ? this : sb.toString();
     }
 
     public String toUpperCase() {
