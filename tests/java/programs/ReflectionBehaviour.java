@@ -1,6 +1,6 @@
 /*
  * Classes and reflection over the VM's member records: names, modifiers, members, construction,
- * enums, annotations, generic signatures and class values.
+ * enums, annotations, generic signatures, class values, and the modifiers of array classes.
  */
 import java.lang.annotation.Retention;
 import java.lang.annotation.RetentionPolicy;
@@ -16,6 +16,12 @@ public class ReflectionBehaviour {
     }
 
     enum Colour { RED, GREEN }
+
+    private static class Hidden {
+    }
+
+    protected abstract static class Sheltered {
+    }
 
     @Tag("sample")
     public static class Sample implements Comparable<Sample> {
@@ -47,6 +53,12 @@ public class ReflectionBehaviour {
                 + java.lang.reflect.Modifier.toString(c.getModifiers()));
         System.out.println(int.class + " " + int[].class.getName() + " " + String[][].class
                 .getSimpleName() + " " + int[].class.getComponentType());
+        // Array classes: the element's access (an inner class's own), abstract and final.
+        for (Class<?> array : new Class<?>[] {Hidden[].class, Sheltered[][].class, Colour[].class,
+                Sample[].class, int[].class}) {
+            System.out.println(array.getSimpleName() + " "
+                    + java.lang.reflect.Modifier.toString(array.getModifiers()));
+        }
         Object o = c.newInstance();
         Field count = c.getField("count");
         Method twice = c.getMethod("twice", int.class);

@@ -454,6 +454,12 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
     }
 
     public int getModifiers() {
+        if (isArray()) {
+            // An array class has its element's access and is abstract and final.
+            int access = getComponentType().getModifiers()
+                    & (Modifier.PUBLIC | Modifier.PRIVATE | Modifier.PROTECTED);
+            return access | Modifier.ABSTRACT | Modifier.FINAL;
+        }
         return getModifiers0();
     }
 
