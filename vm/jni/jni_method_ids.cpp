@@ -69,15 +69,15 @@ static TarvosaObject findInInterface(TarvosaThreadContext* ct, TarvosaObject ifa
 }
 
 // The lookup of instance and static methods: the class, its superclasses, and for instance
-// methods then the superinterfaces (so default methods are found). Constructors are searched
-// in the class itself only, class initialisers never. A match of the wrong kind is no match.
+// methods then the superinterfaces (so default methods are found). Constructors and class
+// initialisers are searched in the class itself only: whether a class has its own initialiser
+// is what the serialisation's default UID asks. A match of the wrong kind is no match.
 static TarvosaObject findMethod(TarvosaThreadContext* ct, TarvosaObject cls, const char* name,
                                 const char* signature, int32_t wantStatic) {
-  if (strcmp(name, "<clinit>") == 0) return NULL;
+  bool ownOnly = strcmp(name, "<init>") == 0 || strcmp(name, "<clinit>") == 0;
   TarvosaObject method =
-      strcmp(name, "<init>") == 0
-          ? tarvosaClass_findMemberInList(ct, tarvosaClass_firstMethod(cls), name, signature)
-          : findInClasses(ct, cls, name, signature);
+      ownOnly ? tarvosaClass_findMemberInList(ct, tarvosaClass_firstMethod(cls), name, signature)
+              : findInClasses(ct, cls, name, signature);
   if (method == NULL && !wantStatic) {
     TarvosaObject declared = NULL;
     for (TarvosaObject c = cls; c != NULL && method == NULL;
