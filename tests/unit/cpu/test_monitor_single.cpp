@@ -65,6 +65,7 @@ TEST(MonitorSingle, NestingPastTheWordOnTooManyMonitorsIsRefused) {
     for (int k = 0; k < TARVOSA_NEST_OVERFLOW_SLOTS; k++)
       EXPECT_EQ(tarvosaMonitor_doExit(ct, ms[k], true, true), kDepth);
   });
+  t.joinAll();  // before ms goes: the body runs on its own thread
 }
 
 TEST(MonitorSingle, ExitByNonOwnerChangesNothing) {
