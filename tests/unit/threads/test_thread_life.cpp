@@ -328,8 +328,8 @@ void Tar_java_lang_Thread_resume0(TarvosaThreadContext*, TarvosaObject);
 
 namespace {
 
-// Words of a stand-in Thread object up to its join monitor.
-constexpr int32_t kJoinableThreadWords = 13;
+// Words of a stand-in Thread object up to its stack size (start0 reads it; 0 is the default).
+constexpr int32_t kJoinableThreadWords = TARVOSA_THREAD_STACK_SIZE + 2;
 
 // A stand-in Thread object with a join monitor, started when record is given.
 TarvosaObject newThreadObject(VMThreads& t, TarvosaThreadContext* record, int32_t priority) {
