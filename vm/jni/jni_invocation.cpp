@@ -155,13 +155,18 @@ static void endThreadObject(TarvosaThreadContext* ct) {
   ct->javaThreadHandle = NULL;
 }
 
-// Everything a detaching thread leaves behind: its monitors, its pending exception and its
-// Java stack (with the local references on it). Runs in VM state.
-static void releaseThreadState(TarvosaThreadContext* ct) {
+// The monitors a detaching thread still holds. They go after its Thread has ended, so that a
+// thread that takes one over sees the holder dead, as a joiner does. Runs in VM state.
+static void releaseMonitors(TarvosaThreadContext* ct) {
   TarvosaWord* owned = tarvosaJVMTI_ownedMonitors(ct);
   for (int32_t i = ct->jvmtiState[TARVOSA_JVMTI_OWNED_MONITOR_COUNT] - 1; i >= 0; i--)
     tarvosaMonitor_doExit(ct, tarvosaGC_toBlock(owned[2 * i]), true, true);
   ct->jvmtiState[TARVOSA_JVMTI_OWNED_MONITOR_COUNT] = 0;
+}
+
+// The rest a detaching thread leaves behind: its pending exception and its Java stack (with the
+// local references on it). Runs in VM state.
+static void releaseThreadState(TarvosaThreadContext* ct) {
   tarvosaException_setPending(ct, NULL);
   ct->asyncException = NULL;
   tarvosaInterpreter_truncateStack(ct, 0);
@@ -185,6 +190,7 @@ static void undoAttach(TarvosaThreadContext* ct, int32_t leaveGroup) {
   releaseThreadState(ct);
   if (leaveGroup) exitThreadObject(ct);
   endThreadObject(ct);
+  releaseMonitors(ct);
   tarvosaJavaThread_resetRecord(ct);
   tarvosaThread_enterNative(ct);
   tarvosaJavaThread_detach(ct->vm, ct);
