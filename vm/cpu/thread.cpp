@@ -198,8 +198,7 @@ TarvosaThreadContext* tarvosaThread_popFree(TarvosaVMData* vm) {
 
 TarvosaThreadContext* tarvosaThread_popFreeWithStack(TarvosaVMData* vm, int32_t javaStackBytes) {
   TarvosaThreadContext** link = &vm->freeThreads;
-  while (*link != NULL && (*link)->stackCapacity < javaStackBytes / 4)
-    link = &(*link)->nextFree;
+  while (*link != NULL && (*link)->stackCapacity < javaStackBytes / 4) link = &(*link)->nextFree;
   TarvosaThreadContext* record = *link;
   if (record == NULL) return NULL;
   *link = record->nextFree;
