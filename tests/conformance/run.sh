@@ -36,7 +36,7 @@ tests=$(grep -v '^[[:space:]]*\(#\|$\)' "$selection" | while read -r entry _; do
   fi
 done | while read -r file; do
   if isMainTest "$file"; then echo "${file#"$root"/}"; fi
-done)
+done | sort -u)
 
 results="$work/results"
 printf '%s\n' "$tests" | xargs -P "$jobs" -I{} "$here/run_one.sh" "$vm" "$root" "$rt" "$work" \
