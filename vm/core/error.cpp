@@ -162,14 +162,17 @@ static void setCause(TarvosaThreadContext* ct, TarvosaObject throwable, TarvosaO
 }
 
 TarvosaObject tarvosaError_toException(TarvosaThreadContext* ct) {
-  TARVOSA_ASSERT(ct->vmErrorCode != TARVOSA_ERROR_NONE);
   // Before the heap exists there are no Java objects, pending or new.
   if (ct->heap == NULL) {
     tarvosaError_clear(ct);
     return NULL;
   }
-  int32_t code = ct->vmErrorCode;
   TarvosaObject pending = tarvosaException_getPending(ct);
+  // A failed Java call leaves its exception pending with no VM error recorded: it is the error.
+  if (ct->vmErrorCode == TARVOSA_ERROR_NONE && pending != NULL)
+    tarvosaError_fromPendingException(ct);
+  TARVOSA_ASSERT(ct->vmErrorCode != TARVOSA_ERROR_NONE);
+  int32_t code = ct->vmErrorCode;
   TarvosaObject result = pending;
   if (code != TARVOSA_ERROR_JAVA_EXCEPTION) {
     tarvosaGC_pushRoot(ct, pending);

@@ -24,11 +24,6 @@ void tarvosaException_throwNewWithCause(TarvosaThreadContext* ct, TarvosaObject 
 
 void tarvosaException_throwOnError(TarvosaThreadContext* ct, int32_t code) {
   if (code == TARVOSA_ERROR_NONE) return;
-  // A Java call's exception (tarvosaInvoke_callMethodChecked) is pending with no VM error.
-  if (code == TARVOSA_ERROR_JAVA_EXCEPTION && ct->vmErrorCode == TARVOSA_ERROR_NONE &&
-      tarvosaException_getPending(ct) != NULL) {
-    tarvosaException_rethrowPending(ct);
-  }
   TarvosaObject exception = tarvosaError_toException(ct);
   if (exception == NULL)
     tarvosaError_fatal(TARVOSA_FATAL_INTERNAL, "%s before its exception class exists",

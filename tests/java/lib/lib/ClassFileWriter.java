@@ -15,7 +15,8 @@ import java.util.List;
 import java.util.Map;
 
 public final class ClassFileWriter {
-    public static final int PUBLIC = 0x0001, STATIC = 0x0008, SUPER = 0x0020;
+    public static final int PUBLIC = 0x0001, STATIC = 0x0008, SUPER = 0x0020, NATIVE = 0x0100,
+            INTERFACE = 0x0200, ABSTRACT = 0x0400;
 
     private final ByteArrayOutputStream pool = new ByteArrayOutputStream();
     private final DataOutputStream poolOut = new DataOutputStream(pool);
@@ -25,6 +26,7 @@ public final class ClassFileWriter {
     private final String name, superName;
     private final int major;
     private int count = 1;
+    private int access = PUBLIC | SUPER;
 
     public ClassFileWriter(String name, String superName, int major) {
         this.name = name;
@@ -91,15 +93,29 @@ public final class ClassFileWriter {
     }
 
     public void field(int access, String fieldName, String descriptor) {
+        fields.add(member(access, fieldName, descriptor));
+    }
+
+    /** The class's access flags, PUBLIC | SUPER unless set. */
+    public void access(int flags) {
+        access = flags;
+    }
+
+    /** A method without attributes: no Code. */
+    public void declaration(int access, String methodName, String descriptor) {
+        methods.add(member(access, methodName, descriptor));
+    }
+
+    private byte[] member(int access, String memberName, String descriptor) {
         ByteArrayOutputStream bytes = new ByteArrayOutputStream();
         DataOutputStream out = new DataOutputStream(bytes);
         write(() -> {
             out.writeShort(access);
-            out.writeShort(utf8(fieldName));
+            out.writeShort(utf8(memberName));
             out.writeShort(utf8(descriptor));
             out.writeShort(0);
         });
-        fields.add(bytes.toByteArray());
+        return bytes.toByteArray();
     }
 
     /** A method with a Code attribute; handlers are start, end, handler and catch type each. */
@@ -142,7 +158,7 @@ public final class ClassFileWriter {
             out.writeShort(major);
             out.writeShort(count);
             pool.writeTo(out);
-            out.writeShort(PUBLIC | SUPER);
+            out.writeShort(access);
             out.writeShort(thisIndex);
             out.writeShort(superIndex);
             out.writeShort(0);
