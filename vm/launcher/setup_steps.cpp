@@ -138,6 +138,14 @@ static void copyIntoVM(const TarvosaLauncherOptions* options, TarvosaVMData* vm)
   vm->maxDirectMemorySize = options->maxDirectMemorySize;
 }
 
+// A Java stack the class library cannot start on is refused before any thread starts.
+static int32_t checkJavaStackSize(const TarvosaBuilderConfig* config) {
+  if (config->javaStackSize >= TARVOSA_MIN_JAVA_STACK_BYTES) return 0;
+  fprintf(stderr, "** ERROR tarvosavm: Java stack too small (current %ld bytes, min. %d bytes)\n",
+          static_cast<long>(config->javaStackSize), TARVOSA_MIN_JAVA_STACK_BYTES);
+  return TARVOSA_ERROR_JAVA_STACK_OVERFLOW;
+}
+
 int32_t tarvosaVM_applyLauncherOptions(TarvosaVMData* vm, int32_t argc, char** argv,
                                        TarvosaLauncherOptions* options) {
   TarvosaBuilderConfig* config = &vm->config;
@@ -150,6 +158,7 @@ int32_t tarvosaVM_applyLauncherOptions(TarvosaVMData* vm, int32_t argc, char** a
     copyIntoConfig(options, config);
   }
   int32_t error = tarvosaVM_checkHeapSizes(config);
+  if (error == 0) error = checkJavaStackSize(config);
   if (error != 0) return error;
   tarvosaVM_checkThreadCounts(config);
   if (config->fifoPriorities) tarvosaThread_mapFifoPriorities(vm);

@@ -185,6 +185,9 @@ struct TarvosaThreadContext {
 constexpr int32_t TARVOSA_MAX_JAVA_STACK_BYTES = 64 * 1024 * 1024;
 // Java-stack bytes added to the requested size; the total is a multiple of 16.
 constexpr int32_t TARVOSA_JAVA_STACK_EXTRA_BYTES = 128;
+// The smallest Java stack the pooled threads start with: the class library's start-up needs
+// about 1 KB.
+constexpr int32_t TARVOSA_MIN_JAVA_STACK_BYTES = 4096;
 // Fill word of Java stacks when stack usage is analysed.
 constexpr uint32_t TARVOSA_STACK_FILL_WORD = 0xdeadfeed;
 // nativeStackLowWater before the first measurement.
