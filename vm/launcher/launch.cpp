@@ -4,6 +4,7 @@
 // Java or VM code and takes no VM lock while VM threads run.
 #include <errno.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -243,7 +244,25 @@ int32_t tarvosaVM_stopThreadsWithExitCode(TarvosaVMData* vm, int32_t flags) {
   return tarvosaVM_stopExitCode(tarvosaVM_runThreadSteps(vm, TARVOSA_STEPS_STOP), flags);
 }
 
-int32_t tarvosaVM_launch(int32_t argc, char** argv, TarvosaLauncherArgs* args) {
+// The arguments as the class library decodes the platform's text (any bytes at all): the
+// copies live until the launch ends; one that cannot be made stays as given.
+static char** decodeArguments(int32_t argc, char** argv) {
+  char** decoded = static_cast<char**>(calloc(static_cast<size_t>(argc) + 1, sizeof(char*)));
+  for (int32_t i = 0; decoded != NULL && i < argc; i++) {
+    decoded[i] = tarvosaOS_decodeArgument(argv[i]);
+    if (decoded[i] == NULL) decoded[i] = argv[i];
+  }
+  return decoded != NULL ? decoded : argv;
+}
+
+static void freeArguments(int32_t argc, char** decoded, char** argv) {
+  if (decoded == argv) return;
+  for (int32_t i = 0; i < argc; i++)
+    if (decoded[i] != argv[i]) free(decoded[i]);
+  free(decoded);
+}
+
+static int32_t launchDecoded(int32_t argc, char** argv, TarvosaLauncherArgs* args) {
   tarvosaResources_init();
   TarvosaVMData* vm = NULL;
   int32_t code = tarvosaVM_create(argc, argv, args, &vm);
@@ -261,6 +280,13 @@ int32_t tarvosaVM_launch(int32_t argc, char** argv, TarvosaLauncherArgs* args) {
   }
   tarvosaVM_release(vm, args);
   tarvosaResources_destroy();
+  return code;
+}
+
+int32_t tarvosaVM_launch(int32_t argc, char** argv, TarvosaLauncherArgs* args) {
+  char** decoded = decodeArguments(argc, argv);
+  int32_t code = launchDecoded(argc, decoded, args);
+  freeArguments(argc, decoded, argv);
   return code;
 }
 

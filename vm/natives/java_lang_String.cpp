@@ -165,9 +165,9 @@ extern "C" int32_t Tar_java_lang_String_indexOf(TarvosaThreadContext* ct, Tarvos
 
 extern "C" TarvosaObject Tar_java_lang_String_findInternedSystemString(TarvosaThreadContext* ct,
                                                                        TarvosaObject self) {
-  TarvosaObject canonical = tarvosaCPool_internString(ct, self);
-  if (canonical == NULL && ct->vmErrorCode != 0) tarvosaException_throwOnError(ct, ct->vmErrorCode);
-  return canonical;
+  // A lookup: not found is NULL, never an error (a VM error left by earlier work is not this
+  // call's).
+  return tarvosaCPool_internString(ct, self);
 }
 
 extern "C" void Tar_java_lang_String_setCharacter(TarvosaThreadContext* ct, TarvosaObject self,

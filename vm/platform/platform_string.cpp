@@ -113,6 +113,67 @@ static int putUtf8(char* out, int32_t code) {
   return 4;
 }
 
+// ---- Arguments as Java reads them ---------------------------------------------------------
+
+static bool isContinuation(uint8_t b) { return (b & 0xc0) == 0x80; }
+
+// One sequence at p of the n bytes left: its length with the code point in *code, or 0 with
+// *bad the bytes that one U+FFFD replaces (a broken sequence's valid start, or all that is left
+// of one cut short), as the class library's UTF-8 decoder splits them.
+static size_t sequenceAt(const uint8_t* p, size_t n, int32_t* code, size_t* bad) {
+  uint32_t b1 = p[0], b2 = n > 1 ? p[1] : 0, b3 = n > 2 ? p[2] : 0;
+  *bad = 1;
+  if (b1 < 0x80) {
+    *code = (int32_t)b1;
+    return 1;
+  }
+  if (b1 >= 0xc2 && b1 <= 0xdf) {
+    if (n < 2 || !isContinuation(b2)) return 0;
+    *code = (int32_t)(((b1 & 0x1f) << 6) | (b2 & 0x3f));
+    return 2;
+  }
+  if (b1 >= 0xe0 && b1 <= 0xef) {
+    if (n > 1 && ((b1 == 0xe0 && (b2 & 0xe0) == 0x80) || !isContinuation(b2))) return 0;
+    *bad = n < 3 ? n : 2;
+    if (n < 3 || !isContinuation(b3)) return 0;
+    *code = (int32_t)(((b1 & 0x0f) << 12) | ((b2 & 0x3f) << 6) | (b3 & 0x3f));
+    *bad = 3;
+    return *code >= 0xd800 && *code <= 0xdfff ? 0 : 3;
+  }
+  if (b1 < 0xf0 || b1 > 0xf4) return 0;
+  if (n > 1 && ((b1 == 0xf0 && (b2 < 0x90 || b2 > 0xbf)) || (b1 == 0xf4 && (b2 & 0xf0) != 0x80) ||
+                !isContinuation(b2)))
+    return 0;
+  *bad = 2;
+  if (n > 2 && !isContinuation(b3)) return 0;
+  *bad = n < 4 ? n : 3;
+  if (n < 4 || !isContinuation(p[3])) return 0;
+  *code = (int32_t)(((b1 & 0x07) << 18) | ((b2 & 0x3f) << 12) | ((b3 & 0x3f) << 6) | (p[3] & 0x3f));
+  return 4;
+}
+
+char* tarvosaOS_decodeArgument(const char* text) {
+  size_t n = strlen(text);
+  // A byte becomes at most three (U+FFFD), four bytes at most six (two surrogates).
+  char* out = (char*)malloc(3 * n + 1);
+  if (out == NULL) return NULL;
+  const uint8_t* p = (const uint8_t*)text;
+  size_t used = 0;
+  for (size_t i = 0; i < n;) {
+    int32_t code = 0;
+    size_t bad = 0, length = sequenceAt(p + i, n - i, &code, &bad);
+    if (length == 0) code = 0xfffd;
+    i += length != 0 ? length : bad;
+    if (code >= 0x10000) {
+      used += (size_t)putUtf8(out + used, 0xd800 + ((code - 0x10000) >> 10));
+      code = 0xdc00 + ((code - 0x10000) & 0x3ff);
+    }
+    used += (size_t)putUtf8(out + used, code);
+  }
+  out[used] = 0;
+  return out;
+}
+
 // Converts into the command-line buffer; a line that does not fit leaves the buffer as it was.
 static void wideToCommandLine(const char16_t* wide) {
   static char converted[TARVOSA_COMMAND_LINE_BYTES];

@@ -53,6 +53,35 @@ TEST(PlatformStrings, CommandLineSplitsAtBlanksOutsideQuotes) {
   EXPECT_STREQ(args[2], "\xf0\x9f\x98\x80");
 }
 
+// Any bytes at all, decoded as the class library decodes UTF-8: one U+FFFD for each broken
+// sequence's valid start or cut-short tail, supplementary characters as two 3-byte surrogates.
+TEST(PlatformStrings, ArgumentsDecodeAnyBytes) {
+  const std::string fffd = "\xef\xbf\xbd";
+  struct Case {
+    std::string bytes, decoded;
+  } cases[] = {
+      {"plain \xc3\xa9\xe2\x82\xac", "plain \xc3\xa9\xe2\x82\xac"},
+      {"\xf0\x9f\x98\x80", "\xed\xa0\xbd\xed\xb8\x80"},
+      {"Hel\xfflo", "Hel" + fffd + "lo"},
+      {"\xc0\x80", fffd + fffd},
+      {"\xed\xa0\x80", fffd},
+      {"\xed\xa0\xbd\xed\xb8\x80", fffd + fffd},
+      {"\xe2\x82", fffd},
+      {"\xe2\x82x", fffd + "x"},
+      {"\xf0\x9f\x98", fffd},
+      {"\xf0\x9fx", fffd + "x"},
+      {"\xf4\x90\x80\x80", fffd + fffd + fffd + fffd},
+      {"\xf8\x88\x80", fffd + fffd + fffd},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    char* decoded = tarvosaOS_decodeArgument(c.bytes.c_str());
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(std::string(decoded), c.decoded) << c.bytes;
+    free(decoded);
+  }
+}
+
 TEST(PlatformStrings, Utf8ToWideAndTheStringHeapLimit) {
   char16_t* wide = tarvosaOS_utf8ToWide("a\xc3\xa9\xf0\x9f\x98\x80");
   ASSERT_NE(wide, nullptr);

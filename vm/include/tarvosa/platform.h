@@ -27,6 +27,10 @@ constexpr size_t TARVOSA_COMMAND_LINE_BYTES = 65536;
 void tarvosaOS_splitCommandLine(const char16_t* wide, int32_t* count, char** arguments,
                                 int32_t maxCount);
 char* tarvosaOS_commandLineBuffer();
+// A command-line or environment text as the VM's strings hold it: decoded as UTF-8, each
+// malformed sequence one U+FFFD, characters above U+FFFF as surrogate pairs. From malloc (the
+// caller frees it); NULL when there is no memory.
+char* tarvosaOS_decodeArgument(const char* text);
 int32_t tarvosaOS_isEmptyString(const char* text);
 // Optional sign and decimal digits up to the first other character; saturates at the int64 range.
 int64_t tarvosaOS_parseInt64(const char* text);
