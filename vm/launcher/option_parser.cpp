@@ -556,7 +556,8 @@ int32_t tarvosaVM_isFixedProperty(const char* name) {
   return 0;
 }
 
-// Warns on stdout when -Dname=value redefines a fixed VM property, and records the argument.
+// Warns on standard error when -Dname=value redefines a fixed VM property, and records the
+// argument.
 static int32_t defineProperty(const char* text, TarvosaLauncherOptions* options) {
   char name[PROPERTY_NAME_BYTES];
   snprintf(name, sizeof name, "%s", text);
@@ -564,11 +565,10 @@ static int32_t defineProperty(const char* text, TarvosaLauncherOptions* options)
   if (equals != NULL) {
     *equals = '\0';
     if (tarvosaVM_isFixedProperty(name)) {
-      printf(
-          "** WARNING tarvosavm: you are redefining the system property '%s', which defines "
-          "a fixed VM characteristic and should therefore not be redefined.\n",
-          name);
-      fflush(stdout);
+      fprintf(stderr,
+              "** WARNING tarvosavm: you are redefining the system property '%s', which defines "
+              "a fixed VM characteristic and should therefore not be redefined.\n",
+              name);
     }
   }
   if (options->defines == NULL) {
@@ -923,21 +923,19 @@ int32_t tarvosaVM_parseLauncherOptions(const char* programName, TarvosaBuilderCo
                                        TarvosaLauncherOptions* options) {
   Parse p = {programName, config, options, options->nextArg, 0, {0, 0, NULL}};
   for (; p.index < options->argc; p.index++) {
-    const char* argument = options->argv[p.index];
-    if (argument[0] != '-') {
-      int32_t error = takeMainArgument(argument, p.jar, options);
+    if (options->argv[p.index][0] == '-') {
+      int32_t error = 0;
+      Outcome outcome = takeOption(&p, &error);
       if (error != 0) return error;
-      p.index++;
-      break;
+      if (outcome == RETURN_OK) return 0;
+      if (outcome != STOP) continue;
+      // After "--" the next argument is the main class (or jar), whatever it looks like.
+      if (++p.index == options->argc) break;
     }
-    int32_t error = 0;
-    Outcome outcome = takeOption(&p, &error);
+    int32_t error = takeMainArgument(options->argv[p.index], p.jar, options);
     if (error != 0) return error;
-    if (outcome == RETURN_OK) return 0;
-    if (outcome == STOP) {
-      p.index++;
-      break;
-    }
+    p.index++;
+    break;
   }
   options->nextArg = p.index;
   if (p.xx.unrecognized != NULL && !p.xx.ignoreUnrecognized) {

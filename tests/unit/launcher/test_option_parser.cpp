@@ -74,7 +74,11 @@ TEST_F(OptionParser, ClassPathMainClassAndProgramArguments) {
       {{"-classpath", "c", "Main"}, "c", "Main", nullptr, ""},
       {{"-cp=d", "com.acme.Main", "-cp", "e"}, "d", "com/acme/Main", nullptr, "-cp"},
       {{"-jar", "app.jar", "-Dx=1"}, nullptr, nullptr, "app.jar", "-Dx=1"},
-      {{"--", "Main"}, nullptr, nullptr, nullptr, "Main"},
+      // After "--" the main class, even one that looks like an option, then its arguments.
+      {{"--", "Main", "x"}, nullptr, "Main", nullptr, "x"},
+      {{"-cp", "c", "--", "-Main", "--"}, "c", "-Main", nullptr, "--"},
+      {{"-jar", "--", "--", "-x"}, nullptr, nullptr, "--", "-x"},
+      {{"--"}, nullptr, nullptr, nullptr, ""},
   };
   for (const Case& c : cases) {
     Parse p = parse(c.words);
@@ -279,17 +283,19 @@ TEST_F(OptionParser, OnlyRealDefineArgumentsAreRecorded) {
   std::vector<std::string> defines(p.options.defines, p.options.defines + p.options.defineCount);
   EXPECT_EQ(defines, (std::vector<std::string>{"tarvosa.version=1", "foo", "tarvosa.release"}));
   EXPECT_STREQ(p.options.classPath, "-Dx=y");
-  // A fixed property warns on stdout only when a value is given.
-  EXPECT_EQ(p.out,
+  // A fixed property warns on standard error, and only when a value is given; nothing goes to
+  // the program's output.
+  EXPECT_EQ(p.out, "");
+  EXPECT_EQ(p.err,
             "** WARNING tarvosavm: you are redefining the system property 'tarvosa.version', "
             "which defines a fixed VM characteristic and should therefore not be redefined.\n");
   // Every fixed property of System's table, and only those.
   for (int32_t i = 0; i < tarvosaSystem_fixedPropertyCount; i++) {
     std::string name = tarvosaSystem_fixedProperties[i].name;
-    EXPECT_NE(parse({"-D" + name + "=1"}).out.find("property '" + name + "'"), std::string::npos)
+    EXPECT_NE(parse({"-D" + name + "=1"}).err.find("property '" + name + "'"), std::string::npos)
         << name;
   }
-  EXPECT_EQ(parse({"-Djava.home=1", "-Djava.vm=1"}).out, "");
+  EXPECT_EQ(parse({"-Djava.home=1", "-Djava.vm=1"}).err, "");
 }
 
 TEST_F(OptionParser, JavaAgentsAreListedMostRecentFirst) {
