@@ -21,8 +21,13 @@ int32_t tarvosaClassReader_needItems(const TarvosaClassParse* p, int32_t count, 
 
 // ---- Version, flags and name --------------------------------------------------------------------
 
+// Magic, versions and the pool's count.
+static constexpr int32_t CLASS_FILE_HEAD_BYTES = 10;
+
 static int32_t readVersion(TarvosaClassParse* p) {
   TarvosaThreadContext* ct = p->ct;
+  if (!p->image && tarvosaClassReader_remaining(p->rider) < CLASS_FILE_HEAD_BYTES)
+    return tarvosaError_set(ct, TARVOSA_ERROR_CLASS_FORMAT, "truncated class file");
   if (tarvosaClassReader_readU4(ct, p->rider) != TARVOSA_CLASS_FILE_MAGIC) {
     return tarvosaError_set(ct, TARVOSA_ERROR_CLASS_FORMAT, "magic number incorrect");
   }
@@ -50,6 +55,15 @@ static int32_t readFlags(TarvosaClassParse* p) {
     }
     flags |= ACC_CLASS_IN_ROM;
   } else {
+    // An interface is abstract and neither final nor an enum; only interfaces are annotations;
+    // a class is not both final and abstract.
+    int32_t bad = (flags & ACC_INTERFACE)
+                      ? (flags & (ACC_ABSTRACT | ACC_FINAL | ACC_ENUM)) != ACC_ABSTRACT
+                      : (flags & ACC_ANNOTATION) || ((flags & ACC_ABSTRACT) && (flags & ACC_FINAL));
+    if (bad) {
+      return tarvosaClass_setError(p->ct, TARVOSA_ERROR_CLASS_FORMAT,
+                                   "illegal class modifiers 0x%x", flags);
+    }
     flags = (flags & TARVOSA_CLASS_FILE_FLAGS) | (p->loader == NULL ? ACC_CLASS_OF_BOOTLOADER : 0);
   }
   tarvosaClass_setAccessFlags(p->cls, flags);
@@ -150,6 +164,10 @@ static int32_t checkSuper(TarvosaClassParse* p, TarvosaObject super) {
   if (tarvosaClass_isInterface(super)) {
     return tarvosaClass_setError(ct, TARVOSA_ERROR_INCOMPATIBLE_CLASS_CHANGE,
                                  "interface '%C' can not be super class of '%C'", super, p->cls);
+  }
+  if (tarvosaClass_flags(super) & ACC_FINAL) {
+    return tarvosaClass_setError(ct, TARVOSA_ERROR_INCOMPATIBLE_CLASS_CHANGE,
+                                 "final class '%C' can not be super class of '%C'", super, p->cls);
   }
   return 0;
 }

@@ -1,5 +1,7 @@
 // The class reader: method records with their attributes and Java-call adapters, and the class
 // attributes (source file, signature, annotations, inner classes, bootstrap methods).
+#include <string.h>
+
 #include "reader_internal.h"
 
 static const TarvosaAttributeBits methodAttributes[] = {
@@ -216,19 +218,56 @@ static int32_t readMethodBody(TarvosaClassParse* p, const TarvosaMemberHeader* h
   MethodTarget target = {method, position};
   int32_t code = tarvosaClassReader_readAttributes(p, methodAttributes, methodAttributeOrder,
                                                    readMethodAttribute, &target);
+  if (code == 0 && !p->image && !(h->flags & (ACC_NATIVE | ACC_ABSTRACT)) &&
+      tarvosaClass_objectAt(method, TARVOSA_METHOD_BYTECODE) == NULL) {
+    code = tarvosaClass_setError(ct, TARVOSA_ERROR_CLASS_FORMAT,
+                                 "no Code attribute in method %U of '%C'", h->name.array,
+                                 h->name.index, p->cls);
+  }
   if (code == 0) code = tarvosaClass_newMethodWrapper(ct, method);
   if (code == 0) code = interfaceTableIndex(p, h, method, position);
   if (code == 0) setCodeEntry(p, method, adapter);
   return code;
 }
 
+// A method name other than <init> and <clinit> holds none of . ; [ / < >.
+static int32_t methodNameOk(TarvosaThreadContext* ct, const TarvosaMemberHeader* h) {
+  if (isNamed(ct, h, "<init>", NULL) || isNamed(ct, h, "<clinit>", NULL)) return 1;
+  int32_t length = tarvosaUTF8_length(ct, h->name);
+  for (int32_t i = 0; i < length; i++) {
+    if (strchr(".;[/<>", tarvosaUTF8_byteAt(ct, h->name, i)) != NULL) return 0;
+  }
+  return length > 0;
+}
+
+// Whether a method read before has the same name and descriptor.
+static int32_t isDeclaredTwice(TarvosaClassParse* p, const TarvosaMemberHeader* h) {
+  TarvosaThreadContext* ct = p->ct;
+  for (TarvosaObject m = tarvosaClass_firstMethod(p->cls); m != NULL;
+       m = tarvosaClass_nextMember(m)) {
+    TarvosaUTF8 name, descriptor;
+    tarvosaClass_getMemberNameAndSignature(ct, m, &name, &descriptor);
+    if (tarvosaUTF8_equals(ct, name, h->name) && tarvosaUTF8_equals(ct, descriptor, h->descriptor))
+      return 1;
+  }
+  return 0;
+}
+
 static int32_t readMethod(TarvosaClassParse* p, int32_t position, TarvosaObject* last) {
   TarvosaMemberHeader h;
   int32_t code = tarvosaClassReader_readMemberHeader(p, &h);
   // Image data was checked when the image was built.
-  if (code == 0 && !p->image &&
-      (!methodDescriptorOk(p->ct, h.descriptor) || tarvosaUTF8_length(p->ct, h.name) == 0)) {
-    code = tarvosaClassReader_formatError(p, "bad method descriptor in '%C'");
+  if (code == 0 && !p->image) {
+    if (!methodDescriptorOk(p->ct, h.descriptor)) {
+      code = tarvosaClassReader_formatError(p, "bad method descriptor in '%C'");
+    } else if (!methodNameOk(p->ct, &h)) {
+      code = tarvosaClass_setError(p->ct, TARVOSA_ERROR_CLASS_FORMAT, "bad method name %U in '%C'",
+                                   h.name.array, h.name.index, p->cls);
+    } else if (isDeclaredTwice(p, &h)) {
+      code = tarvosaClass_setError(p->ct, TARVOSA_ERROR_CLASS_FORMAT,
+                                   "method %U %U declared twice in '%C'", h.name.array,
+                                   h.name.index, h.descriptor.array, h.descriptor.index, p->cls);
+    }
   }
   TarvosaObject method = NULL;
   if (code == 0) code = newMethod(p, &h, &method);

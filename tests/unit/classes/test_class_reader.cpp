@@ -285,6 +285,27 @@ TEST_F(ClassesTest, RefusesDefectsOfOneClassFileWithAFormatError) {
        "bad field descriptor in 'gen.FieldType'"},
       {"gen/MethodType", [](ClassWriter& w) { w.method(0x0401, "m", "(V)V"); },
        "bad method descriptor in 'gen.MethodType'"},
+      {"gen/NoCode", [](ClassWriter& w) { w.method(0x0001, "m", "()V"); },
+       "no Code attribute in method m of 'gen.NoCode'"},
+      {"gen/AngleName", [](ClassWriter& w) { w.method(0x0401, "<foo>", "()V"); },
+       "bad method name <foo> in 'gen.AngleName'"},
+      {"gen/SlashName", [](ClassWriter& w) { w.method(0x0401, "a;b", "()V"); },
+       "bad method name a;b in 'gen.SlashName'"},
+      {"gen/Twice",
+       [](ClassWriter& w) {
+         w.method(0x0401, "m", "()V");
+         w.method(0x0401, "m", "(I)V");
+         w.method(0x0401, "m", "()V");
+       },
+       "method m ()V declared twice in 'gen.Twice'"},
+      {"gen/NotAbstract", [](ClassWriter& w) { w.access = 0x0201; },
+       "illegal class modifiers 0x201"},
+      {"gen/FinalInterface", [](ClassWriter& w) { w.access = 0x0611; },
+       "illegal class modifiers 0x611"},
+      {"gen/FinalAbstract", [](ClassWriter& w) { w.access = 0x0431; },
+       "illegal class modifiers 0x431"},
+      {"gen/AnnotationClass", [](ClassWriter& w) { w.access = 0x2021; },
+       "illegal class modifiers 0x2021"},
   };
   for (const Case& c : cases) {
     ClassWriter w(c.name, "java/lang/Object", 50);
@@ -293,6 +314,10 @@ TEST_F(ClassesTest, RefusesDefectsOfOneClassFileWithAFormatError) {
     EXPECT_EQ(v.define(w.bytes(), &cls), TARVOSA_ERROR_CLASS_FORMAT) << c.name;
     EXPECT_EQ(v.message(), c.message) << c.name;
   }
+  // A file that ends inside its head is cut short, whatever version it would have had.
+  TarvosaObject cls = NULL;
+  EXPECT_EQ(v.define({0xCA, 0xFE, 0xBA, 0xBE}, &cls), TARVOSA_ERROR_CLASS_FORMAT);
+  EXPECT_EQ(v.message(), "truncated class file");
 }
 
 TEST_F(ClassesTest, ChecksTheSuperClass) {
@@ -302,6 +327,10 @@ TEST_F(ClassesTest, ChecksTheSuperClass) {
   EXPECT_EQ(v.define(ClassWriter("gen/FromInterface", "cls/Marker").bytes(), &cls),
             TARVOSA_ERROR_INCOMPATIBLE_CLASS_CHANGE);
   EXPECT_EQ(v.message(), "interface 'cls.Marker' can not be super class of 'gen.FromInterface'");
+  EXPECT_EQ(v.define(ClassWriter("gen/SubString", "java/lang/String").bytes(), &cls),
+            TARVOSA_ERROR_INCOMPATIBLE_CLASS_CHANGE);
+  EXPECT_EQ(v.message(),
+            "final class 'java.lang.String' can not be super class of 'gen.SubString'");
   EXPECT_EQ(v.define(ClassWriter("gen/Orphan", "gen/Missing").bytes(), &cls),
             TARVOSA_ERROR_NO_CLASS_DEF_FOUND);
   EXPECT_EQ(v.message(), "gen.Missing");
