@@ -284,6 +284,7 @@ static int32_t launchDecoded(int32_t argc, char** argv, TarvosaLauncherArgs* arg
 }
 
 int32_t tarvosaVM_launch(int32_t argc, char** argv, TarvosaLauncherArgs* args) {
+  tarvosaOS_reserveStandardDescriptors();
   char** decoded = decodeArguments(argc, argv);
   int32_t code = launchDecoded(argc, decoded, args);
   freeArguments(argc, decoded, argv);

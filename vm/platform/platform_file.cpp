@@ -31,6 +31,15 @@ int32_t tarvosaOS_initFileSupport() {
   return 1;
 }
 
+void tarvosaOS_reserveStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; fd++) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor: this one.
+    int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened != fd && opened != -1) close(opened);
+  }
+}
+
 // Access and disposition as the flag table gives them; later dispositions override earlier.
 static int openFlagsFor(int32_t flags) {
   int access = (flags & TARVOSA_OPEN_WRITE_ONLY) != 0 ? O_WRONLY : O_RDONLY;

@@ -11,6 +11,9 @@ struct TarvosaThreadContext;
 int32_t tarvosaOS_initGeneralSupport();
 void tarvosaOS_destroyStringHeap();
 int32_t tarvosaOS_initFileSupport();
+// Standard input, output and error closed when the process started are opened on /dev/null,
+// so that no descriptor the VM opens later takes their place.
+void tarvosaOS_reserveStandardDescriptors();
 
 // The string heap: short-lived copies made around an OS call, 64 KB at most in use at once.
 constexpr size_t TARVOSA_STRING_HEAP_BYTES = 64 * 1024;
