@@ -492,6 +492,7 @@ static void verifyLoaded(TarvosaThreadContext* ct, TarvosaObject cls) {
 }
 
 extern "C" void Tar_java_lang_Class_verify(TarvosaThreadContext* ct, TarvosaObject cls) {
+  if (cls == NULL) tarvosaException_throwNullPointerExceptionNoMessage(ct);
   tarvosaGC_pushRoot(ct, cls);
   tarvosaException_throwOnError(ct, tarvosaLoader_linkIfNeeded(ct, cls));
   if (tarvosaClass_state(cls) == TARVOSA_CLASS_STATE_LOADED) verifyLoaded(ct, cls);

@@ -70,6 +70,7 @@ extern "C" TarvosaObject Tar_java_lang_String_cast2string(TarvosaThreadContext* 
 
 extern "C" TarvosaObject Tar_java_lang_String_makeImmortal0(TarvosaThreadContext* ct,
                                                             TarvosaObject object) {
+  if (object == NULL) tarvosaException_throwNullPointerExceptionNoMessage(ct);
   tarvosaGC_setAreaIndex(object, tarvosaAlloc_permanentArea(ct));
   return object;
 }

@@ -19,10 +19,10 @@
 #include "tarvosa/vm.h"
 
 // setStatic's stream numbers and their fields.
-static const char* const STREAM_FIELDS[][2] = {
-    {"in", "Ljava/io/InputStream;"},
-    {"out", "Ljava/io/PrintStream;"},
-    {"err", "Ljava/io/PrintStream;"},
+static const char* const STREAM_FIELDS[][3] = {
+    {"in", "Ljava/io/InputStream;", "java/io/InputStream"},
+    {"out", "Ljava/io/PrintStream;", "java/io/PrintStream"},
+    {"err", "Ljava/io/PrintStream;", "java/io/PrintStream"},
 };
 // Elements of the backtrace array kept ready in the preallocated OutOfMemoryError.
 constexpr int32_t OOM_BACKTRACE_ELEMENTS = 16;
@@ -36,12 +36,18 @@ static TarvosaObject systemClass(TarvosaThreadContext* ct) {
 // The final fields in, out and err are set here, with the write barrier.
 extern "C" void Tar_java_lang_System_setStatic(TarvosaThreadContext* ct, int32_t which,
                                                TarvosaObject stream) {
-  if (which < 0 || which >= 3) tarvosaError_fatalUnhandledCase();
+  if (which < 0 || which >= 3) tarvosaException_throwIllegalArgumentExceptionText(ct, "stream");
   tarvosaGC_pushRoot(ct, stream);
   TarvosaObject field = NULL;
   tarvosaException_throwOnError(ct,
                                 tarvosaClass_findField(ct, systemClass(ct), STREAM_FIELDS[which][0],
                                                        STREAM_FIELDS[which][1], &field));
+  // The field's type holds: anything else would be read as a stream.
+  TarvosaObject type = NULL;
+  tarvosaException_throwOnError(ct,
+                                tarvosaLoader_loadBootClass(ct, STREAM_FIELDS[which][2], &type));
+  if (stream != NULL && !tarvosaClass_isSubtypeOf(ct, tarvosaObject_class(stream), type))
+    tarvosaException_throwClassCastExceptionNoMessage(ct);
   tarvosaGC_setRefField(ct, field, TARVOSA_FIELD_VALUE_HIGH, stream);
   tarvosaGC_popRoot(ct);
 }
