@@ -399,6 +399,7 @@ extern "C" TarvosaObject Tar_java_lang_Class_getPrimitiveClass(TarvosaThreadCont
 
 extern "C" int32_t Tar_java_lang_Class_desiredAssertionStatus0(TarvosaThreadContext* ct,
                                                                TarvosaObject cls) {
+  if (cls == NULL) tarvosaException_throwNullPointerExceptionNoMessage(ct);
   if (!isReferenceClass(cls)) return 0;
   const TarvosaBuilderConfig& config = ct->vm->config;
   return tarvosaClass_loader(cls) != NULL ? config.enableAssertions != 0

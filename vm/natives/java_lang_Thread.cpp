@@ -70,6 +70,9 @@ extern "C" int32_t Tar_java_lang_Thread_start0(TarvosaThreadContext* ct, Tarvosa
                                                int32_t unused, int32_t cpu) {
   TARVOSA_UNUSED(unused);
   TarvosaVMData* vm = ct->vm;
+  // A processor the VM does not run on would leave the thread waiting for ever.
+  uint64_t affinity = tarvosaScheduler_cpuMaskFor(ct, cpu, NULL);
+  if (affinity == 0) tarvosaException_throwIllegalArgumentExceptionText(ct, "cpu");
   tarvosaGC_pushRoot(ct, self);
   tarvosaInterpreter_monitorEnterOrThrow(ct, vm->poolMonitor);
   int32_t result = START_OK;
@@ -79,7 +82,7 @@ extern "C" int32_t Tar_java_lang_Thread_start0(TarvosaThreadContext* ct, Tarvosa
   if (record == NULL) {
     result = noRecordResult(vm);
   } else {
-    record->affinity = tarvosaScheduler_cpuMaskFor(ct, cpu, NULL);
+    record->affinity = affinity;
     if (tarvosaJavaThread_setJavaThread(ct, self, record)) {
       tarvosaAlloc_setThreadQuota(ct, record, -1, -1, -1, 1);
       int32_t priority = static_cast<int32_t>(tarvosaGC_getField(self, TARVOSA_THREAD_PRIORITY));

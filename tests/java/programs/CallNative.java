@@ -1,11 +1,14 @@
 /*
  * Calls one declared method through reflection, private or not, with the arguments given as
  * words: null, true, false, an integer, "object" (a plain Object) or "text:..." (a String).
+ * An instance method runs on an instance made by the class's constructor without arguments.
  * An exception the method throws leaves main uncaught; what it returns is printed.
  * Usage: CallNative <class> <method> [argument...]
  */
+import java.lang.reflect.Constructor;
 import java.lang.reflect.InvocationTargetException;
 import java.lang.reflect.Method;
+import java.lang.reflect.Modifier;
 
 public class CallNative {
     public static void main(String[] args) throws Throwable {
@@ -20,6 +23,11 @@ public class CallNative {
         for (int i = 0; i < count; i++) values[i] = value(args[i + 2], types[i]);
         target.setAccessible(true);
         Object receiver = null;
+        if (!Modifier.isStatic(target.getModifiers())) {
+            Constructor<?> make = target.getDeclaringClass().getDeclaredConstructor();
+            make.setAccessible(true);
+            receiver = make.newInstance();
+        }
         try {
             System.out.println("returned " + target.invoke(receiver, values));
         } catch (InvocationTargetException e) {
