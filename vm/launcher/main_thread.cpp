@@ -18,6 +18,8 @@
 #include "tarvosa/loader.h"
 #include "tarvosa/monitor.h"
 #include "tarvosa/native_binding.h"
+#include "tarvosa/os.h"
+#include "tarvosa/platform.h"
 #include "tarvosa/print.h"
 #include "tarvosa/scheduler.h"
 #include "tarvosa/startup.h"
@@ -196,9 +198,24 @@ int32_t tarvosaVM_initOnMainThread(TarvosaThreadContext* ct) {
 
 // ---- The second phase: the class library and the main method ---------------------------------
 
+// A jar that cannot be read is named as such, before its path is taken for a class name.
+static int32_t openAgentJar(TarvosaThreadContext* ct, const char* path) {
+  int32_t handle = -1;
+  int64_t size = 0;
+  int32_t opened = tarvosaOS_openRegularFile(path, &handle, &size);
+  if (opened == 1) tarvosaOS_fileClose(handle);
+  if (opened == 1) return 0;
+  return tarvosaClass_setError(ct, TARVOSA_ERROR_FILE_NOT_FOUND,
+                               "cannot open the Java agent's jar file %s", path);
+}
+
 int32_t tarvosaVM_startJavaAgents(TarvosaThreadContext* ct) {
   int32_t count = 0;
-  for (TarvosaJavaAgent* a = ct->vm->agents; a != NULL; a = a->next) count++;
+  for (TarvosaJavaAgent* a = ct->vm->agents; a != NULL; a = a->next) {
+    int32_t code = openAgentJar(ct, a->jarPath);
+    if (code != 0) return code;
+    count++;
+  }
   if (count == 0) return TARVOSA_ERROR_NONE;
   int32_t code = tarvosaInterpreter_requireStackRoom(ct, 2 * count, "javaagent");
   if (code != 0) return code;
