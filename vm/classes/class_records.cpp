@@ -206,18 +206,38 @@ static int32_t nextLine(LineCursor* c, uint32_t* entry) {
   return 0;
 }
 
+// A cursor over the method's line table; false when it has none.
+static bool openLines(TarvosaObject method, LineCursor* c) {
+  *c = LineCursor{NULL, NULL, 0, 0, 0};
+  if (tarvosaClass_memberFlags(method) & ACC_NATIVE) return false;
+  if (!tarvosaClass_recordHasWord(method, TARVOSA_METHOD_STACK_AND_SIGNATURE)) return false;
+  c->table = tarvosaClass_objectAt(method, TARVOSA_METHOD_LINE_NUMBERS);
+  if (c->table != NULL) {
+    c->count = tarvosaArray_length(c->table);
+    return true;
+  }
+  if (!isImageMethod(method) || (c->pos = imageLinesAt(method)) < 0) return false;
+  c->image = imageMethodData(method);
+  c->count = tarvosaClassReader_readCompressedNumber(&c->pos, c->image);
+  return true;
+}
+
+int32_t tarvosaClass_lineNumberEntries(TarvosaObject method, uint32_t* entries, int32_t capacity) {
+  LineCursor c;
+  if (!openLines(method, &c)) return -1;
+  int32_t n = 0;
+  uint32_t entry = 0;
+  for (; nextLine(&c, &entry); n++) {
+    if (n < capacity) entries[n] = entry;
+  }
+  return n;
+}
+
 // The line of the last entry at or below pc (the first entry's line below them all).
 int32_t tarvosaClass_lineNumberForPC(TarvosaThreadContext* ct, TarvosaObject method, int32_t pc) {
   TARVOSA_UNUSED(ct);
-  if (pc < 0 || (tarvosaClass_memberFlags(method) & ACC_NATIVE)) return -1;
-  if (!tarvosaClass_recordHasWord(method, TARVOSA_METHOD_STACK_AND_SIGNATURE)) return -1;
-  LineCursor c = {tarvosaClass_objectAt(method, TARVOSA_METHOD_LINE_NUMBERS), NULL, 0, 0, 0};
-  if (c.table != NULL) {
-    c.count = tarvosaArray_length(c.table);
-  } else if (isImageMethod(method) && (c.pos = imageLinesAt(method)) >= 0) {
-    c.image = imageMethodData(method);
-    c.count = tarvosaClassReader_readCompressedNumber(&c.pos, c.image);
-  }
+  LineCursor c;
+  if (pc < 0 || !openLines(method, &c)) return -1;
   uint32_t entry = 0;
   if (!nextLine(&c, &entry)) return -1;
   uint32_t at = static_cast<uint32_t>(pc) & 0xFFFF, line = entry >> 16;

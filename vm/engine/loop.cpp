@@ -1721,16 +1721,24 @@ void tarvosaInterpreter_runFast(TarvosaThreadContext* ct) { interpret<DirectCode
 
 void tarvosaInterpreter_runSlow(TarvosaThreadContext* ct) { interpret<TreeCode, false>(ct, 0); }
 
-// The tool interface keeps the replaced opcode in the breakpoint's record.
+// The tool interface keeps the replaced opcode in the breakpoint's record. A breakpoint cleared
+// while this thread waited for the record leaves another instruction there: it runs instead.
 void tarvosaInterpreter_executeBreakpoint(TarvosaThreadContext* ct) {
   int32_t at = ct->callMark - 1;
   TarvosaObject method = tarvosaFrame_method(ct, ct->frameIndex);
-  void* found =
-      tarvosaHooks_toolsActive(ct) ? tarvosaHooks_tools.findBreakpoint(ct, at, method) : NULL;
+  void* found = ct->vm->jvmtiEnabled ? tarvosaHooks_tools.findBreakpoint(ct, at, method) : NULL;
   TarvosaJvmtiBreakpoint* record = static_cast<TarvosaJvmtiBreakpoint*>(found);
-  if (record == NULL) tarvosaError_fatalNotImplemented("do_breakpoint");
-  for (TarvosaJvmtiBreakpointEnv* e = record->environments; e != NULL; e = e->next)
-    tarvosaHooks_tools.breakpoint(ct, at, e->environment);
+  if (record == NULL) {
+    if (tarvosaClass_bytecodeAt(ct, method, at) == TARVOSA_OP_BREAKPOINT)
+      tarvosaError_fatalNotImplemented("do_breakpoint");
+    tarvosaInterpreter_setPc(ct, at);
+    return;
+  }
+  if (tarvosaHooks_toolsActive(ct)) {
+    tarvosaHooks_tools.checkSingleStep(ct, record->replacedOpcode);
+    for (TarvosaJvmtiBreakpointEnv* e = record->environments; e != NULL; e = e->next)
+      tarvosaHooks_tools.breakpoint(ct, at, e->environment);
+  }
   if (popFramePending(ct)) return;
   // A fused step runs its first instruction alone, as under a tool watching instructions.
   int32_t opcode = static_cast<int32_t>(tarvosaBytecode_standIn(record->replacedOpcode));

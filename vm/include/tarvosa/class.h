@@ -255,6 +255,9 @@ int32_t tarvosaClass_bytecodeAt(TarvosaThreadContext* ct, TarvosaObject method, 
 void tarvosaClass_setBytecodeAt(TarvosaObject method, int32_t pos, int32_t value);
 int32_t tarvosaClass_isDefaultMethod(TarvosaThreadContext* ct, TarvosaObject method);
 int32_t tarvosaClass_lineNumberForPC(TarvosaThreadContext* ct, TarvosaObject method, int32_t pc);
+// The line table's entries (line << 16 | start pc) in pc order, the first capacity of them
+// written; the number of entries, -1 when the method has no line table.
+int32_t tarvosaClass_lineNumberEntries(TarvosaObject method, uint32_t* entries, int32_t capacity);
 int32_t tarvosaClass_findLocalVariable(TarvosaThreadContext* ct, TarvosaObject method, int32_t pc,
                                        int32_t slot, TarvosaUTF8* name, TarvosaUTF8* descriptor);
 int32_t tarvosaClass_majorVersion(TarvosaObject cls);

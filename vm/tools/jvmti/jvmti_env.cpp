@@ -195,16 +195,15 @@ static const EventRule* findRule(jint type) {
       rule(
           JVMTI_EVENT_EXCEPTION_CATCH,
           [](jvmtiCapabilities* c) { c->can_generate_exception_events = 1; }, true, true),
-      // Posted by the breakpoint and single-step machinery, which is not built yet.
       rule(
           JVMTI_EVENT_SINGLE_STEP,
-          [](jvmtiCapabilities* c) { c->can_generate_single_step_events = 1; }, true, false),
+          [](jvmtiCapabilities* c) { c->can_generate_single_step_events = 1; }, true, true),
       rule(
           JVMTI_EVENT_FRAME_POP, [](jvmtiCapabilities* c) { c->can_generate_frame_pop_events = 1; },
-          true, false),
+          true, true),
       rule(
           JVMTI_EVENT_BREAKPOINT,
-          [](jvmtiCapabilities* c) { c->can_generate_breakpoint_events = 1; }, true, false),
+          [](jvmtiCapabilities* c) { c->can_generate_breakpoint_events = 1; }, true, true),
       rule(
           JVMTI_EVENT_FIELD_ACCESS,
           [](jvmtiCapabilities* c) { c->can_generate_field_access_events = 1; }, true, false),

@@ -31,6 +31,7 @@ struct EventData {
   jvalue value;
   jboolean flag;  // popped by exception, timed out
   jlong timeout;
+  TarvosaJvmtiEnv* only;  // the one environment to post to, NULL for all that want it
 };
 
 static jint phase() { return __atomic_load_n(&tarvosaJVMTI_state.phase, __ATOMIC_ACQUIRE); }
@@ -69,6 +70,12 @@ static void callCallback(TarvosaJvmtiEnv* env, JNIEnv* jni, const EventData* d) 
       return c->MethodEntry(e, jni, thread, methodId(d->method));
     case JVMTI_EVENT_METHOD_EXIT:
       return c->MethodExit(e, jni, thread, methodId(d->method), d->flag, d->value);
+    case JVMTI_EVENT_SINGLE_STEP:
+      return c->SingleStep(e, jni, thread, methodId(d->method), d->location);
+    case JVMTI_EVENT_BREAKPOINT:
+      return c->Breakpoint(e, jni, thread, methodId(d->method), d->location);
+    case JVMTI_EVENT_FRAME_POP:
+      return c->FramePop(e, jni, thread, methodId(d->method), d->flag);
     case JVMTI_EVENT_MONITOR_WAIT:
       return c->MonitorWait(e, jni, thread, object, d->timeout);
     case JVMTI_EVENT_MONITOR_WAITED:
@@ -130,6 +137,7 @@ static void post(TarvosaThreadContext* ct, EventData* d, bool evenDisabled) {
   for (int32_t i = 0; i < count; i++) {
     TarvosaJvmtiEnv* env = &s->environments[i];
     if (!evenDisabled && ct->jvmtiState[TARVOSA_JVMTI_EVENTS_DISABLED] != 0) break;
+    if (d->only != NULL && env != d->only) continue;
     if (callbackOf(env, d->type) == NULL || !wants(env, tarvosaJVMTI_threadRecord(ct), bit))
       continue;
     callInFrame(ct, env, d);
@@ -325,23 +333,67 @@ static void monitorWaited(TarvosaThreadContext* ct, TarvosaObject object, bool t
   post(ct, &d, false);
 }
 
-// ---- Hooks of the machinery built later ------------------------------------------------------
-// No breakpoint is ever set and no PopFrame or frame-pop request is ever made yet, so these have
-// nothing to serve; the field hooks post nothing (their capabilities are never given).
+// ---- Stepping, breakpoints and popped frames -------------------------------------------------
 
-static void checkSingleStep(TarvosaThreadContext*, int32_t) {}
-static void* findBreakpoint(TarvosaThreadContext*, int32_t, TarvosaObject) { return NULL; }
-static void breakpoint(TarvosaThreadContext*, int32_t, void*) {}
-static int32_t handlePopFrame(int32_t value, TarvosaThreadContext*) { return value; }
-static void framePop(TarvosaThreadContext*, bool) {}
+// Before each instruction; the breakpoint instruction posts its own step first.
+static void checkSingleStep(TarvosaThreadContext* ct, int32_t opcode) {
+  constexpr int32_t OP_BREAKPOINT = 202;
+  uint64_t bit = tarvosaJVMTI_eventBit(JVMTI_EVENT_SINGLE_STEP);
+  if (opcode == OP_BREAKPOINT || (tarvosaJVMTI_state.eventsInUse & bit) == 0 || !live(ct)) return;
+  EventData d = event(JVMTI_EVENT_SINGLE_STEP);
+  d.method = topMethod(ct, &d.location);
+  post(ct, &d, false);
+}
+
+static void breakpoint(TarvosaThreadContext* ct, int32_t location, void* environment) {
+  if (!live(ct)) return;
+  EventData d = event(JVMTI_EVENT_BREAKPOINT);
+  d.method = topMethod(ct, NULL);
+  d.location = location;
+  d.only = static_cast<TarvosaJvmtiEnv*>(environment);
+  post(ct, &d, false);
+}
+
+// The requests for the popping frame (the top one) are taken off their lists, then posted.
+static void framePop(TarvosaThreadContext* ct, bool poppedByException) {
+  TarvosaJvmtiState* s = &tarvosaJVMTI_state;
+  if ((s->eventsInUse & tarvosaJVMTI_eventBit(JVMTI_EVENT_FRAME_POP)) == 0 || !live(ct)) return;
+  TarvosaObject method = topMethod(ct, NULL);
+  if (method == NULL) return;
+  int32_t depth = tarvosaJVMTI_javaFrameCount(ct, ct);
+  jmethodID id = methodId(method);
+  int32_t count = __atomic_load_n(&s->environmentCount, __ATOMIC_ACQUIRE);
+  for (int32_t i = 0; i < count; i++) {
+    TarvosaJvmtiEnv* env = &s->environments[i];
+    bool found = false;
+    for (TarvosaJvmtiFramePopRequest** at = &env->framePops; *at != NULL;) {
+      TarvosaJvmtiFramePopRequest* r = *at;
+      if (r->thread == ct->javaThread && r->depth == depth && r->method == id) {
+        *at = r->next;
+        tarvosaJVMTI_free(r);
+        found = true;
+      } else {
+        at = &r->next;
+      }
+    }
+    if (!found) continue;
+    EventData d = event(JVMTI_EVENT_FRAME_POP);
+    d.method = method;
+    d.flag = poppedByException ? JNI_TRUE : JNI_FALSE;
+    d.only = env;
+    post(ct, &d, false);
+  }
+}
+
+// The field hooks post nothing: their capabilities are never given.
 static void fieldEvent(TarvosaThreadContext*) {}
 
 void tarvosaJVMTI_fillHooks(TarvosaToolHooks* hooks) {
   tarvosaJVMTI_buildFunctionTable();
   hooks->checkSingleStep = checkSingleStep;
-  hooks->findBreakpoint = findBreakpoint;
+  hooks->findBreakpoint = tarvosaJVMTI_findBreakpoint;
   hooks->breakpoint = breakpoint;
-  hooks->handlePopFrame = handlePopFrame;
+  hooks->handlePopFrame = tarvosaJVMTI_handlePopFrame;
   hooks->methodEntry = methodEntry;
   hooks->methodExit = methodExit;
   hooks->framePop = framePop;

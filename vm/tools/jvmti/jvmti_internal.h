@@ -50,6 +50,15 @@ struct TarvosaJvmtiTagTable {
 };
 
 // One environment: the jvmtiEnv that agents see, so its first word is the function table.
+// A FramePop the environment asked for: the frame of thread whose depth counted from the bottom
+// (the bottom Java frame is 1) is depth, running method.
+struct TarvosaJvmtiFramePopRequest {
+  TarvosaObject thread;  // not a root: compared, never followed
+  int32_t depth;
+  jmethodID method;
+  TarvosaJvmtiFramePopRequest* next;
+};
+
 struct TarvosaJvmtiEnv {
   const jvmtiInterface_1* functions;  // NULL after DisposeEnvironment
   int32_t index;                      // 0..9: its slot in every per-thread record
@@ -57,6 +66,7 @@ struct TarvosaJvmtiEnv {
   jvmtiEventCallbacks callbacks;
   jvmtiCapabilities capabilities;
   TarvosaJvmtiTagTable tags;
+  TarvosaJvmtiFramePopRequest* framePops;
   TarvosaVMData* vm;
 };
 
@@ -73,6 +83,9 @@ struct TarvosaJvmtiThreadRecord {
   jvmtiStartFunction agentProc;
   TarvosaJvmtiEnv* agentEnv;
   const void* agentArg;
+  // A pending PopFrame (jvmtiState TARVOSA_JVMTI_POP_FRAME_REQUEST set): the frame to pop and the
+  // frame below it, whose invoke runs again.
+  int32_t popFrame, popCaller;
 };
 
 // The record of ct, NULL when none was made.
@@ -139,6 +152,9 @@ struct TarvosaJvmtiState {
   uint64_t eventsInUse;
   TarvosaJvmtiJniIds ids;
   TarvosaObject tagMonitor;  // guards every tag table while it changes; a root object
+  // Breakpoints of every environment and the monitor that guards them and every patch.
+  TarvosaJvmtiBreakpoint* breakpoints;
+  TarvosaObject breakpointMonitor;  // a root object, made on first use
   TarvosaJvmtiRawMonitor* rawMonitors;
   int32_t rawMonitorCapacity;
   int32_t rawMonitorFree;  // a slot to look at first for a new monitor
@@ -213,6 +229,10 @@ jvmtiError tarvosaJVMTI_withThread(TarvosaThreadContext* ct, jthread thread, boo
 
 // ---- Tags (VM state) -----------------------------------------------------------------------
 
+// The monitor object kept at *slot, made on first use; a root. NULL when it cannot be made: a
+// thread that cannot have it changes nothing.
+TarvosaObject tarvosaJVMTI_lazyMonitor(TarvosaThreadContext* ct, TarvosaObject* slot);
+
 // The tag of object in env, 0 when it has none. peekTag takes no monitor and changes nothing,
 // for walks that hold the CPU without yielding.
 jlong tarvosaJVMTI_peekTag(TarvosaThreadContext* ct, TarvosaJvmtiEnv* env, TarvosaObject object);
@@ -245,6 +265,35 @@ void tarvosaJVMTI_fillMonitorFunctions(jvmtiInterface_1* t);
 void tarvosaJVMTI_fillTagFunctions(jvmtiInterface_1* t);
 void tarvosaJVMTI_fillHeapFunctions(jvmtiInterface_1* t);
 void tarvosaJVMTI_fillPropertyFunctions(jvmtiInterface_1* t);
+void tarvosaJVMTI_fillClassFunctions(jvmtiInterface_1* t);
+void tarvosaJVMTI_fillFrameFunctions(jvmtiInterface_1* t);
+void tarvosaJVMTI_fillBreakpointFunctions(jvmtiInterface_1* t);
+
+// ---- Classes and methods (VM state) ---------------------------------------------------------
+
+// A method's first and last bytecode index: (0, 0) for a method bound to a code entry;
+// JVMTI_ERROR_NATIVE_METHOD, or JVMTI_ERROR_ABSENT_INFORMATION without code.
+jvmtiError tarvosaJVMTI_methodLocation(TarvosaThreadContext* ct, TarvosaObject method,
+                                       jlocation* start, jlocation* end);
+// The Java frame at depth (0 = top) of target: its frame index, method and location, or
+// TARVOSA_NO_FRAME and NULL when there are fewer; answers the number of Java frames passed.
+int32_t tarvosaJVMTI_findFrame(TarvosaThreadContext* ct, TarvosaThreadContext* target,
+                               int32_t depth, int32_t* frame, TarvosaObject* method,
+                               jlocation* location);
+// Performs the pending PopFrame of ct at its safe point; answers value, or -1 while the pop
+// must wait.
+int32_t tarvosaJVMTI_handlePopFrame(int32_t value, TarvosaThreadContext* ct);
+// Every Java frame of target.
+int32_t tarvosaJVMTI_javaFrameCount(TarvosaThreadContext* ct, TarvosaThreadContext* target);
+// The breakpoint record of the method's identity at location, NULL when there is none.
+void* tarvosaJVMTI_findBreakpoint(TarvosaThreadContext* ct, int32_t location, TarvosaObject method);
+// Writes the replaced opcodes over the breakpoints of the method in a copy of its code.
+void tarvosaJVMTI_hideBreakpoints(TarvosaThreadContext* ct, TarvosaObject method, uint8_t* code,
+                                  int32_t length);
+// Removes every breakpoint in the methods of cls, writing their opcodes back.
+void tarvosaJVMTI_clearClassBreakpoints(TarvosaThreadContext* ct, TarvosaObject cls);
+// Neither an array class nor a primitive one.
+bool tarvosaJVMTI_isModifiableClass(TarvosaObject cls);
 
 // ---- Agents ----------------------------------------------------------------------------------
 

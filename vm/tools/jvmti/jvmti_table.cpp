@@ -1,8 +1,7 @@
 // The function table jvmtiInterface_1: its 155 slots in JVMTI 1.2 order. Every slot holds a
 // function: an implemented one from its family's file, one that answers
 // JVMTI_ERROR_MUST_POSSESS_CAPABILITY because no environment can hold the capability it needs,
-// one that reports "not implemented" (the functions of frames, breakpoints, classes and
-// redefinition, which are built on this interface later, among them), or a reserved slot.
+// one that reports "not implemented" (class redefinition among them), or a reserved slot.
 #include "jvmti_internal.h"
 #include "tarvosa/print.h"
 
@@ -64,55 +63,7 @@ static void fillMustPossess(jvmtiInterface_1* t) {
 }
 
 static void fillNotImplemented(jvmtiInterface_1* t) {
-  SLOT_NOT_IMPLEMENTED(GetFrameCount);
-  SLOT_NOT_IMPLEMENTED(GetFrameLocation);
-  SLOT_NOT_IMPLEMENTED(NotifyFramePop);
-  SLOT_NOT_IMPLEMENTED(GetLocalObject);
-  SLOT_NOT_IMPLEMENTED(GetLocalInt);
-  SLOT_NOT_IMPLEMENTED(GetLocalLong);
-  SLOT_NOT_IMPLEMENTED(GetLocalFloat);
-  SLOT_NOT_IMPLEMENTED(GetLocalDouble);
-  SLOT_NOT_IMPLEMENTED(SetLocalObject);
-  SLOT_NOT_IMPLEMENTED(SetLocalInt);
-  SLOT_NOT_IMPLEMENTED(SetLocalLong);
-  SLOT_NOT_IMPLEMENTED(SetLocalFloat);
-  SLOT_NOT_IMPLEMENTED(SetLocalDouble);
-  SLOT_NOT_IMPLEMENTED(PopFrame);
-  SLOT_NOT_IMPLEMENTED(GetThreadListStackTraces);
-  SLOT_NOT_IMPLEMENTED(GetStackTrace);
-  SLOT_NOT_IMPLEMENTED(SetBreakpoint);
-  SLOT_NOT_IMPLEMENTED(ClearBreakpoint);
-  SLOT_NOT_IMPLEMENTED(GetBytecodes);
-  SLOT_NOT_IMPLEMENTED(GetClassSignature);
-  SLOT_NOT_IMPLEMENTED(GetClassStatus);
-  SLOT_NOT_IMPLEMENTED(GetSourceFileName);
-  SLOT_NOT_IMPLEMENTED(GetClassModifiers);
-  SLOT_NOT_IMPLEMENTED(GetClassMethods);
-  SLOT_NOT_IMPLEMENTED(GetClassFields);
-  SLOT_NOT_IMPLEMENTED(GetImplementedInterfaces);
-  SLOT_NOT_IMPLEMENTED(IsInterface);
-  SLOT_NOT_IMPLEMENTED(IsArrayClass);
-  SLOT_NOT_IMPLEMENTED(GetClassLoader);
-  SLOT_NOT_IMPLEMENTED(GetFieldName);
-  SLOT_NOT_IMPLEMENTED(GetFieldModifiers);
-  SLOT_NOT_IMPLEMENTED(GetMethodName);
-  SLOT_NOT_IMPLEMENTED(GetMethodDeclaringClass);
-  SLOT_NOT_IMPLEMENTED(GetMethodModifiers);
-  SLOT_NOT_IMPLEMENTED(GetArgumentsSize);
-  SLOT_NOT_IMPLEMENTED(GetLineNumberTable);
-  SLOT_NOT_IMPLEMENTED(GetMethodLocation);
-  SLOT_NOT_IMPLEMENTED(GetLocalVariableTable);
-  SLOT_NOT_IMPLEMENTED(IsMethodNative);
-  SLOT_NOT_IMPLEMENTED(GetLoadedClasses);
-  SLOT_NOT_IMPLEMENTED(GetClassLoaderClasses);
-  SLOT_NOT_IMPLEMENTED(GetSourceDebugExtension);
-  SLOT_NOT_IMPLEMENTED(IsMethodObsolete);
-  SLOT_NOT_IMPLEMENTED(GetClassVersionNumbers);
-  SLOT_NOT_IMPLEMENTED(IsModifiableClass);
   SLOT_NOT_IMPLEMENTED(RedefineClasses);
-  SLOT_NOT_IMPLEMENTED(GetFieldDeclaringClass);
-  SLOT_NOT_IMPLEMENTED(GetMaxLocals);
-  SLOT_NOT_IMPLEMENTED(GetAllStackTraces);
   SLOT_NOT_IMPLEMENTED(IterateOverObjectsReachableFromObject);
   SLOT_NOT_IMPLEMENTED(IterateOverReachableObjects);
   SLOT_NOT_IMPLEMENTED(IterateOverHeap);
@@ -131,7 +82,6 @@ static void fillNotImplemented(jvmtiInterface_1* t) {
   SLOT_NOT_IMPLEMENTED(SetEnvironmentLocalStorage);
   SLOT_NOT_IMPLEMENTED(AddToBootstrapClassLoaderSearch);
   SLOT_NOT_IMPLEMENTED(SetVerboseFlag);
-  SLOT_NOT_IMPLEMENTED(GetLocalInstance);
 }
 
 void tarvosaJVMTI_buildFunctionTable() {
@@ -149,4 +99,7 @@ void tarvosaJVMTI_buildFunctionTable() {
   tarvosaJVMTI_fillTagFunctions(t);
   tarvosaJVMTI_fillHeapFunctions(t);
   tarvosaJVMTI_fillPropertyFunctions(t);
+  tarvosaJVMTI_fillClassFunctions(t);
+  tarvosaJVMTI_fillFrameFunctions(t);
+  tarvosaJVMTI_fillBreakpointFunctions(t);
 }

@@ -157,16 +157,18 @@ static jvmtiError addNode(TarvosaThreadContext* ct, TarvosaJvmtiTagTable* t, Tar
 
 // ---- The tag monitor -------------------------------------------------------------------------
 
-// Made on first use; its object is a root. A thread that cannot have it changes nothing.
-static TarvosaObject tagMonitor(TarvosaThreadContext* ct) {
-  TarvosaJvmtiState* s = &tarvosaJVMTI_state;
-  if (s->tagMonitor == NULL) {
+TarvosaObject tarvosaJVMTI_lazyMonitor(TarvosaThreadContext* ct, TarvosaObject* slot) {
+  if (*slot == NULL) {
     TarvosaObject area = tarvosaAlloc_saveAndClearArea(ct);
     TarvosaObject monitor = tarvosaAlloc_newMonitorObject(ct);
     tarvosaAlloc_restoreArea(ct, area);
-    if (s->tagMonitor == NULL) s->tagMonitor = monitor;
+    if (*slot == NULL) *slot = monitor;
   }
-  return s->tagMonitor;
+  return *slot;
+}
+
+static TarvosaObject tagMonitor(TarvosaThreadContext* ct) {
+  return tarvosaJVMTI_lazyMonitor(ct, &tarvosaJVMTI_state.tagMonitor);
 }
 
 jlong tarvosaJVMTI_peekTag(TarvosaThreadContext* ct, TarvosaJvmtiEnv* env, TarvosaObject object) {

@@ -873,3 +873,573 @@ JNIEXPORT void JNICALL Java_JvmtiProgram_properties(JNIEnv* jni, jclass cls) {
          found);
   record("set property when live: %d", (int)(*jvmti)->SetSystemProperty(jvmti, "jvmti.late", "x"));
 }
+
+/* ---- The natives of JvmtiDebugProgram ------------------------------------------------------- */
+/* A debugger's questions, asked through an environment of their own that holds every capability
+ * the VM offers. */
+
+static jvmtiEnv* debugger;
+
+static jvmtiEnv* debuggerEnv(JNIEnv* jni) {
+  if (debugger != NULL) return debugger;
+  JavaVM* vm = NULL;
+  (*jni)->GetJavaVM(jni, &vm);
+  (*vm)->GetEnv(vm, (void**)&debugger, JVMTI_VERSION_1_2);
+  jvmtiCapabilities potential;
+  (*debugger)->GetPotentialCapabilities(debugger, &potential);
+  (*debugger)->AddCapabilities(debugger, &potential);
+  return debugger;
+}
+
+static void release(void* block) { (*debugger)->Deallocate(debugger, (unsigned char*)block); }
+
+JNIEXPORT void JNICALL Java_JvmtiDebugProgram_log(JNIEnv* jni, jclass cls, jstring text) {
+  (void)cls;
+  const char* chars = (*jni)->GetStringUTFChars(jni, text, NULL);
+  record("%s", chars);
+  (*jni)->ReleaseStringUTFChars(jni, text, chars);
+}
+
+/* The signature of a class, "-" with the error when there is none. */
+static const char* signatureOf(jclass cls, char* buffer, size_t size) {
+  char* signature = NULL;
+  jvmtiError error = (*debugger)->GetClassSignature(debugger, cls, &signature, NULL);
+  if (error != JVMTI_ERROR_NONE) snprintf(buffer, size, "-(%d)", (int)error);
+  else snprintf(buffer, size, "%s", signature);
+  release(signature);
+  return buffer;
+}
+
+static int listed(jclass* classes, jint count, JNIEnv* jni, jclass wanted) {
+  for (jint i = 0; i < count; i++) {
+    if ((*jni)->IsSameObject(jni, classes[i], wanted)) return 1;
+  }
+  return 0;
+}
+
+static void recordMembers(JNIEnv* jni, jclass cls) {
+  jint count = 0;
+  jmethodID* methods = NULL;
+  jvmtiError error = (*debugger)->GetClassMethods(debugger, cls, &count, &methods);
+  char line[512] = "";
+  for (jint i = 0; error == JVMTI_ERROR_NONE && i < count; i++) {
+    char* method = NULL;
+    (*debugger)->GetMethodName(debugger, methods[i], &method, NULL, NULL);
+    snprintf(line + strlen(line), sizeof line - strlen(line), " %s", method);
+    release(method);
+  }
+  release(methods);
+  record("  methods %d:%s", (int)error, line);
+  jfieldID* fields = NULL;
+  error = (*debugger)->GetClassFields(debugger, cls, &count, &fields);
+  line[0] = 0;
+  for (jint i = 0; error == JVMTI_ERROR_NONE && i < count; i++) {
+    char *field = NULL, *signature = NULL;
+    jint modifiers = 0;
+    jclass declaring = NULL;
+    (*debugger)->GetFieldName(debugger, cls, fields[i], &field, &signature, NULL);
+    (*debugger)->GetFieldModifiers(debugger, cls, fields[i], &modifiers);
+    (*debugger)->GetFieldDeclaringClass(debugger, cls, fields[i], &declaring);
+    snprintf(line + strlen(line), sizeof line - strlen(line), " %s %s 0x%x%s", field, signature,
+             (unsigned)modifiers, (*jni)->IsSameObject(jni, declaring, cls) ? "" : " elsewhere");
+    release(field);
+    release(signature);
+  }
+  release(fields);
+  record("  fields %d:%s", (int)error, line);
+  jclass* interfaces = NULL;
+  error = (*debugger)->GetImplementedInterfaces(debugger, cls, &count, &interfaces);
+  line[0] = 0;
+  for (jint i = 0; error == JVMTI_ERROR_NONE && i < count; i++) {
+    char signature[128];
+    snprintf(line + strlen(line), sizeof line - strlen(line), " %s",
+             signatureOf(interfaces[i], signature, sizeof signature));
+  }
+  release(interfaces);
+  record("  interfaces %d:%s", (int)error, line);
+}
+
+/* java/lang/Class shows none of the fields only the VM uses. */
+static void recordClassFields(JNIEnv* jni) {
+  static const char* const hidden[] = {"mt", "ancestors", "cpool_data", "methods", "extra"};
+  jclass classClass = (*jni)->FindClass(jni, "java/lang/Class");
+  jint count = 0;
+  jfieldID* fields = NULL;
+  jvmtiError error = (*debugger)->GetClassFields(debugger, classClass, &count, &fields);
+  int shown = 0;
+  for (jint i = 0; i < count; i++) {
+    char* name = NULL;
+    (*debugger)->GetFieldName(debugger, classClass, fields[i], &name, NULL, NULL);
+    for (size_t k = 0; k < sizeof hidden / sizeof hidden[0]; k++) shown |= !strcmp(name, hidden[k]);
+    release(name);
+  }
+  release(fields);
+  record("Class fields %d, VM fields shown: %d", (int)error, shown);
+}
+
+JNIEXPORT void JNICALL Java_JvmtiDebugProgram_classes(JNIEnv* jni, jclass self,
+                                                      jobjectArray classes) {
+  debuggerEnv(jni);
+  jint loadedCount = 0, bootCount = 0;
+  jclass *loaded = NULL, *boot = NULL;
+  jvmtiError loadedError = (*debugger)->GetLoadedClasses(debugger, &loadedCount, &loaded);
+  jvmtiError bootError = (*debugger)->GetClassLoaderClasses(debugger, NULL, &bootCount, &boot);
+  jclass stringClass = (*jni)->FindClass(jni, "java/lang/String");
+  record("loaded %d: program %d, String %d; boot %d: String %d, program %d", (int)loadedError,
+         listed(loaded, loadedCount, jni, self), listed(loaded, loadedCount, jni, stringClass),
+         (int)bootError, listed(boot, bootCount, jni, stringClass),
+         listed(boot, bootCount, jni, self));
+  release(loaded);
+  release(boot);
+  recordClassFields(jni);
+  for (jsize i = 0; i < (*jni)->GetArrayLength(jni, classes); i++) {
+    jclass cls = (jclass)(*jni)->GetObjectArrayElement(jni, classes, i);
+    char signature[256], *source = NULL, *extension = NULL;
+    jint status = 0, modifiers = 0, minor = -1, major = -1;
+    jboolean interface = 0, array = 0, modifiable = 0;
+    jobject loader = NULL;
+    signatureOf(cls, signature, sizeof signature);
+    jvmtiError sourceError = (*debugger)->GetSourceFileName(debugger, cls, &source);
+    (*debugger)->GetClassStatus(debugger, cls, &status);
+    (*debugger)->GetClassModifiers(debugger, cls, &modifiers);
+    (*debugger)->IsInterface(debugger, cls, &interface);
+    (*debugger)->IsArrayClass(debugger, cls, &array);
+    (*debugger)->IsModifiableClass(debugger, cls, &modifiable);
+    (*debugger)->GetClassLoader(debugger, cls, &loader);
+    jvmtiError versionError = (*debugger)->GetClassVersionNumbers(debugger, cls, &minor, &major);
+    jvmtiError extensionError = (*debugger)->GetSourceDebugExtension(debugger, cls, &extension);
+    record(
+        "%s: source %s, status %d, modifiers 0x%x, interface %d, array %d, modifiable %d, "
+        "loader %s, version %d %d.%d, debug extension %d",
+        signature, sourceError == JVMTI_ERROR_NONE ? source : "-", (int)status, (unsigned)modifiers,
+        interface, array, modifiable, loader == NULL ? "boot" : "app", (int)versionError,
+        (int)major, (int)minor, (int)extensionError);
+    release(source);
+    if (i == 4) recordMembers(jni, cls);
+  }
+  record("null class: %d, null pointer: %d",
+         (int)(*debugger)->GetClassStatus(debugger, NULL, &(jint){0}),
+         (int)(*debugger)->GetClassStatus(debugger, self, NULL));
+}
+
+static void recordLines(jmethodID method) {
+  jint count = 0;
+  jvmtiLineNumberEntry* lines = NULL;
+  jvmtiError error = (*debugger)->GetLineNumberTable(debugger, method, &count, &lines);
+  char line[512] = "";
+  for (jint i = 0; error == JVMTI_ERROR_NONE && i < count; i++) {
+    snprintf(line + strlen(line), sizeof line - strlen(line), " %d@%d", (int)lines[i].line_number,
+             (int)lines[i].start_location);
+  }
+  release(lines);
+  record("  lines %d:%s", (int)error, line);
+}
+
+static void recordLocals(jmethodID method) {
+  jint count = 0;
+  jvmtiLocalVariableEntry* locals = NULL;
+  jvmtiError error = (*debugger)->GetLocalVariableTable(debugger, method, &count, &locals);
+  char line[512] = "";
+  for (jint i = 0; error == JVMTI_ERROR_NONE && i < count; i++) {
+    jvmtiLocalVariableEntry* v = &locals[i];
+    snprintf(line + strlen(line), sizeof line - strlen(line), " %s:%s@%d[%d+%d]%s%s", v->name,
+             v->signature, (int)v->slot, (int)v->start_location, (int)v->length,
+             v->generic_signature != NULL ? ":" : "",
+             v->generic_signature != NULL ? v->generic_signature : "");
+    release(v->name);
+    release(v->signature);
+    release(v->generic_signature);
+  }
+  release(locals);
+  record("  locals %d:%s", (int)error, line);
+}
+
+JNIEXPORT void JNICALL Java_JvmtiDebugProgram_methods(JNIEnv* jni, jclass self, jclass owner,
+                                                      jobjectArray namesAndSignatures) {
+  (void)self;
+  debuggerEnv(jni);
+  for (jsize i = 0; i + 1 < (*jni)->GetArrayLength(jni, namesAndSignatures); i += 2) {
+    jstring n = (jstring)(*jni)->GetObjectArrayElement(jni, namesAndSignatures, i);
+    jstring s = (jstring)(*jni)->GetObjectArrayElement(jni, namesAndSignatures, i + 1);
+    const char* name = (*jni)->GetStringUTFChars(jni, n, NULL);
+    const char* signature = (*jni)->GetStringUTFChars(jni, s, NULL);
+    jmethodID method = (*jni)->GetMethodID(jni, owner, name, signature);
+    if (method == NULL) {
+      (*jni)->ExceptionClear(jni);
+      method = (*jni)->GetStaticMethodID(jni, owner, name, signature);
+    }
+    char* generic = NULL;
+    jint modifiers = 0, argumentsSize = -2, maxLocals = -2, codeLength = 0;
+    jlocation start = -1, end = -1;
+    jboolean isNative = 0, obsolete = 1;
+    jclass declaring = NULL;
+    unsigned char* code = NULL;
+    (*debugger)->GetMethodName(debugger, method, NULL, NULL, &generic);
+    (*debugger)->GetMethodModifiers(debugger, method, &modifiers);
+    (*debugger)->GetMethodDeclaringClass(debugger, method, &declaring);
+    jvmtiError sizeError = (*debugger)->GetArgumentsSize(debugger, method, &argumentsSize);
+    jvmtiError localsError = (*debugger)->GetMaxLocals(debugger, method, &maxLocals);
+    jvmtiError locationError = (*debugger)->GetMethodLocation(debugger, method, &start, &end);
+    jvmtiError codeError = (*debugger)->GetBytecodes(debugger, method, &codeLength, &code);
+    (*debugger)->IsMethodNative(debugger, method, &isNative);
+    (*debugger)->IsMethodObsolete(debugger, method, &obsolete);
+    char declaringName[128];
+    signatureOf(declaring, declaringName, sizeof declaringName);
+    record(
+        "%s%s: generic %s, modifiers 0x%x, in %s, arguments %d/%d, max locals %d/%d, "
+        "location %d %d-%d, code %d first 0x%02x, native %d, obsolete %d",
+        name, signature, generic != NULL ? generic : "-", (unsigned)modifiers, declaringName,
+        (int)sizeError, (int)argumentsSize, (int)localsError, (int)maxLocals, (int)locationError,
+        (int)start, (int)end, (int)codeError,
+        codeError == JVMTI_ERROR_NONE && codeLength > 0 ? code[0] : 0, isNative, obsolete);
+    release(generic);
+    release(code);
+    recordLines(method);
+    recordLocals(method);
+    (*jni)->ReleaseStringUTFChars(jni, n, name);
+    (*jni)->ReleaseStringUTFChars(jni, s, signature);
+  }
+}
+
+/* The line of a location in a method, -1 when the method has no line table. */
+static int lineOf(jmethodID method, jlocation location) {
+  jint count = 0;
+  jvmtiLineNumberEntry* lines = NULL;
+  int line = -1;
+  if ((*debugger)->GetLineNumberTable(debugger, method, &count, &lines) != JVMTI_ERROR_NONE)
+    return -1;
+  for (jint i = 0; i < count; i++) {
+    if (lines[i].start_location <= location) line = (int)lines[i].line_number;
+  }
+  release(lines);
+  return line;
+}
+
+static void methodLabel(jmethodID method, char* buffer, size_t size) {
+  char* name = NULL;
+  (*debugger)->GetMethodName(debugger, method, &name, NULL, NULL);
+  snprintf(buffer, size, "%s", name != NULL ? name : "-");
+  release(name);
+}
+
+static void frameText(jmethodID method, jlocation location, char* buffer, size_t size) {
+  char *name = NULL, *classSignature = NULL;
+  jclass declaring = NULL;
+  (*debugger)->GetMethodName(debugger, method, &name, NULL, NULL);
+  (*debugger)->GetMethodDeclaringClass(debugger, method, &declaring);
+  (*debugger)->GetClassSignature(debugger, declaring, &classSignature, NULL);
+  snprintf(buffer, size, "%s.%s:%d", classSignature, name, lineOf(method, location));
+  release(name);
+  release(classSignature);
+}
+
+/* The calling thread's frames down to main, each as class, method and line. */
+JNIEXPORT void JNICALL Java_JvmtiDebugProgram_where(JNIEnv* jni, jclass self, jstring label) {
+  (void)self;
+  debuggerEnv(jni);
+  jvmtiFrameInfo frames[16];
+  jint count = 0, total = 0;
+  jvmtiError error = (*debugger)->GetStackTrace(debugger, NULL, 0, 16, frames, &count);
+  (*debugger)->GetFrameCount(debugger, NULL, &total);
+  const char* text = (*jni)->GetStringUTFChars(jni, label, NULL);
+  record("where %s: %d, all frames listed %d", text, (int)error, count == total);
+  (*jni)->ReleaseStringUTFChars(jni, label, text);
+  for (jint i = 0; i < count; i++) {
+    char line[256];
+    frameText(frames[i].method, frames[i].location, line, sizeof line);
+    jmethodID method = NULL;
+    jlocation location = -2;
+    (*debugger)->GetFrameLocation(debugger, NULL, i, &method, &location);
+    record("  %s%s", line,
+           method == frames[i].method && location == frames[i].location ? "" : " (differs)");
+    if (strstr(line, ".main:") != NULL) break;
+  }
+  jvmtiFrameInfo bottom[2];
+  jint bottomCount = 0;
+  jvmtiError bottomError = (*debugger)->GetStackTrace(debugger, NULL, -1, 2, bottom, &bottomCount);
+  char bottomText[256] = "-";
+  if (bottomError == JVMTI_ERROR_NONE && bottomCount > 0)
+    frameText(bottom[0].method, bottom[0].location, bottomText, sizeof bottomText);
+  jmethodID method = NULL;
+  jlocation location = 0;
+  record("  from -1: %d %d %s; from the count: %d; past the end: %d; negative max: %d",
+         (int)bottomError, (int)bottomCount, bottomText,
+         (int)(*debugger)->GetStackTrace(debugger, NULL, total, 2, bottom, &bottomCount),
+         (int)(*debugger)->GetFrameLocation(debugger, NULL, total, &method, &location),
+         (int)(*debugger)->GetStackTrace(debugger, NULL, 0, -1, bottom, &bottomCount));
+}
+
+/* The locals of inspect, the native's caller, read and one of them changed. */
+JNIEXPORT void JNICALL Java_JvmtiDebugProgram_locals(JNIEnv* jni, jclass self, jobject text) {
+  (void)self;
+  debuggerEnv(jni);
+  jint count = 0, scale = 0;
+  jlong big = 0;
+  jfloat f = 0;
+  jdouble d = 0;
+  jobject object = NULL, instance = NULL, selfLocal = NULL;
+  jvmtiError errors[7];
+  errors[0] = (*debugger)->GetLocalInt(debugger, NULL, 1, 1, &count);
+  errors[1] = (*debugger)->GetLocalLong(debugger, NULL, 1, 2, &big);
+  errors[2] = (*debugger)->GetLocalFloat(debugger, NULL, 1, 4, &f);
+  errors[3] = (*debugger)->GetLocalDouble(debugger, NULL, 1, 5, &d);
+  errors[4] = (*debugger)->GetLocalObject(debugger, NULL, 1, 7, &object);
+  errors[5] = (*debugger)->GetLocalInstance(debugger, NULL, 1, &instance);
+  errors[6] = (*debugger)->GetLocalObject(debugger, NULL, 1, 8, &selfLocal);
+  jclass cls = (*jni)->GetObjectClass(jni, instance);
+  jfieldID scaleField = (*jni)->GetFieldID(jni, cls, "scale", "I");
+  scale = (*jni)->GetIntField(jni, instance, scaleField);
+  record(
+      "locals %d %d %d %d %d %d %d: count %d, big %lld, f %.2f, d %.2f, text %s, this %d, "
+      "self %d, scale %d",
+      errors[0], errors[1], errors[2], errors[3], errors[4], errors[5], errors[6], (int)count,
+      (long long)big, (double)f, d, (*jni)->IsSameObject(jni, object, text) ? "same" : "other",
+      instance != NULL, (*jni)->IsSameObject(jni, selfLocal, instance), (int)scale);
+  record("  int from long: %d, slot beyond: %d, native frame: %d, no such frame: %d",
+         (int)(*debugger)->GetLocalInt(debugger, NULL, 1, 2, &count),
+         (int)(*debugger)->GetLocalInt(debugger, NULL, 1, 99, &count),
+         (int)(*debugger)->GetLocalInt(debugger, NULL, 0, 0, &count),
+         (int)(*debugger)->GetLocalInt(debugger, NULL, 1000, 0, &count));
+  record("  set count: %d, set long into it: %d",
+         (int)(*debugger)->SetLocalInt(debugger, NULL, 1, 1, 14),
+         (int)(*debugger)->SetLocalLong(debugger, NULL, 1, 1, 7));
+}
+
+/* A thread suspended in a tight loop stands at the loop's line. */
+JNIEXPORT void JNICALL Java_JvmtiDebugProgram_suspendedAt(JNIEnv* jni, jclass self,
+                                                          jthread thread) {
+  (void)self;
+  debuggerEnv(jni);
+  jvmtiError suspendError = (*debugger)->SuspendThread(debugger, thread);
+  jmethodID method = NULL;
+  jlocation location = -1;
+  jvmtiError error = (*debugger)->GetFrameLocation(debugger, thread, 0, &method, &location);
+  char text[256] = "-";
+  if (error == JVMTI_ERROR_NONE) frameText(method, location, text, sizeof text);
+  record("suspended spinner %d: %d %s", (int)suspendError, (int)error, text);
+  jthread threads[2] = {thread, NULL};
+  (*debugger)->GetCurrentThread(debugger, &threads[1]);
+  jvmtiStackInfo* infos = NULL;
+  error = (*debugger)->GetThreadListStackTraces(debugger, 2, threads, 1, &infos);
+  if (error == JVMTI_ERROR_NONE) {
+    frameText(infos[0].frame_buffer[0].method, infos[0].frame_buffer[0].location, text,
+              sizeof text);
+    char name[64];
+    methodLabel(infos[1].frame_buffer[0].method, name, sizeof name);
+    record("  thread list: %s, suspended %d, %d frame; caller %s, %d frame", text,
+           (infos[0].state & JVMTI_THREAD_STATE_SUSPENDED) != 0, (int)infos[0].frame_count, name,
+           (int)infos[1].frame_count);
+    release(infos);
+  } else {
+    record("  thread list: %d", (int)error);
+  }
+  (*debugger)->ResumeThread(debugger, thread);
+}
+
+/* ---- Breakpoints, stepping and popped frames ------------------------------------------------ */
+
+static jvmtiEnv* second; /* a second environment that sets breakpoints too */
+enum { MAX_BREAKPOINTS = 8 };
+static struct {
+  jmethodID method;
+  jlocation location;
+} breakpoints[MAX_BREAKPOINTS];
+static int breakpointCount;
+static jlocation changingLocation = -1;
+static char steppedLines[256];
+static int lastSteppedLine = -1;
+
+/* At the sum loop's body the locals are read; at its return the total is changed. */
+static void JNICALL onBreakpoint(jvmtiEnv* env, JNIEnv* jni, jthread thread, jmethodID method,
+                                 jlocation location) {
+  (void)jni;
+  char text[256];
+  frameText(method, location, text, sizeof text);
+  const char* who = env == debugger ? "first" : "second";
+  if (strstr(text, ".sum:") == NULL) {
+    record("breakpoint (%s) %s", who, text);
+    return;
+  }
+  jint n = -1, total = -1, i = -1;
+  (*debugger)->GetLocalInt(debugger, thread, 0, 0, &n);
+  (*debugger)->GetLocalInt(debugger, thread, 0, 1, &total);
+  jvmtiError iError = (*debugger)->GetLocalInt(debugger, thread, 0, 2, &i);
+  if (location == changingLocation) {
+    record("breakpoint (%s) %s n %d total %d, set total: %d", who, text, (int)n, (int)total,
+           (int)(*debugger)->SetLocalInt(debugger, thread, 0, 1, 100));
+  } else {
+    record("breakpoint (%s) %s n %d total %d i %d (%d)", who, text, (int)n, (int)total, (int)i,
+           (int)iError);
+  }
+}
+
+static void JNICALL onSingleStep(jvmtiEnv* env, JNIEnv* jni, jthread thread, jmethodID method,
+                                 jlocation location) {
+  (void)env;
+  (void)jni;
+  (void)thread;
+  char name[64];
+  methodLabel(method, name, sizeof name);
+  if (strcmp(name, "stepped") != 0) return;
+  int line = lineOf(method, location);
+  if (line == lastSteppedLine) return;
+  lastSteppedLine = line;
+  snprintf(steppedLines + strlen(steppedLines), sizeof steppedLines - strlen(steppedLines), " %d",
+           line);
+}
+
+static void JNICALL onFramePop(jvmtiEnv* env, JNIEnv* jni, jthread thread, jmethodID method,
+                               jboolean byException) {
+  (void)env;
+  (void)jni;
+  (void)thread;
+  char name[64];
+  methodLabel(method, name, sizeof name);
+  record("frame pop of %s, by exception %d", name, byException);
+}
+
+static void debuggerEvents(JNIEnv* jni) {
+  static int ready;
+  debuggerEnv(jni);
+  if (ready) return;
+  ready = 1;
+  jvmtiEventCallbacks callbacks;
+  memset(&callbacks, 0, sizeof callbacks);
+  callbacks.Breakpoint = onBreakpoint;
+  callbacks.SingleStep = onSingleStep;
+  callbacks.FramePop = onFramePop;
+  (*debugger)->SetEventCallbacks(debugger, &callbacks, (jint)sizeof callbacks);
+  (*debugger)->SetEventNotificationMode(debugger, JVMTI_ENABLE, JVMTI_EVENT_BREAKPOINT, NULL);
+  (*debugger)->SetEventNotificationMode(debugger, JVMTI_ENABLE, JVMTI_EVENT_FRAME_POP, NULL);
+  JavaVM* vm = NULL;
+  (*jni)->GetJavaVM(jni, &vm);
+  (*vm)->GetEnv(vm, (void**)&second, JVMTI_VERSION_1_2);
+  jvmtiCapabilities wanted;
+  memset(&wanted, 0, sizeof wanted);
+  wanted.can_generate_breakpoint_events = 1;
+  (*second)->AddCapabilities(second, &wanted);
+  (*second)->SetEventCallbacks(second, &callbacks, (jint)sizeof callbacks);
+  (*second)->SetEventNotificationMode(second, JVMTI_ENABLE, JVMTI_EVENT_BREAKPOINT, NULL);
+}
+
+/* The first location of a line in a method. */
+static jlocation lineStart(jmethodID method, jint line) {
+  jint count = 0;
+  jvmtiLineNumberEntry* lines = NULL;
+  jlocation location = -1;
+  (*debugger)->GetLineNumberTable(debugger, method, &count, &lines);
+  for (jint i = 0; i < count; i++) {
+    if (lines[i].line_number == line && (location < 0 || lines[i].start_location < location))
+      location = lines[i].start_location;
+  }
+  release(lines);
+  return location;
+}
+
+static int patched(jmethodID method, jlocation location) {
+  jint count = 0;
+  unsigned char* code = NULL;
+  (*debugger)->GetBytecodes(debugger, method, &count, &code);
+  int shows = location < count && code[location] == 0xca;
+  release(code);
+  return shows;
+}
+
+JNIEXPORT void JNICALL Java_JvmtiDebugProgram_breakAt(JNIEnv* jni, jclass self, jclass owner,
+                                                      jstring name, jstring signature, jint line,
+                                                      jboolean changing) {
+  (void)self;
+  debuggerEvents(jni);
+  const char* n = (*jni)->GetStringUTFChars(jni, name, NULL);
+  const char* s = (*jni)->GetStringUTFChars(jni, signature, NULL);
+  jmethodID method = (*jni)->GetMethodID(jni, owner, n, s);
+  if (method == NULL) {
+    (*jni)->ExceptionClear(jni);
+    method = (*jni)->GetStaticMethodID(jni, owner, n, s);
+  }
+  jlocation location = lineStart(method, line);
+  jvmtiError error = (*debugger)->SetBreakpoint(debugger, method, location);
+  jlocation start = 0, end = 0;
+  (*debugger)->GetMethodLocation(debugger, method, &start, &end);
+  record("break at %s:%d (%d): %d, again: %d, past the end: %d, shown as breakpoint: %d", n,
+         (int)line, (int)location, (int)error,
+         (int)(*debugger)->SetBreakpoint(debugger, method, location),
+         (int)(*debugger)->SetBreakpoint(debugger, method, end + 1), patched(method, location));
+  if (breakpointCount < MAX_BREAKPOINTS) {
+    breakpoints[breakpointCount].method = method;
+    breakpoints[breakpointCount++].location = location;
+  }
+  (*jni)->ReleaseStringUTFChars(jni, name, n);
+  (*jni)->ReleaseStringUTFChars(jni, signature, s);
+  if (changing) {
+    changingLocation = location;
+    record("second environment sets it: %d",
+           (int)(*second)->SetBreakpoint(second, method, location));
+  }
+}
+
+/* Both environments clear theirs; the opcode is back only after the last one. */
+JNIEXPORT void JNICALL Java_JvmtiDebugProgram_clearBreakpoints(JNIEnv* jni, jclass self) {
+  (void)self;
+  (void)jni;
+  for (int i = 0; i < breakpointCount; i++) {
+    jmethodID method = breakpoints[i].method;
+    jlocation location = breakpoints[i].location;
+    char name[64];
+    methodLabel(method, name, sizeof name);
+    jvmtiError error = (*debugger)->ClearBreakpoint(debugger, method, location);
+    jvmtiError again = (*debugger)->ClearBreakpoint(debugger, method, location);
+    jvmtiError other = (*second)->ClearBreakpoint(second, method, location);
+    record("clear %s@%d: %d, again: %d, second environment: %d", name, (int)location, (int)error,
+           (int)again, (int)other);
+  }
+  jclass cls = (*jni)->FindClass(jni, "JvmtiDebugProgram");
+  jmethodID nativeMethod = (*jni)->GetStaticMethodID(jni, cls, "clearBreakpoints", "()V");
+  record("native method: %d", (int)(*debugger)->SetBreakpoint(debugger, nativeMethod, 0));
+}
+
+JNIEXPORT void JNICALL Java_JvmtiDebugProgram_step(JNIEnv* jni, jclass self, jboolean on) {
+  (void)self;
+  debuggerEvents(jni);
+  jvmtiError error = (*debugger)->SetEventNotificationMode(
+      debugger, on ? JVMTI_ENABLE : JVMTI_DISABLE, JVMTI_EVENT_SINGLE_STEP, NULL);
+  if (!on) record("stepped lines%s (%d)", steppedLines, (int)error);
+  else if (error != JVMTI_ERROR_NONE) record("stepping: %d", (int)error);
+}
+
+JNIEXPORT void JNICALL Java_JvmtiDebugProgram_notifyPop(JNIEnv* jni, jclass self) {
+  (void)self;
+  debuggerEvents(jni);
+  record("notify pop: %d, again: %d, of the native frame: %d, beyond: %d",
+         (int)(*debugger)->NotifyFramePop(debugger, NULL, 1),
+         (int)(*debugger)->NotifyFramePop(debugger, NULL, 1),
+         (int)(*debugger)->NotifyFramePop(debugger, NULL, 0),
+         (int)(*debugger)->NotifyFramePop(debugger, NULL, 1000));
+}
+
+JNIEXPORT void JNICALL Java_JvmtiDebugProgram_popFrame(JNIEnv* jni, jclass self, jthread thread,
+                                                       jboolean suspend) {
+  (void)self;
+  debuggerEnv(jni);
+  if (!suspend) {
+    record("pop a running thread: %d, the calling thread: %d",
+           (int)(*debugger)->PopFrame(debugger, thread),
+           (int)(*debugger)->PopFrame(debugger, NULL));
+    return;
+  }
+  jvmtiError suspendError = (*debugger)->SuspendThread(debugger, thread);
+  jmethodID method = NULL;
+  jlocation location = 0;
+  (*debugger)->GetFrameLocation(debugger, thread, 0, &method, &location);
+  char text[256];
+  frameText(method, location, text, sizeof text);
+  jvmtiError error = (*debugger)->PopFrame(debugger, thread);
+  record("pop %s (suspended %d): %d, again: %d", text, (int)suspendError, (int)error,
+         (int)(*debugger)->PopFrame(debugger, thread));
+}
+
+JNIEXPORT void JNICALL Java_JvmtiDebugProgram_resume(JNIEnv* jni, jclass self, jthread thread) {
+  (void)self;
+  debuggerEnv(jni);
+  (*debugger)->ResumeThread(debugger, thread);
+}
