@@ -17,7 +17,7 @@ public class JvmtiDebugProgram {
     /* A breakpoint at the line; at a changing one both environments stop and the total is set. */
     static native void breakAt(Class<?> owner, String name, String signature, int line,
         boolean changing);
-    static native void clearBreakpoints();
+    static native void clearBreakpoints(boolean second);
     static native void step(boolean on);
     static native void notifyPop();
     static native void popFrame(Thread thread, boolean suspend);
@@ -152,11 +152,16 @@ public class JvmtiDebugProgram {
         list.add(1);
         list.add(2);
         log("sum with breakpoints " + sum(3) + ", list " + list);
-        clearBreakpoints();
+        clearBreakpoints(false);
+        log("sum with the second environment's breakpoint " + sum(3));
+        clearBreakpoints(true);
         log("sum without breakpoints " + sum(3));
+        breakAt(JvmtiDebugProgram.class, "stepped", "(I)I", 105, false);
         step(true);
         int s = stepped(3);
         step(false);
+        clearBreakpoints(false);
+        clearBreakpoints(true);
         log("stepped " + s);
         log("popped " + popped(1));
         popping();

@@ -1249,6 +1249,23 @@ static jlocation changingLocation = -1;
 static char steppedLines[256];
 static int lastSteppedLine = -1;
 
+static jlocation lastSteppedLocation = -1;
+
+/* Lines of stepped as they change; a second step at one location is noted, as is a breakpoint. */
+static void noteStep(jmethodID method, jlocation location, const char* what) {
+  char name[64];
+  methodLabel(method, name, sizeof name);
+  if (strcmp(name, "stepped") != 0) return;
+  int line = lineOf(method, location);
+  const char* note = "";
+  if (*what == 0 && location == lastSteppedLocation) note = " again";
+  else if (*what == 0 && line == lastSteppedLine) return;
+  lastSteppedLine = line;
+  lastSteppedLocation = location;
+  snprintf(steppedLines + strlen(steppedLines), sizeof steppedLines - strlen(steppedLines),
+           " %s%d%s", what, line, note);
+}
+
 /* At the sum loop's body the locals are read; at its return the total is changed. */
 static void JNICALL onBreakpoint(jvmtiEnv* env, JNIEnv* jni, jthread thread, jmethodID method,
                                  jlocation location) {
@@ -1256,6 +1273,10 @@ static void JNICALL onBreakpoint(jvmtiEnv* env, JNIEnv* jni, jthread thread, jme
   char text[256];
   frameText(method, location, text, sizeof text);
   const char* who = env == debugger ? "first" : "second";
+  if (strstr(text, ".stepped:") != NULL) {
+    noteStep(method, location, "breakpoint ");
+    return;
+  }
   if (strstr(text, ".sum:") == NULL) {
     record("breakpoint (%s) %s", who, text);
     return;
@@ -1278,14 +1299,7 @@ static void JNICALL onSingleStep(jvmtiEnv* env, JNIEnv* jni, jthread thread, jme
   (void)env;
   (void)jni;
   (void)thread;
-  char name[64];
-  methodLabel(method, name, sizeof name);
-  if (strcmp(name, "stepped") != 0) return;
-  int line = lineOf(method, location);
-  if (line == lastSteppedLine) return;
-  lastSteppedLine = line;
-  snprintf(steppedLines + strlen(steppedLines), sizeof steppedLines - strlen(steppedLines), " %d",
-           line);
+  noteStep(method, location, "");
 }
 
 static void JNICALL onFramePop(jvmtiEnv* env, JNIEnv* jni, jthread thread, jmethodID method,
@@ -1378,23 +1392,28 @@ JNIEXPORT void JNICALL Java_JvmtiDebugProgram_breakAt(JNIEnv* jni, jclass self, 
   }
 }
 
-/* Both environments clear theirs; the opcode is back only after the last one. */
-JNIEXPORT void JNICALL Java_JvmtiDebugProgram_clearBreakpoints(JNIEnv* jni, jclass self) {
+/* One environment clears its breakpoints, then the other: the opcode is back only after the
+ * last one. */
+JNIEXPORT void JNICALL Java_JvmtiDebugProgram_clearBreakpoints(JNIEnv* jni, jclass self,
+                                                               jboolean inSecond) {
   (void)self;
-  (void)jni;
+  jvmtiEnv* env = inSecond ? second : debugger;
   for (int i = 0; i < breakpointCount; i++) {
     jmethodID method = breakpoints[i].method;
     jlocation location = breakpoints[i].location;
     char name[64];
     methodLabel(method, name, sizeof name);
-    jvmtiError error = (*debugger)->ClearBreakpoint(debugger, method, location);
-    jvmtiError again = (*debugger)->ClearBreakpoint(debugger, method, location);
-    jvmtiError other = (*second)->ClearBreakpoint(second, method, location);
-    record("clear %s@%d: %d, again: %d, second environment: %d", name, (int)location, (int)error,
-           (int)again, (int)other);
+    jvmtiError error = (*env)->ClearBreakpoint(env, method, location);
+    if (error != JVMTI_ERROR_NOT_FOUND || !inSecond)
+      record("clear %s@%d in the %s: %d, again: %d", name, (int)location,
+             inSecond ? "second" : "first", (int)error,
+             (int)(*env)->ClearBreakpoint(env, method, location));
   }
-  jclass cls = (*jni)->FindClass(jni, "JvmtiDebugProgram");
-  jmethodID nativeMethod = (*jni)->GetStaticMethodID(jni, cls, "clearBreakpoints", "()V");
+  if (inSecond) {
+    breakpointCount = 0;
+    return;
+  }
+  jmethodID nativeMethod = (*jni)->GetStaticMethodID(jni, self, "clearBreakpoints", "(Z)V");
   record("native method: %d", (int)(*debugger)->SetBreakpoint(debugger, nativeMethod, 0));
 }
 
