@@ -17,6 +17,7 @@
 #include "tarvosa/invoke.h"
 #include "tarvosa/java_call_adapters.h"
 #include "tarvosa/java_stack.h"
+#include "tarvosa/jvmti_hooks.h"
 #include "tarvosa/monitor.h"
 #include "tarvosa/native_invoke.h"
 #include "tarvosa/vm.h"
@@ -532,6 +533,27 @@ TEST_F(Interpreter, IllegalOpcodesThrowInternalErrorWithTheOpcode) {
 TEST_F(Interpreter, ABreakpointOpcodeWithoutItsRecordIsAFatalStop) {
   TarvosaObject m = rawProgram("()V", 0, {0xca, 0xb1});
   EXPECT_DEATH(call(m, {}, 0), "do_breakpoint");
+}
+
+// The tool's lookup finds no record because the breakpoint was cleared while the opcode waited
+// for it: the instruction written back there runs instead, here a return.
+static void* clearedWhileWaiting(TarvosaThreadContext*, int32_t at, TarvosaObject method) {
+  tarvosaClass_setBytecodeAt(method, at, 0xb1);
+  return NULL;
+}
+
+TEST_F(Interpreter, ABreakpointClearedMeanwhileRunsTheInstructionWrittenBack) {
+  TarvosaObject m = rawProgram("()V", 0, {0xca, kIllegal});
+  TarvosaToolHooks saved = tarvosaHooks_tools;
+  tarvosaHooks_tools.findBreakpoint = clearedWhileWaiting;
+  v.vm->jvmtiEnabled = 1;
+  ct->jvmtiState[TARVOSA_JVMTI_EVENTS_DISABLED] = 1;
+  call(m, {}, 0);
+  v.vm->jvmtiEnabled = 0;
+  ct->jvmtiState[TARVOSA_JVMTI_EVENTS_DISABLED] = 0;
+  tarvosaHooks_tools = saved;
+  EXPECT_EQ(thrown, nullptr);
+  EXPECT_EQ(tarvosaClass_bytecodeAt(ct, m, 0), 0xb1);
 }
 
 // ---- The VM's own field opcodes -----------------------------------------------------------
