@@ -135,8 +135,10 @@ TarvosaObject tarvosaAlloc_areaStackEntry(TarvosaThreadContext* ct, int32_t i) {
   return tarvosaArray_getRef(stack, i);
 }
 
+// The heap's own area on the stack means allocation on the heap: no area.
 void tarvosaAlloc_refreshCurrentArea(TarvosaThreadContext* ct) {
-  ct->allocationArea = tarvosaAlloc_areaStackEntry(ct, tarvosaAlloc_areaStackDepth(ct) - 1);
+  TarvosaObject top = tarvosaAlloc_areaStackEntry(ct, tarvosaAlloc_areaStackDepth(ct) - 1);
+  ct->allocationArea = top == ct->heap->areas[0] ? NULL : top;
 }
 
 // The area a new stack array goes to: the Thread object's own area, unless that is the heap.

@@ -1,16 +1,10 @@
 // Natives of com.orvel.tarvosa.realtime.LowLevelRTSJ: heap facts, the no-heap flag, the current
 // memory area and asynchronous interruption for the real-time classes.
-#include <string.h>
-
-#include "tarvosa/class.h"
-#include "tarvosa/error.h"
 #include "tarvosa/exception.h"
 #include "tarvosa/heap.h"
 #include "tarvosa/interpreter.h"
-#include "tarvosa/java_stack.h"
 #include "tarvosa/monitor.h"
 #include "tarvosa/object.h"
-#include "tarvosa/utf8.h"
 #include "tarvosa/vm.h"
 
 // Bytes of one heap block.
@@ -82,43 +76,4 @@ Tar_com_orvel_tarvosa_realtime_LowLevelRTSJ_throwPendingAsynchronouslyInterrupte
     return;
   }
   tarvosaException_throw(ct, pending);
-}
-
-// Reference <-> int forge references: only the VM's own classes may call them, boot classes of
-// com/orvel/ and javax/realtime/. The caller is the frame that invoked the native; reflection
-// and method handles put a frame of their own classes there, so they are refused too.
-static const char* const OWN_PACKAGES[] = {"com/orvel/", "javax/realtime/"};
-// Longest prefix of OWN_PACKAGES with its NUL.
-constexpr int32_t OWN_PACKAGE_BYTES = 16;
-
-static int isOwnClass(TarvosaThreadContext* ct, TarvosaObject cls) {
-  if (tarvosaClass_loader(cls) != NULL) return 0;
-  char prefix[OWN_PACKAGE_BYTES];
-  tarvosaUTF8_toCString(ct, tarvosaClass_name(cls), 0, OWN_PACKAGE_BYTES - 1, prefix,
-                        OWN_PACKAGE_BYTES);
-  for (const char* own : OWN_PACKAGES) {
-    if (strncmp(prefix, own, strlen(own)) == 0) return 1;
-  }
-  return 0;
-}
-
-static void checkOwnCaller(TarvosaThreadContext* ct) {
-  TarvosaObject method =
-      ct->frameIndex == TARVOSA_NO_FRAME ? NULL : tarvosaFrame_method(ct, ct->frameIndex);
-  if (method == NULL || !isOwnClass(ct, tarvosaClass_memberClass(method))) {
-    tarvosaException_throwNew(ct, tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_ILLEGAL_ACCESS_ERROR),
-                              tarvosaString_format(ct, "reserved for the VM's own classes"));
-  }
-}
-
-extern "C" int32_t Tar_com_orvel_tarvosa_realtime_LowLevelRTSJ_obj2int(TarvosaThreadContext* ct,
-                                                                       TarvosaObject object) {
-  checkOwnCaller(ct);
-  return static_cast<int32_t>(tarvosaGC_toWord(object));
-}
-
-extern "C" TarvosaObject Tar_com_orvel_tarvosa_realtime_LowLevelRTSJ_int2obj(
-    TarvosaThreadContext* ct, int32_t reference) {
-  checkOwnCaller(ct);
-  return tarvosaGC_toBlock(static_cast<TarvosaWord>(reference));
 }

@@ -6,6 +6,7 @@
 #include "tarvosa/class.h"
 #include "tarvosa/exception.h"
 #include "tarvosa/heap.h"
+#include "tarvosa/interpreter.h"
 #include "tarvosa/monitor.h"
 #include "tarvosa/object.h"
 #include "tarvosa/raw_memory.h"
@@ -176,10 +177,18 @@ extern "C" int32_t Tar_javax_realtime_MemoryArea_setMonitorControl(TarvosaThread
   return 1;
 }
 
+// Every thread leaves its unlimited allocation path, which would not give new objects the
+// ceiling, before the default changes.
 extern "C" void Tar_javax_realtime_MemoryArea_setDefaultMonitorCeilingPri(TarvosaThreadContext* ct,
                                                                           int32_t ceiling) {
   checkCeiling(ct, ceiling);
-  ct->vm->defaultCeilingPriority = ceiling;
+  TarvosaVMData* vm = ct->vm;
+  tarvosaInterpreter_monitorEnterOrThrow(ct, vm->poolMonitor);
+  for (int32_t i = 0; i < vm->threadTableUsed; i++) {
+    if (vm->threads[i] != NULL) vm->threads[i]->quotaUnlimited = 0;
+  }
+  vm->defaultCeilingPriority = ceiling;
+  tarvosaInterpreter_monitorExit(ct, vm->poolMonitor);
 }
 
 // A heap object becomes a permanent root of the collector and takes the immortal area's index;

@@ -241,6 +241,15 @@ static int32_t setSchedule(const TarvosaOSThread* record, int policy, int32_t pr
   return syscall(SYS_sched_setattr, id, &attributes, 0) == 0 ? 1 : failWith(errno);
 }
 
+int32_t tarvosaOS_threadCpuTime(TarvosaOSThread* record, int64_t* nanos) {
+  clockid_t clock;
+  struct timespec used;
+  if (pthread_getcpuclockid(record->handle, &clock) != 0 || clock_gettime(clock, &used) != 0)
+    return 0;
+  *nanos = (int64_t)used.tv_sec * 1000000000 + used.tv_nsec;
+  return 1;
+}
+
 int32_t tarvosaOS_threadSetPriority(TarvosaOSThread* record, int32_t nativePriority) {
   if (nativePriority <= TARVOSA_NATIVE_PRIORITY_NORMAL) return setSchedule(record, SCHED_OTHER, 0);
   if (tarvosaOS_refuseRealtimePriorities) return failWith(EPERM);

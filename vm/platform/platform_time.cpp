@@ -26,6 +26,15 @@ int64_t tarvosaTime_get(int32_t clock, int64_t* millis, int32_t* nanos) {
   return ms;
 }
 
+void tarvosaTime_resolution(int32_t clock, int64_t* millis, int32_t* nanos) {
+  struct timespec resolution;
+  if (clock == TARVOSA_CLOCK_WALL) clock_getres(CLOCK_REALTIME, &resolution);
+  else if (clock == TARVOSA_CLOCK_TICKS) clock_getres(CLOCK_MONOTONIC, &resolution);
+  else tarvosaError_fatalUnhandledCase();
+  *millis = (int64_t)resolution.tv_sec * 1000 + resolution.tv_nsec / NANOS_PER_MILLI;
+  *nanos = (int32_t)(resolution.tv_nsec % NANOS_PER_MILLI);
+}
+
 int32_t tarvosaTime_getHighResolutionTimestamp(uint64_t* out) {
   struct timespec now;
   if (clock_gettime(CLOCK_MONOTONIC, &now) != 0) return 0;

@@ -144,8 +144,6 @@ constexpr Position NATIVE_POSITIONS[] = {
      "(Ljava/lang/Object;Ljavax/realtime/Clock;JIZ)Z"},
     {"com/orvel/tarvosa/realtime/LowLevelRTSJ", 6, "throwPendingAsynchronouslyInterruptedException",
      "()V"},
-    {"com/orvel/tarvosa/realtime/LowLevelRTSJ", 7, "obj2int", "(Ljava/lang/Object;)I"},
-    {"com/orvel/tarvosa/realtime/LowLevelRTSJ", 8, "int2obj", "(I)Ljava/lang/Object;"},
     {"com/orvel/tarvosa/lang/VMInterface", 1, "isDebug", "()Z"},
     {"com/orvel/tarvosa/lang/VMInterface", 4, "hasJVMTI", "()Z"},
     {"com/orvel/tarvosa/lang/VMInterface", 5, "getTarget", "()Ljava/lang/String;"},

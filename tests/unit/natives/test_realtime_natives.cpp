@@ -24,8 +24,6 @@ TarvosaObject Tar_com_orvel_tarvosa_realtime_AllocationScopeStack_push0(TarvosaT
                                                                         TarvosaObject);
 int32_t Tar_com_orvel_tarvosa_realtime_LowLevelRTSJ_wait0(TarvosaThreadContext*, TarvosaObject,
                                                           TarvosaObject, int64_t, int32_t, int32_t);
-int32_t Tar_com_orvel_tarvosa_realtime_LowLevelRTSJ_obj2int(TarvosaThreadContext*, TarvosaObject);
-TarvosaObject Tar_com_orvel_tarvosa_realtime_LowLevelRTSJ_int2obj(TarvosaThreadContext*, int32_t);
 int32_t Tar_javax_realtime_MemoryArea_getMonitorControl(TarvosaThreadContext*, TarvosaObject);
 int32_t Tar_javax_realtime_MemoryArea_setMonitorControl(TarvosaThreadContext*, TarvosaObject,
                                                         int32_t);
@@ -165,45 +163,6 @@ TEST_F(RealtimeNatives, WaitChecksItsArgumentsAndTheMonitor) {
   EXPECT_TRUE(tarvosaMonitor_isOwner(ct, lock));
   tarvosaMonitor_exit(ct, lock);
   v.vm->slots[TARVOSA_SLOT_CLOCK_ID_INDEX] = 0;
-}
-
-// ---- Reference <-> int ------------------------------------------------------------------------
-
-// Only a frame of a boot class in the VM's own packages may forge references.
-TEST_F(RealtimeNatives, ReferenceIntConversionsServeOnlyTheVMsOwnClasses) {
-  TarvosaObject o = v.keep(tarvosaAlloc_allocByteArray(ct, 3));
-  const struct {
-    const char* cls;  // the calling frame's class, NULL: no frame
-    bool allowed;
-  } cases[] = {{"com/orvel/tarvosa/test/OwnCaller", true},
-               {"prog/Calls", false},
-               {"java/lang/Object", false},
-               {NULL, false}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.cls == NULL ? "no frame" : c.cls);
-    int32_t frame = ct->frameIndex;
-    TarvosaObject method = NULL;
-    if (c.cls != NULL) {
-      TarvosaObject cls = v.loaded(c.cls);
-      ASSERT_NE(cls, nullptr);
-      method = tarvosaClass_firstMethod(cls);
-      ASSERT_NE(method, nullptr);
-      ct->stackTop += tarvosaClass_methodMaxLocals(ct, method);
-      tarvosaInterpreter_pushFrame(ct, method, NULL, 0);
-    }
-    if (c.allowed) {
-      int32_t word = Tar_com_orvel_tarvosa_realtime_LowLevelRTSJ_obj2int(ct, o);
-      EXPECT_EQ(Tar_com_orvel_tarvosa_realtime_LowLevelRTSJ_int2obj(ct, word), o);
-    } else {
-      const char* refused = "reserved for the VM's own classes";
-      expectThrows([&] { Tar_com_orvel_tarvosa_realtime_LowLevelRTSJ_obj2int(ct, o); },
-                   TARVOSA_SLOT_ILLEGAL_ACCESS_ERROR, refused);
-      expectThrows([&] { Tar_com_orvel_tarvosa_realtime_LowLevelRTSJ_int2obj(ct, 0); },
-                   TARVOSA_SLOT_ILLEGAL_ACCESS_ERROR, refused);
-    }
-    if (method != NULL) tarvosaInterpreter_popFrame(ct, TYPE_ID_VOID);
-    EXPECT_EQ(ct->frameIndex, frame);
-  }
 }
 
 // ---- Raw memory and monitor ceilings ------------------------------------------------------

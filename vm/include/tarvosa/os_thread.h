@@ -69,6 +69,8 @@ pthread_t tarvosaOS_currentThreadId();
 // 1 when the OS accepted the native priority; 0 with the native last error (EPERM when the
 // process may not use real-time priorities).
 int32_t tarvosaOS_threadSetPriority(TarvosaOSThread* record, int32_t nativePriority);
+// The CPU time the thread has used, in nanoseconds: 1, or 0 when the OS cannot tell.
+int32_t tarvosaOS_threadCpuTime(TarvosaOSThread* record, int64_t* nanos);
 int32_t tarvosaOS_threadGetPriority(TarvosaOSThread* record, int32_t* out);
 // Test hook: while non-zero every real-time priority is refused with EPERM, as for a process
 // without the right to use them.
@@ -134,6 +136,8 @@ constexpr int32_t TARVOSA_CLOCK_TICKS = 1;
 int32_t tarvosaTime_init();
 // The milliseconds of clock; nanos (optional) receives the nanoseconds within the millisecond.
 int64_t tarvosaTime_get(int32_t clock, int64_t* millis, int32_t* nanos);
+// The resolution of clock as milliseconds and nanoseconds within the millisecond.
+void tarvosaTime_resolution(int32_t clock, int64_t* millis, int32_t* nanos);
 // The performance counter: monotonic nanoseconds. 1, or 0 when the clock failed.
 int32_t tarvosaTime_getHighResolutionTimestamp(uint64_t* out);
 constexpr int64_t TARVOSA_TIMESTAMP_FREQUENCY = 1000000000;

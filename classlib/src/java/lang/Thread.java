@@ -104,10 +104,15 @@ public class Thread implements Runnable {
         g.add(this);
     }
 
-    /* Member 11: the first method of a started thread. */
+    /* Member 11: the first method of a started thread. A real-time thread runs in its
+     * initial memory area. */
     private void go() {
         try {
-            run();
+            if (this instanceof javax.realtime.RealtimeThread) {
+                com.orvel.tarvosa.realtime.ThreadBodies.runRealtime(this);
+            } else {
+                run();
+            }
         } catch (Throwable t) {
             dispatchUncaughtException(t);
         } finally {
@@ -232,7 +237,8 @@ public class Thread implements Runnable {
         this.inheritedAccessControlContext =
                 acc != null ? acc : AccessController.getContext();
         this.target = target;
-        setPriority(priority);
+        // A thread made by a real-time thread starts at most at MAX_PRIORITY.
+        setPriority(Math.min(priority, MAX_PRIORITY));
         if (inheritThreadLocals && parent.inheritableThreadLocals != null) {
             this.inheritableThreadLocals =
                     ThreadLocal.createInheritedMap(parent.inheritableThreadLocals);

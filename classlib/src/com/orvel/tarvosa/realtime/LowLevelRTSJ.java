@@ -1,7 +1,7 @@
 /*
  * The real-time classes' way into the VM: heap facts, the no-heap flag, timed waits on a
  * real-time clock and asynchronous interruption. The VM binds the natives by their position in
- * the method list (1-3, 5-8): members keep their order.
+ * the method list (1-3, 5, 6): members keep their order.
  */
 package com.orvel.tarvosa.realtime;
 
@@ -34,9 +34,4 @@ public final class LowLevelRTSJ {
             boolean absolute) throws InterruptedException;
 
     public static native void throwPendingAsynchronouslyInterruptedException();
-
-    /* Reference <-> int: for the VM's own classes only. */
-    static native int obj2int(Object o);
-
-    static native Object int2obj(int reference);
 }
