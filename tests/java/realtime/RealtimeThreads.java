@@ -243,6 +243,23 @@ public class RealtimeThreads {
         } catch (IllegalThreadStateException e) {
             System.out.println("another thread's period: IllegalThreadStateException");
         }
+        // An interrupt does not end waitForNextPeriod's wait; it stays for later.
+        final boolean[] kept = new boolean[2];
+        RealtimeThread slow = new RealtimeThread(new PriorityParameters(HIGH),
+                new PeriodicParameters(null, new RelativeTime(200, 0)), null, null, null, null) {
+            public void run() {
+                long before = nanos();
+                waitForNextPeriod();
+                kept[0] = nanos() - before >= 100 * MILLI;
+                kept[1] = Thread.interrupted();
+            }
+        };
+        slow.start();
+        Thread.sleep(20);
+        slow.interrupt();
+        slow.join();
+        System.out.println("interrupted period: waited on " + kept[0] + ", interrupt kept "
+                + kept[1]);
         RealtimeThread once = new RealtimeThread(null, null, null, null, null, () -> {
             try {
                 RealtimeThread.currentRealtimeThread().waitForNextPeriod();

@@ -1,6 +1,6 @@
 // Natives of the real-time support classes: the thread's stack of memory areas, timed waits on
-// a real-time clock, the reference <-> int natives reserved for the VM's own classes, the raw
-// memory check and monitor ceilings.
+// a real-time clock, the raw memory check, monitor ceilings and the priority scheduler's check of
+// usable priorities.
 #include <gtest/gtest.h>
 
 #include "natives/natives_fixture.h"
@@ -25,6 +25,7 @@ TarvosaObject Tar_com_orvel_tarvosa_realtime_AllocationScopeStack_push0(TarvosaT
 int32_t Tar_com_orvel_tarvosa_realtime_LowLevelRTSJ_wait0(TarvosaThreadContext*, TarvosaObject,
                                                           TarvosaObject, int64_t, int32_t, int32_t);
 int32_t Tar_javax_realtime_MemoryArea_getMonitorControl(TarvosaThreadContext*, TarvosaObject);
+int32_t Tar_javax_realtime_PriorityScheduler_checkPriority(TarvosaThreadContext*, int32_t);
 int32_t Tar_javax_realtime_MemoryArea_setMonitorControl(TarvosaThreadContext*, TarvosaObject,
                                                         int32_t);
 }
@@ -105,6 +106,22 @@ TEST_F(RealtimeNatives, AreaStackGrowsAndUnwindsInOrder) {
   EXPECT_EQ(pop(a[1]), a[1]);
 }
 
+// The heap's own area on the stack means the heap: no allocation area, and leaving it restores
+// the area below.
+TEST_F(RealtimeNatives, HeapAreaOnTheStackAllocatesOnTheHeap) {
+  std::vector<TarvosaObject> a = areas(1);
+  TarvosaObject heapArea = ct->heap->areas[0];
+  ASSERT_NE(heapArea, nullptr);
+  push(a[0]);
+  EXPECT_EQ(ct->allocationArea, a[0]);
+  push(heapArea);
+  EXPECT_EQ(ct->allocationArea, nullptr);
+  EXPECT_EQ(depth(), 2);
+  EXPECT_EQ(pop(heapArea), heapArea);
+  EXPECT_EQ(ct->allocationArea, a[0]);
+  EXPECT_EQ(pop(a[0]), a[0]);
+  EXPECT_EQ(ct->allocationArea, nullptr);
+}
 // Leaving an empty stack and depths the array cannot hold are refused without a change.
 TEST_F(RealtimeNatives, AreaStackRefusesWhatItCannotHold) {
   std::vector<TarvosaObject> a = areas(2);
@@ -224,4 +241,39 @@ TEST_F(RealtimeNatives, MonitorControlTakesOnlyCeilingsInRangeOnFreeMonitors) {
   expectThrows([&] { Tar_javax_realtime_MemoryArea_setMonitorControl(ct, object, 1); },
                TARVOSA_SLOT_ERROR, "priority ceiling protocol disabled");
   EXPECT_EQ(Tar_javax_realtime_MemoryArea_setMonitorControl(ct, object, 0), 1);
+}
+
+// A priority below the first one the OS refused is usable; before the probe every one is. The
+// first refusal after the main class started loading warns, once.
+TEST_F(RealtimeNatives, CheckPriorityWarnsOnceAboutUnusablePriorities) {
+  TarvosaVMData* vm = v.vm;
+  int32_t savedFirst = vm->firstUnusablePriority;
+  int32_t savedWarnings = vm->priorityWarnings;
+  snprintf(vm->unusablePriorityCause, sizeof vm->unusablePriorityCause, "%s", "no permission");
+  const struct {
+    int32_t first, warnings, priority;
+    int32_t usable;
+    bool warns;
+  } cases[] = {
+      {-1, 1, 30, 1, false},  // not probed
+      {20, 1, 19, 1, false},  // below the first refused
+      {20, 0, 25, 0, false},  // before the main class
+      {20, 1, 25, 0, true},   // the warning
+      {20, 0, 30, 0, false},  // given once already
+  };
+  for (const auto& c : cases) {
+    vm->firstUnusablePriority = c.first;
+    vm->priorityWarnings = c.warnings;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Tar_javax_realtime_PriorityScheduler_checkPriority(ct, c.priority), c.usable)
+        << c.priority;
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, c.warns ? "*** warning: Java real-time priorities >=20 not usable, using "
+                             "priority 19 (cause: no permission)\n"
+                           : "")
+        << c.priority;
+    EXPECT_EQ(vm->priorityWarnings, c.warns ? 0 : c.warnings) << c.priority;
+  }
+  vm->firstUnusablePriority = savedFirst;
+  vm->priorityWarnings = savedWarnings;
 }
