@@ -2,11 +2,9 @@
 // that the class library's Signal class looks up.
 #include <signal.h>
 #include <string.h>
+#include <unistd.h>
 
 #include "tarvosa/os_thread.h"
-
-// Native last error and text of getOldHandler: the platform keeps no record of old handlers.
-constexpr int32_t OLD_HANDLER_UNSUPPORTED = 120;
 
 struct SignalName {
   const char* name;
@@ -37,11 +35,10 @@ int32_t tarvosaSignal_setDefault(int32_t number) {
   return signal(number, SIG_DFL) != SIG_ERR ? 1 : 0;
 }
 
-int32_t tarvosaSignal_getOldHandler(TarvosaSignalHandler* out) {
-  *out = 0;
-  tarvosaOS_setNativeLastError(OLD_HANDLER_UNSUPPORTED,
-                               "Retrieving the old signal handler is not supported !");
-  return 0;
+int32_t tarvosaSignal_isIgnored(int32_t number) {
+  struct sigaction current;
+  if (sigaction(number, NULL, &current) != 0) return 0;
+  return (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN ? 1 : 0;
 }
 
 int32_t tarvosaSignal_findByName(const char* name) {
@@ -51,4 +48,4 @@ int32_t tarvosaSignal_findByName(const char* name) {
   return -1;
 }
 
-int32_t tarvosaSignal_raise(int32_t number) { return raise(number) == 0 ? 1 : 0; }
+int32_t tarvosaSignal_raise(int32_t number) { return kill(getpid(), number) == 0 ? 1 : 0; }

@@ -26,8 +26,6 @@ JNIEXPORT jlong JNICALL JVM_GetOldNativeHandler(JNIEnv* env, jint sig);
 // Java access flags of a class: public, final, super, interface, abstract, synthetic,
 // annotation, enum.
 constexpr uint32_t CLASS_ACCESS_FLAGS = 0x7631;
-// Native last error of a platform that keeps no record of earlier signal handlers.
-constexpr int32_t OLD_HANDLER_UNKNOWN = 120;
 
 // The VM's version, 8.1.0, and the class library's, 1.8.0 update 102.
 constexpr uint32_t VM_MAJOR = 8, VM_MINOR = 1;
@@ -74,14 +72,10 @@ JNIEXPORT jboolean JNICALL JVM_HandleSignal(jint sig, void* handler) {
   return tarvosaSignal_setHandler(function, sig) ? JNI_TRUE : JNI_FALSE;
 }
 
+// SIG_IGN (1) or SIG_DFL (0): no function address leaves the VM.
 JNIEXPORT jlong JNICALL JVM_GetOldNativeHandler(JNIEnv* env, jint sig) {
-  TARVOSA_UNUSED(sig);
-  TarvosaSignalHandler old = NULL;
-  if (tarvosaSignal_getOldHandler(&old)) return reinterpret_cast<jlong>(old);
-  if (tarvosaOS_getNativeLastError() != OLD_HANDLER_UNKNOWN) return reinterpret_cast<jlong>(old);
-  jclass cls = env->FindClass("java/lang/UnsupportedOperationException");
-  if (cls != NULL) env->ThrowNew(cls, tarvosaOS_getLastErrorString());
-  return -1;
+  TARVOSA_UNUSED(env);
+  return tarvosaSignal_isIgnored(sig);
 }
 
 // ---- Versions -------------------------------------------------------------------------------

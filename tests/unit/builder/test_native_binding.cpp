@@ -36,7 +36,7 @@ PAIR(bind_Natives_missing)
 // Members of the table of lacking natives (classlib/lacking_natives.txt), one per result kind.
 extern "C" jint JNICALL Java_sun_nio_ch_Net_remotePort(JNIEnv*, jclass, jobject);
 extern "C" jobject JNICALL Java_java_lang_Compiler_command(JNIEnv*, jclass, jobject);
-extern "C" void JNICALL Java_sun_misc_MessageUtils_toStderr(JNIEnv*, jclass, jobject);
+extern "C" void JNICALL Java_sun_misc_NativeSignalHandler_handle0(JNIEnv*, jclass, jint, jlong);
 extern "C" TarvosaObject tarvosaJNIStub_bind_Natives_pick(TarvosaThreadContext* ct, TarvosaObject a,
                                                           TarvosaObject b, int32_t second);
 
@@ -161,8 +161,8 @@ TEST_F(NativeBindingTest, ALackingNativeOfTheTableThrowsWithItsName) {
        [](JNIEnv* e) { EXPECT_EQ(Java_sun_nio_ch_Net_remotePort(e, NULL, NULL), 0); }},
       {"Java_java_lang_Compiler_command",
        [](JNIEnv* e) { EXPECT_EQ(Java_java_lang_Compiler_command(e, NULL, NULL), nullptr); }},
-      {"Java_sun_misc_MessageUtils_toStderr",
-       [](JNIEnv* e) { Java_sun_misc_MessageUtils_toStderr(e, NULL, NULL); }},
+      {"Java_sun_misc_NativeSignalHandler_handle0",
+       [](JNIEnv* e) { Java_sun_misc_NativeSignalHandler_handle0(e, NULL, 2, 0); }},
   };
   for (const Case& c : cases) {
     tarvosaThread_enterNative(ct);

@@ -1,5 +1,5 @@
-// Runtime-library signals: names and numbers, the refused old-handler query, and a handler that
-// wakes a waiter through a platform signal.
+// Runtime-library signals: names and numbers, the old-handler query that tells only whether a
+// signal is ignored, and a handler that wakes a waiter through a platform signal.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -25,13 +25,20 @@ TEST(Signals, NamesAndNumbers) {
   } cases[] = {{"INT", SIGINT},   {"HUP", SIGHUP}, {"ABRT", SIGABRT}, {"CLD", SIGCHLD},
                {"TERM", SIGTERM}, {"EMT", -1},     {"UNUSED", -1},    {"NOSUCH", -1}};
   for (const Case& c : cases) EXPECT_EQ(tarvosaSignal_findByName(c.name), c.number) << c.name;
-  TarvosaSignalHandler old = countAndSend;
-  EXPECT_EQ(tarvosaSignal_getOldHandler(&old), 0);
-  EXPECT_EQ(old, nullptr);
-  EXPECT_EQ(tarvosaOS_getNativeLastError(), 120);
-  EXPECT_STREQ(tarvosaOS_getLastErrorString(),
-               "Retrieving the old signal handler is not supported !");
   EXPECT_EQ(tarvosaSignal_setHandler(countAndSend, 0), 0);
+}
+
+// In a child process: only SIG_IGN answers 1; a handler's address is never told.
+static void ignoredQuery() {
+  bool ok = tarvosaSignal_isIgnored(SIGUSR2) == 0 && signal(SIGUSR2, SIG_IGN) != SIG_ERR &&
+            tarvosaSignal_isIgnored(SIGUSR2) == 1 &&
+            tarvosaSignal_setHandler(countAndSend, SIGUSR2) == 1 &&
+            tarvosaSignal_isIgnored(SIGUSR2) == 0 && tarvosaSignal_isIgnored(0) == 0;
+  exit(ok ? 0 : 3);
+}
+
+TEST(Signals, OldHandlerQueryTellsOnlyWhetherASignalIsIgnored) {
+  EXPECT_EXIT(ignoredQuery(), ::testing::ExitedWithCode(0), "");
 }
 
 // In a child process, so that the handler and its signals reach no other test.

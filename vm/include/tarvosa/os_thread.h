@@ -155,10 +155,12 @@ int32_t tarvosaTime_getTimeZoneId(char* buffer, size_t size);
 typedef void (*TarvosaSignalHandler)(int);
 int32_t tarvosaSignal_setHandler(TarvosaSignalHandler handler, int32_t number);
 int32_t tarvosaSignal_setDefault(int32_t number);
-// Not supported: 0 with *out = 0 and native last error 120.
-int32_t tarvosaSignal_getOldHandler(TarvosaSignalHandler* out);
+// 1 when the process ignores the signal, 0 otherwise (default action or a handler, whose address
+// is never handed out).
+int32_t tarvosaSignal_isIgnored(int32_t number);
 // The number of a signal named without "SIG"; -1 when unknown or not on this platform.
 int32_t tarvosaSignal_findByName(const char* name);
+// Sends the signal to the process (any thread that does not block it takes it): 1, or 0.
 int32_t tarvosaSignal_raise(int32_t number);
 
 // Compare-and-swap loops that count their attempts into *attempts.
