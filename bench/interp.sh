@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Interpreter benchmark: calls (recursive Fibonacci), double arithmetic over arrays (n-body
-# steps) and allocation (trees and char-array strings), each run through our interpreter and
-# beside it on the host JVM with its interpreter only (java -Xint), timed inside the process.
-# The programs of java/vm/bench need the whole class library (lambdas and streams): they run on
+# steps, with Newton's root and with Math.sqrt) and allocation (trees and char-array strings),
+# each run through our interpreter and beside it on the host JVM with its interpreter only
+# (java -Xint), timed inside the process.
+# The programs of java/vm/bench need the whole class library (lambdas, streams, Math): they run on
 # tarvosavm itself, through the same host Main.
 # Usage: bench/interp.sh [runs] [--callgrind]   (a Release tree in build/bench); --callgrind adds
 # the instruction count of each run through our interpreter.
@@ -12,7 +13,7 @@ cd "$(dirname "$0")/.."
 runs="${1:-5}"
 build="build/bench"
 programs=("Fib 30" "NBody 100000" "Alloc 200")
-vmPrograms=("Streams 500")
+vmPrograms=("Streams 500" "NBodyMath 100000")
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target bench_interp tarvosavm >/dev/null
 
@@ -40,8 +41,17 @@ if [ "${2:-}" = "--callgrind" ]; then
     valgrind --tool=callgrind --callgrind-out-file=/dev/null "$build/bench/bench_interp" "$@" 1 \
       2>&1 | sed -n 's/.*Collected : //p'
   }
+  countVM() {
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null \
+      "$build/tarvosavm/tarvosavm/bin/tarvosavm" -cp "$host" Main "$@" 1 2>&1 |
+      sed -n 's/.*Collected : //p'
+  }
   for p in "${programs[@]}"; do
     read -r name size <<<"$p"
     echo "$name $size: $(($(count "$name" "$size") - $(count "$name" 0))) instructions"
+  done
+  for p in "${vmPrograms[@]}"; do
+    read -r name size <<<"$p"
+    echo "$name $size: $(($(countVM "$name" "$size") - $(countVM "$name" 0))) instructions"
   done
 fi

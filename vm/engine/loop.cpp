@@ -236,7 +236,8 @@ struct PoolEntry {
   TarvosaWord b;  // a constant's high word; a method's argument slots and max locals (PlainCall)
   const uint8_t* code;    // a plain method's code, NULL when its calls go through the driver
   TarvosaWord codeArray;  // the code's byte array, 0 for image code
-  int32_t handlers;       // whether the method has exception handlers
+  uint16_t handlers;      // whether the method has exception handlers
+  uint16_t intrinsic;     // a static method that the loop computes in place (TarvosaIntrinsic)
   // An instance method's last receiver class and the method selected for it, which the code
   // fields describe; a static method's target is the method.
   TarvosaWord receiverClass;
@@ -268,7 +269,7 @@ static void notePlainCall(TarvosaThreadContext* ct, PoolEntry* e, TarvosaObject 
   }
   e->b |= static_cast<uint32_t>(tarvosaClass_methodMaxLocalsCached(ct, method))
           << PLAIN_LOCALS_SHIFT;
-  e->handlers = tarvosaInterpreter_hasExceptionHandlers(ct, method);
+  e->handlers = static_cast<uint16_t>(tarvosaInterpreter_hasExceptionHandlers(ct, method));
   e->codeArray = codeArray;
   e->code = code;
 }
@@ -350,6 +351,7 @@ struct PoolCache {
         tarvosaClass_state(tarvosaClass_memberClass(method)) != TARVOSA_CLASS_STATE_INITIALIZED)
       return NULL;
     notePlainCall(ct, e, method);
+    e->intrinsic = static_cast<uint16_t>(tarvosaInterpreter_intrinsicOf(ct, method));
     e->key = key(cpIndex);
     e->kind = ENTRY_STATIC_METHOD;
     e->a = tarvosaGC_toWord(method);
@@ -431,6 +433,65 @@ __attribute__((always_inline)) static inline void* elementIfInRange(TarvosaObjec
     return tarvosaArray_elementAddress(array, static_cast<uint32_t>(index), sizeLog2);
   return reinterpret_cast<uint8_t*>(array + ARRAY_ELEMENTS) +
          (static_cast<uint32_t>(index) << sizeLog2);
+}
+
+// ---- Intrinsics ---------------------------------------------------------------------------
+
+// Computes intrinsic id over its arguments on top of the stack; answers the new stack top. The
+// arguments and results are primitive: their map entries stay 0.
+static inline intptr_t runIntrinsic(int32_t id, TarvosaWord* s, intptr_t sp) {
+  TarvosaWord* d = s + sp - 2;   // a double or long argument, the last
+  TarvosaWord* d1 = s + sp - 4;  // the first of two
+  switch (id) {
+    case TARVOSA_INTRINSIC_SQRT:
+      setSlotDouble(d, tarvosaInterpreter_sqrt(slotDouble(d)));
+      return sp;
+    case TARVOSA_INTRINSIC_ABS_INT:
+      s[sp - 1] =
+          static_cast<TarvosaWord>(tarvosaInterpreter_absInt(static_cast<int32_t>(s[sp - 1])));
+      return sp;
+    case TARVOSA_INTRINSIC_ABS_LONG:
+      setSlotLong(d, tarvosaInterpreter_absLong(slotLong(d)));
+      return sp;
+    case TARVOSA_INTRINSIC_ABS_FLOAT:
+      s[sp - 1] = floatSlot(tarvosaInterpreter_absFloating(slotFloat(s[sp - 1])));
+      return sp;
+    case TARVOSA_INTRINSIC_ABS_DOUBLE:
+      setSlotDouble(d, tarvosaInterpreter_absFloating(slotDouble(d)));
+      return sp;
+    case TARVOSA_INTRINSIC_MIN_INT:
+    case TARVOSA_INTRINSIC_MAX_INT: {
+      int32_t a = static_cast<int32_t>(s[sp - 2]), b = static_cast<int32_t>(s[sp - 1]);
+      bool min = id == TARVOSA_INTRINSIC_MIN_INT;
+      s[sp - 2] = static_cast<TarvosaWord>(min ? (a <= b ? a : b) : (a >= b ? a : b));
+      return sp - 1;
+    }
+    case TARVOSA_INTRINSIC_MIN_LONG:
+    case TARVOSA_INTRINSIC_MAX_LONG: {
+      int64_t a = slotLong(d1), b = slotLong(d);
+      bool min = id == TARVOSA_INTRINSIC_MIN_LONG;
+      setSlotLong(d1, min ? (a <= b ? a : b) : (a >= b ? a : b));
+      return sp - 2;
+    }
+    case TARVOSA_INTRINSIC_MIN_FLOAT:
+    case TARVOSA_INTRINSIC_MAX_FLOAT: {
+      float a = slotFloat(s[sp - 2]), b = slotFloat(s[sp - 1]);
+      s[sp - 2] =
+          floatSlot(id == TARVOSA_INTRINSIC_MIN_FLOAT ? tarvosaInterpreter_minFloating(a, b)
+                                                      : tarvosaInterpreter_maxFloating(a, b));
+      return sp - 1;
+    }
+    case TARVOSA_INTRINSIC_MIN_DOUBLE:
+    case TARVOSA_INTRINSIC_MAX_DOUBLE: {
+      double a = slotDouble(d1), b = slotDouble(d);
+      setSlotDouble(d1, id == TARVOSA_INTRINSIC_MIN_DOUBLE ? tarvosaInterpreter_minFloating(a, b)
+                                                           : tarvosaInterpreter_maxFloating(a, b));
+      return sp - 2;
+    }
+    default:
+      TARVOSA_ASSERT(id == TARVOSA_INTRINSIC_RAW_BITS);
+      return sp;
+  }
 }
 
 // ---- Stack shapes -------------------------------------------------------------------------
@@ -1472,6 +1533,10 @@ op_invokestatic : {
   OPERAND_U2(index);
   const PoolEntry* e = pool.staticMethod(ct, index);
   if (e == NULL) CALL(tarvosaInterpreter_invokestatic(ct, index));
+  if (e->intrinsic != TARVOSA_INTRINSIC_NONE && pool.hooks == 0) {
+    sp = runIntrinsic(e->intrinsic, s, sp);
+    NEXT;
+  }
   PLAIN_CALL(e);
 }
 op_invokeinterface : {

@@ -3,6 +3,7 @@
 // routines for compiled code both use these; no other copy of the rules exists.
 #pragma once
 
+#include <emmintrin.h>
 #include <math.h>
 #include <stdint.h>
 #include <string.h>
@@ -57,4 +58,38 @@ inline int64_t tarvosaInterpreter_longRemainder(int64_t a, int64_t b) {
 // frem: the platform's fmod on the values widened to double, rounded back to float.
 inline float tarvosaInterpreter_floatRemainder(float a, float b) {
   return static_cast<float>(fmod(static_cast<double>(a), static_cast<double>(b)));
+}
+
+// ---- Static methods of the class library computed in place ---------------------------------
+
+// The square root, correctly rounded: the processor's instruction gives the bits of the class
+// library's software root, NaN payloads and -0.0 included.
+inline double tarvosaInterpreter_sqrt(double a) {
+  return _mm_cvtsd_f64(_mm_sqrt_sd(_mm_setzero_pd(), _mm_set_sd(a)));
+}
+
+// Math.abs, min and max as the class library's Java code computes them. abs of the minimum is the
+// minimum; abs of a NaN keeps its bits, sign included; min and max answer a NaN first argument
+// itself, a NaN second argument from the comparison, and order -0.0 below 0.0.
+inline int32_t tarvosaInterpreter_absInt(int32_t a) {
+  return a < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(a)) : a;
+}
+inline int64_t tarvosaInterpreter_absLong(int64_t a) {
+  return a < 0 ? static_cast<int64_t>(0ull - static_cast<uint64_t>(a)) : a;
+}
+template <class T>
+inline T tarvosaInterpreter_absFloating(T a) {
+  return a <= T{0} ? T{0} - a : a;
+}
+template <class T>
+inline T tarvosaInterpreter_minFloating(T a, T b) {
+  if (a != a) return a;
+  if (a == T{0} && b == T{0} && signbit(b)) return b;
+  return a <= b ? a : b;
+}
+template <class T>
+inline T tarvosaInterpreter_maxFloating(T a, T b) {
+  if (a != a) return a;
+  if (a == T{0} && b == T{0} && signbit(a)) return b;
+  return a >= b ? a : b;
 }

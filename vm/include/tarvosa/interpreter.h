@@ -103,6 +103,31 @@ TarvosaObject tarvosaInterpreter_findInterfaceMethod(TarvosaObject method, Tarvo
 int32_t tarvosaInterpreter_isSignaturePolymorphic(TarvosaObject method);
 int32_t tarvosaInterpreter_argumentSlotsWithReceiver(TarvosaObject method);
 
+// ---- Static methods computed in place (intrinsics.cpp) -------------------------------------
+
+// The class library's static methods that the loop computes itself at invokestatic once their
+// class is initialised and no tool is on: the square root, abs, min and max of Math and
+// StrictMath, and Float's and Double's raw bit conversions, which leave the slots as they are.
+enum TarvosaIntrinsic : uint16_t {
+  TARVOSA_INTRINSIC_NONE,
+  TARVOSA_INTRINSIC_RAW_BITS,
+  TARVOSA_INTRINSIC_SQRT,
+  TARVOSA_INTRINSIC_ABS_INT,
+  TARVOSA_INTRINSIC_ABS_LONG,
+  TARVOSA_INTRINSIC_ABS_FLOAT,
+  TARVOSA_INTRINSIC_ABS_DOUBLE,
+  TARVOSA_INTRINSIC_MIN_INT,
+  TARVOSA_INTRINSIC_MIN_LONG,
+  TARVOSA_INTRINSIC_MIN_FLOAT,
+  TARVOSA_INTRINSIC_MIN_DOUBLE,
+  TARVOSA_INTRINSIC_MAX_INT,
+  TARVOSA_INTRINSIC_MAX_LONG,
+  TARVOSA_INTRINSIC_MAX_FLOAT,
+  TARVOSA_INTRINSIC_MAX_DOUBLE
+};
+// The intrinsic a static method of an image class stands for, TARVOSA_INTRINSIC_NONE for others.
+int32_t tarvosaInterpreter_intrinsicOf(TarvosaThreadContext* ct, TarvosaObject method);
+
 // ---- Objects, arrays and type checks (objects.cpp) ------------------------------------------
 
 // A new instance in the thread's memory area, registered for finalization and passed to the

@@ -195,6 +195,9 @@ enum TarvosaExceptionSlot {
 };
 static_assert(TARVOSA_SLOT_BOOTSTRAP_METHOD_ERROR == 67);
 
+// Pairs in the memo of in-place methods; a power of two.
+constexpr int32_t TARVOSA_INTRINSIC_MEMO_SIZE = 512;
+
 struct TarvosaVMData {
   TarvosaWord slots[TARVOSA_VM_SLOT_COUNT];  // word 0: invocation interface; 2..: well-known
 
@@ -304,6 +307,10 @@ struct TarvosaVMData {
   TarvosaObject threadGoMethod;                // Thread.go()V
   TarvosaObject threadExitVMMethod;            // Thread.exitVM()V, the class library's shutdown
   TarvosaObject threadDispatchUncaughtMethod;  // Thread.dispatchUncaughtException(Throwable)
+
+  // Static methods of image classes that the interpreter asked about computing in place
+  // (engine/intrinsics.cpp): pairs of a method and its TarvosaIntrinsic, by a hash of the method.
+  TarvosaWord intrinsicMemo[2 * TARVOSA_INTRINSIC_MEMO_SIZE];
 
   // The builder's configuration, filled by the generated initialiser.
   TarvosaBuilderConfig config;
