@@ -203,8 +203,9 @@ TarvosaThreadContext* tarvosaThread_popFreeWithStack(TarvosaVMData* vm, int32_t 
   if (record == NULL) return NULL;
   *link = record->nextFree;
   record->nextFree = NULL;
-  if (++vm->threadCount > vm->maxThreadCount)
-    vm->maxThreadCount = vm->peakThreadCount = vm->threadCount;
+  // The peak alone may be reset to the live count; the maximum is kept for the whole run.
+  if (++vm->threadCount > vm->maxThreadCount) vm->maxThreadCount = vm->threadCount;
+  if (vm->threadCount > vm->peakThreadCount) vm->peakThreadCount = vm->threadCount;
   return record;
 }
 

@@ -1,5 +1,7 @@
 // Collector cycle: the flip that starts every cycle, the start of the sweep, full collections,
 // fractions of a cycle, and the threads the collector wakes. Only the CPU holder gets here.
+#include <time.h>
+
 #include "tarvosa/object.h"
 #include "tarvosa/recorder.h"
 #include "tarvosa/vm.h"
@@ -21,6 +23,23 @@ int32_t tarvosaGC_noWorkStep(TarvosaThreadContext* ct, int32_t budget) {
 
 int64_t tarvosaGC_cycleWork(const TarvosaHeap* heap) {
   return 2 * int64_t{heap->totalBlocks} + heap->extraWork;
+}
+
+// The coarse clock costs a few nanoseconds, little beside the smallest step; its tick is a few
+// milliseconds, but a step is as likely to straddle a tick as its length says, so the sum over
+// many steps stays true.
+static int64_t coarseNanos() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+}
+
+int32_t tarvosaGC_runStep(TarvosaThreadContext* ct, int32_t budget) {
+  TarvosaHeap* heap = ct->heap;
+  int64_t start = coarseNanos();
+  int32_t left = heap->phaseStep(ct, budget);
+  heap->collectorNanos += coarseNanos() - start;
+  return left;
 }
 
 // ---- Events and waking --------------------------------------------------------------------
@@ -79,6 +98,8 @@ void tarvosaGC_startSweep(TarvosaThreadContext* ct) {
   TarvosaHeap* heap = ct->heap;
   tarvosaGC_stressCheck(ct, TARVOSA_VERIFY_AFTER_MARK);
   if (heap->gcMode != TARVOSA_GC_MODE_ATOMIC) tarvosaGC_wakeFinalizerWaiter(ct);
+  int32_t used = tarvosaGC_usedBlocks(heap);
+  if (used > heap->peakUsedBlocks) heap->peakUsedBlocks = used;
   heap->phase = GC_PHASE_SWEEP;
   heap->phaseStep = tarvosaGC_sweepStep;
   heap->sweepPos = heap->chunks[0]->blockBase;
@@ -92,7 +113,7 @@ static void collectIncremental(TarvosaThreadContext* ct) {
   int32_t target = heap->cycleCount + COLLECT_FLIPS;
   while (heap->cycleCount < target) {
     tarvosaScheduler_poll(ct);
-    heap->phaseStep(ct, COLLECT_STEP_BUDGET);
+    tarvosaGC_runStep(ct, COLLECT_STEP_BUDGET);
   }
 }
 
@@ -101,7 +122,7 @@ static void collectAtomically(TarvosaThreadContext* ct) {
   TarvosaHeap* heap = ct->heap;
   tarvosaScheduler_disablePreemption(ct);
   if (heap->phase == GC_PHASE_STOPPED) tarvosaGC_flip(ct);
-  while (heap->phaseStep(ct, UNLIMITED_BUDGET) > 0) {
+  while (tarvosaGC_runStep(ct, UNLIMITED_BUDGET) > 0) {
     __atomic_store_n(&ct->state, TARVOSA_STATE_RUNNING, __ATOMIC_SEQ_CST);
   }
   tarvosaScheduler_enablePreemption(ct);
@@ -112,7 +133,7 @@ static void collectAtomically(TarvosaThreadContext* ct) {
 static void collectStopped(TarvosaThreadContext* ct) {
   TarvosaHeap* heap = ct->heap;
   if (heap->phase == GC_PHASE_STOPPED) tarvosaGC_flip(ct);
-  while (heap->phaseStep(ct, UNLIMITED_BUDGET) > 0) tarvosaScheduler_poll(ct);
+  while (tarvosaGC_runStep(ct, UNLIMITED_BUDGET) > 0) tarvosaScheduler_poll(ct);
 }
 
 void tarvosaGC_collect(TarvosaThreadContext* ct) {
@@ -134,7 +155,8 @@ int tarvosaGC_doWorkFraction(TarvosaThreadContext* ct, double fraction) {
   int64_t budget = w;
   if (share > -1.0 && share < static_cast<double>(w)) budget = static_cast<int64_t>(share) + 1;
   tarvosaGC_workStarts(ct);
-  heap->phaseStep(ct, static_cast<int32_t>(budget < UNLIMITED_BUDGET ? budget : UNLIMITED_BUDGET));
+  tarvosaGC_runStep(ct,
+                    static_cast<int32_t>(budget < UNLIMITED_BUDGET ? budget : UNLIMITED_BUDGET));
   tarvosaGC_workEnds(ct);
   return 1;
 }

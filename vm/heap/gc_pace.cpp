@@ -18,9 +18,8 @@ static constexpr int32_t NON_INCREMENTAL_GROWTH_PERCENT = 25;
 
 // Runs phase steps until the budget is spent; answers what was spent beyond it (<= 0).
 static int32_t work(TarvosaThreadContext* ct, int32_t budget) {
-  TarvosaHeap* heap = ct->heap;
   while (budget > 0) {
-    budget = heap->phaseStep(ct, budget);
+    budget = tarvosaGC_runStep(ct, budget);
     tarvosaScheduler_poll(ct);
   }
   return budget;
@@ -56,7 +55,7 @@ static void stressCycle(TarvosaThreadContext* ct) {
   }
   int32_t cycle = heap->cycleCount;
   while (heap->cycleCount == cycle) {
-    heap->phaseStep(ct, STRESS_BUDGET);
+    tarvosaGC_runStep(ct, STRESS_BUDGET);
     tarvosaScheduler_poll(ct);
   }
 }

@@ -79,6 +79,8 @@ static int32_t endSweep(TarvosaThreadContext* ct, int32_t budget) {
   heap->sweepRange = NULL;
   int32_t used = tarvosaGC_usedBlocks(heap);
   if (used > heap->maxUsedBlocks) heap->maxUsedBlocks = used;
+  heap->usedAfterCycle = used;
+  heap->cyclesCompleted++;
   tarvosaGC_stressCheck(ct, TARVOSA_VERIFY_AFTER_SWEEP);
   if (heap->gcMode < 0) {
     heap->phase = GC_PHASE_STOPPED;

@@ -16,6 +16,7 @@
 #include "tarvosa/jvmti_hooks.h"
 #include "tarvosa/launch.h"
 #include "tarvosa/loader.h"
+#include "tarvosa/management.h"
 #include "tarvosa/monitor.h"
 #include "tarvosa/native_binding.h"
 #include "tarvosa/os.h"
@@ -253,7 +254,7 @@ static int32_t initSystemClassLoader(TarvosaThreadContext* ct) {
 static int32_t initClassLibrary(TarvosaThreadContext* ct) {
   int32_t code = callBootMethod(ct, "java/lang/System", "init", "()V");
   if (code == 0) code = callBootMethod(ct, "java/lang/System", "initOptional", "()V");
-  // No management interface is built in this build.
+  if (code == 0) tarvosaJMM_initialize(ct);
   if (code == 0) code = tarvosaJVMTI_resolveJniIds(ct);
   if (code == 0) code = initSystemClassLoader(ct);
   if (code == 0) {

@@ -130,14 +130,6 @@ void* JDK_FindJvmEntry(const char* name) {
   return entry;
 }
 
-// ---- Management -----------------------------------------------------------------------------
-
-// The management interface is not part of this build: no version is offered.
-JNIEXPORT void* JNICALL JVM_GetManagement(jint version) {
-  TARVOSA_UNUSED(version);
-  return NULL;
-}
-
 // ---- Printing with the C library's conventions ----------------------------------------------
 
 JNIEXPORT int jio_snprintf(char* str, size_t count, const char* fmt, ...) {

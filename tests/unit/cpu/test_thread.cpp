@@ -50,6 +50,26 @@ TEST_F(ThreadTables, NewRecordsWithAndWithoutStackAndCounts) {
   for (TarvosaThreadContext* r : {pooled, bare, analysed}) tarvosaThread_freeContext(r);
 }
 
+// The peak can be reset to the live count (the management interface does); a record taken
+// afterwards raises it again even below the run's maximum.
+TEST_F(ThreadTables, PoolCountsLiveRecordsTheirPeakAndMaximum) {
+  TarvosaThreadContext records[3] = {};
+  TarvosaThreadContext* fixtureRecords = vm->freeThreads;
+  for (TarvosaThreadContext& r : records) tarvosaThread_addToPool(vm, &r);
+  int32_t live = vm->threadCount;
+  ASSERT_NE(tarvosaThread_popFree(vm), nullptr);
+  ASSERT_NE(tarvosaThread_popFree(vm), nullptr);
+  EXPECT_EQ(vm->threadCount, live + 2);
+  EXPECT_EQ(vm->peakThreadCount, live + 2);
+  vm->threadCount -= 2;  // both came back
+  vm->peakThreadCount = vm->threadCount;
+  ASSERT_NE(tarvosaThread_popFree(vm), nullptr);
+  EXPECT_EQ(vm->peakThreadCount, live + 1);
+  EXPECT_EQ(vm->maxThreadCount, live + 2);
+  vm->threadCount = live;
+  EXPECT_EQ(vm->freeThreads, fixtureRecords);
+}
+
 TEST_F(ThreadTables, GetCurrentFindsOnlyRegisteredOSThreads) {
   EXPECT_EQ(tarvosaThread_getCurrent(vm), nullptr);
   TarvosaThreadContext* mine = tarvosaThread_newContext(vm, vm->threadTableUsed + 1, 1024);

@@ -56,7 +56,7 @@ TEST(JvmMisc, SmallEntries) {
   char path[] = "/a//b/";
   EXPECT_EQ(JVM_NativePath(path), path);
   EXPECT_STREQ(path, "/a//b/");
-  EXPECT_EQ(JVM_GetManagement(0x20010000), nullptr);
+  EXPECT_EQ(JVM_GetManagement(0x20010203), nullptr);
   // Wall-clock milliseconds, read without a thread.
   jlong before = static_cast<jlong>(time(NULL)) * 1000;
   jlong now = JVM_CurrentTimeMillis(NULL, NULL);

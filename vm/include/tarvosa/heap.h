@@ -143,6 +143,13 @@ struct TarvosaHeap {
   // The most blocks that objects of the Java heap held at the end of a cycle (memory areas and
   // reserved memory left out): an upper bound of what reachable objects needed.
   int32_t maxUsedBlocks;
+  // What the management interface reports: cycles whose sweep ended, the time spent in phase
+  // steps, the most used blocks (tarvosaGC_usedBlocks) seen at the start of a sweep and what a
+  // sweep's end left.
+  int64_t cyclesCompleted;
+  int64_t collectorNanos;
+  int32_t peakUsedBlocks;
+  int32_t usedAfterCycle;
 };
 
 // A free range: word 3 its length in blocks, word 4 the next range, word 5 the previous one.
@@ -222,6 +229,8 @@ int tarvosaGC_doWorkFraction(TarvosaThreadContext* ct, double fraction);
 void tarvosaGC_startSweep(TarvosaThreadContext* ct);
 // Blocks that objects of the Java heap hold now: neither free, nor reserved, nor memory areas.
 int32_t tarvosaGC_usedBlocks(const TarvosaHeap* heap);
+// One phase step with its time added to collectorNanos; what the step answers.
+int32_t tarvosaGC_runStep(TarvosaThreadContext* ct, int32_t budget);
 // The work of one whole cycle: two units per block plus the reference work of the last cycle.
 int64_t tarvosaGC_cycleWork(const TarvosaHeap* heap);
 

@@ -217,6 +217,10 @@ jvmtiError tarvosaJVMTI_threadArgument(TarvosaThreadContext* ct, jthread thread,
                                        TarvosaObject* object, TarvosaThreadContext** target);
 // Started, not ended, and bound to a context.
 bool tarvosaJVMTI_isAlive(TarvosaObject thread, TarvosaThreadContext* target);
+// The state bits of GetThreadState (target: the thread's context, NULL when it has none); the
+// management interface reports them too.
+jint tarvosaJVMTI_threadState(TarvosaThreadContext* ct, TarvosaObject thread,
+                              TarvosaThreadContext* target);
 // tarvosaJVMTI_threadArgument, then JVMTI_ERROR_THREAD_NOT_ALIVE unless the thread is alive.
 jvmtiError tarvosaJVMTI_liveThreadArgument(TarvosaThreadContext* ct, jthread thread,
                                            TarvosaObject* object, TarvosaThreadContext** target);

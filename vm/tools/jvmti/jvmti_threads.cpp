@@ -200,12 +200,16 @@ static jint aliveState(TarvosaThreadContext* ct, TarvosaThreadContext* target) {
   return state;
 }
 
+jint tarvosaJVMTI_threadState(TarvosaThreadContext* ct, TarvosaObject thread,
+                              TarvosaThreadContext* target) {
+  if (threadFlags(thread) & TARVOSA_THREAD_FLAG_DIED) return JVMTI_THREAD_STATE_TERMINATED;
+  if (!tarvosaJVMTI_isAlive(thread, target)) return 0;
+  return aliveState(ct, target);
+}
+
 static jvmtiError stateOf(TarvosaThreadContext* ct, TarvosaObject thread,
                           TarvosaThreadContext* target, void* data) {
-  jint* result = static_cast<jint*>(data);
-  if (threadFlags(thread) & TARVOSA_THREAD_FLAG_DIED) *result = JVMTI_THREAD_STATE_TERMINATED;
-  else if (!tarvosaJVMTI_isAlive(thread, target)) *result = 0;
-  else *result = aliveState(ct, target);
+  *static_cast<jint*>(data) = tarvosaJVMTI_threadState(ct, thread, target);
   return JVMTI_ERROR_NONE;
 }
 
