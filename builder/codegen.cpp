@@ -278,6 +278,7 @@ std::string ConfigWriter::write() {
                         "nativeStackSize",
                         "minNativeStackSize",
                         "lockMemory",
+                        "prefaultHeap",
                         "numThreads",
                         "maxThreads",
                         "numJniAttachableThreads",

@@ -45,6 +45,8 @@ constexpr Default DEFAULTS[] = {
     {"minNativeStackSize", SettingKind::Size32, "16K", nullptr,
      "smallest native stack and the reserve below each stack limit"},
     {"lockMemory", SettingKind::Bool, "0", "lockMemoryFromEnv", "lock all VM memory into RAM"},
+    {"prefaultHeap", SettingKind::Bool, "0", nullptr,
+     "touch every page of the initial heap at start-up, so allocation takes no page faults"},
     {"numThreads", SettingKind::Int, "9", "numThreadsFromEnv",
      "pooled Java threads created at start"},
     {"maxThreads", SettingKind::Int, "511", "maxNumThreadsFromEnv", "size of the thread table"},

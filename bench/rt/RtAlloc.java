@@ -8,7 +8,9 @@
  *
  * Usage: RtAlloc samples occupancyPercent
  * Prints one line: "alloc_us" median p99 p99.9 p99.99 max, then the occupancy reached and the
- * cost of an empty timing (two nanoTime calls) as its median in microseconds.
+ * cost of an empty timing (two nanoTime calls) as its median in microseconds. With 0 samples it
+ * only fills the heap and prints the occupancy: the same run's VM counters (-verbose:gc), taken
+ * from a run with samples, give the VM's work for the timed allocations alone.
  */
 import java.util.Arrays;
 
@@ -25,6 +27,9 @@ public class RtAlloc {
         int percent = Integer.parseInt(args[1]);
         Runtime rt = Runtime.getRuntime();
         long target = rt.maxMemory() / 100 * percent;
+        // The timings' own arrays exist before the fill, so the timed loop allocates only Nodes.
+        long[] empty = new long[samples];
+        long[] took = new long[samples];
         // Chunks of the table, so that no single array is a large share of the heap.
         Node[][] table = new Node[4096][];
         int chunks = 0;
@@ -36,8 +41,10 @@ public class RtAlloc {
             table[chunks++] = chunk;
         }
         long used = rt.totalMemory() - rt.freeMemory();
-        long[] empty = new long[samples];
-        long[] took = new long[samples];
+        if (samples == 0) {
+            System.out.printf("filled occupancy %d%%%n", used * 100 / rt.maxMemory());
+            return;
+        }
         long seed = 12345;
         for (int k = 0; k < samples; k++) {
             seed = seed * 6364136223846793005L + 1442695040888963407L;

@@ -142,7 +142,11 @@ TarvosaWord* tarvosaGC_takeRun(TarvosaThreadContext* ct, int32_t blocks, uint8_t
   uint32_t n = static_cast<uint32_t>(blocks);
   TARVOSA_ASSERT(blocks > 0);
   TarvosaWord* range = heap->freeHead;
-  if (range == NULL || range[TARVOSA_FREE_RANGE_LENGTH] < n) range = heap->largestFree;
+  heap->counters.rangeSteps++;
+  if (range == NULL || range[TARVOSA_FREE_RANGE_LENGTH] < n) {
+    range = heap->largestFree;
+    heap->counters.rangeSteps++;
+  }
   if (range == NULL || range[TARVOSA_FREE_RANGE_LENGTH] < n) return NULL;
   return formatRun(ct, cutRangeEnd(heap, range, n), n, firstRefByte, otherRefByte);
 }
@@ -270,6 +274,7 @@ static int addTreeBlock(TarvosaThreadContext* ct, TreeBuild* b, uint32_t j) {
   uint32_t selfSlot = planSlots(b, e, h, &refs);
   TarvosaWord* block = tarvosaAlloc_allocBlock(ct, static_cast<uint8_t>(refs), 0);
   if (block == NULL) return 0;
+  ct->heap->counters.treeBlocks++;
   parent[hangSlot] = tarvosaGC_toWord(block);
   if (selfSlot < 8) block[selfSlot] = tarvosaGC_toWord(block);
   if (nominal >= depthBound(b->depth)) b->depth++;
@@ -387,6 +392,7 @@ static int buildArrayTree(TarvosaThreadContext* ct, TarvosaWord* node, int top, 
     int leaf = capacity <= TARVOSA_BLOCK_WORDS;
     TarvosaWord* child = takeArrayBlock(ct, leaf ? refFlag : TARVOSA_REFS_ALL, 0);
     if (child == NULL) return 0;
+    ct->heap->counters.treeBlocks++;
     tarvosaGC_shade(ct->heap, child);
     node[slot++] = tarvosaGC_toWord(child);
     uint32_t childWords = static_cast<uint32_t>(left < capacity ? left : capacity);

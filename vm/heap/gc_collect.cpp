@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include "tarvosa/object.h"
+#include "tarvosa/os_thread.h"
 #include "tarvosa/recorder.h"
 #include "tarvosa/vm.h"
 
@@ -25,23 +26,6 @@ int64_t tarvosaGC_cycleWork(const TarvosaHeap* heap) {
   return 2 * int64_t{heap->totalBlocks} + heap->extraWork;
 }
 
-// The coarse clock costs a few nanoseconds, little beside the smallest step; its tick is a few
-// milliseconds, but a step is as likely to straddle a tick as its length says, so the sum over
-// many steps stays true.
-static int64_t coarseNanos() {
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-  return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
-}
-
-int32_t tarvosaGC_runStep(TarvosaThreadContext* ct, int32_t budget) {
-  TarvosaHeap* heap = ct->heap;
-  int64_t start = coarseNanos();
-  int32_t left = heap->phaseStep(ct, budget);
-  heap->collectorNanos += coarseNanos() - start;
-  return left;
-}
-
 // ---- Events and waking --------------------------------------------------------------------
 
 static void recordWork(TarvosaThreadContext* ct, int32_t kind) {
@@ -49,8 +33,27 @@ static void recordWork(TarvosaThreadContext* ct, int32_t kind) {
     tarvosaScheduler_recordMonitorEvent(ct, kind, ct, NULL, NULL);
   }
 }
-void tarvosaGC_workStarts(TarvosaThreadContext* ct) { recordWork(ct, TARVOSA_EVENT_GC_START); }
-void tarvosaGC_workEnds(TarvosaThreadContext* ct) { recordWork(ct, TARVOSA_EVENT_GC_STOP); }
+static int64_t nowNanos() {
+  uint64_t now = 0;
+  tarvosaTime_getHighResolutionTimestamp(&now);
+  return static_cast<int64_t>(now);
+}
+
+// Only the outermost bracket of nested bursts is timed.
+void tarvosaGC_workStarts(TarvosaThreadContext* ct) {
+  TarvosaGCCounters* counters = &ct->heap->counters;
+  if (counters->burstDepth++ == 0) counters->burstStart = nowNanos();
+  recordWork(ct, TARVOSA_EVENT_GC_START);
+}
+void tarvosaGC_workEnds(TarvosaThreadContext* ct) {
+  recordWork(ct, TARVOSA_EVENT_GC_STOP);
+  TarvosaGCCounters* counters = &ct->heap->counters;
+  if (--counters->burstDepth != 0) return;
+  int64_t took = nowNanos() - counters->burstStart;
+  counters->workNanos += took;
+  if (took > counters->maxWorkNanos) counters->maxWorkNanos = took;
+  if (took > counters->cycleMaxNanos) counters->cycleMaxNanos = took;
+}
 
 static void wake(TarvosaThreadContext* ct, TarvosaThreadContext** waiter, uint32_t reason) {
   TarvosaThreadContext* thread = *waiter;
@@ -113,7 +116,7 @@ static void collectIncremental(TarvosaThreadContext* ct) {
   int32_t target = heap->cycleCount + COLLECT_FLIPS;
   while (heap->cycleCount < target) {
     tarvosaScheduler_poll(ct);
-    tarvosaGC_runStep(ct, COLLECT_STEP_BUDGET);
+    ct->heap->phaseStep(ct, COLLECT_STEP_BUDGET);
   }
 }
 
@@ -122,7 +125,7 @@ static void collectAtomically(TarvosaThreadContext* ct) {
   TarvosaHeap* heap = ct->heap;
   tarvosaScheduler_disablePreemption(ct);
   if (heap->phase == GC_PHASE_STOPPED) tarvosaGC_flip(ct);
-  while (tarvosaGC_runStep(ct, UNLIMITED_BUDGET) > 0) {
+  while (ct->heap->phaseStep(ct, UNLIMITED_BUDGET) > 0) {
     __atomic_store_n(&ct->state, TARVOSA_STATE_RUNNING, __ATOMIC_SEQ_CST);
   }
   tarvosaScheduler_enablePreemption(ct);
@@ -133,7 +136,7 @@ static void collectAtomically(TarvosaThreadContext* ct) {
 static void collectStopped(TarvosaThreadContext* ct) {
   TarvosaHeap* heap = ct->heap;
   if (heap->phase == GC_PHASE_STOPPED) tarvosaGC_flip(ct);
-  while (tarvosaGC_runStep(ct, UNLIMITED_BUDGET) > 0) tarvosaScheduler_poll(ct);
+  while (ct->heap->phaseStep(ct, UNLIMITED_BUDGET) > 0) tarvosaScheduler_poll(ct);
 }
 
 void tarvosaGC_collect(TarvosaThreadContext* ct) {
@@ -155,8 +158,8 @@ int tarvosaGC_doWorkFraction(TarvosaThreadContext* ct, double fraction) {
   int64_t budget = w;
   if (share > -1.0 && share < static_cast<double>(w)) budget = static_cast<int64_t>(share) + 1;
   tarvosaGC_workStarts(ct);
-  tarvosaGC_runStep(ct,
-                    static_cast<int32_t>(budget < UNLIMITED_BUDGET ? budget : UNLIMITED_BUDGET));
+  ct->heap->phaseStep(ct,
+                      static_cast<int32_t>(budget < UNLIMITED_BUDGET ? budget : UNLIMITED_BUDGET));
   tarvosaGC_workEnds(ct);
   return 1;
 }

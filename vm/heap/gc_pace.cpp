@@ -18,9 +18,15 @@ static constexpr int32_t NON_INCREMENTAL_GROWTH_PERCENT = 25;
 
 // Runs phase steps until the budget is spent; answers what was spent beyond it (<= 0).
 static int32_t work(TarvosaThreadContext* ct, int32_t budget) {
+  TarvosaHeap* heap = ct->heap;
+  int64_t units = budget;
   while (budget > 0) {
-    budget = tarvosaGC_runStep(ct, budget);
+    budget = ct->heap->phaseStep(ct, budget);
     tarvosaScheduler_poll(ct);
+  }
+  if (units > 0) {
+    heap->counters.workUnits += units - budget;
+    ct->gcUnits += units - budget;
   }
   return budget;
 }
@@ -55,7 +61,7 @@ static void stressCycle(TarvosaThreadContext* ct) {
   }
   int32_t cycle = heap->cycleCount;
   while (heap->cycleCount == cycle) {
-    tarvosaGC_runStep(ct, STRESS_BUDGET);
+    ct->heap->phaseStep(ct, STRESS_BUDGET);
     tarvosaScheduler_poll(ct);
   }
 }
@@ -65,7 +71,16 @@ int tarvosaGC_pay(TarvosaThreadContext* ct, int32_t blocks) {
 #if defined(TARVOSA_GC_STRESS)
   stressCycle(ct);
 #endif
-  return ct->heap->allocStep(ct, blocks);
+  TarvosaGCCounters* counters = &ct->heap->counters;
+  int64_t before = ct->gcUnits;
+  int ok = ct->heap->allocStep(ct, blocks);
+  // Work per block: a large array pays in proportion to its blocks.
+  int64_t units = blocks > 0 ? (ct->gcUnits - before + blocks - 1) / blocks : 0;
+  counters->payments++;
+  if (ok) counters->blocksPaid += blocks;
+  if (units > counters->maxBlockUnits) counters->maxBlockUnits = units;
+  if (units > counters->cycleMaxUnits) counters->cycleMaxUnits = units;
+  return ok;
 }
 
 // ---- Dynamic pacing -----------------------------------------------------------------------
@@ -80,6 +95,7 @@ static void setBand(TarvosaHeap* heap, int32_t rate, int32_t low, int32_t high) 
 // hook the heap may be roomy again; then allocation is free of work as before it.
 void tarvosaGC_recomputeRate(TarvosaThreadContext* ct) {
   TarvosaHeap* heap = ct->heap;
+  heap->counters.rateChanges++;
   int64_t w = tarvosaGC_cycleWork(heap);
   int64_t quarter = w / FREE_QUARTER;
   if (heap->freeBlocks <= heap->lowWater && heap->freeBlocks < quarter) heap->lowMemoryHook(ct);

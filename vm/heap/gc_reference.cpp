@@ -120,7 +120,8 @@ static int nextList(TarvosaThreadContext* ct) {
   }
 }
 
-// Costs no budget, but stops when a yield is requested or the phase step changes.
+// One unit per reference, so that one allocation's payment never runs through a long list;
+// stops as well when a yield is requested or the phase step changes.
 int32_t tarvosaGC_processReferences(TarvosaThreadContext* ct, int32_t budget) {
   TarvosaHeap* heap = ct->heap;
   if (heap->refListIndex == -1) heap->refListIndex = TARVOSA_REF_LIST_SOFT;
@@ -137,6 +138,6 @@ int32_t tarvosaGC_processReferences(TarvosaThreadContext* ct, int32_t budget) {
     heap->refLists[list] = wordRef(q, TARVOSA_REFERENCE_DISCOVERED);
     q[TARVOSA_REFERENCE_DISCOVERED] = 0;
     processReference(ct, q, list);
-    if (ct->state != TARVOSA_STATE_RUNNING) return budget;
+    if (--budget <= 0 || ct->state != TARVOSA_STATE_RUNNING) return budget;
   }
 }

@@ -81,6 +81,7 @@ static int32_t endSweep(TarvosaThreadContext* ct, int32_t budget) {
   if (used > heap->maxUsedBlocks) heap->maxUsedBlocks = used;
   heap->usedAfterCycle = used;
   heap->cyclesCompleted++;
+  tarvosaGC_reportCycle(ct);
   tarvosaGC_stressCheck(ct, TARVOSA_VERIFY_AFTER_SWEEP);
   if (heap->gcMode < 0) {
     heap->phase = GC_PHASE_STOPPED;

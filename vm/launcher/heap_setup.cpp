@@ -160,6 +160,13 @@ static uint8_t* heapMemory(TarvosaVMData* vm, int64_t bytes) {
   return memory;
 }
 
+// Writes one byte of every page, so that the kernel gives the heap its pages now rather than on
+// first use by an allocation. The memory is zeroed already; writing a zero keeps it so.
+static void prefault(uint8_t* memory, int64_t bytes) {
+  volatile uint8_t* page = memory;
+  for (int64_t at = 0; at < bytes; at += PAGE_BYTES) page[at] = 0;
+}
+
 int32_t tarvosaVM_reserveHeap(TarvosaVMData* vm) {
   const TarvosaBuilderConfig* config = &vm->config;
   if (config->lockMemory) {
@@ -183,6 +190,7 @@ int32_t tarvosaVM_reserveHeap(TarvosaVMData* vm) {
   uint64_t pages = end / PAGE_BYTES - start / PAGE_BYTES + (end % PAGE_BYTES != 0);
   uint8_t* pageMap = heapMemory(vm, static_cast<int64_t>(pages));
   if (pageMap == NULL) return 0;
+  if (config->prefaultHeap) prefault(block, total);
   vm->heapStart = block;
   vm->heapCapacityEnd = block + total;
   vm->heapInitialEnd = block + total;

@@ -384,6 +384,12 @@ static const XXOption XX_OPTIONS[] = {
      .kind = XX_FLAG,
      .target = FIELD(analyzeStacks),
      .help = {EXTENDED, "-XX:+AnalyzeStacks", "at exit, report how deep the Java stacks went"}},
+    {.name = "PrefaultHeap",
+     .kind = XX_FLAG,
+     .target = FIELD(prefaultHeap),
+     .help = {EXTENDED, "-XX:+PrefaultHeap",
+              "touch the initial heap's pages at start-up, so that allocation\n"
+              "takes no page faults (costs start-up time)"}},
 };
 
 #undef FIELD

@@ -91,6 +91,7 @@ static void fillDefaults(TarvosaLauncherOptions* options, int32_t argc, char** a
   options->scopedMemorySize = -1;
   options->memoryAnalysisAccuracy = -1;
   options->analyzeStacks = -1;
+  options->prefaultHeap = -1;
 }
 
 // What the parser found replaces the configured values; sizes only when given.
@@ -114,6 +115,7 @@ static void copyIntoConfig(const TarvosaLauncherOptions* options, TarvosaBuilder
   if (options->memoryAnalysisAccuracy >= 0)
     config->memoryAnalysisAccuracy = options->memoryAnalysisAccuracy;
   if (options->analyzeStacks >= 0) config->analyzeStacks = options->analyzeStacks;
+  if (options->prefaultHeap >= 0) config->prefaultHeap = options->prefaultHeap;
 }
 
 static void copyIntoVM(const TarvosaLauncherOptions* options, TarvosaVMData* vm) {

@@ -1,6 +1,7 @@
 // VM exit: the first caller records the exit code, asks every other thread to end and wakes the
 // launcher thread; every caller's own thread then ends. The launcher decides the rest.
 #include "tarvosa/error.h"
+#include "tarvosa/heap.h"
 #include "tarvosa/hooks.h"
 #include "tarvosa/launch.h"
 #include "tarvosa/platform.h"
@@ -34,6 +35,7 @@ static void exitFirst(TarvosaThreadContext* ct, int32_t status) {
   TarvosaVMData* vm = ct->vm;
   bool verbose = showResources(ct);
   tarvosaHooks_launcher.reportAtExit(ct);
+  tarvosaGC_reportAtExit(ct);
   // The tool interface posts VMDeath (events of this thread are on again for it) and unloads the
   // agents.
   if (vm->jvmtiEnabled) tarvosaHooks_tools.vmDeath(ct);

@@ -116,5 +116,5 @@ jlong tarvosaJMM_collectionCount(JNIEnv* env) {
 }
 
 jlong tarvosaJMM_collectionMillis(JNIEnv* env) {
-  return reinterpret_cast<TarvosaThreadContext*>(env)->heap->collectorNanos / NANOS_PER_MILLI;
+  return reinterpret_cast<TarvosaThreadContext*>(env)->heap->counters.workNanos / NANOS_PER_MILLI;
 }

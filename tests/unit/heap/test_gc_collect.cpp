@@ -1,6 +1,11 @@
 // The incremental collector: what survives a collection and what is freed, runs with pointers
 // into their middle, reference processing of every kind, collections in every phase and mode.
+#include <stdio.h>
+
+#include <string>
+
 #include "heap/gc_fixture.h"
+#include "tarvosa/setup.h"
 
 namespace {
 
@@ -62,6 +67,98 @@ TEST_F(Collect, TheEndOfACycleKeepsThePeakOfBlocksInUse) {
   collect();
   EXPECT_LT(tarvosaGC_usedBlocks(heap), peak);
   EXPECT_EQ(heap->maxUsedBlocks, peak);
+}
+
+// -verbose:gc: a line for every cycle as its sweep ends, giving that cycle's share of the
+// counters, and the totals at exit; nothing without the option.
+TEST_F(Collect, VerboseGCReportsEveryCycleAndTheTotals) {
+  FILE* out = tmpfile();
+  ASSERT_NE(out, nullptr);
+  t.vm->verboseStream = fileno(out);
+  collect();
+  tarvosaGC_reportAtExit(ct);
+  EXPECT_EQ(ftell(out), 0) << "silent without -verbose:gc";
+
+  t.vm->verbose |= TARVOSA_VERBOSE_GC;
+  const int64_t payments = heap->counters.payments;  // collect() ended with a sweep
+  const int32_t firstCycle = heap->cycleCount;
+  for (int i = 0; i < 50; i++) newNode();
+  collect();
+  tarvosaGC_reportAtExit(ct);
+  t.vm->verbose &= ~TARVOSA_VERBOSE_GC;
+
+  std::string text(static_cast<size_t>(ftell(out)), '\0');
+  rewind(out);
+  ASSERT_EQ(fread(text.data(), 1, text.size(), out), text.size());
+  fclose(out);
+  size_t at = 0, next;
+  int32_t cycle = firstCycle;
+  int64_t cyclePayments = 0;
+  std::string line;
+  while ((next = text.find('\n', at)) != std::string::npos) {
+    line = text.substr(at, next - at);
+    at = next + 1;
+    if (at == text.size()) break;  // the totals come last
+    int number = 0, used = 0, total = 0, end = 0;
+    long long paid = 0, n = 0;
+    double ms = 0;
+    ASSERT_EQ(sscanf(line.c_str(),
+                     "[GC cycle %d: payments=%lld blocks=%lld units=%lld maxBlockUnits=%lld "
+                     "workMs=%lf maxBurstUs=%lf used=%d total=%d faults=%lld preempted=%lld]%n",
+                     &number, &paid, &n, &n, &n, &ms, &ms, &used, &total, &n, &n, &end),
+              11)
+        << line;
+    EXPECT_EQ(static_cast<size_t>(end), line.size()) << line;
+    EXPECT_EQ(number, cycle++) << "one line per cycle, in order";
+    EXPECT_EQ(total, heap->totalBlocks);
+    cyclePayments += paid;
+  }
+  EXPECT_EQ(cycle, heap->cycleCount) << "every cycle ended since is reported";
+  EXPECT_EQ(cyclePayments, heap->counters.payments - payments);
+  int cycles = 0, end = 0;
+  long long paid = 0, units = 0, n = 0;
+  double ms = 0;
+  ASSERT_EQ(sscanf(line.c_str(),
+                   "[GC total: cycles=%d payments=%lld blocks=%lld units=%lld maxBlockUnits=%lld "
+                   "rateChanges=%lld rangeSteps=%lld treeBlocks=%lld workMs=%lf maxBurstUs=%lf "
+                   "faults=%lld preempted=%lld]%n",
+                   &cycles, &paid, &n, &units, &n, &n, &n, &n, &ms, &ms, &n, &n, &end),
+            12)
+      << line;
+  EXPECT_EQ(static_cast<size_t>(end), line.size()) << line;
+  EXPECT_EQ(cycles, heap->cycleCount);
+  EXPECT_EQ(paid, heap->counters.payments);
+  EXPECT_EQ(units, heap->counters.workUnits);
+}
+
+// Reference processing costs a unit per reference: a small step of an allocation's payment
+// never runs through a long list of references.
+TEST_F(Collect, AStepOverReferencesIsBoundedByItsBudget) {
+  constexpr int kReferences = 100;
+  TarvosaObject refs = root(0, tarvosaAlloc_allocRefArray(ct, kReferences));
+  TarvosaObject referents = root(1, tarvosaAlloc_allocRefArray(ct, kReferences));
+  for (int i = 0; i < kReferences; i++) {
+    TarvosaObject node = tarvosaArray_setRef(ct, referents, i, newNode());
+    tarvosaArray_setRef(ct, refs, i, newReference(WEAK, node, nullQueue));
+  }
+  root(1, NULL);        // only the references reach the referents now
+  auto waiting = [&] {  // references discovered and not yet processed
+    int n = 0;
+    for (TarvosaObject q = heap->refLists[TARVOSA_REF_LIST_WEAK]; q != NULL;
+         q = ref(q, TARVOSA_REFERENCE_DISCOVERED))
+      n++;
+    return heap->phaseStep == tarvosaGC_processReferences ? n : 0;
+  };
+  // Allocated black, the references are discovered when a later cycle scans them.
+  for (int i = 0; i < 1000000 && waiting() <= 10; i++) heap->phaseStep(ct, 1);
+  const int before = waiting();
+  ASSERT_GT(before, 10);
+  EXPECT_LE(heap->phaseStep(ct, 10), 0);
+  EXPECT_EQ(waiting(), before - 10) << "the rest is left for later steps";
+  collect();
+  expectSound();
+  for (int i = 0; i < kReferences; i++)
+    EXPECT_EQ(ref(tarvosaArray_getRef(refs, i), TARVOSA_REFERENCE_REFERENT), nullptr) << i;
 }
 
 // Pointers into the middle of a run grey blocks that the marker, walking the run from its

@@ -100,6 +100,40 @@ TEST_F(Pacing, DynamicStepCarriesFractionsAndOverrun) {
   tarvosaGC_giveBack(heap, 6);
 }
 
+// Every payment is counted with its blocks and the work it did, overrun included; the most work
+// per block of one payment is kept, and the work is the paying thread's own.
+TEST_F(Pacing, CountersGiveTheWorkOfEveryPayment) {
+  int32_t phase = heap->phase;
+  heap->phase = GC_PHASE_INIT;  // keeps the stress build's extra cycles out of the payments
+  heap->phaseStep = recordStep;
+  heap->workRate = 64;  // 8 units per block
+  heap->bulkThreshold = heap->bandLow = 0;
+  const TarvosaGCCounters before = heap->counters;
+  const int64_t threadUnits = ct->gcUnits;
+  ASSERT_EQ(tarvosaGC_pay(ct, 1), 1);
+  ASSERT_EQ(tarvosaGC_pay(ct, 3), 1);
+  overrun = -5;
+  ASSERT_EQ(tarvosaGC_pay(ct, 1), 1);  // 8 units asked, 13 done
+  ASSERT_EQ(tarvosaGC_pay(ct, 1), 1);  // 5 units of credit: 3 done
+  EXPECT_EQ(budgets, (std::vector<int32_t>{8, 24, 8, 3}));
+  const TarvosaGCCounters& c = heap->counters;
+  EXPECT_EQ(c.payments - before.payments, 4);
+  EXPECT_EQ(c.blocksPaid - before.blocksPaid, 6);
+  EXPECT_EQ(c.workUnits - before.workUnits, 8 + 24 + 13 + 3);
+  EXPECT_EQ(ct->gcUnits - threadUnits, 8 + 24 + 13 + 3);
+  EXPECT_EQ(c.maxBlockUnits, 13);
+  EXPECT_EQ(c.cycleMaxUnits, 13);
+
+  int32_t free = heap->freeBlocks;  // refused: counted as entered, its blocks not as paid
+  EXPECT_EQ(tarvosaGC_pay(ct, free + 1), 0);
+  EXPECT_EQ(c.payments - before.payments, 5);
+  EXPECT_EQ(c.blocksPaid - before.blocksPaid, 6);
+  EXPECT_EQ(c.maxBlockUnits, 13) << "a large request is measured per block";
+  heap->phaseStep = heap->markStep;
+  heap->phase = phase;
+  tarvosaGC_giveBack(heap, 6);
+}
+
 TEST_F(Pacing, ARefusedStepGivesBackWhatItTook) {
   int32_t free = heap->freeBlocks;
   heap->bulkThreshold = free - 3;  // three blocks at the current rate, then one at a time

@@ -36,6 +36,7 @@ class OptionParser : public LauncherTest {
     p.options.maxDirectMemorySize = -1;
     p.options.memoryAnalysisAccuracy = -1;
     p.options.analyzeStacks = -1;
+    p.options.prefaultHeap = -1;
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
     p.result = tarvosaVM_parseLauncherOptions("tarvosavm", &config_, &p.options);
@@ -141,6 +142,12 @@ TEST_F(OptionParser, AnalysisReportSwitches) {
   }
 }
 
+TEST_F(OptionParser, PrefaultHeapSwitch) {
+  EXPECT_EQ(parse({"Main"}).options.prefaultHeap, -1);
+  EXPECT_EQ(parse({"-XX:+PrefaultHeap", "Main"}).options.prefaultHeap, 1);
+  EXPECT_EQ(parse({"-XX:+PrefaultHeap", "-XX:-PrefaultHeap", "Main"}).options.prefaultHeap, 0);
+}
+
 TEST_F(OptionParser, ErrorsAndTheirMessages) {
   struct Case {
     std::vector<std::string> words;
@@ -241,6 +248,8 @@ TEST_F(OptionParser, HelpEntriesLineUpAndGiveTheConfiguredSizes) {
            "\n  -XX:MaxDirectMemorySize=<size>\n                  set the maximum total size",
            "\n  -XX:+AnalyzeStacks\n                  at exit, report how deep the Java stacks "
            "went\n",
+           "\n  -XX:+PrefaultHeap\n                  touch the initial heap's pages at start-up, "
+           "so that allocation\n                  takes no page faults (costs start-up time)\n",
        })
     EXPECT_NE(extended.find(entry), std::string::npos) << entry;
   std::string help = parse({"-help"}).out;

@@ -1,5 +1,8 @@
 // The set-up steps over the fixture image's configuration: a command line through the parser
 // into the configuration and the VM record, and the first failing step ending the phase.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -111,6 +114,27 @@ TEST_F(SetupSteps, TheFirstFailingStepEndsThePhase) {
     stderrOf([&] { result = run(c.words); });
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(vm_->heapStart, nullptr);
+    freeThreadTables();
+  }
+}
+
+// -XX:+PrefaultHeap gives the heap every page at start-up; without it pages come on first use.
+TEST_F(SetupSteps, PrefaultHeapMakesTheWholeHeapResident) {
+  const long page = sysconf(_SC_PAGESIZE);
+  for (const char* option : {"-XX:-PrefaultHeap", "-XX:+PrefaultHeap"}) {
+    SCOPED_TRACE(option);
+    ASSERT_EQ(run({"tarvosavm", "-Xms16m", option, "Main"}), 0);
+    uintptr_t start = reinterpret_cast<uintptr_t>(vm_->heapStart);
+    uintptr_t first = (start + page - 1) & ~uintptr_t(page - 1);
+    uintptr_t end = reinterpret_cast<uintptr_t>(vm_->heapCapacityEnd) & ~uintptr_t(page - 1);
+    std::vector<unsigned char> pages((end - first) / page);
+    ASSERT_EQ(mincore(reinterpret_cast<void*>(first), end - first, pages.data()), 0);
+    size_t resident = 0;
+    for (unsigned char p : pages) resident += p & 1;
+    if (vm_->config.prefaultHeap) EXPECT_EQ(resident, pages.size());
+    else EXPECT_LT(resident, pages.size() / 2) << "no page is touched before its first use";
+    tarvosaResources_freeHeapMemory(vm_->pageTableBuffer);
+    tarvosaResources_freeHeapMemory(vm_->heapStart);
     freeThreadTables();
   }
 }

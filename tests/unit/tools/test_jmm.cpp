@@ -42,7 +42,7 @@ TEST_F(JmmTest, LongAttributesAnswerTheVMsFiguresOrThrow) {
   vm->peakThreadCount = 12;
   vm->nonDaemonCount = 3;
   vm->heap.cyclesCompleted = 5;
-  vm->heap.collectorNanos = 3999999;
+  vm->heap.counters.workNanos = 3999999;
   const struct {
     jint attribute;
     jlong value;

@@ -103,6 +103,7 @@ struct TarvosaBuilderConfig {
   int32_t minNativeStackSize;
   int32_t lockMemory;
   const char* lockMemoryFromEnv;
+  int32_t prefaultHeap;  // touch every page of the initial heap at start-up
   int32_t numThreads;
   const char* numThreadsFromEnv;
   int32_t maxThreads;

@@ -81,6 +81,26 @@ typedef int (*TarvosaAllocStep)(TarvosaThreadContext* ct, int32_t blocks);
 typedef int32_t (*TarvosaPhaseStep)(TarvosaThreadContext* ct, int32_t budget);
 typedef void (*TarvosaLowMemoryHook)(TarvosaThreadContext* ct);
 
+// What the collector and the pacing did, counted on the CPU holder. -verbose:gc prints them per
+// cycle and at exit; together with TarvosaHeap.cycleCount they are the collector's figures for
+// tools and management.
+struct TarvosaGCCounters {
+  int64_t payments;       // allocation steps entered (each heap allocation, or a part of it)
+  int64_t blocksPaid;     // blocks those steps paid for
+  int64_t workUnits;      // collector work the steps did, in units
+  int64_t maxBlockUnits;  // the most units a step did per block it paid for
+  int64_t rateChanges;    // recomputations of the dynamic work rate
+  int64_t rangeSteps;     // free ranges looked at for contiguous runs
+  int64_t treeBlocks;     // blocks of object and array trees
+  int64_t workNanos;      // wall time in bursts of collector work, preemption included
+  int64_t maxWorkNanos;   // the longest such burst
+  int64_t burstStart;     // start of the burst in progress
+  int32_t burstDepth;     // nesting of bursts (a full collection inside a step)
+  int64_t cycleMaxUnits;  // maxBlockUnits and maxWorkNanos of the cycle in progress
+  int64_t cycleMaxNanos;
+  int64_t pageFaults;  // the process's page faults and involuntary switches, read by reports
+  int64_t preempted;
+};
 // The heap and collector record, embedded in the VM record and reached as ct->heap.
 struct TarvosaHeap {
   TarvosaWord* greyList;  // head of the grey list; 1 = empty
@@ -143,13 +163,14 @@ struct TarvosaHeap {
   // The most blocks that objects of the Java heap held at the end of a cycle (memory areas and
   // reserved memory left out): an upper bound of what reachable objects needed.
   int32_t maxUsedBlocks;
-  // What the management interface reports: cycles whose sweep ended, the time spent in phase
-  // steps, the most used blocks (tarvosaGC_usedBlocks) seen at the start of a sweep and what a
-  // sweep's end left.
+  // What the management interface reports beside the counters: cycles whose sweep ended, the
+  // most used blocks (tarvosaGC_usedBlocks) seen at the start of a sweep and what a sweep's end
+  // left.
   int64_t cyclesCompleted;
-  int64_t collectorNanos;
   int32_t peakUsedBlocks;
   int32_t usedAfterCycle;
+  TarvosaGCCounters counters;
+  TarvosaGCCounters reported;  // the counters at the end of the last cycle
 };
 
 // A free range: word 3 its length in blocks, word 4 the next range, word 5 the previous one.
@@ -229,8 +250,6 @@ int tarvosaGC_doWorkFraction(TarvosaThreadContext* ct, double fraction);
 void tarvosaGC_startSweep(TarvosaThreadContext* ct);
 // Blocks that objects of the Java heap hold now: neither free, nor reserved, nor memory areas.
 int32_t tarvosaGC_usedBlocks(const TarvosaHeap* heap);
-// One phase step with its time added to collectorNanos; what the step answers.
-int32_t tarvosaGC_runStep(TarvosaThreadContext* ct, int32_t budget);
 // The work of one whole cycle: two units per block plus the reference work of the last cycle.
 int64_t tarvosaGC_cycleWork(const TarvosaHeap* heap);
 
@@ -255,9 +274,12 @@ void tarvosaGC_countFinalizable(TarvosaThreadContext* ct, int32_t n);
 void tarvosaGC_wakeReserveThread(TarvosaThreadContext* ct);
 void tarvosaGC_wakeFinalizerWaiter(TarvosaThreadContext* ct);
 
-// Brackets of a burst of collector work for the scheduler event recorder.
+// Brackets of a burst of collector work: the scheduler event recorder and the work counters.
 void tarvosaGC_workStarts(TarvosaThreadContext* ct);
 void tarvosaGC_workEnds(TarvosaThreadContext* ct);
+// -verbose:gc: the line of the cycle that just ended, and the totals at exit (gc_report.cpp).
+void tarvosaGC_reportCycle(TarvosaThreadContext* ct);
+void tarvosaGC_reportAtExit(TarvosaThreadContext* ct);
 
 // ---- Allocation pacing, reserved memory and heap growth (gc_pace.cpp, gc_grow.cpp) --------
 

@@ -67,6 +67,7 @@ struct TarvosaLauncherOptions {
   // (0); -1 = not given.
   int32_t memoryAnalysisAccuracy;
   int32_t analyzeStacks;
+  int32_t prefaultHeap;  // -1 = not given
   // The -D arguments in command-line order (tracked array, argc entries), texts after "-D".
   const char** defines;
   int32_t defineCount;

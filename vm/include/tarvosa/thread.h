@@ -80,6 +80,7 @@ struct TarvosaThreadContext {
   TarvosaWord* gcGrantedBlock;  // run granted by heap growth
   int32_t gcWorkCredit;
   int32_t usesReservedMemory;
+  int64_t gcUnits;  // collector work this thread did while paying for blocks, in units
   TarvosaVMData* vm;
   void* calleeMethod;  // method being invoked by a native wrapper or call adapter
   TarvosaCpu* cpu;     // CPU held, NULL when none
