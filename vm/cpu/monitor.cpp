@@ -47,7 +47,10 @@ static uint32_t makeState(TarvosaThreadContext* owner, int32_t count, int32_t ce
 // Every taking of a monitor sets the taker's slot, so one left by an object that died locked
 // never counts for a later object at its address.
 
+// The slot of object, or a free slot for NULL. A thread that holds no monitor that deep (nearly
+// every one) has no slot to look at.
 static TarvosaNestOverflow* overflowSlot(TarvosaThreadContext* ct, TarvosaObject object) {
+  if (object != NULL && ct->nestOverflowUsed == 0) return NULL;
   for (int32_t i = 0; i < TARVOSA_NEST_OVERFLOW_SLOTS; i++)
     if (ct->nestOverflow[i].object == object) return &ct->nestOverflow[i];
   return NULL;
@@ -64,8 +67,10 @@ static bool setExtraLevels(TarvosaThreadContext* owner, TarvosaObject object, in
   if (slot == NULL && extra == 0) return true;
   if (slot == NULL) slot = overflowSlot(owner, NULL);
   if (slot == NULL) return false;
+  int32_t wasUsed = slot->object != NULL;
   slot->object = extra != 0 ? object : NULL;
   slot->extra = extra;
+  owner->nestOverflowUsed += (slot->object != NULL) - wasUsed;
   return true;
 }
 

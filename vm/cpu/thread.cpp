@@ -101,6 +101,7 @@ void tarvosaThread_resetContext(TarvosaThreadContext* ct) {
   ct->verifierState = NULL;
   ct->inUnsafeAccess = 0;
   memset(ct->nestOverflow, 0, sizeof ct->nestOverflow);
+  ct->nestOverflowUsed = 0;
   tarvosaThread_initToolState(ct);
 }
 

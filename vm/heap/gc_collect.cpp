@@ -116,7 +116,7 @@ static void collectIncremental(TarvosaThreadContext* ct) {
   int32_t target = heap->cycleCount + COLLECT_FLIPS;
   while (heap->cycleCount < target) {
     tarvosaScheduler_poll(ct);
-    ct->heap->phaseStep(ct, COLLECT_STEP_BUDGET);
+    heap->phaseStep(ct, COLLECT_STEP_BUDGET);
   }
 }
 
@@ -125,7 +125,7 @@ static void collectAtomically(TarvosaThreadContext* ct) {
   TarvosaHeap* heap = ct->heap;
   tarvosaScheduler_disablePreemption(ct);
   if (heap->phase == GC_PHASE_STOPPED) tarvosaGC_flip(ct);
-  while (ct->heap->phaseStep(ct, UNLIMITED_BUDGET) > 0) {
+  while (heap->phaseStep(ct, UNLIMITED_BUDGET) > 0) {
     __atomic_store_n(&ct->state, TARVOSA_STATE_RUNNING, __ATOMIC_SEQ_CST);
   }
   tarvosaScheduler_enablePreemption(ct);
@@ -136,7 +136,7 @@ static void collectAtomically(TarvosaThreadContext* ct) {
 static void collectStopped(TarvosaThreadContext* ct) {
   TarvosaHeap* heap = ct->heap;
   if (heap->phase == GC_PHASE_STOPPED) tarvosaGC_flip(ct);
-  while (ct->heap->phaseStep(ct, UNLIMITED_BUDGET) > 0) tarvosaScheduler_poll(ct);
+  while (heap->phaseStep(ct, UNLIMITED_BUDGET) > 0) tarvosaScheduler_poll(ct);
 }
 
 void tarvosaGC_collect(TarvosaThreadContext* ct) {
@@ -158,8 +158,7 @@ int tarvosaGC_doWorkFraction(TarvosaThreadContext* ct, double fraction) {
   int64_t budget = w;
   if (share > -1.0 && share < static_cast<double>(w)) budget = static_cast<int64_t>(share) + 1;
   tarvosaGC_workStarts(ct);
-  ct->heap->phaseStep(ct,
-                      static_cast<int32_t>(budget < UNLIMITED_BUDGET ? budget : UNLIMITED_BUDGET));
+  heap->phaseStep(ct, static_cast<int32_t>(budget < UNLIMITED_BUDGET ? budget : UNLIMITED_BUDGET));
   tarvosaGC_workEnds(ct);
   return 1;
 }

@@ -21,7 +21,7 @@ static int32_t work(TarvosaThreadContext* ct, int32_t budget) {
   TarvosaHeap* heap = ct->heap;
   int64_t units = budget;
   while (budget > 0) {
-    budget = ct->heap->phaseStep(ct, budget);
+    budget = heap->phaseStep(ct, budget);
     tarvosaScheduler_poll(ct);
   }
   if (units > 0) {
@@ -61,7 +61,7 @@ static void stressCycle(TarvosaThreadContext* ct) {
   }
   int32_t cycle = heap->cycleCount;
   while (heap->cycleCount == cycle) {
-    ct->heap->phaseStep(ct, STRESS_BUDGET);
+    heap->phaseStep(ct, STRESS_BUDGET);
     tarvosaScheduler_poll(ct);
   }
 }
@@ -75,7 +75,8 @@ int tarvosaGC_pay(TarvosaThreadContext* ct, int32_t blocks) {
   int64_t before = ct->gcUnits;
   int ok = ct->heap->allocStep(ct, blocks);
   // Work per block: a large array pays in proportion to its blocks.
-  int64_t units = blocks > 0 ? (ct->gcUnits - before + blocks - 1) / blocks : 0;
+  int64_t spent = ct->gcUnits - before;
+  int64_t units = spent > 0 && blocks > 0 ? (spent + blocks - 1) / blocks : 0;
   counters->payments++;
   if (ok) counters->blocksPaid += blocks;
   if (units > counters->maxBlockUnits) counters->maxBlockUnits = units;

@@ -178,6 +178,7 @@ struct TarvosaThreadContext {
   int32_t systemThreadId;   // the OS's id of the thread running the record, -1 before it runs
   // Levels of monitors this thread holds deeper than a lock word counts (see monitor.cpp).
   TarvosaNestOverflow nestOverflow[TARVOSA_NEST_OVERFLOW_SLOTS];
+  int32_t nestOverflowUsed;  // slots of nestOverflow that name a monitor
 };
 
 // Allocation tag of thread records in the tracked native heap.
