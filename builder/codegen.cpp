@@ -204,17 +204,19 @@ void ConfigWriter::rawMemoryRanges() {
   const auto& ranges = settings_.rawMemoryRanges;
   set("rawMemoryRangeCount", std::to_string(ranges.size()));
   if (ranges.empty()) {
-    set("rawMemoryRangeStarts", "NULL");
-    set("rawMemoryRangeSizes", "NULL");
+    for (const char* f : {"rawMemoryRangeStarts", "rawMemoryRangeSizes", "rawMemoryRangeFiles"})
+      set(f, "NULL");
     return;
   }
   head_ << "static const int64_t rawMemoryRangeStarts[] = {";
-  for (const auto& r : ranges) head_ << r.first << "LL, ";
+  for (const auto& r : ranges) head_ << r.start << "LL, ";
   head_ << "};\nstatic const int64_t rawMemoryRangeSizes[] = {";
-  for (const auto& r : ranges) head_ << r.second << "LL, ";
+  for (const auto& r : ranges) head_ << r.size << "LL, ";
+  head_ << "};\nstatic const char* const rawMemoryRangeFiles[] = {";
+  for (const auto& r : ranges) head_ << (r.file.empty() ? "NULL" : cLiteral(r.file)) << ", ";
   head_ << "};\n";
-  set("rawMemoryRangeStarts", "rawMemoryRangeStarts");
-  set("rawMemoryRangeSizes", "rawMemoryRangeSizes");
+  for (const char* f : {"rawMemoryRangeStarts", "rawMemoryRangeSizes", "rawMemoryRangeFiles"})
+    set(f, f);
 }
 
 void ConfigWriter::properties() {

@@ -13,6 +13,7 @@
 #include "bytes.h"
 #include "tarvosa/launcher.h"
 #include "tarvosa/monitor.h"
+#include "tarvosa/value_parse.h"
 
 namespace builder {
 
@@ -266,8 +267,10 @@ bool Settings::apply(const std::string& name, const std::string& value) {
                            parseInteger(millis, name),
                            static_cast<int32_t>(parseInteger(nanos, name))});
   } else if (name == "rawMemoryRange") {
-    auto [start, size] = splitAt(value, ':', name);
-    rawMemoryRanges.emplace_back(parseInteger(start, name), parseInteger(size, name));
+    TarvosaRawRangeText range;
+    if (!tarvosaValue_parseRawRange(value.c_str(), &range))
+      throw BuildError("option -" + name + ": expected START:SIZE[:FILE], got '" + value + "'");
+    rawMemoryRanges.push_back({range.start, range.size, range.file != NULL ? range.file : ""});
   } else if (name == "verifyClassesEnvVar") {
     verifyClassesEnvVar = value;
   } else if (Setting* s = find(name)) {
@@ -353,8 +356,8 @@ void Settings::printHelp(std::ostream& out) const {
       << "  -noDefaultProperties: drop the default properties and mappings\n"
       << "  -yieldBackoff LIMIT:MILLIS:NANOS: a row of the yield back-off table (repeatable; "
          "replaces the defaults)\n"
-      << "  -rawMemoryRange START:SIZE: a physical memory range for raw memory access "
-         "(repeatable)\n";
+      << "  -rawMemoryRange START:SIZE[:FILE]: a range for raw memory access, anonymous memory or "
+         "FILE mapped shared at START (repeatable)\n";
 }
 
 }  // namespace builder

@@ -48,7 +48,12 @@ class Settings {
   std::vector<std::pair<std::string, std::string>> properties;  // name, value
   std::vector<std::string> propertyEnvMappings;                 // "name=VARIABLE"
   std::vector<BackoffRow> backoffRows;
-  std::vector<std::pair<int64_t, int64_t>> rawMemoryRanges;  // start, size
+  struct RawRange {
+    int64_t start;
+    int64_t size;
+    std::string file;  // empty: anonymous memory
+  };
+  std::vector<RawRange> rawMemoryRanges;
   std::string verifyClassesEnvVar = "TARVOSA_VERIFY_CLASSES";
 
  private:

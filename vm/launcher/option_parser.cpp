@@ -12,6 +12,7 @@
 #include "tarvosa/launcher.h"
 #include "tarvosa/resources.h"
 #include "tarvosa/setup.h"
+#include "tarvosa/value_parse.h"
 #include "tarvosa/version.h"
 
 static const char PARSE_ARGS_SITE[] = "PARSE_ARGS";
@@ -291,6 +292,7 @@ enum XXKind {
   XX_IGNORED_SIZE,      // a size, checked and dropped
   XX_FLAG,              // the int32_t target of TarvosaLauncherOptions to whether it is "+"
   XX_PERCENT,           // a percentage into the int32_t target of TarvosaLauncherOptions
+  XX_RAW_RANGE,         // a raw memory range added to the options' list
 };
 
 enum SignRule { SIGN_EXPECTED, SIGN_NONE, SIGN_UNCHECKED };
@@ -390,6 +392,12 @@ static const XXOption XX_OPTIONS[] = {
      .help = {EXTENDED, "-XX:+PrefaultHeap",
               "touch the initial heap's pages at start-up, so that allocation\n"
               "takes no page faults (costs start-up time)"}},
+    {.name = "RawMemoryRange",
+     .kind = XX_RAW_RANGE,
+     .sign = SIGN_NONE,
+     .help = {EXTENDED, "-XX:RawMemoryRange=<start>:<size>[:<file>]",
+              "map a range for raw memory access (javax.realtime) at start, anonymous\n"
+              "memory or the file or device shared; repeatable, replaces the built-in ranges"}},
 };
 
 #undef FIELD
@@ -674,9 +682,27 @@ static const char* xxSize(const char* rest, const char* argument, int64_t* out, 
   return NULL;
 }
 
+// -XX:RawMemoryRange=text: checked here, mapped at start-up; an error text or NULL.
+static const char* xxRawRange(const char* rest, TarvosaLauncherOptions* options, int32_t* error) {
+  TarvosaRawRangeText range;
+  if (rest[0] != '=' || !tarvosaValue_parseRawRange(rest + 1, &range))
+    return "requires <start>:<size>[:<file>] with a size above 0";
+  if (options->rawRanges == NULL) {
+    size_t bytes = sizeof(const char*) * static_cast<size_t>(options->argc);
+    options->rawRanges =
+        static_cast<const char**>(tarvosaResources_malloc(bytes, PARSE_ARGS_SITE, __LINE__));
+    if (options->rawRanges == NULL) {
+      *error = TARVOSA_ERROR_OUT_OF_MEMORY;
+      return NULL;
+    }
+  }
+  options->rawRanges[options->rawRangeCount++] = rest + 1;
+  return NULL;
+}
+
 static int32_t takesValue(XXKind kind) {
   return kind == XX_DIAGNOSTIC_LEVEL || kind == XX_SIZE || kind == XX_IGNORED_SIZE ||
-         kind == XX_PERCENT;
+         kind == XX_PERCENT || kind == XX_RAW_RANGE;
 }
 
 // The percentage after "=" of -XX:name=percent into *out; an error text or NULL.
@@ -735,6 +761,8 @@ static const char* takeXXEffect(const XXOption& option, const char* rest, char s
       return NULL;
     case XX_PERCENT:
       return xxPercent(rest, fieldAt<int32_t>(options, option.target));
+    case XX_RAW_RANGE:
+      return xxRawRange(rest, options, error);
   }
   return NULL;
 }

@@ -202,6 +202,7 @@ static int32_t setupClassPaths(SetupState* s) {
 }
 static int32_t createThreadTables(SetupState* s) { return tarvosaThread_createThreadTables(s->vm); }
 static int32_t reserveHeap(SetupState* s) { return tarvosaVM_reserveHeap(s->vm); }
+static int32_t mapRawMemory(SetupState* s) { return tarvosaVM_mapRawMemory(s->vm, &s->options); }
 static int32_t checkBudget(SetupState* s) {
   TarvosaVMData* vm = s->vm;
   return tarvosaVM_checkMemoryBudget(&vm->config, vm->setupObtainedBytes, vm->setupMissingBytes,
@@ -211,7 +212,7 @@ static int32_t checkBudget(SetupState* s) {
 typedef int32_t (*SetupStep)(SetupState* s);
 static const SetupStep START_STEPS[] = {
     checkConstants,  takeOptions,        nothing,     fillInvokeInterface, activateAgents,
-    setupClassPaths, createThreadTables, reserveHeap, checkBudget,
+    setupClassPaths, createThreadTables, reserveHeap, checkBudget,         mapRawMemory,
 };
 
 // The stop phase's one action: the set-up texts go back (the heap and the thread tables

@@ -1,9 +1,11 @@
-// Natives of com.orvel.tarvosa.lang.Scheduler: strict priority, the aging and ignore limits of
-// the ready queue, micro adjustment, least eligibility and interrupting blocking I/O.
+// Natives of com.orvel.tarvosa.lang.Scheduler: the event recorder's buffers and user events,
+// strict priority, the aging and ignore limits of the ready queue, micro adjustment, least
+// eligibility and interrupting blocking I/O.
 #include "tarvosa/exception.h"
 #include "tarvosa/heap.h"
 #include "tarvosa/object.h"
 #include "tarvosa/priority.h"
+#include "tarvosa/recorder.h"
 #include "tarvosa/scheduler.h"
 #include "tarvosa/thread.h"
 #include "tarvosa/thread_life.h"
@@ -14,6 +16,34 @@
 constexpr int32_t NO_ADJUSTMENT = static_cast<int32_t>(0x80000000u);
 // A limit of -1 only asks for the current one.
 constexpr int32_t QUERY_LIMIT = -1;
+
+// The installed buffer stays a permanent root until another replaces it; one in a scoped area
+// could be freed under the recorder and is refused.
+extern "C" int32_t Tar_com_orvel_tarvosa_lang_Scheduler_recordTo0(TarvosaThreadContext* ct,
+                                                                  TarvosaObject buffer,
+                                                                  int32_t mask) {
+  TarvosaObject node = NULL;
+  if (buffer != NULL) {
+    TarvosaObject area = tarvosaGC_areaOf(ct->heap, buffer);
+    if (area != NULL && tarvosaAlloc_isScopedArea(area))
+      tarvosaException_throwIllegalArgumentExceptionText(ct, "recorder buffer in scoped memory");
+    node = tarvosaGC_addRoot(ct, buffer);
+    if (node == NULL) tarvosaException_throwOutOfMemoryError(ct);
+  }
+  // From here to the end nothing allocates or yields: no other thread changes the buffer.
+  TarvosaVMData* vm = ct->vm;
+  TarvosaObject oldNode = vm->recorderRoot;
+  int32_t written = tarvosaScheduler_startRecording(ct, buffer, static_cast<uint32_t>(mask));
+  vm->recorderRoot = node;
+  if (oldNode != NULL) tarvosaGC_removeRoot(ct, oldNode);
+  return written;
+}
+
+extern "C" void Tar_com_orvel_tarvosa_lang_Scheduler_recordUserEvent0(TarvosaThreadContext* ct,
+                                                                      int32_t code,
+                                                                      TarvosaObject text) {
+  tarvosaScheduler_recordUserEvent(ct, code, text);
+}
 
 extern "C" void Tar_com_orvel_tarvosa_lang_Scheduler_useStrictPriority0(TarvosaThreadContext* ct,
                                                                         int32_t strict) {

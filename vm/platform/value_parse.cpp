@@ -1,5 +1,7 @@
 // Value parsers: sizes with power-of-two suffixes and durations with a unit. They use only the
 // C library, so the builder checks its option values with the same code.
+#include <errno.h>
+#include <stddef.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -98,4 +100,34 @@ int64_t tarvosaValue_parseDuration(const char* text, int32_t* failed) {
       if (strcmp(text, u.text) == 0) return saturatingProduct(value, u.nanos);
   *failed = 1;
   return 0;
+}
+
+int32_t tarvosaValue_parseRawRange(const char* text, TarvosaRawRangeText* out) {
+  const char* colon = strchr(text, ':');
+  if (colon == NULL || colon == text || (colon - text) > static_cast<ptrdiff_t>(MAX_NUMBER_CHARS))
+    return 0;
+  char number[MAX_NUMBER_CHARS + 1];
+  memcpy(number, text, static_cast<size_t>(colon - text));
+  number[colon - text] = 0;
+  if (number[0] < '0' || number[0] > '9') return 0;
+  char* end = NULL;
+  errno = 0;
+  unsigned long long start = strtoull(number, &end, 0);
+  if (*end != 0 || errno != 0 || start > static_cast<unsigned long long>(INT64_MAX)) return 0;
+  const char* sizeText = colon + 1;
+  const char* fileColon = strchr(sizeText, ':');
+  size_t sizeLength =
+      fileColon != NULL ? static_cast<size_t>(fileColon - sizeText) : strlen(sizeText);
+  if (sizeLength == 0 || sizeLength > MAX_NUMBER_CHARS) return 0;
+  memcpy(number, sizeText, sizeLength);
+  number[sizeLength] = 0;
+  int32_t failed = 0;
+  int64_t size = tarvosaValue_parseSize(number, &failed);
+  if (failed || size <= 0 || size == INT64_MAX) return 0;
+  if (static_cast<int64_t>(start) > INT64_MAX - size) return 0;
+  if (fileColon != NULL && fileColon[1] == 0) return 0;
+  out->start = static_cast<int64_t>(start);
+  out->size = size;
+  out->file = fileColon != NULL ? fileColon + 1 : NULL;
+  return 1;
 }

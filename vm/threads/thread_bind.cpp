@@ -112,11 +112,7 @@ static void formNativeName(TarvosaThreadContext* record, char* name) {
 // On this platform the OS thread keeps the name it was created with; the name is only recorded.
 void tarvosaJavaThread_updateNativeName(TarvosaThreadContext* caller,
                                         TarvosaThreadContext* record) {
-  TarvosaVMData* vm = record->vm;
-  tarvosaScheduler_enterVMLock(caller);
-  if (tarvosaScheduler_eventEnabled(vm, TARVOSA_EVENT_THREAD_NAME))
-    tarvosaScheduler_recordEvent(record, vm, TARVOSA_EVENT_THREAD_NAME, 0, 0);
-  tarvosaScheduler_exitVMLock(caller);
+  tarvosaScheduler_recordThreadName(caller, record);
   char name[NATIVE_NAME_BYTES];
   formNativeName(record, name);
   tarvosaThread_enterNative(caller);

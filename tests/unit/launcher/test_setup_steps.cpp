@@ -149,4 +149,67 @@ TEST_F(SetupSteps, WithoutAParserEveryArgumentGoesToMain) {
   tarvosaResources_freeHeapMemory(vm_->heapStart);
 }
 
+// Raw memory ranges: mapped at their start, a file shared; a range that cannot be mapped stops
+// the start and names itself.
+TEST_F(SetupSteps, RawMemoryRangesAreMappedAtTheirStart) {
+  const long page = sysconf(_SC_PAGESIZE);
+  // Addresses the kernel gives and takes back are free.
+  void* probe = mmap(nullptr, 4 * page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(probe, MAP_FAILED);
+  munmap(probe, 4 * page);
+  uintptr_t base = reinterpret_cast<uintptr_t>(probe);
+  char path[] = "/tmp/raw-range-XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, page), 0);
+  char anon[64], file[128], shortFile[128];
+  snprintf(anon, sizeof anon, "-XX:RawMemoryRange=0x%lx:100", (unsigned long)base);
+  snprintf(file, sizeof file, "-XX:RawMemoryRange=0x%lx:%ld:%s", (unsigned long)(base + 2 * page),
+           page, path);
+  ASSERT_EQ(run({"tarvosavm", anon, file, "Main"}), 0);
+  const TarvosaBuilderConfig& config = vm_->config;
+  ASSERT_EQ(config.rawMemoryRangeCount, 2);
+  EXPECT_EQ(config.rawMemoryRangeStarts[0], static_cast<int64_t>(base));
+  EXPECT_EQ(config.rawMemoryRangeSizes[0], 100);
+  EXPECT_EQ(config.rawMemoryRangeSizes[1], page);
+  reinterpret_cast<volatile char*>(base)[page - 1] = 1;  // the whole page is there
+  reinterpret_cast<volatile char*>(base + 2 * page)[7] = 'x';
+  char seen = 0;
+  EXPECT_EQ(pread(fd, &seen, 1, 7), 1);
+  EXPECT_EQ(seen, 'x') << "the file is mapped shared";
+  tarvosaResources_freeHeapMemory(vm_->pageTableBuffer);
+  tarvosaResources_freeHeapMemory(vm_->heapStart);
+  freeThreadTables();
+
+  // Refused: the same addresses again, a file shorter than its range, a start off a page.
+  snprintf(shortFile, sizeof shortFile, "-XX:RawMemoryRange=0x%lx:%ld:%s",
+           (unsigned long)(base + page), page + 1, path);
+  char offPage[64];
+  snprintf(offPage, sizeof offPage, "-XX:RawMemoryRange=0x%lx:8", (unsigned long)(base + 8));
+  const struct {
+    const char* option;
+    const char* message;
+  } refusals[] = {
+      {anon, "the addresses are in use"},
+      {shortFile, "the file is shorter than the range"},
+      {offPage, "the start is not page-aligned"},
+      {"-XX:RawMemoryRange=0x1000", "requires <start>:<size>[:<file>]"},
+  };
+  for (const auto& r : refusals) {
+    SCOPED_TRACE(r.option);
+    testing::internal::CaptureStderr();
+    EXPECT_NE(run({"tarvosavm", r.option, "Main"}), 0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(r.message), std::string::npos);
+    if (vm_->heapStart != nullptr) {
+      tarvosaResources_freeHeapMemory(vm_->pageTableBuffer);
+      tarvosaResources_freeHeapMemory(vm_->heapStart);
+      vm_->heapStart = nullptr;
+    }
+    freeThreadTables();
+  }
+  munmap(reinterpret_cast<void*>(base), 4 * page);
+  close(fd);
+  unlink(path);
+}
+
 }  // namespace

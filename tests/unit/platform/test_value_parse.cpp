@@ -100,3 +100,39 @@ TEST(ValueParse, FailureFlagIsNeverCleared) {
   EXPECT_EQ(tarvosaValue_parseDuration("4s", &failed), 4000000000LL);
   EXPECT_EQ(failed, 1);
 }
+
+TEST(ValueParse, RawRanges) {
+  const struct {
+    const char* text;
+    bool accepted;
+    int64_t start, size;
+    const char* file;
+  } cases[] = {
+      {"0x7e0000000000:64K", true, 0x7e0000000000, 65536, nullptr},
+      {"4096:1", true, 4096, 1, nullptr},
+      {"0:4k:/dev/zero", true, 0, 4096, "/dev/zero"},
+      {"0x1000:8K:/tmp/a:b", true, 0x1000, 8192, "/tmp/a:b"},
+      {"0x7ffffffffffe0000:64K", true, 0x7ffffffffffe0000, 65536, nullptr},
+      {"0x7fffffffffff0000:64K", false, 0, 0, nullptr},  // the end passes 63 bits
+      {"0x8000000000000000:1", false, 0, 0, nullptr},
+      {"-4096:4K", false, 0, 0, nullptr},
+      {"4096:0", false, 0, 0, nullptr},
+      {"4096:-1", false, 0, 0, nullptr},
+      {"4096:", false, 0, 0, nullptr},
+      {":4K", false, 0, 0, nullptr},
+      {"4096", false, 0, 0, nullptr},
+      {"4096:4K:", false, 0, 0, nullptr},
+      {"4096x:4K", false, 0, 0, nullptr},
+      {"4096:4Q", false, 0, 0, nullptr},
+      {"4096:8E", false, 0, 0, nullptr},  // saturated
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    TarvosaRawRangeText range = {-1, -1, nullptr};
+    ASSERT_EQ(tarvosaValue_parseRawRange(c.text, &range) == 1, c.accepted);
+    if (!c.accepted) continue;
+    EXPECT_EQ(range.start, c.start);
+    EXPECT_EQ(range.size, c.size);
+    EXPECT_STREQ(range.file, c.file);
+  }
+}

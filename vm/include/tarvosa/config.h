@@ -78,9 +78,12 @@ struct TarvosaBuilderConfig {
   int32_t fifoPriorities;                           // Java priorities on the OS's FIFO class
   const TarvosaYieldBackoffRow* yieldBackoffTable;  // three rows
   int32_t priorityCeilingEnabled;
+  // Raw memory: ranges mapped at their start at start-up, each anonymous memory (file NULL) or
+  // a file or device mapped shared.
   int32_t rawMemoryRangeCount;
   const int64_t* rawMemoryRangeStarts;
   const int64_t* rawMemoryRangeSizes;
+  const char* const* rawMemoryRangeFiles;
   // Global-string variant of the image; all 0 when the image has none.
   const void* globalStrings;  // non-NULL selects global-string comparisons
   const int32_t* globalStringIndex;

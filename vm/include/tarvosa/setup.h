@@ -68,6 +68,10 @@ struct TarvosaLauncherOptions {
   int32_t memoryAnalysisAccuracy;
   int32_t analyzeStacks;
   int32_t prefaultHeap;  // -1 = not given
+  // The -XX:RawMemoryRange= texts (tracked array, argc entries); any replaces the configured
+  // ranges.
+  const char** rawRanges;
+  int32_t rawRangeCount;
   // The -D arguments in command-line order (tracked array, argc entries), texts after "-D".
   const char** defines;
   int32_t defineCount;
@@ -86,6 +90,13 @@ void tarvosaVM_initClocks(TarvosaVMData* vm);
 // A zeroed block of set-up memory that lives as long as the VM (tracked, tag "VM"); a failure
 // or an impossible size is added to the VM record's set-up tally for the budget check.
 void* tarvosaVM_setupAlloc(TarvosaVMData* vm, int64_t bytes);
+
+// ---- Raw memory (raw_ranges.cpp) ------------------------------------------------------------
+
+// Maps the raw memory ranges (the options' when given, else the configured ones) and points
+// the configuration at them; 0, or an error after a message on stderr. Ranges mapped before a
+// failing one stay mapped: the start stops.
+int32_t tarvosaVM_mapRawMemory(TarvosaVMData* vm, TarvosaLauncherOptions* options);
 
 // ---- Heap sizing and reservation (heap_setup.cpp) -----------------------------------------
 

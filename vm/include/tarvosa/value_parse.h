@@ -11,6 +11,16 @@ int64_t tarvosaValue_parseSize(const char* text, int32_t* failed);
 int32_t tarvosaValue_parseSize32(const char* text, int32_t* failed);
 int64_t tarvosaValue_parseDuration(const char* text, int32_t* failed);
 
+// A raw memory range "START:SIZE[:FILE]": START a decimal or 0x hexadecimal address, SIZE a
+// positive size, FILE (pointing into text) the file or device mapped there, NULL for anonymous
+// memory. 1 when the text is one; start + size stays within 63 bits.
+struct TarvosaRawRangeText {
+  int64_t start;
+  int64_t size;
+  const char* file;
+};
+int32_t tarvosaValue_parseRawRange(const char* text, TarvosaRawRangeText* out);
+
 // A 64-bit value saturated to the signed 32-bit range.
 inline int32_t tarvosaValue_saturate32(int64_t value) {
   return value > INT32_MAX   ? INT32_MAX

@@ -258,6 +258,7 @@ struct TarvosaVMData {
   int32_t recorderLength;
   int64_t recorderTimeBase;
   uint64_t recorderLastStamp;
+  TarvosaObject recorderRoot;  // the permanent root node that keeps the buffer
   // Exit event and clocks.
   TarvosaNativeSignal exitEvent;
   int32_t clockMillis, clockNanos, realtimeClock;

@@ -151,6 +151,7 @@ public final class System {
         Terminator.setup();
         sun.misc.VM.initializeOSEnvironment();
         sun.misc.VM.booted();
+        com.orvel.tarvosa.lang.SchedulerRecording.startFromProperties();
     }
 
     private static void enableModuleLoading() {

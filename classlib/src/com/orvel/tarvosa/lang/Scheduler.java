@@ -29,14 +29,15 @@ public final class Scheduler {
     // What setMaxNonStrictPriority0 and setMaxIgnorePriority0 take to only answer the limit.
     private static final int QUERY = -1;
 
-    /* Starts recording scheduler events into buffer; the VM's result code. */
+    /*
+     * Records scheduler events into buffer, the kinds whose bits flags sets (bit k: kind k);
+     * null stops recording. Answers the bytes written into the buffer this one replaces.
+     */
     public static int recordTo(byte[] buffer, int flags) {
-        if (buffer == null) {
-            throw new NullPointerException("buffer is null");
-        }
         return recordTo0(buffer, flags);
     }
 
+    /* A user event (kind 17) with the event code's two low bytes and text. */
     public static void recordUserEvent(int event, String text) {
         recordUserEvent0(event, text);
     }
