@@ -2,6 +2,7 @@
  * The periodic thread of RtJitter's "rtsj" mode, apart so that "plain" runs on VMs without
  * javax.realtime.
  */
+import com.orvel.tarvosa.lang.Scheduler;
 import javax.realtime.AbsoluteTime;
 import javax.realtime.Clock;
 import javax.realtime.PeriodicParameters;
@@ -11,6 +12,9 @@ import javax.realtime.RealtimeThread;
 import javax.realtime.RelativeTime;
 
 final class RtsjPeriodic {
+    // Releases later than this are marked in a scheduler event recording.
+    private static final long LATE_NS = 200_000;
+
     private RtsjPeriodic() {
     }
 
@@ -30,7 +34,12 @@ final class RtsjPeriodic {
                     if (!waitForNextPeriod()) {
                         RtJitter.missed++;
                     }
-                    RtJitter.lateness[k] = System.nanoTime() - (startNano + k * period);
+                    long late = System.nanoTime() - (startNano + k * period);
+                    RtJitter.lateness[k] = late;
+                    // For a recording (-Dtarvosa.scheduler.recordFile=): microseconds late.
+                    if (late > LATE_NS) {
+                        Scheduler.recordUserEvent((int) Math.min(late / 1000, 0xFFFF), "late");
+                    }
                 }
             }
         };

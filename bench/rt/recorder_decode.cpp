@@ -5,6 +5,10 @@
 //   recorder_decode --waits US FILE only the waits for the CPU longer than US microseconds: a
 //                                   thread ready (or woken) until it runs, with the threads that
 //                                   ran meanwhile and how long each ran
+//   recorder_decode --late FILE     the releases a periodic thread marked with the user event
+//                                   "late" (code: microseconds late), split into its wake-up, its
+//                                   waits for the CPU and its own running
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -215,47 +219,119 @@ void printAll(const std::vector<Record>& records) {
   }
 }
 
+// Who held the CPU while a thread waited for it: from its READY record to its RUNNING record,
+// each thread that ran meanwhile with how long.
+struct Wait {
+  int thread;
+  uint64_t ready, running;
+  std::map<int, uint64_t> ran;  // holder -> ticks
+};
+
+class CpuTracker {
+ public:
+  // The wait a RUNNING record ends, if any.
+  bool step(const Record& r, uint64_t now, Wait* ended) {
+    if (r.kind != 1) return false;
+    // The holder's stretch ends when it changes state or another thread runs.
+    if (holder_ >= 0 && (r.a == kStateRunning || r.thread == holder_)) {
+      for (auto& [waiter, w] : waiting_) w.ran[holder_] += now - std::max(holderSince_, w.ready);
+      holder_ = -1;
+    }
+    bool done = false;
+    if (r.a == kStateReady) {
+      waiting_.emplace(r.thread, Wait{r.thread, now, 0, {}});
+    } else if (r.a == kStateRunning) {
+      auto w = waiting_.find(r.thread);
+      if (w != waiting_.end()) {
+        *ended = w->second;
+        ended->running = now;
+        waiting_.erase(w);
+        done = true;
+      }
+      holder_ = r.thread;
+      holderSince_ = now;
+    }
+    return done;
+  }
+
+ private:
+  int holder_ = -1;
+  uint64_t holderSince_ = 0;
+  std::map<int, Wait> waiting_;
+};
+
+void printHolders(const std::map<int, uint64_t>& ran, const std::map<int, std::string>& names) {
+  for (auto& [t, ticks] : ran) std::printf(" %s ran %.1f us;", who(t, names).c_str(), ticks / 1e3);
+}
+
 // A thread that became READY and ran only much later: who held the CPU in between.
 void printWaits(const std::vector<Record>& records, double minMicros) {
   std::vector<uint64_t> at = times(records);
   std::map<int, std::string> names;
-  std::map<int, uint64_t> readySince;
-  int holder = -1;
-  uint64_t holderSince = 0;
-  std::map<int, std::map<int, uint64_t>> ranWhileWaiting;  // waiter -> holder -> ticks
+  CpuTracker cpu;
   int waits = 0;
   for (size_t i = 0; i < records.size(); i++) {
     const Record& r = records[i];
     if (r.kind == 7) names[r.thread] = text(r.more);
-    if (r.kind != 1) continue;
-    // The holder's stretch ends when it changes state or another thread runs.
-    if (holder >= 0 && (r.a == kStateRunning || r.thread == holder)) {
-      for (auto& [waiter, ran] : ranWhileWaiting) ran[holder] += at[i] - holderSince;
-      holder = -1;
-    }
-    if (r.a == kStateReady) {
-      readySince.emplace(r.thread, at[i]);
-      ranWhileWaiting[r.thread];
-    } else if (r.a == kStateRunning) {
-      auto w = readySince.find(r.thread);
-      if (w != readySince.end()) {
-        double waited = (at[i] - w->second) / 1000.0;
-        if (waited >= minMicros) {
-          waits++;
-          std::printf("%12.3f  %s waited %.1f us for the CPU:", w->second / 1000.0,
-                      who(r.thread, names).c_str(), waited);
-          for (auto& [t, ticks] : ranWhileWaiting[r.thread])
-            std::printf(" %s ran %.1f us;", who(t, names).c_str(), ticks / 1000.0);
-          std::printf("\n");
-        }
-        readySince.erase(w);
-        ranWhileWaiting.erase(r.thread);
-      }
-      holder = r.thread;
-      holderSince = at[i];
-    }
+    Wait w;
+    if (!cpu.step(r, at[i], &w) || (w.running - w.ready) / 1e3 < minMicros) continue;
+    waits++;
+    std::printf("%12.3f  %s waited %.1f us for the CPU:", w.ready / 1e3,
+                who(w.thread, names).c_str(), (w.running - w.ready) / 1e3);
+    printHolders(w.ran, names);
+    std::printf("\n");
   }
   std::printf("%d waits of at least %.1f us\n", waits, minMicros);
+}
+
+// User events "late" (code: lateness in microseconds, recorded as the release ends) split into
+// the thread's wake-up (ideal release to its first READY after it blocked), its waits for the
+// CPU (with who ran) and its own running.
+void printLate(const std::vector<Record>& records) {
+  std::vector<uint64_t> at = times(records);
+  std::map<int, std::string> names;
+  CpuTracker cpu;
+  std::map<int, uint64_t> firstReady;  // since the thread last blocked
+  std::map<int, Wait> waited;          // the waits since then, summed
+  double wakeSum = 0, waitSum = 0, ownSum = 0;
+  int late = 0;
+  for (size_t i = 0; i < records.size(); i++) {
+    const Record& r = records[i];
+    if (r.kind == 7) names[r.thread] = text(r.more);
+    if (r.kind == 1 && r.a == kStateBlocked) {
+      firstReady.erase(r.thread);
+      waited.erase(r.thread);
+    }
+    if (r.kind == 1 && r.a == kStateReady) firstReady.emplace(r.thread, at[i]);
+    Wait w;
+    if (cpu.step(r, at[i], &w)) {
+      Wait& sum = waited.emplace(w.thread, Wait{w.thread, 0, 0, {}}).first->second;
+      sum.running += w.running - w.ready;
+      for (auto& [t, ticks] : w.ran) sum.ran[t] += ticks;
+    }
+    if (r.kind != 17 || text(r.more) != "late") continue;
+    auto ready = firstReady.find(r.thread);
+    if (ready == firstReady.end()) continue;
+    late++;
+    double lateness = r.a << 8 | r.b;
+    double ideal = at[i] / 1e3 - lateness;
+    double wake = ready->second / 1e3 - ideal;
+    double cpuWait = waited[r.thread].running / 1e3;
+    double own = lateness - wake - cpuWait;
+    wakeSum += wake;
+    waitSum += cpuWait;
+    ownSum += own;
+    std::printf(
+        "%12.3f  %s late %.0f us: wake-up %.1f, waiting for the CPU %.1f,"
+        " running %.1f;",
+        ideal, who(r.thread, names).c_str(), lateness, wake, cpuWait, own);
+    printHolders(waited[r.thread].ran, names);
+    std::printf("\n");
+  }
+  if (late > 0)
+    std::printf("%d late releases, mean us: wake-up %.1f, waiting for the CPU %.1f, running %.1f\n",
+                late, wakeSum / late, waitSum / late, ownSum / late);
+  else std::printf("no late releases recorded\n");
 }
 
 }  // namespace
@@ -269,6 +345,10 @@ int main(int argc, char** argv) {
     printWaits(read(argv[3]), std::atof(argv[2]));
     return 0;
   }
-  std::fprintf(stderr, "usage: %s [--waits MICROSECONDS] RECORDING\n", argv[0]);
+  if (argc == 3 && std::strcmp(argv[1], "--late") == 0) {
+    printLate(read(argv[2]));
+    return 0;
+  }
+  std::fprintf(stderr, "usage: %s [--waits MICROSECONDS | --late] RECORDING\n", argv[0]);
   return 2;
 }
