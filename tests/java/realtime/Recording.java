@@ -83,6 +83,11 @@ public class Recording {
         }, "worker");
         synchronized (lock) {
             worker.start();
+            // Until the worker waits for the monitor (at most 5 s), and 30 ms more.
+            long end = System.nanoTime() + 5_000_000_000L;
+            while (worker.getState() != Thread.State.BLOCKED && System.nanoTime() < end) {
+                Thread.sleep(1);
+            }
             Thread.sleep(30);
         }
         worker.join();

@@ -185,8 +185,9 @@ TEST_F(RealtimeNatives, WaitChecksItsArgumentsAndTheMonitor) {
 // ---- Raw memory and monitor ceilings ------------------------------------------------------
 
 TEST(RawMemoryCheck, AcceptsOnlyRangesInsideOneRegion) {
-  const int64_t starts[] = {0x1000, INT64_MAX - 0xFF};
-  const int64_t sizes[] = {0x100, 0x100};  // the second region's end does not fit 64 bits
+  const int64_t starts[] = {0x1000, INT64_MAX - 0xFF, 0x7e0000000000};
+  // The second region's end does not fit 64 bits; the third lies far above 4 GB.
+  const int64_t sizes[] = {0x100, 0x100, 0x1000};
   TarvosaBuilderConfig config = {};
   const struct {
     const char* what;
@@ -207,6 +208,8 @@ TEST(RawMemoryCheck, AcceptsOnlyRangesInsideOneRegion) {
       {"only the base is -1", 2, -1, 8, 0},
       {"sum beyond 64 bits", 2, INT64_MAX - 4, 8, 0},
       {"inside a region whose end overflows", 2, INT64_MAX - 0x80, 8, 0},
+      {"a full 64-bit address", 3, 0x7e0000000ff8, 8, 1},
+      {"its low 32 bits alone", 3, 0xff8, 8, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
