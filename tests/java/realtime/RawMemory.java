@@ -32,6 +32,15 @@ public class RawMemory {
         }
     }
 
+    /* The outcome of a static native called through reflection with args. */
+    static String invoke(final Method native0, final Object... args) {
+        return outcome(new Access() {
+            public void run() throws Exception {
+                native0.invoke(null, args);
+            }
+        });
+    }
+
     static void check(String what, Object got, Object want) {
         System.out.println((got.equals(want) ? "ok   " : "FAIL ") + what
                 + (got.equals(want) ? "" : ": " + got + " != " + want));
@@ -78,22 +87,82 @@ public class RawMemory {
 
         final RawMemoryAccess small = new RawMemoryAccess(null, DEVICE + 4000, 96);
         Object[][] refused = {
-            {"offset -1", (Access) () -> small.getByte(-1)},
-            {"offset at the end", (Access) () -> small.setByte(96, (byte) 0)},
-            {"int over the end", (Access) () -> small.getInt(93)},
-            {"long over the end", (Access) () -> small.setLong(89, 0)},
-            {"long at the last 8", (Access) () -> small.getLong(88)},
-            {"array past its end", (Access) () -> small.getLongs(80, new long[4], 0, 3)},
-            {"array index", (Access) () -> small.getLongs(0, new long[4], 3, 2)},
-            {"base outside", (Access) () -> new RawMemoryAccess(null, DEVICE + 4096, 8)},
-            {"base before", (Access) () -> new RawMemoryAccess(null, ANON - 8, 8)},
-            {"size beyond the range", (Access) () -> new RawMemoryAccess(null, DEVICE, 4097)},
-            {"negative size", (Access) () -> new RawMemoryAccess(null, DEVICE, -1)},
-            {"no range that large", (Access) () -> new RawMemoryAccess(null, 1L << 20)},
+            {"offset -1", new Access() {
+                public void run() throws Exception {
+                    small.getByte(-1);
+                }
+            }},
+            {"offset at the end", new Access() {
+                public void run() throws Exception {
+                    small.setByte(96, (byte) 0);
+                }
+            }},
+            {"int over the end", new Access() {
+                public void run() throws Exception {
+                    small.getInt(93);
+                }
+            }},
+            {"long over the end", new Access() {
+                public void run() throws Exception {
+                    small.setLong(89, 0);
+                }
+            }},
+            {"long at the last 8", new Access() {
+                public void run() throws Exception {
+                    small.getLong(88);
+                }
+            }},
+            {"array past its end", new Access() {
+                public void run() throws Exception {
+                    small.getLongs(80, new long[4], 0, 3);
+                }
+            }},
+            {"array index", new Access() {
+                public void run() throws Exception {
+                    small.getLongs(0, new long[4], 3, 2);
+                }
+            }},
+            {"base outside", new Access() {
+                public void run() throws Exception {
+                    new RawMemoryAccess(null, DEVICE + 4096, 8);
+                }
+            }},
+            {"base before", new Access() {
+                public void run() throws Exception {
+                    new RawMemoryAccess(null, ANON - 8, 8);
+                }
+            }},
+            {"size beyond the range", new Access() {
+                public void run() throws Exception {
+                    new RawMemoryAccess(null, DEVICE, 4097);
+                }
+            }},
+            {"negative size", new Access() {
+                public void run() throws Exception {
+                    new RawMemoryAccess(null, DEVICE, -1);
+                }
+            }},
+            {"no range that large", new Access() {
+                public void run() throws Exception {
+                    new RawMemoryAccess(null, 1L << 20);
+                }
+            }},
             {"byte-swapped memory",
-                (Access) () -> new RawMemoryAccess(PhysicalMemoryManager.BYTESWAP, 8)},
-            {"unknown type", (Access) () -> new RawMemoryAccess("FLASH", 8)},
-            {"map elsewhere", (Access) () -> small.map(ANON)},
+                new Access() {
+                public void run() throws Exception {
+                    new RawMemoryAccess(PhysicalMemoryManager.BYTESWAP, 8);
+                }
+            }},
+            {"unknown type", new Access() {
+                public void run() throws Exception {
+                    new RawMemoryAccess("FLASH", 8);
+                }
+            }},
+            {"map elsewhere", new Access() {
+                public void run() throws Exception {
+                    small.map(ANON);
+                }
+            }},
         };
         for (Object[] row : refused) {
             System.out.println(row[0] + ": " + outcome((Access) row[1]));
@@ -113,9 +182,9 @@ public class RawMemory {
             Long.MAX_VALUE - 3};
         for (long a : addresses) {
             System.out.println("native at " + Long.toHexString(a) + ": long "
-                    + outcome(() -> getLong.invoke(null, a)) + ", byte "
-                    + outcome(() -> setByte.invoke(null, a, 1)) + ", double "
-                    + outcome(() -> getDouble.invoke(null, a)));
+                    + invoke(getLong, a) + ", byte "
+                    + invoke(setByte, a, 1) + ", double "
+                    + invoke(getDouble, a));
         }
         try {
             getLong.invoke(null, ANON + ANON_SIZE);

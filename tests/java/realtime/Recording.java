@@ -76,9 +76,11 @@ public class Recording {
         int mask = ~(1 << 9 | 1 << 13 | 1 << 14);
         System.out.println("fresh start: " + Scheduler.recordTo(buffer, mask));
         Scheduler.recordUserEvent(0x10203, "hello recorder\u00e9");
-        Thread worker = new Thread(() -> {
-            synchronized (lock) {
-                lock.notify();
+        Thread worker = new Thread(new Runnable() {
+            public void run() {
+                synchronized (lock) {
+                    lock.notify();
+                }
             }
         }, "worker");
         synchronized (lock) {
@@ -139,12 +141,14 @@ public class Recording {
                 + Scheduler.recordTo(null, 0));
         System.out.println("19 bytes: " + Scheduler.recordTo(new byte[19], 1 << 12) + " "
                 + Scheduler.recordTo(null, 0));
-        new LTMemory(4096).enter(() -> {
-            try {
-                Scheduler.recordTo(new byte[64], -1);
-                System.out.println("scoped buffer taken");
-            } catch (IllegalArgumentException e) {
-                System.out.println("scoped buffer: " + e.getMessage());
+        new LTMemory(4096).enter(new Runnable() {
+            public void run() {
+                try {
+                    Scheduler.recordTo(new byte[64], -1);
+                    System.out.println("scoped buffer taken");
+                } catch (IllegalArgumentException e) {
+                    System.out.println("scoped buffer: " + e.getMessage());
+                }
             }
         });
         Scheduler.recordUserEvent(1, "not recording");
