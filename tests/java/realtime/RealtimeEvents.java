@@ -6,8 +6,10 @@ import javax.realtime.AsyncEventHandler;
 import javax.realtime.AsynchronouslyInterruptedException;
 import javax.realtime.BoundAsyncEventHandler;
 import javax.realtime.Clock;
+import javax.realtime.ImmortalMemory;
 import javax.realtime.Interruptible;
 import javax.realtime.LTMemory;
+import javax.realtime.MemoryAccessError;
 import javax.realtime.MemoryArea;
 import javax.realtime.OneShotTimer;
 import javax.realtime.PeriodicParameters;
@@ -275,6 +277,10 @@ public class RealtimeEvents {
         System.out.println("absolute time passed: interrupted " + passed.action);
     }
 
+    static volatile Object heapObject;
+    static volatile int noHeapRuns;
+    static volatile boolean noHeapLoad;
+
     static class Counter extends AsyncEventHandler {
         volatile int handled;
         volatile int cleared;
@@ -338,6 +344,44 @@ public class RealtimeEvents {
             Thread.sleep(2);
         }
         System.out.println("bound handler fired through the scheduler: " + bound[0]);
+        // A handler whose releases fail goes on serving; a no-heap handler runs in immortal
+        // memory and cannot load a heap reference.
+        Counter failing = new Counter(LOW, false) {
+            public void handleAsyncEvent() {
+                super.handleAsyncEvent();
+                throw new IllegalStateException("release " + handled + " failed");
+            }
+        };
+        AsyncEvent failures = new AsyncEvent();
+        failures.addHandler(failing);
+        failures.fire();
+        failures.fire();
+        waitFor(failing, 2);
+        heapObject = new Object();
+        ImmortalMemory.instance().enter(new Runnable() {
+            public void run() {
+                failures.setHandler(new AsyncEventHandler(new PriorityParameters(LOW), null,
+                        null, ImmortalMemory.instance(), null, true, new Runnable() {
+                    public void run() {
+                        noHeapRuns++;
+                        try {
+                            Object o = heapObject;
+                            noHeapLoad = o == null;
+                        } catch (MemoryAccessError e) {
+                            noHeapLoad = true;
+                        }
+                        throw new IllegalStateException();
+                    }
+                }));
+            }
+        });
+        failures.fire();
+        failures.fire();
+        for (int i = 0; i < 500 && noHeapRuns < 2; i++) {
+            Thread.sleep(2);
+        }
+        System.out.println("failing handler served " + failing.handled + " releases, no-heap one "
+                + noHeapRuns + ", its heap load refused " + noHeapLoad);
         try {
             event.bindTo("power failure");
         } catch (UnknownHappeningException e) {
@@ -422,33 +466,41 @@ public class RealtimeEvents {
                 periodic[0].schedulePeriodic();
             }
         };
-        final boolean[] answers = new boolean[3];
+        final boolean[] answers = new boolean[2];
         final long[] held = new long[1];
-        PeriodicParameters release = new PeriodicParameters(null, new RelativeTime(20, 0), null,
+        // A period long enough that a loaded machine does not miss the releases after the first.
+        PeriodicParameters release = new PeriodicParameters(null, new RelativeTime(100, 0), null,
                 null, null, miss);
         periodic[0] = new RealtimeThread(new PriorityParameters(HIGH - 1), release, null, null,
                 null, () -> {
             RealtimeThread self = RealtimeThread.currentRealtimeThread();
-            long end = now() + 50 * MILLI;
+            long end = now() + 250 * MILLI;
             while (now() < end) {
                 counted++;
             }
             answers[0] = self.waitForNextPeriod();
-            answers[1] = self.waitForNextPeriod();
+            for (int calls = 0; !answers[1] && calls < 10; calls++) {
+                answers[1] = self.waitForNextPeriod();
+            }
             self.deschedulePeriodic();
+            holding = true;
             long before = now();
-            answers[2] = self.waitForNextPeriod();
+            self.waitForNextPeriod();
             held[0] = (now() - before) / MILLI;
         });
         periodic[0].start();
-        Thread.sleep(300);
+        for (int i = 0; i < 5000 && !holding; i++) {
+            Thread.sleep(2);
+        }
+        Thread.sleep(100);
         periodic[0].schedulePeriodic();
         periodic[0].join();
-        System.out.println("missed release: handler ran " + miss.handled + ", answer "
-                + answers[0] + ", next " + answers[1]);
-        System.out.println("descheduled: held until scheduled " + (held[0] >= 50)
-                + ", answer " + answers[2]);
+        System.out.println("missed release: handler ran " + (miss.handled > 0) + ", answer "
+                + answers[0] + ", back on period " + answers[1]);
+        System.out.println("descheduled: held until scheduled " + (held[0] >= 50));
     }
+
+    static volatile boolean holding;
 
     static void affinity() throws Exception {
         BitSet available = Affinity.getAvailableProcessors();

@@ -100,9 +100,19 @@ public class AsyncEventHandler implements Schedulable {
             try {
                 run();
             } catch (Throwable t) {
-                Thread self = Thread.currentThread();
-                self.getUncaughtExceptionHandler().uncaughtException(self, t);
+                report(t);
             }
+        }
+    }
+
+    // A failed release goes to the thread's uncaught-exception handler, which a no-heap server
+    // cannot reach (it drops the failure); either way the handler goes on serving.
+    private static void report(Throwable failure) {
+        try {
+            Thread self = Thread.currentThread();
+            self.getUncaughtExceptionHandler().uncaughtException(self, failure);
+        } catch (Throwable unreported) {
+            // Nothing further can be told.
         }
     }
 

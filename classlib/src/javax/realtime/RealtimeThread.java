@@ -28,8 +28,8 @@ public class RealtimeThread extends Thread implements Schedulable {
     private long deadlineNanos;
     private long releases;
     // deschedulePeriodic (or a deadline miss with a handler) holds the thread at its next
-    // waitForNextPeriod until schedulePeriodic; guarded by waitLock.
-    private boolean descheduled;
+    // waitForNextPeriod until schedulePeriodic clears it under waitLock and notifies.
+    private volatile boolean descheduled;
     // Nesting of doInterruptible calls running on this thread.
     int interruptibleDepth;
 
@@ -194,21 +194,19 @@ public class RealtimeThread extends Thread implements Schedulable {
         long deadline = startNanos + releases * periodNanos + deadlineNanos;
         releases++;
         boolean missed = nowNanos() > deadline;
-        AsyncEventHandler missHandler = release.getDeadlineMissHandler();
-        if (missed && missHandler == null) {
-            return false;
-        }
-        synchronized (waitLock) {
-            if (missed) {
-                descheduled = true;
-                missHandler.release();
+        if (missed) {
+            AsyncEventHandler missHandler = release.getDeadlineMissHandler();
+            if (missHandler == null) {
+                return false;
             }
-            if (descheduled) {
-                waitScheduled(interruptible);
-                long behind = nowNanos() - (startNanos + releases * periodNanos);
-                if (behind > 0) {
-                    releases += behind / periodNanos + 1;
-                }
+            descheduled = true;
+            missHandler.release();
+        }
+        if (descheduled) {
+            waitScheduled(interruptible);
+            long behind = nowNanos() - (startNanos + releases * periodNanos);
+            if (behind > 0) {
+                releases += behind / periodNanos + 1;
             }
         }
         waitUntil(startNanos + releases * periodNanos, interruptible);

@@ -13,8 +13,10 @@ public abstract class Timer extends AsyncEvent {
     private boolean started;
     private boolean enabled = true;
     private boolean destroyed;
-    // Nanoseconds of the real-time clock of the next firing while started.
+    // Nanoseconds of the real-time clock of the next firing while started, of the last one
+    // after; armed once it was started.
     private long nextFire;
+    private boolean armed;
     private final TimerQueue.Entry expiry = new TimerQueue.Entry() {
         void expire(long now) {
             expired();
@@ -78,9 +80,14 @@ public abstract class Timer extends AsyncEvent {
     }
 
     private void arm() {
-        nextFire = time instanceof AbsoluteTime ? time.toNanos()
-                : TimerQueue.nowNanos() + time.toNanos();
+        nextFire = firstFire();
+        armed = true;
         TimerQueue.add(expiry, nextFire);
+    }
+
+    private long firstFire() {
+        return time instanceof AbsoluteTime ? time.toNanos()
+                : TimerQueue.nowNanos() + time.toNanos();
     }
 
     /* Back to the state before start(); false when it was not started. */
@@ -138,6 +145,8 @@ public abstract class Timer extends AsyncEvent {
         }
     }
 
+    /* The next firing; after the timer stopped the last one, before its first start the first
+     * one counted from now. */
     public AbsoluteTime getFireTime() {
         return getFireTime(new AbsoluteTime());
     }
@@ -145,14 +154,12 @@ public abstract class Timer extends AsyncEvent {
     public AbsoluteTime getFireTime(AbsoluteTime dest) {
         synchronized (lock) {
             checkAlive();
-            if (!started) {
-                throw new IllegalStateException("timer not started");
-            }
+            long at = armed ? nextFire : firstFire();
             if (dest == null) {
                 dest = new AbsoluteTime();
             }
-            dest.set(nextFire / HighResolutionTime.NANOS_PER_MILLI,
-                    (int) (nextFire % HighResolutionTime.NANOS_PER_MILLI));
+            dest.set(at / HighResolutionTime.NANOS_PER_MILLI,
+                    (int) (at % HighResolutionTime.NANOS_PER_MILLI));
             return dest;
         }
     }
