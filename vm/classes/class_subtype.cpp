@@ -116,14 +116,6 @@ int32_t tarvosaClass_isMemberAccessible(TarvosaThreadContext* ct, TarvosaObject 
   return tarvosaClass_objectAt(from, TARVOSA_CLASS_ELEMENT_OR_HOST) == d;
 }
 
-int32_t tarvosaClass_hasApplicationLoader(TarvosaThreadContext* ct, TarvosaObject cls) {
-  if (!ct->vm->config.applicationLoaderCheck) return 0;
-  TarvosaObject loader = tarvosaClass_loader(cls);
-  if (loader == NULL) return 0;
-  TarvosaObject loaderClass = tarvosaObject_class(loader);
-  return loaderClass != NULL && !(tarvosaClass_flags(loaderClass) & ACC_CLASS_OF_BOOTLOADER);
-}
-
 // ---- Super types --------------------------------------------------------------------------------
 
 int32_t tarvosaClass_getSuperclass(TarvosaThreadContext* ct, TarvosaObject cls,

@@ -139,9 +139,8 @@ static int32_t throwsAsyncInterrupt(TarvosaThreadContext* ct, TarvosaObject meth
 
 int32_t tarvosaLoader_markInterruptibleMethods(TarvosaThreadContext* ct, TarvosaObject cls) {
   if (!ct->vm->config.applicationLoaderCheck) return 0;
-  int32_t everyMethod = tarvosaClass_hasApplicationLoader(ct, cls);
   for (TarvosaObject m = tarvosaClass_firstMethod(cls); m != NULL; m = tarvosaClass_nextMember(m)) {
-    int32_t interruptible = everyMethod, code = 0;
+    int32_t interruptible = 0, code = 0;
     for (int32_t i = 0; !interruptible && i < tarvosaClass_numDeclaredExceptions(ct, m); i++) {
       interruptible = throwsAsyncInterrupt(ct, m, i, &code);
       if (code != 0) return code;

@@ -2,6 +2,7 @@
 // one. A jump buffer lives only in its owner's native frame and in the thread's chain.
 #include "tarvosa/catch_frame.h"
 
+#include "tarvosa/alloc.h"
 #include "tarvosa/types.h"
 
 void tarvosaCatchFrame_link(TarvosaThreadContext* ct, TarvosaCatchFrame* cf, int32_t frameIndex,
@@ -9,6 +10,9 @@ void tarvosaCatchFrame_link(TarvosaThreadContext* ct, TarvosaCatchFrame* cf, int
   cf->frameIndex = frameIndex;
   cf->active = active;
   cf->previous = ct->catchFrame;
+  cf->thread = ct;
+  cf->allocationArea = ct->allocationArea;
+  cf->areaDepth = tarvosaAlloc_areaStackDepth(ct);
   ct->catchFrame = cf;
 }
 
@@ -16,7 +20,12 @@ void tarvosaCatchFrame_unlink(TarvosaThreadContext* ct, TarvosaCatchFrame* cf) {
   ct->catchFrame = cf->previous;
 }
 
-void tarvosaCatchFrame_jump(TarvosaCatchFrame* cf) { _longjmp(cf->jumpBuffer, 1); }
+void tarvosaCatchFrame_jump(TarvosaCatchFrame* cf) {
+  TarvosaThreadContext* ct = cf->thread;
+  if (tarvosaAlloc_areaStackDepth(ct) == cf->areaDepth) ct->allocationArea = cf->allocationArea;
+  else tarvosaAlloc_refreshCurrentArea(ct);
+  _longjmp(cf->jumpBuffer, 1);
+}
 
 TarvosaCatchFrame* tarvosaCatchFrame_find(TarvosaThreadContext* ct, int32_t frameIndex) {
   for (TarvosaCatchFrame* cf = ct->catchFrame; cf != NULL; cf = cf->previous) {

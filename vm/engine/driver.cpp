@@ -39,17 +39,11 @@ TarvosaObject tarvosaInterpreter_pendingAsyncException(TarvosaThreadContext* ct)
   return e;
 }
 
-TarvosaObject tarvosaInterpreter_currentClass(TarvosaThreadContext* ct) {
-  return tarvosaClass_memberClass(tarvosaFrame_method(ct, ct->frameIndex));
-}
-
-// Only interruptible code is interrupted, and inside its synchronized regions only when the
-// builder made application classes interruptible there.
+// Only interruptible code is interrupted, and never inside its synchronized regions.
 TarvosaObject tarvosaInterpreter_asyncExceptionToThrow(TarvosaThreadContext* ct) {
   TarvosaObject e = tarvosaInterpreter_pendingAsyncException(ct);
   if (e == NULL || !ct->methodFlagBit9) return NULL;
-  if (ct->stackBase[ct->frameIndex + TARVOSA_FRAME_DEFERRAL] == 0) return e;
-  return tarvosaClass_hasApplicationLoader(ct, tarvosaInterpreter_currentClass(ct)) ? e : NULL;
+  return ct->stackBase[ct->frameIndex + TARVOSA_FRAME_DEFERRAL] == 0 ? e : NULL;
 }
 
 void tarvosaInterpreter_checkAsyncInterrupt(TarvosaThreadContext* ct) {

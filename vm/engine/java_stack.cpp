@@ -115,8 +115,9 @@ void tarvosaInterpreter_pushFrame(TarvosaThreadContext* ct, TarvosaObject method
     TarvosaObject monitor = (flags & ACC_SYNCHRONIZED) ? monitorObject : NULL;
     tarvosaInterpreter_setRefSlot(ct, h + TARVOSA_FRAME_MONITOR, monitor);
   }
+  // A synchronized method's body is one synchronized region: interrupts wait for its return.
   if (size == TARVOSA_FRAME_INTERRUPTIBLE_HEADER_SLOTS)
-    ct->stackBase[h + TARVOSA_FRAME_DEFERRAL] = 0;
+    ct->stackBase[h + TARVOSA_FRAME_DEFERRAL] = (flags & ACC_SYNCHRONIZED) ? 1 : 0;
   ct->callMark = 0;
   ct->frameIndex = h;
 }

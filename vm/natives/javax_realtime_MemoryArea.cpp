@@ -144,6 +144,16 @@ extern "C" TarvosaObject Tar_javax_realtime_MemoryArea_getPendingAIE(TarvosaThre
   return pending;
 }
 
+// Takes exception from the current thread when it is the one pending there.
+extern "C" int32_t Tar_javax_realtime_MemoryArea_clearPendingAIE(TarvosaThreadContext* ct,
+                                                                 TarvosaObject exception) {
+  if (exception == NULL || ct->asyncException != exception) return 0;
+  tarvosaScheduler_enterVMLock(ct);
+  tarvosaThread_interruptContext(ct, ct, NULL);
+  tarvosaScheduler_exitVMLock(ct);
+  return 1;
+}
+
 extern "C" int32_t Tar_javax_realtime_MemoryArea_checkAccess(TarvosaThreadContext* ct, int64_t base,
                                                              int64_t size) {
   return tarvosaRawMemory_checkAccess(&ct->vm->config, base, size);

@@ -384,6 +384,8 @@ void tarvosaOS_threadUnpin(TarvosaOSThread* record) {
 
 int32_t tarvosaOS_vmProcessor() { return vmProcessor; }
 
+int32_t tarvosaOS_currentProcessor() { return sched_getcpu(); }
+
 uint64_t tarvosaOS_vmAffinityMask() {
   cpu_set_t processors;
   CPU_ZERO(&processors);

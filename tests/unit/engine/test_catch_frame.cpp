@@ -166,4 +166,26 @@ TEST_F(CatchFrames, NestedOwnersEachGetTheirOwnJump) {
   expectMapClearAboveTop();
 }
 
+// VM code that sets the allocation area for a while (as class resolution does) and is unwound
+// past leaves nothing behind: the landing puts back the area of the link, for an active owner
+// and for an interpreter landing alike.
+TEST_F(CatchFrames, ALandingPutsBackTheAreaOfTheLink) {
+  static TarvosaObject areas[2];
+  areas[0] = newNode();
+  areas[1] = newNode();
+  keep(areas[0]);
+  keep(areas[1]);
+  Body setAreaAndThrow = [](CatchFrames* test) {
+    test->ct->allocationArea = areas[1];
+    tarvosaCatchFrame_jump(test->ct->catchFrame);
+  };
+  for (int32_t active : {1, 0}) {
+    SCOPED_TRACE(active ? "active owner" : "interpreter landing");
+    ct->allocationArea = areas[0];
+    EXPECT_EQ(runWithCatchFrame(ct, ct->frameIndex, active, setAreaAndThrow, this), 1);
+    EXPECT_EQ(ct->allocationArea, areas[0]);
+  }
+  ct->allocationArea = NULL;
+}
+
 }  // namespace

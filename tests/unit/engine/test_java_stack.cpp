@@ -66,7 +66,9 @@ TEST_F(Frames, PushAndPopRoundTripForEveryHeaderSize) {
         EXPECT_EQ(ct->refMap[h + TARVOSA_FRAME_MONITOR], monitor);
       }
       if (c.headerSlots == 6) {
-        EXPECT_EQ(ct->stackBase[h + TARVOSA_FRAME_DEFERRAL], 0u);
+        // A synchronized method's body defers interrupts from its first instruction.
+        TarvosaWord deferral = (c.flags & ACC_SYNCHRONIZED) ? 1 : 0;
+        EXPECT_EQ(ct->stackBase[h + TARVOSA_FRAME_DEFERRAL], deferral);
       }
       EXPECT_EQ(ct->methodFlagBit9, (c.flags & ACC_TARVOSA_INTERRUPTIBLE) ? 1 : 0);
 

@@ -17,6 +17,12 @@ struct TarvosaCatchFrame {
   int32_t active;      // 1: VM code wants control back at frameIndex; 0: an interpreter landing
   jmp_buf jumpBuffer;  // the owner's context, saved without the signal mask
   TarvosaCatchFrame* previous;  // the next outer catch frame, NULL when none
+  // The current allocation area and the depth of the thread's area stack when linked: a landing
+  // puts the area back, so a VM function that set the area for a while and was unwound past
+  // leaves nothing behind (the stack's top instead when Java code left the stack deeper).
+  TarvosaThreadContext* thread;
+  TarvosaObject allocationArea;
+  int32_t areaDepth;
 };
 
 // Fills cf and makes it the thread's innermost catch frame; the owner saves its context next.
@@ -25,7 +31,7 @@ void tarvosaCatchFrame_link(TarvosaThreadContext* ct, TarvosaCatchFrame* cf, int
 // The owner leaves, in both branches: the chain goes back to what it was before cf, dropping
 // cf and any catch frame inside it whose owner a long jump skipped.
 void tarvosaCatchFrame_unlink(TarvosaThreadContext* ct, TarvosaCatchFrame* cf);
-// Control goes back to cf's owner, into its catch branch.
+// Control goes back to cf's owner, into its catch branch, with the area of the link.
 [[noreturn]] void tarvosaCatchFrame_jump(TarvosaCatchFrame* cf);
 // The innermost catch frame of frameIndex, NULL when none.
 TarvosaCatchFrame* tarvosaCatchFrame_find(TarvosaThreadContext* ct, int32_t frameIndex);

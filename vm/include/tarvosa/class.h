@@ -328,7 +328,6 @@ int32_t tarvosaClass_isAssignableTo(TarvosaThreadContext* ct, TarvosaObject s, T
 int32_t tarvosaClass_isMemberAccessible(TarvosaThreadContext* ct, TarvosaObject member,
                                         TarvosaObject from);
 int32_t tarvosaClass_samePackage(TarvosaThreadContext* ct, TarvosaObject a, TarvosaObject b);
-int32_t tarvosaClass_hasApplicationLoader(TarvosaThreadContext* ct, TarvosaObject cls);
 int32_t tarvosaClass_getSuperclass(TarvosaThreadContext* ct, TarvosaObject cls,
                                    TarvosaObject* super);
 TarvosaObject tarvosaClass_getSuperclassOrNull(TarvosaThreadContext* ct, TarvosaObject cls);

@@ -62,7 +62,6 @@ void tarvosaInterpreter_throwIfSet(TarvosaThreadContext* ct, TarvosaObject throw
 TarvosaObject tarvosaInterpreter_pendingAsyncException(TarvosaThreadContext* ct);
 TarvosaObject tarvosaInterpreter_asyncExceptionToThrow(TarvosaThreadContext* ct);
 void tarvosaInterpreter_checkAsyncInterrupt(TarvosaThreadContext* ct);
-TarvosaObject tarvosaInterpreter_currentClass(TarvosaThreadContext* ct);
 // 1 when the method has a non-empty exception table (heap or image code).
 int32_t tarvosaInterpreter_hasExceptionHandlers(TarvosaThreadContext* ct, TarvosaObject method);
 

@@ -109,6 +109,8 @@ void tarvosaOS_threadPinToVMCpu(TarvosaOSThread* record);
 void tarvosaOS_threadUnpin(TarvosaOSThread* record);
 // The processor the VM runs on, -1 before pinning.
 int32_t tarvosaOS_vmProcessor();
+// The processor the calling thread runs on now (sched_getcpu), -1 when unknown.
+int32_t tarvosaOS_currentProcessor();
 // The VM's processors as a mask of the first 64: the one it is pinned to, or before pinning
 // those the calling thread may use. The CPU record names the lowest.
 uint64_t tarvosaOS_vmAffinityMask();

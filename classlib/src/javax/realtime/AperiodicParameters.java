@@ -10,6 +10,11 @@ public class AperiodicParameters extends ReleaseParameters {
     }
 
     public AperiodicParameters(RelativeTime cost, RelativeTime deadline) {
-        super(cost, deadline);
+        this(cost, deadline, null, null);
+    }
+
+    public AperiodicParameters(RelativeTime cost, RelativeTime deadline,
+            AsyncEventHandler overrunHandler, AsyncEventHandler missHandler) {
+        super(cost, deadline, overrunHandler, missHandler);
     }
 }

@@ -62,6 +62,7 @@ public abstract class MemoryArea {
     static native int getAllocatedMemory(Thread t, boolean area);
     static native void setPendingAIE(Thread t, AsynchronouslyInterruptedException e);
     static native AsynchronouslyInterruptedException getPendingAIE(Thread t);
+    static native boolean clearPendingAIE(AsynchronouslyInterruptedException e);
     static native boolean checkAccess(long base, long size);
     static native int getMonitorControl(Object o);
     static native boolean setMonitorControl(Object o, int ceiling);

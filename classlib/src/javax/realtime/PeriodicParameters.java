@@ -20,7 +20,13 @@ public class PeriodicParameters extends ReleaseParameters {
 
     public PeriodicParameters(HighResolutionTime start, RelativeTime period, RelativeTime cost,
             RelativeTime deadline) {
-        super(cost, deadline);
+        this(start, period, cost, deadline, null, null);
+    }
+
+    public PeriodicParameters(HighResolutionTime start, RelativeTime period, RelativeTime cost,
+            RelativeTime deadline, AsyncEventHandler overrunHandler,
+            AsyncEventHandler missHandler) {
+        super(cost, deadline, overrunHandler, missHandler);
         setPeriod(period);
         setStart(start);
     }

@@ -93,7 +93,10 @@ public class PriorityScheduler extends Scheduler {
 
     /* Releases an aperiodic schedulable; only asynchronous event handlers can be fired. */
     public void fireSchedulable(Schedulable schedulable) {
-        throw new UnsupportedOperationException("only event handlers can be fired");
+        if (!(schedulable instanceof AsyncEventHandler)) {
+            throw new UnsupportedOperationException("only event handlers can be fired");
+        }
+        ((AsyncEventHandler) schedulable).release();
     }
 
     public boolean setIfFeasible(Schedulable schedulable, ReleaseParameters release,

@@ -27,6 +27,11 @@ public class RealtimeThread extends Thread implements Schedulable {
     private long periodNanos;
     private long deadlineNanos;
     private long releases;
+    // deschedulePeriodic (or a deadline miss with a handler) holds the thread at its next
+    // waitForNextPeriod until schedulePeriodic clears it under waitLock and notifies.
+    private volatile boolean descheduled;
+    // Nesting of doInterruptible calls running on this thread.
+    int interruptibleDepth;
 
     static {
         Clock.getRealtimeClock();
@@ -119,13 +124,26 @@ public class RealtimeThread extends Thread implements Schedulable {
     /* Waits until a time of the real-time clock. An interrupt ends the wait when interruptible;
      * otherwise it is kept for later. */
     private void waitUntil(long deadline, boolean interruptible) {
+        waitFor(deadline, false, interruptible);
+    }
+
+    /* Waits for schedulePeriodic, with interrupts as waitUntil. */
+    private void waitScheduled(boolean interruptible) {
+        waitFor(0, true, interruptible);
+    }
+
+    private void waitFor(long deadline, boolean untilScheduled, boolean interruptible) {
         boolean interrupted = false;
         synchronized (waitLock) {
-            for (long t = nowNanos(); t < deadline; t = nowNanos()) {
+            while (untilScheduled ? descheduled : nowNanos() < deadline) {
                 try {
-                    LowLevelRTSJ.wait0(waitLock, Clock.getRealtimeClock(),
-                            deadline / HighResolutionTime.NANOS_PER_MILLI,
-                            (int) (deadline % HighResolutionTime.NANOS_PER_MILLI), true);
+                    if (untilScheduled) {
+                        waitLock.wait();
+                    } else {
+                        LowLevelRTSJ.wait0(waitLock, Clock.getRealtimeClock(),
+                                deadline / HighResolutionTime.NANOS_PER_MILLI,
+                                (int) (deadline % HighResolutionTime.NANOS_PER_MILLI), true);
+                    }
                 } catch (InterruptedException e) {
                     if (interruptible) {
                         throw new InterruptedWait(e);
@@ -162,6 +180,10 @@ public class RealtimeThread extends Thread implements Schedulable {
         }
     }
 
+    /* A release that missed its deadline answers false: at once without a miss handler;
+     * with one, after the handler was released and schedulePeriodic let the thread go on. A
+     * descheduled thread waits for schedulePeriodic; both resume at the next release still
+     * ahead. */
     private boolean nextPeriod(boolean interruptible) {
         if (Thread.currentThread() != this) {
             throw new IllegalThreadStateException("not the current thread");
@@ -171,11 +193,40 @@ public class RealtimeThread extends Thread implements Schedulable {
         }
         long deadline = startNanos + releases * periodNanos + deadlineNanos;
         releases++;
-        if (nowNanos() > deadline) {
-            return false;
+        boolean missed = nowNanos() > deadline;
+        if (missed) {
+            AsyncEventHandler missHandler = release.getDeadlineMissHandler();
+            if (missHandler == null) {
+                return false;
+            }
+            descheduled = true;
+            missHandler.release();
+        }
+        if (descheduled) {
+            waitScheduled(interruptible);
+            long behind = nowNanos() - (startNanos + releases * periodNanos);
+            if (behind > 0) {
+                releases += behind / periodNanos + 1;
+            }
         }
         waitUntil(startNanos + releases * periodNanos, interruptible);
-        return true;
+        return !missed;
+    }
+
+    /* Holds the thread at its next waitForNextPeriod until schedulePeriodic. */
+    public void deschedulePeriodic() {
+        synchronized (waitLock) {
+            if (release instanceof PeriodicParameters) {
+                descheduled = true;
+            }
+        }
+    }
+
+    public void schedulePeriodic() {
+        synchronized (waitLock) {
+            descheduled = false;
+            waitLock.notifyAll();
+        }
     }
 
     public static RealtimeThread currentRealtimeThread() {

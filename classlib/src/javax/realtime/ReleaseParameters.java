@@ -8,14 +8,40 @@ public abstract class ReleaseParameters implements Cloneable {
 
     private RelativeTime cost;
     private RelativeTime deadline;
+    private AsyncEventHandler overrunHandler;
+    private AsyncEventHandler missHandler;
 
     protected ReleaseParameters() {
         this(null, null);
     }
 
     protected ReleaseParameters(RelativeTime cost, RelativeTime deadline) {
+        this(cost, deadline, null, null);
+    }
+
+    /* The overrun handler is kept but never released: costs are not enforced. */
+    protected ReleaseParameters(RelativeTime cost, RelativeTime deadline,
+            AsyncEventHandler overrunHandler, AsyncEventHandler missHandler) {
         this.cost = cost != null ? copy(cost) : new RelativeTime();
         this.deadline = deadline != null ? copy(deadline) : null;
+        this.overrunHandler = overrunHandler;
+        this.missHandler = missHandler;
+    }
+
+    public AsyncEventHandler getCostOverrunHandler() {
+        return overrunHandler;
+    }
+
+    public void setCostOverrunHandler(AsyncEventHandler handler) {
+        this.overrunHandler = handler;
+    }
+
+    public AsyncEventHandler getDeadlineMissHandler() {
+        return missHandler;
+    }
+
+    public void setDeadlineMissHandler(AsyncEventHandler handler) {
+        this.missHandler = handler;
     }
 
     static RelativeTime copy(RelativeTime time) {

@@ -34,4 +34,10 @@ public final class LowLevelRTSJ {
             boolean absolute) throws InterruptedException;
 
     public static native void throwPendingAsynchronouslyInterruptedException();
+
+    /* Throws a checked exception where the caller cannot declare it. */
+    @SuppressWarnings("unchecked")
+    public static <T extends Throwable> T rethrow(Throwable t) throws T {
+        throw (T) t;
+    }
 }
