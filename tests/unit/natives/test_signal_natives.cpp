@@ -1,11 +1,14 @@
 // The signal natives as the invoke adapters call them: sun.misc.Signal.handle0's handler words
-// and old answers, and POSIXSignalHandler's map, claims and ring. The claims are the process's,
+// and old answers, POSIXSignalHandler's map, claims and ring, and RTSJSignalHandler's switch of
+// the priority warning. The claims are the process's,
 // so every case puts back what it changed.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 
+#include "natives/natives_fixture.h"
 #include "tarvosa/signal_thread.h"
+#include "tarvosa/vm.h"
 
 extern "C" {
 int64_t Tar_sun_misc_Signal_handle0(TarvosaThreadContext* ct, int32_t number, int64_t handler);
@@ -15,6 +18,9 @@ int32_t Tar_javax_realtime_POSIXSignalHandler_HandleSignal(TarvosaThreadContext*
 int32_t Tar_javax_realtime_POSIXSignalHandler_getNextSignal(TarvosaThreadContext* ct);
 int32_t Tar_javax_realtime_POSIXSignalHandler_getSystemSignal(TarvosaThreadContext* ct,
                                                               int32_t number);
+void Tar_sun_misc_RTSJSignalHandler_disableWarnings0(TarvosaThreadContext* ct);
+int32_t Tar_javax_realtime_PriorityScheduler_checkPriority(TarvosaThreadContext* ct,
+                                                           int32_t priority);
 }
 
 namespace {
@@ -77,4 +83,19 @@ TEST(POSIXSignalHandler, MapClaimsAndRing) {
   EXPECT_EQ(Tar_javax_realtime_POSIXSignalHandler_getNextSignal(NULL), SIGUSR1);
   EXPECT_EQ(Tar_javax_realtime_POSIXSignalHandler_getNextSignal(NULL), SIGALRM);
   EXPECT_EQ(Tar_javax_realtime_POSIXSignalHandler_getNextSignal(NULL), 0);
+}
+
+// After the switch, a refused priority gives no warning.
+TEST_F(NativesTest, DisabledWarningsLeaveRefusedPrioritiesQuiet) {
+  TarvosaVMData* vm = v.vm;
+  int32_t savedFirst = vm->firstUnusablePriority;
+  int32_t savedWarnings = vm->priorityWarnings;
+  vm->firstUnusablePriority = 20;
+  vm->priorityWarnings = 1;
+  Tar_sun_misc_RTSJSignalHandler_disableWarnings0(ct);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Tar_javax_realtime_PriorityScheduler_checkPriority(ct, 25), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  vm->firstUnusablePriority = savedFirst;
+  vm->priorityWarnings = savedWarnings;
 }
