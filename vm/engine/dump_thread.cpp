@@ -40,6 +40,18 @@ void tarvosaMisc_dumpThreadState(TarvosaVMData* vm, TarvosaThreadContext* thread
   tarvosaPrint_stderr(NULL, "\n");
 }
 
+void tarvosaMisc_dumpAllThreads(TarvosaThreadContext* dumper) {
+  TarvosaVMData* vm = dumper->vm;
+  tarvosaScheduler_disablePreemption(dumper);
+  for (int32_t i = 0; i < vm->threadTableUsed; i++) {
+    TarvosaThreadContext* target = vm->threads[i];
+    if (target == NULL) continue;
+    tarvosaMisc_dumpThreadState(vm, target);
+    tarvosaMisc_dumpThread(dumper, target);
+  }
+  tarvosaScheduler_enablePreemption(dumper);
+}
+
 // ---- The walk over a stack ----------------------------------------------------------------
 
 // The frame being walked and what is known of its locals. L counts the local slots still to

@@ -15,6 +15,7 @@
 #include "tarvosa/platform.h"
 #include "tarvosa/priority.h"
 #include "tarvosa/resources.h"
+#include "tarvosa/signal_thread.h"
 #include "tarvosa/socket.h"
 #include "tarvosa/thread_life.h"
 #include "tarvosa/vm.h"
@@ -284,6 +285,8 @@ static int32_t launchDecoded(int32_t argc, char** argv, TarvosaLauncherArgs* arg
 }
 
 int32_t tarvosaVM_launch(int32_t argc, char** argv, TarvosaLauncherArgs* args) {
+  // Before any thread exists: every thread made later keeps the signal thread's signals blocked.
+  tarvosaSignal_blockAtEntry();
   tarvosaOS_reserveStandardDescriptors();
   char** decoded = decodeArguments(argc, argv);
   int32_t code = launchDecoded(argc, decoded, args);

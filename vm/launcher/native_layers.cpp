@@ -7,6 +7,7 @@
 #include "tarvosa/launch.h"
 #include "tarvosa/os_thread.h"
 #include "tarvosa/platform.h"
+#include "tarvosa/signal_thread.h"
 #include "tarvosa/socket.h"
 
 // The hooks fetched when the layers start, kept for their undo.
@@ -14,9 +15,9 @@ static TarvosaGraphicsHooks graphicsHooks;
 
 // On Linux most layers have little to do: the string heap is a counter, the wall clock needs
 // no epoch base, descriptors are binary already ("file" raises their limit), "network" only
-// keeps SIGPIPE from ending the process, platform signals are eventfds made on demand and the
-// timer resolution is fine already. "affinity" pins the launcher thread, whose affinity the
-// VM's threads inherit.
+// keeps SIGPIPE from ending the process, platform signals are eventfds made on demand, "signal"
+// starts the signal thread, and the timer resolution is fine already. "affinity" pins the
+// launcher thread, whose affinity the VM's threads inherit.
 static int32_t layerResult(int32_t ok) { return ok ? 0 : TARVOSA_ERROR_NATIVE_INIT; }
 static int32_t startGeneral(void*) { return layerResult(tarvosaOS_initGeneralSupport()); }
 static void undoGeneral(void*) { tarvosaOS_destroyStringHeap(); }
@@ -31,7 +32,10 @@ static void undoGraphics(void* args) {
   if (graphicsHooks.shutdown != NULL)
     graphicsHooks.shutdown(static_cast<TarvosaLauncherArgs*>(args));
 }
-static int32_t startSignal(void*) { return layerResult(TARVOSA_NATIVE_SIGNAL_INIT()); }
+static int32_t startSignal(void*) {
+  return layerResult(TARVOSA_NATIVE_SIGNAL_INIT() && tarvosaSignal_startThread());
+}
+static void stopSignal(void*) { tarvosaSignal_stopThread(); }
 static int32_t startThread(void* args) { return layerResult(tarvosaOS_initThreadSupport(args)); }
 static int32_t startAffinity(void*) { return layerResult(tarvosaOS_initAffinitySupport()); }
 
@@ -41,7 +45,7 @@ static const TarvosaStep LAYERS[] = {
     {"file", startFile, NULL},
     {"network", startNetwork, NULL},
     {"graphics", startGraphics, undoGraphics},
-    {"signal", startSignal, NULL},
+    {"signal", startSignal, stopSignal},
     {"thread", startThread, NULL},
     {"affinity", startAffinity, NULL},
 };

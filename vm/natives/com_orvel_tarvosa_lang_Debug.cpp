@@ -346,19 +346,13 @@ extern "C" void Tar_com_orvel_tarvosa_lang_Debug_nativeDumpStack(TarvosaThreadCo
 // left out.
 extern "C" void Tar_com_orvel_tarvosa_lang_Debug_nativeDumpStackOf(TarvosaThreadContext* ct,
                                                                    TarvosaObject thread) {
-  TarvosaVMData* vm = ct->vm;
-  tarvosaScheduler_disablePreemption(ct);
-  if (thread != NULL) {
-    TarvosaThreadContext* target = tarvosaJavaThread_ofJavaThread(thread);
-    if (target != NULL) tarvosaMisc_dumpThread(ct, target);
-  } else {
-    for (int32_t i = 0; i < vm->threadTableUsed; i++) {
-      TarvosaThreadContext* target = vm->threads[i];
-      if (target == NULL) continue;
-      tarvosaMisc_dumpThreadState(vm, target);
-      tarvosaMisc_dumpThread(ct, target);
-    }
+  if (thread == NULL) {
+    tarvosaMisc_dumpAllThreads(ct);
+    return;
   }
+  tarvosaScheduler_disablePreemption(ct);
+  TarvosaThreadContext* target = tarvosaJavaThread_ofJavaThread(thread);
+  if (target != NULL) tarvosaMisc_dumpThread(ct, target);
   tarvosaScheduler_enablePreemption(ct);
 }
 

@@ -323,7 +323,7 @@ static void addVMPairs(TarvosaThreadContext* ct, PropertyResult* r, const Platfo
   addInt(ct, r, "tarvosa.immortalMemorySize", static_cast<int32_t>(config.immortalMemorySize));
   addInt(ct, r, "tarvosa.finalizer.pri", config.finalizerPriority);
   addPair(ct, r, "tarvosa.home", whenSet(p->vmHome));
-  addPair(ct, r, "tarvosa.no_sig_quit_handler", "true");
+  addPair(ct, r, "tarvosa.no_sig_quit_handler", "false");
   addPair(ct, r, "tarvosa.heapSizeFromEnv", config.heapSizeFromEnv);
   addPair(ct, r, "tarvosa.numThreadsFromEnv", config.numThreadsFromEnv);
   addPair(ct, r, "tarvosa.maxNumThreadsFromEnv", config.maxNumThreadsFromEnv);

@@ -114,7 +114,7 @@ TEST_F(SystemNatives, PlatformPropertiesHoldLinuxValues) {
       {"java.specification.version", "1.8"},
       {"java.class.version", "52.0"},
       {"awt.toolkit", "sun.awt.X11.XToolkit"},
-      {"tarvosa.no_sig_quit_handler", "true"},
+      {"tarvosa.no_sig_quit_handler", "false"},
       {"java.io.tmpdir", "/tmp"},
   };
   for (const auto& [key, value] : expected) EXPECT_EQ(p[key], value) << key;

@@ -11,5 +11,7 @@ struct TarvosaVMData;
 void tarvosaMisc_dumpThreadState(TarvosaVMData* vm, TarvosaThreadContext* thread);
 // target's Java stack, one line per slot with its meaning; dumper and target may be the same.
 void tarvosaMisc_dumpThread(TarvosaThreadContext* dumper, TarvosaThreadContext* target);
+// Every thread's state and stack; empty table entries are left out. The dumper keeps the CPU.
+void tarvosaMisc_dumpAllThreads(TarvosaThreadContext* dumper);
 void tarvosaMisc_dumpClass(TarvosaThreadContext* ct, TarvosaObject cls);
 void tarvosaMisc_dumpCPool(TarvosaThreadContext* ct, TarvosaObject cls);

@@ -149,6 +149,7 @@ public final class System {
     /* What start-up may do without: signal handlers and the OS environment. */
     private static void initOptional() {
         Terminator.setup();
+        com.orvel.tarvosa.lang.SignalDispatcher.startDispatcher();
         sun.misc.VM.initializeOSEnvironment();
         sun.misc.VM.booted();
         com.orvel.tarvosa.lang.SchedulerRecording.startFromProperties();
