@@ -76,12 +76,14 @@ public class DebugHeap {
 
         int[] histogram = new int[32];
         int ranges = Debug.getFreeRangeStats(histogram);
+        // Before anything allocates: an allocation can take a whole free range.
+        boolean sameCount = ranges == Debug.getNumberOfFreeRanges();
         int counted = 0;
         for (int i = 0; i < 31; i++) {
             counted += histogram[i];
         }
         long first = Debug.getMaxFreeRangeSize();
-        System.out.println("ranges: " + (ranges == Debug.getNumberOfFreeRanges()) + " "
+        System.out.println("ranges: " + sameCount + " "
                            + (counted == ranges) + " " + (histogram[31] > 0) + " "
                            + (first > 0 && first % 32 == 0));
         System.out.println("blocks: " + (Debug.getNumberOfBlocks() > 0));
