@@ -78,13 +78,13 @@ const CallCase kCalls[] = {
     {"floats", "()I", "15"},        {"doubles", "()J", "107275"},
     {"references", "()I", "3"},     {"classAndReceiver", "()I", "3"},
     {"longName", "()I", "21"},      {"narrowResults", "()I", "7"},
-    {"veryLongName", "()I", "256"},
+    {"veryLongName", "()I", "256"}, {"charArgumentBits", "()I", "65535"},
 };
 
-// Every argument and result type, overloads under their long names, a native exported only
-// under its long name, a JNI name longer than 256 bytes, a static native's class and an
-// instance native's receiver, an exception
-// a native leaves pending, local references dropped after the call.
+// Every argument and result type (a char zero-extended), overloads under their long names, a
+// native exported only under its long name, a JNI name longer than 256 bytes, a static native's
+// class and an instance native's receiver, an exception a native leaves pending, local
+// references dropped after the call.
 TEST_F(NativeLibraries, NativesBindOnFirstCallAndPassEveryType) {
   ASSERT_EQ(load(NATIVE_CALLS_LIBRARY), nullptr);
   for (int round = 0; round < 2; round++) {

@@ -123,6 +123,13 @@ Java_prog_NativeCalls_cutJniNameyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy
   return 255;
 }
 
+/* Declared with the jint that the caller's extension of a jchar makes: the argument's upper
+ * bits show how it was extended. */
+JNIEXPORT jint JNICALL Java_prog_NativeCalls_charBits(JNIEnv* env, jclass cls, jint c) {
+  (void)env, (void)cls;
+  return c;
+}
+
 /* Bound to add(II) by the tests as RegisterNatives binds a function: its name is no JNI name. */
 JNIEXPORT jint JNICALL registeredMultiply(JNIEnv* env, jclass cls, jint a, jint b) {
   (void)env, (void)cls;

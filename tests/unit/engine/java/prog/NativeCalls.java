@@ -135,4 +135,12 @@ final class NativeCalls {
   static int cutLongName() {
     return cutJniNameyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy();
   }
+
+  // The library reads the char as the whole 32-bit register, as a native compiled to rely on
+  // the caller's extension of narrow arguments does: unsigned, 0xFFFF is 65535.
+  static native int charBits(char c);
+
+  static int charArgumentBits() {
+    return charBits((char) 0xFFFF);
+  }
 }
