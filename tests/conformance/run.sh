@@ -13,7 +13,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 vm=$(realpath "$1") selection=$2 jobs=${3:-2}
 deps=${TARVOSA_DEPS:-$HOME/.cache/tarvosa-deps}
 root="$deps/src/jdk/test"
-rt="$deps/jre/rt.jar"
+# The image's jars: javax.crypto and javax.net.ssl are outside rt.jar.
+rt="$deps/jre/rt.jar:$deps/jre/jce.jar:$deps/jre/jsse.jar:$deps/jre/charsets.jar"
 # Seconds a test may run before it counts as failed.
 timeout=${TARVOSA_CONFORMANCE_TIMEOUT:-120}
 work=${TARVOSA_CONFORMANCE_WORK:-$(mktemp -d)}

@@ -2,12 +2,14 @@
 # Compiles and runs one OpenJDK regression test of kind "main" in a scratch directory of its own
 # and prints one line: "PASS <test>" or "FAIL <test>: <why>".
 #
-#   run_one.sh VM TEST_ROOT RT_JAR WORK_DIR TIMEOUT TEST
+#   run_one.sh VM TEST_ROOT BOOT_CLASS_PATH WORK_DIR TIMEOUT TEST
 #
 # TEST is a path below TEST_ROOT (jdk/test). The scratch directory is the working directory and
 # the class path; test.src and test.classes are set as the regression harness sets them.
 set -uo pipefail
 vm=$1 root=$2 rt=$3 work=$4 timeout=$5 test=$6
+# The JRE's extension jars, beside the first jar of the boot class path.
+extdirs="$(dirname "${rt%%:*}")/ext"
 
 src="$root/$test"
 dir=$(dirname "$src")
@@ -44,8 +46,8 @@ for name in $(echo "$tags" | awk '$1 == "@build" { for (i = 2; i <= NF; i++) pri
   done)
   [ -n "$file" ] && sources+=("$file")
 done
-javac -nowarn -encoding UTF-8 -source 8 -target 8 -bootclasspath "$rt" -d "$scratch" \
-  -sourcepath "$sourcepath" "${sources[@]}" >"$log" 2>&1 || fail "does not compile"
+javac -nowarn -encoding UTF-8 -source 8 -target 8 -bootclasspath "$rt" -extdirs "$extdirs" \
+  -d "$scratch" -sourcepath "$sourcepath" "${sources[@]}" >"$log" 2>&1 || fail "does not compile"
 
 # Each "@run main" in order; a test without one runs its own class.
 runs=$(echo "$tags" | awk '$1 ~ /^@run$/ { $1 = ""; print substr($0, 2) }')

@@ -35,13 +35,22 @@ static int32_t matches(TarvosaThreadContext* ct, const MemberQuery* q, TarvosaOb
   return tarvosaClass_methodMatchesTexts(ct, member, &q->nameText, &q->descriptorText);
 }
 
-// The first matching member of one class's own list; inaccessible matches are noted and passed.
-static TarvosaObject searchList(TarvosaThreadContext* ct, MemberQuery* q, TarvosaObject cls) {
+// A superinterface's static and private methods are no members of its subtypes: an interface
+// method is looked up past them (a static one there stands in the way of an inherited default).
+static bool isInheritedFrom(const MemberQuery* q, TarvosaObject member, int32_t depth) {
+  return depth == 0 || q->kind != TARVOSA_MEMBER_KIND_INTERFACE_METHOD ||
+         (tarvosaClass_memberFlags(member) & (ACC_STATIC | ACC_PRIVATE)) == 0;
+}
+
+// The first matching member of one class's own list, the class at the depth of superinterfaces
+// given; inaccessible matches are noted and passed.
+static TarvosaObject searchList(TarvosaThreadContext* ct, MemberQuery* q, TarvosaObject cls,
+                                int32_t depth) {
   TarvosaObject member = q->kind == TARVOSA_MEMBER_KIND_FIELD ? tarvosaClass_firstField(cls)
                                                               : tarvosaClass_firstMethod(cls);
   for (; member != NULL; member = tarvosaClass_nextMember(member)) {
     tarvosaScheduler_poll(ct);
-    if (!matches(ct, q, member)) continue;
+    if (!matches(ct, q, member) || !isInheritedFrom(q, member, depth)) continue;
     if (q->accessor == NULL || tarvosaClass_isMemberAccessible(ct, member, q->accessor))
       return member;
     q->sawInaccessible = 1;
@@ -73,7 +82,7 @@ static TarvosaObject searchClass(TarvosaThreadContext* ct, MemberQuery* q, Tarvo
                                  int32_t depth) {
   for (; cls != NULL; cls = tarvosaClass_getSuperclassOrNull(ct, cls)) {
     if (tarvosaThread_nativeStackExhausted(ct)) return NULL;
-    TarvosaObject found = searchList(ct, q, cls);
+    TarvosaObject found = searchList(ct, q, cls, depth);
     if (found == NULL && q->kind != TARVOSA_MEMBER_KIND_METHOD)
       found = searchInterfaces(ct, q, cls, depth);
     if (found != NULL) return found;

@@ -253,6 +253,15 @@ static void readPlatform(PlatformValues* values) {
 static const char* whenSet(const char* text) {
   return text == NULL || text[0] == '\0' ? NULL : text;
 }
+// The extension loader's jars (locale data, the JCE and EC providers, the script engine, zipfs):
+// the home's lib/ext, then the site directory, as a Java 8 JRE on Linux has them.
+static void addExtensionDirs(TarvosaThreadContext* ct, PropertyResult* r, const char* home) {
+  if (home == NULL) return;
+  char dirs[PATH_BYTES + 64];
+  snprintf(dirs, sizeof dirs, "%s/lib/ext:/usr/java/packages/lib/ext", home);
+  addPair(ct, r, "java.ext.dirs", dirs);
+}
+
 static const char* yesNo(int32_t flag) { return flag ? "true" : "false"; }
 
 static void addStandardPairs(TarvosaThreadContext* ct, PropertyResult* r, const PlatformValues* p) {
@@ -281,7 +290,9 @@ static void addStandardPairs(TarvosaThreadContext* ct, PropertyResult* r, const 
   // The home whose lib/ holds the class library's data files: the VM home of the set-up, else the
   // executable's.
   const char* vmHome = ct->vm->vmHome;
-  addPair(ct, r, "java.home", whenSet(vmHome != NULL && vmHome[0] != '\0' ? vmHome : p->vmHome));
+  const char* home = whenSet(vmHome != NULL && vmHome[0] != '\0' ? vmHome : p->vmHome);
+  addPair(ct, r, "java.home", home);
+  addExtensionDirs(ct, r, home);
   addPair(ct, r, "java.compiler", "Tarvosa Static Compiler");
   addPair(ct, r, "sun.management.compiler", "Tarvosa Static Compiler");
   addPair(ct, r, "sun.io.unicode.encoding", "UnicodeLittle");

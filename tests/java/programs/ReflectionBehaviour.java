@@ -1,6 +1,7 @@
 /*
  * Classes and reflection over the VM's member records: names, modifiers, members, construction,
- * enums, annotations, generic signatures, class values, and the modifiers of array classes.
+ * enums, annotations, generic signatures, class values, the modifiers of array classes, and the
+ * count of redefinitions that the class library reads.
  */
 import java.lang.annotation.Retention;
 import java.lang.annotation.RetentionPolicy;
@@ -72,6 +73,13 @@ public class ReflectionBehaviour {
                 + Runnable.class.isInterface() + " " + Number.class.isAssignableFrom(Integer.class)
                 + " " + c.isInstance("no"));
         System.out.println(UPPER.get(c) + " " + UPPER.get(String.class));
+        // The count of redefinitions, which the class library reads reflectively.
+        Field redefined = Class.class.getDeclaredField("classRedefinedCount");
+        redefined.setAccessible(true);
+        redefined.setInt(c, redefined.getInt(c) + 1);
+        System.out.println(java.lang.reflect.Modifier.toString(redefined.getModifiers()) + " "
+                + redefined.getType() + " " + redefined.getName() + " " + redefined.getInt(c)
+                + " " + c.getAnnotation(Tag.class).value());
         Runnable anonymous = new Runnable() {
             public void run() {
             }

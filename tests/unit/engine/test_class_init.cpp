@@ -16,7 +16,7 @@
 namespace {
 
 constexpr uint16_t kPublic = 0x0001, kStatic = 0x0008, kFinal = 0x0010;
-constexpr uint16_t kInterface = 0x0200, kAbstract = 0x0400;
+constexpr uint16_t kNative = 0x0100, kInterface = 0x0200, kAbstract = 0x0400;
 constexpr uint8_t kGetstatic = TARVOSA_OP_GETSTATIC, kPutstatic = TARVOSA_OP_PUTSTATIC,
                   kPutfield = TARVOSA_OP_PUTFIELD, kInvokespecial = TARVOSA_OP_INVOKESPECIAL;
 constexpr uint8_t kInvokestatic = TARVOSA_OP_INVOKESTATIC, kNew = TARVOSA_OP_NEW,
@@ -40,9 +40,22 @@ void addMethod(ClassWriter& w, uint16_t flags, const char* name, const char* des
   w.method(flags, name, descriptor).attributes.push_back(body);
 }
 
-// gen/Log hands out ranks in the order static initializers call take().
+// Gives an object's monitor the ceiling c (as the real-time natives do).
+void setCeiling(TarvosaObject object, uint32_t c) {
+  object[OBJECT_MONITOR] |= (c << TARVOSA_LOCK_CEILING_SHIFT) << 8;
+}
+
+// The class whose monitor gen/Log.seal() gives a ceiling, one the fixture's thread cannot take.
+TarvosaObject sealed = NULL;
+void sealMonitor(TarvosaThreadContext*, TarvosaObject) {
+  if (sealed != NULL) setCeiling(sealed, 10);
+}
+
+// gen/Log hands out ranks in the order static initializers call take(); its native seal()
+// gives the monitor of the class in sealed a ceiling (sealMonitor).
 std::vector<uint8_t> logClass() {
   ClassWriter w("gen/Log");
+  w.method(kPublic | kStatic | kNative, "seal", "()V");
   w.field(kPublic | kStatic, "next", "I");
   uint16_t next = w.memberRef(9, "gen/Log", "next", "I");
   addMethod(w, kPublic | kStatic, "take", "()I", 2, 0,
@@ -51,7 +64,7 @@ std::vector<uint8_t> logClass() {
 }
 
 // What a class's static initializer does.
-enum class Init { kNone, kRank, kThrowNull, kThrowError };
+enum class Init { kNone, kRank, kThrowNull, kThrowError, kSeal };
 
 struct Shape {
   std::string name, super;
@@ -79,6 +92,9 @@ std::vector<uint8_t> shapedClass(const Shape& s) {
       break;
     case Init::kThrowNull:
       code = {kAconstNull, kAthrow};
+      break;
+    case Init::kSeal:
+      code = cat({op(kInvokestatic, w.memberRef(10, "gen/Log", "seal", "()V")), {kReturn}});
       break;
     case Init::kThrowError:
       code = cat({op(kNew, w.cls("gen/Err")),
@@ -116,11 +132,6 @@ std::vector<uint8_t> wrapperClass() {
   });
 }
 
-// Gives an object's monitor the ceiling c (as the real-time natives do).
-void setCeiling(TarvosaObject object, uint32_t c) {
-  object[OBJECT_MONITOR] |= (c << TARVOSA_LOCK_CEILING_SHIFT) << 8;
-}
-
 class ClassInit : public ClassesTest {
  public:
   using ClassesTest::ct;
@@ -140,6 +151,8 @@ class ClassInit : public ClassesTest {
     setSlot(TARVOSA_SLOT_INTERNAL_ERROR, fault);
     setSlot(TARVOSA_SLOT_ILLEGAL_MONITOR_STATE_EXCEPTION, fault);
     log = v.defineAndLink(logClass());
+    tarvosaGC_setField(v.findMethod(log, "seal", "()V"), TARVOSA_METHOD_INVOKE_ADAPTER,
+                       tarvosaWord_fromFunction(sealMonitor));
   }
 
   void setSlot(int slot, TarvosaObject cls) { v.vm->slots[slot] = tarvosaGC_toWord(cls); }
@@ -208,6 +221,7 @@ struct FailureCase {
   void (*arrange)(ClassInit* test, TarvosaObject cls, TarvosaObject super);
   int32_t state;  // of the class afterwards
   enum { kClassFailed, kSuperFailed, kEarlier, kMonitorError, kStackOverflow } pending;
+  Init init = Init::kRank;  // the class's initializer
 };
 
 // The exception pending before a request.
@@ -235,6 +249,9 @@ const FailureCase kFailures[] = {
        t->ct->dynamicPriority = 12;
      },
      TARVOSA_CLASS_STATE_LOADED, FailureCase::kMonitorError},
+    {"a class monitor that gets its ceiling while the initializer runs",
+     [](ClassInit*, TarvosaObject cls, TarvosaObject) { sealed = cls; }, TARVOSA_CLASS_STATE_ERROR,
+     FailureCase::kMonitorError, Init::kSeal},
     {"the native stack exhausted among the superclass's interfaces",
      [](ClassInit* t, TarvosaObject, TarvosaObject) { t->ct->nativeStackLimit = UINTPTR_MAX; },
      TARVOSA_CLASS_STATE_ERROR, FailureCase::kStackOverflow},
@@ -252,7 +269,7 @@ TEST_F(ClassInit, AFailedRequestLeavesTheClassInERRORorUntried) {
       std::string base = "gen/VictimBase" + std::to_string(n),
                   name = "gen/Victim" + std::to_string(n);
       TarvosaObject super = define(Shape{base, "java/lang/Object", {}, false, false, Init::kRank});
-      TarvosaObject cls = define(Shape{name, base, {}, false, false, Init::kRank});
+      TarvosaObject cls = define(Shape{name, base, {}, false, false, c.init});
       int32_t priority = ct->dynamicPriority;
       uintptr_t stackLimit = ct->nativeStackLimit;
       c.arrange(this, cls, super);
@@ -269,6 +286,7 @@ TEST_F(ClassInit, AFailedRequestLeavesTheClassInERRORorUntried) {
       }
       ct->dynamicPriority = priority;
       ct->nativeStackLimit = stackLimit;
+      sealed = NULL;
       EXPECT_EQ(result, pc == TARVOSA_INIT_NO_THROW ? 0 : -1);
       EXPECT_EQ(tarvosaClass_state(cls), c.state);
       EXPECT_EQ(rankOf(cls), 0);
@@ -302,7 +320,7 @@ TEST_F(ClassInit, AFailedRequestLeavesTheClassInERRORorUntried) {
       n++;
     }
   }
-  EXPECT_EQ(n, 10);
+  EXPECT_EQ(n, 12);
 }
 
 // ---- Running static initializers ------------------------------------------------------------

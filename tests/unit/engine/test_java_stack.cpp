@@ -100,6 +100,23 @@ TEST_F(Frames, PushAndPopRoundTripForEveryHeaderSize) {
   }
 }
 
+// A frame pushed from bytecode while the pc register is -1 (a native call in progress, which
+// stored its caller's pc itself) leaves the caller's saved pc as it is.
+TEST_F(Frames, APushFromBytecodeWithoutAPcKeepsTheCallersSavedPc) {
+  TarvosaObject caller = newMethod(0, 2);
+  TarvosaObject callee = newMethod(0, 1);
+  enter(caller, 0);
+  int32_t callerFrame = ct->frameIndex;
+  ct->stackBase[callerFrame + TARVOSA_FRAME_SAVED_PC] = 23;
+  ct->callMark = -1;
+  enter(callee, 0, NULL, true);
+  EXPECT_EQ(ct->stackBase[callerFrame + TARVOSA_FRAME_SAVED_PC], 23u);
+  tarvosaInterpreter_popFrame(ct, TYPE_ID_VOID);
+  EXPECT_EQ(ct->callMark, 23) << "the caller resumes after its call";
+  tarvosaInterpreter_popFrame(ct, TYPE_ID_VOID);
+  EXPECT_EQ(ct->frameIndex, TARVOSA_NO_FRAME);
+}
+
 struct ResultCase {
   const char* name;
   int32_t typeId;

@@ -558,6 +558,35 @@ TEST_F(Members, InterfaceSelectionReadsTheImplementsTable) {
   EXPECT_EQ(tarvosaInterpreter_findInterfaceMethod(greet, instance(v.linked("cls/Base"))), nullptr);
 }
 
+// An implements table shorter than the interface's methods (a method the interface got after
+// the class was compiled): such a method is not found, and nothing past the table is read. The
+// words after the cut still hold the implementation, so a read past the end would find it.
+TEST_F(Members, InterfaceMethodsPastTheImplementsTableAreNotFound) {
+  TarvosaObject receiver = instance(v.linked("cls/Twice"));
+  TarvosaObject task = v.linked("cls/Task");
+  TarvosaObject run = v.findMethod(task, "run", "()V");
+  TarvosaObject size = v.findMethod(task, "size", "()I");
+  ASSERT_NE(run, nullptr);
+  ASSERT_NE(size, nullptr);
+  TarvosaObject impls =
+      tarvosaClass_objectAt(v.linked("cls/Twice"), TARVOSA_CLASS_IMPLS_OR_LINK_NEXT);
+  TarvosaObject table = NULL;
+  for (int32_t i = 0; i + 1 < tarvosaArray_length(impls); i += 2) {
+    if (tarvosaArray_getRef(impls, i) == task) table = tarvosaArray_getRef(impls, i + 1);
+  }
+  ASSERT_NE(table, nullptr);
+  bool runFirst = tarvosaClass_methodTableIndex(run) < tarvosaClass_methodTableIndex(size);
+  TarvosaObject kept = runFirst ? run : size, cut = runFirst ? size : run;
+  TarvosaWord lengthWord = table[ARRAY_LENGTH_DEPTH];
+  int32_t cutAt = tarvosaClass_methodTableIndex(cut);
+  ASSERT_LT(cutAt, tarvosaArray_length(table));
+  table[ARRAY_LENGTH_DEPTH] = (static_cast<TarvosaWord>(cutAt) << 4) | (lengthWord & 0xF);
+  EXPECT_EQ(tarvosaInterpreter_findInterfaceMethod(cut, receiver), nullptr);
+  EXPECT_NE(tarvosaInterpreter_findInterfaceMethod(kept, receiver), nullptr);
+  table[ARRAY_LENGTH_DEPTH] = lengthWord;
+  EXPECT_NE(tarvosaInterpreter_findInterfaceMethod(cut, receiver), nullptr);
+}
+
 // An interface names a method of java/lang/Object that it does not declare: the reference
 // resolves to Object's method, which no implements table lists; it is selected through the
 // method table.

@@ -8,6 +8,7 @@
 
 #include "engine/engine_fixture.h"
 #include "engine/program_vm.h"
+#include "tarvosa/jni_internal.h"
 #include "tarvosa/native_invoke.h"
 #include "tarvosa/resources.h"
 
@@ -71,17 +72,19 @@ struct CallCase {
   const char* result;
 };
 const CallCase kCalls[] = {
-    {"booleans", "()I", "2"},   {"bytes", "()I", "-5"},
-    {"chars", "()I", "98"},     {"shorts", "()I", "-300"},
-    {"ints", "()I", "42"},      {"longs", "()J", "1099511627771"},
-    {"floats", "()I", "15"},    {"doubles", "()J", "107275"},
-    {"references", "()I", "3"}, {"classAndReceiver", "()I", "3"},
-    {"longName", "()I", "21"},  {"narrowResults", "()I", "7"},
+    {"booleans", "()I", "2"},       {"bytes", "()I", "-5"},
+    {"chars", "()I", "98"},         {"shorts", "()I", "-300"},
+    {"ints", "()I", "42"},          {"longs", "()J", "1099511627771"},
+    {"floats", "()I", "15"},        {"doubles", "()J", "107275"},
+    {"references", "()I", "3"},     {"classAndReceiver", "()I", "3"},
+    {"longName", "()I", "21"},      {"narrowResults", "()I", "7"},
+    {"veryLongName", "()I", "256"}, {"charArgumentBits", "()I", "65535"},
 };
 
-// Every argument and result type, overloads under their long names, a native exported only
-// under its long name, a static native's class and an instance native's receiver, an exception
-// a native leaves pending, local references dropped after the call.
+// Every argument and result type (a char zero-extended), overloads under their long names, a
+// native exported only under its long name, a JNI name longer than 256 bytes, a static native's
+// class and an instance native's receiver, an exception a native leaves pending, local
+// references dropped after the call.
 TEST_F(NativeLibraries, NativesBindOnFirstCallAndPassEveryType) {
   ASSERT_EQ(load(NATIVE_CALLS_LIBRARY), nullptr);
   for (int round = 0; round < 2; round++) {
@@ -90,7 +93,8 @@ TEST_F(NativeLibraries, NativesBindOnFirstCallAndPassEveryType) {
 }
 
 // A native no library defines raises UnsatisfiedLinkError on every call, before and after a
-// library is loaded; a native becomes callable once its library is.
+// library is loaded, also when a library defines a cut form of its name; a native becomes
+// callable once its library is.
 TEST_F(NativeLibraries, UnboundNativesRaiseOnEveryCall) {
   EXPECT_EQ(call("unbound", "()I"), "3");
   std::string before = call("ints", "()I");
@@ -99,6 +103,9 @@ TEST_F(NativeLibraries, UnboundNativesRaiseOnEveryCall) {
   ASSERT_EQ(load(NATIVE_CALLS_LIBRARY), nullptr);
   EXPECT_EQ(call("ints", "()I"), "42");
   EXPECT_EQ(call("unbound", "()I"), "3");
+  // The library's symbol is the first 255 bytes of the native's JNI name: no match.
+  std::string cut = call("cutLongName", "()I");
+  EXPECT_EQ(cut.rfind("java/lang/UnsatisfiedLinkError: ", 0), 0u) << cut;
 }
 
 // JNI_OnLoad's version decides: an unknown one refuses the library, which is not searched
@@ -113,6 +120,22 @@ TEST_F(NativeLibraries, LoadingChecksTheLibraryAndItsVersion) {
   EXPECT_EQ(call("ints", "()I").rfind("java/lang/UnsatisfiedLinkError", 0), 0u);
   EXPECT_EQ(load(NATIVE_CALLS_LIBRARY), nullptr);
   EXPECT_EQ(call("ints", "()I"), "42");
+}
+
+// An exception JNI_OnLoad leaves pending is the load's own; the library is not searched.
+TEST_F(NativeLibraries, AnExceptionOfOnLoadRefusesTheLibrary) {
+  // JNI_OnLoad's GetEnv finds the fixture's thread and its function table.
+  tarvosaJNI_fillInvokeInterface(v.vm);
+  tarvosaThread_setCurrent(ct);
+  ct->jniEnvTable = tarvosaJNI_getFunctions();
+  TarvosaObject thrown = load(NATIVE_THROWING_LIBRARY);
+  tarvosaThread_setCurrent(NULL);
+  ASSERT_NE(thrown, nullptr);
+  EXPECT_EQ(v.nameOf(tarvosaObject_class(thrown)), "java/lang/IllegalStateException");
+  EXPECT_EQ(thrownText(thrown), "thrown by JNI_OnLoad");
+  EXPECT_EQ(tarvosaException_getPending(ct), nullptr);
+  std::string after = call("ints", "()I");
+  EXPECT_EQ(after.rfind("java/lang/UnsatisfiedLinkError", 0), 0u) << after;
 }
 
 // RegisterNatives binds a function of any address and wins over the JNI name; unbinding one

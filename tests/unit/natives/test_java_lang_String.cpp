@@ -100,6 +100,8 @@ TEST_P(StringNatives, CopiesAndStoresStayInsideTheStrings) {
                "-1, expected [0..4]");
   expectThrows([&] { Tar_java_lang_String_setCharacter(ct, s, 6, 'x'); }, SIOOBE,
                "6, expected [0..5]");
+  expectThrows([&] { Tar_java_lang_String_setCharacter(ct, s, -1, 'x'); }, SIOOBE,
+               "-1, expected [0..5]");
   expectThrows([&] { Tar_java_lang_String_charAt(ct, str("abc"), -1); }, SIOOBE,
                "-1, expected [0..2]");
   EXPECT_EQ(text(s), "ababcz");

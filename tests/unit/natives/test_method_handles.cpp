@@ -100,7 +100,8 @@ class MethodHandles : public ReflectTest {
         {TARVOSA_POLY_INVOKE_BASIC, "invokeBasic"},
         {TARVOSA_POLY_INVOKE_EXACT, "invokeExact"},
         {TARVOSA_POLY_LINK_TO_STATIC, "linkToStatic"},
-        {TARVOSA_POLY_LINK_TO_VIRTUAL, "linkToVirtual"}};
+        {TARVOSA_POLY_LINK_TO_VIRTUAL, "linkToVirtual"},
+        {TARVOSA_POLY_LINK_TO_INTERFACE, "linkToInterface"}};
     for (const auto& [index, name] : methods) {
       TarvosaObject m = v.findMethod(handle, name, "([Ljava/lang/Object;)Ljava/lang/Object;");
       ASSERT_NE(m, nullptr) << name;
@@ -427,6 +428,58 @@ TEST_F(MethodHandles, LinkersPopTheirMemberNameAndSelect) {
     ASSERT_NE(appendix, nullptr);
     EXPECT_EQ(ClassesVM::javaString(appendix), "appendix");
     EXPECT_EQ(tarvosaClass_wordAt(links, TARVOSA_FIELD_VALUE), 1u) << "round " << round;
+    tarvosaInterpreter_truncateStack(ct, top);
+  }
+}
+
+// The linkers' selection fails as the invoke instructions do: an abstract selection (an
+// instance of a class that lacks the implementation) is AbstractMethodError, a receiver outside
+// the interface IncompatibleClassChangeError; nothing is entered.
+TEST_F(MethodHandles, LinkersRefuseWhatTheInvokeInstructionsRefuse) {
+  TarvosaObject handles = v.programClass("prog/Handles");
+  TarvosaObject caller = v.findMethod(handles, "call", "(Lprog/Handles$Handle;)Ljava/lang/Object;");
+  TarvosaObject pool = tarvosaClass_cpool(handles);
+  int32_t index = 0;
+  for (int32_t i = 1; i < tarvosaCPool_size(pool) && index == 0; i++) {
+    if (tarvosaCPool_getTag(pool, i) != TARVOSA_CONSTANT_METHODREF) continue;
+    TarvosaUTF8 name, descriptor;
+    tarvosaCPool_memberRefNameAndType(ct, pool, i, &name, &descriptor);
+    if (tarvosaUTF8_compareCString(ct, name, "invokeExact") == 0) index = i;
+  }
+  ASSERT_GT(index, 0);
+  struct Case {
+    int32_t linker;
+    const char* owner;
+    const char* name;
+    int32_t kind;
+    const char* receiver;
+    int slot;
+    const char* message;
+  } cases[] = {
+      {TARVOSA_POLY_LINK_TO_INTERFACE, "Countable", "count", TARVOSA_REF_INVOKE_INTERFACE,
+       "Counted", TARVOSA_SLOT_ABSTRACT_METHOD_ERROR,
+       "prog.Handles$Countable.count()I called on instance of prog.Handles$Counted"},
+      {TARVOSA_POLY_LINK_TO_VIRTUAL, "Counted", "tally", TARVOSA_REF_INVOKE_VIRTUAL, "Counted",
+       TARVOSA_SLOT_ABSTRACT_METHOD_ERROR,
+       "prog.Handles$Counted.tally()I called on instance of prog.Handles$Counted"},
+      {TARVOSA_POLY_LINK_TO_INTERFACE, "Countable", "count", TARVOSA_REF_INVOKE_INTERFACE, "Base",
+       TARVOSA_SLOT_INCOMPATIBLE_CLASS_CHANGE_ERROR,
+       "Class prog.Handles$Base does not implement the interface method "
+       "prog.Handles$Countable.count()I"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.owner) + "." + c.name + " on " + c.receiver);
+    ASSERT_EQ(tarvosaLoader_linkIfNeeded(ct, cls(c.receiver)), 0) << v.message();
+    TarvosaObject target = resolved(cls(c.owner), c.name, "()I", c.kind);
+    int32_t top = ct->stackTop;
+    tarvosaInterpreter_pushRef(ct, newOf(c.receiver));
+    tarvosaInterpreter_pushRef(ct, target);
+    TarvosaObject appendix = NULL;
+    expectThrows(
+        [&] {
+          tarvosaMethodHandle_invokePolymorphic(ct, caller, poly(c.linker), index, &appendix);
+        },
+        c.slot, c.message);
     tarvosaInterpreter_truncateStack(ct, top);
   }
 }

@@ -49,7 +49,7 @@ constexpr int TARVOSA_CLASS_ERROR_OR_EXCEPTION = 22;  // ERROR state's message, 
 constexpr int TARVOSA_CLASS_CACHE = 23;
 constexpr int TARVOSA_CLASS_EXTRA = 24;  // annotations (class-extra record)
 constexpr int TARVOSA_CLASS_PROTECTION_DOMAIN = 25;
-constexpr int TARVOSA_CLASS_UNUSED = 26;
+constexpr int TARVOSA_CLASS_REDEFINED_COUNT = 26;    // redefinitions, which reflection watches
 constexpr int TARVOSA_CLASS_GENERIC_SIGNATURE = 27;  // Utf8 index, 0 = none
 constexpr int TARVOSA_CLASS_WORDS = 28;
 // Reference words of a class record: 1, 3, 4, 6, 7, 10, 12, 13, 15, 17, 19, 21-25.
@@ -128,6 +128,7 @@ inline constexpr TarvosaFieldIndex TARVOSA_FIXED_FIELD_INDEXES[] = {
     {"java/lang/Class", "cache", "Ljava/lang/Object;", TARVOSA_CLASS_CACHE},
     {"java/lang/Class", "protectionDomain", "Ljava/security/ProtectionDomain;",
      TARVOSA_CLASS_PROTECTION_DOMAIN},
+    {"java/lang/Class", "classRedefinedCount", "I", TARVOSA_CLASS_REDEFINED_COUNT},
     {"java/lang/Class", "genericTypeSignatureIndex", "I", TARVOSA_CLASS_GENERIC_SIGNATURE},
     {"java/lang/Throwable", "backtrace", "Ljava/lang/Object;", TARVOSA_THROWABLE_BACKTRACE},
     {"java/lang/Throwable", "detailMessage", "Ljava/lang/String;",

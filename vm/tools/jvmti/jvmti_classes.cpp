@@ -26,7 +26,7 @@ constexpr int32_t LOCAL_VALUES = 5;
 static const char* const hiddenClassFields[] = {"mt",         "ancestors",  "impls_or_link_next",
                                                 "cpool_data", "this_class", "interfaces",
                                                 "fields",     "methods",    "refs",
-                                                "extra",      "unused2"};
+                                                "extra"};
 
 // ---- Shared steps ------------------------------------------------------------------------------
 

@@ -76,7 +76,7 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
     private volatile Object cache;
     private Object extra;
     private ProtectionDomain protectionDomain;
-    private int unused2;
+    private volatile transient int classRedefinedCount;
     private int genericTypeSignatureIndex;
 
     private static final long serialVersionUID = 3206093459760846163L;
@@ -658,8 +658,11 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
     public Method getMethod(String name, Class<?>... parameterTypes)
             throws NoSuchMethodException, SecurityException {
         checkMemberAccess(Member.PUBLIC, Reflection.getCallerClass(), true);
-        return methodOrThrow(searchMethods(privateGetPublicMethods(), name, parameterTypes),
-                name, parameterTypes);
+        Objects.requireNonNull(name);
+        Method found = findPublicMethod(name, parameterTypes != null ? parameterTypes
+                : NO_CLASSES, true);
+        return methodOrThrow(found == null ? null : reflectionFactory().copyMethod(found), name,
+                parameterTypes);
     }
 
     @CallerSensitive
@@ -1127,6 +1130,31 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
         return methods;
     }
 
+    /* getMethod's search: a public method declared here (a static one only when asked), else
+     * the super class's, else the most specific of the super interfaces' instance methods. An
+     * interface's static methods are no members of its subtypes, so they hide nothing there. */
+    private Method findPublicMethod(String name, Class<?>[] types, boolean withStatic) {
+        Method found = findMethod(privateGetDeclaredMethods(true), name, types);
+        if (found != null && (withStatic || !Modifier.isStatic(found.getModifiers()))) {
+            return found;
+        }
+        if (!isInterface() && getSuperclass() != null) {
+            found = getSuperclass().findPublicMethod(name, types, true);
+            if (found != null) {
+                return found;
+            }
+        }
+        Method best = null;
+        for (Class<?> i : getInterfaces()) {
+            Method m = i.findPublicMethod(name, types, false);
+            if (m != null && (best == null
+                    || best.getDeclaringClass().isAssignableFrom(m.getDeclaringClass()))) {
+                best = m;
+            }
+        }
+        return best;
+    }
+
     private static void addInherited(List<Method> list, Method[] inherited) {
         next:
         for (Method m : inherited) {
@@ -1164,10 +1192,16 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
         return m;
     }
 
-    /* The first method of the name and parameter types with the most specific return type. */
+    /* A copy of the first method of the name and parameter types with the most specific return
+     * type. */
     private static Method searchMethods(Method[] methods, String name, Class<?>[] parameterTypes) {
         Objects.requireNonNull(name);
-        Class<?>[] types = parameterTypes != null ? parameterTypes : NO_CLASSES;
+        Method found = findMethod(methods, name,
+                parameterTypes != null ? parameterTypes : NO_CLASSES);
+        return found == null ? null : reflectionFactory().copyMethod(found);
+    }
+
+    private static Method findMethod(Method[] methods, String name, Class<?>[] types) {
         Method found = null;
         for (Method m : methods) {
             if (m.getName().equals(name)
@@ -1177,7 +1211,7 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
                 found = m;
             }
         }
-        return found == null ? null : reflectionFactory().copyMethod(found);
+        return found;
     }
 
     private Constructor<T> getConstructor0(Class<?>[] parameterTypes, int which)

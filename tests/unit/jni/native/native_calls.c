@@ -1,12 +1,20 @@
 /* Natives of prog/NativeCalls for the tests of loaded libraries. JNI_OnLoad answers
- * ONLOAD_VERSION, so the same source makes a library whose version the VM refuses. */
+ * ONLOAD_VERSION, so the same source makes a library whose version the VM refuses; with
+ * ONLOAD_THROWS it also leaves an IllegalStateException pending. */
 #include <jni.h>
 
 #include "tarvosa/native_module.h"
 
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* reserved) {
   (void)reserved;
-  return vm == NULL ? JNI_ERR : ONLOAD_VERSION;
+  if (vm == NULL) return JNI_ERR;
+#ifdef ONLOAD_THROWS
+  JNIEnv* env = NULL;
+  if ((*vm)->GetEnv(vm, (void**)&env, JNI_VERSION_1_6) != JNI_OK) return JNI_ERR;
+  (*env)->ThrowNew(env, (*env)->FindClass(env, "java/lang/IllegalStateException"),
+                   "thrown by JNI_OnLoad");
+#endif
+  return ONLOAD_VERSION;
 }
 
 JNIEXPORT jboolean JNICALL Java_prog_NativeCalls_not(JNIEnv* env, jclass cls, jboolean z) {
@@ -97,6 +105,29 @@ JNIEXPORT jobject JNICALL Java_prog_NativeCalls_manyRefs(JNIEnv* env, jclass cls
   (void)cls;
   for (jint i = 0; i < count; i++) last = (*env)->NewLocalRef(env, o);
   return last;
+}
+
+/* A native whose JNI name is longer than 256 bytes. */
+JNIEXPORT jint JNICALL
+Java_prog_NativeCalls_longJniNamexxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx(
+    JNIEnv* env, jclass cls) {
+  (void)env, (void)cls;
+  return 256;
+}
+
+/* The first 255 bytes of the JNI name of another such native: no JNI name of any method. */
+JNIEXPORT jint JNICALL
+Java_prog_NativeCalls_cutJniNameyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy(
+    JNIEnv* env, jclass cls) {
+  (void)env, (void)cls;
+  return 255;
+}
+
+/* Declared with the jint that the caller's extension of a jchar makes: the argument's upper
+ * bits show how it was extended. */
+JNIEXPORT jint JNICALL Java_prog_NativeCalls_charBits(JNIEnv* env, jclass cls, jint c) {
+  (void)env, (void)cls;
+  return c;
 }
 
 /* Bound to add(II) by the tests as RegisterNatives binds a function: its name is no JNI name. */

@@ -35,6 +35,8 @@ class Handles {
     static native Object linkToStatic(Object... args);
 
     static native Object linkToVirtual(Object... args);
+
+    static native Object linkToInterface(Object... args);
   }
 
   static int links;
@@ -88,6 +90,15 @@ class Handles {
   }
 
   interface Lst extends Coll {}
+
+  // Counted leaves count() to its subclasses: an instance of it has no implementation.
+  interface Countable {
+    int count();
+  }
+
+  abstract static class Counted implements Countable {
+    abstract int tally();
+  }
 
   interface Konst {
     int C = 5;
