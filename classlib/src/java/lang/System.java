@@ -197,48 +197,6 @@ public final class System {
         premain.invoke(null, arguments);
     }
 
-    private static void appendToClassPath(ClassLoader loader, String jarPath) throws Exception {
-        for (Class<?> c = loader.getClass(); c != null; c = c.getSuperclass()) {
-            Method append;
-            try {
-                append = c.getDeclaredMethod("appendToClassPathForInstrumentation", String.class);
-            } catch (NoSuchMethodException e) {
-                continue;
-            }
-            append.setAccessible(true);
-            synchronized (loader) {
-                append.invoke(loader, jarPath);
-            }
-            return;
-        }
-        if (loader instanceof java.net.URLClassLoader) {
-            Method add = java.net.URLClassLoader.class.getDeclaredMethod("addURL",
-                    java.net.URL.class);
-            add.setAccessible(true);
-            add.invoke(loader, new java.io.File(jarPath).toURI().toURL());
-        }
-    }
-
-    private static Object noInstrumentation(Object proxy, Method method, Object[] arguments) {
-        switch (method.getName()) {
-            case "hashCode":
-                return identityHashCode(proxy);
-            case "equals":
-                return proxy == arguments[0];
-            case "toString":
-                return "Instrumentation (no class transformation)";
-            case "getAllLoadedClasses":
-            case "getInitiatedClasses":
-                return new Class<?>[0];
-            default:
-                if (method.getReturnType() == boolean.class) {
-                    return false;
-                }
-                throw new UnsupportedOperationException(
-                        "Instrumentation." + method.getName() + " is not supported by this VM");
-        }
-    }
-
     /* The VM's fixed, platform and user-defined properties, each later set winning. */
     private static Properties initProperties(Properties p) {
         addProperties(p, nativeGetFixedSystemProperties());
@@ -439,6 +397,49 @@ public final class System {
 
         public void invokeFinalize(Object o) throws Throwable {
             o.finalize();
+        }
+    }
+
+    /* The helpers of startJavaAgent, after the natives, whose member positions are fixed. */
+    private static void appendToClassPath(ClassLoader loader, String jarPath) throws Exception {
+        for (Class<?> c = loader.getClass(); c != null; c = c.getSuperclass()) {
+            Method append;
+            try {
+                append = c.getDeclaredMethod("appendToClassPathForInstrumentation", String.class);
+            } catch (NoSuchMethodException e) {
+                continue;
+            }
+            append.setAccessible(true);
+            synchronized (loader) {
+                append.invoke(loader, jarPath);
+            }
+            return;
+        }
+        if (loader instanceof java.net.URLClassLoader) {
+            Method add = java.net.URLClassLoader.class.getDeclaredMethod("addURL",
+                    java.net.URL.class);
+            add.setAccessible(true);
+            add.invoke(loader, new java.io.File(jarPath).toURI().toURL());
+        }
+    }
+
+    private static Object noInstrumentation(Object proxy, Method method, Object[] arguments) {
+        switch (method.getName()) {
+            case "hashCode":
+                return identityHashCode(proxy);
+            case "equals":
+                return proxy == arguments[0];
+            case "toString":
+                return "Instrumentation (no class transformation)";
+            case "getAllLoadedClasses":
+            case "getInitiatedClasses":
+                return new Class<?>[0];
+            default:
+                if (method.getReturnType() == boolean.class) {
+                    return false;
+                }
+                throw new UnsupportedOperationException(
+                        "Instrumentation." + method.getName() + " is not supported by this VM");
         }
     }
 }
