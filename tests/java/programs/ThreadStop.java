@@ -2,8 +2,8 @@ import java.util.concurrent.locks.LockSupport;
 
 /*
  * Thread.stop: a running thread gets its ThreadDeath wherever it stands (a loop without calls,
- * a loop of calls, yielding, sleeping, parked), once; the current thread gets it at once;
- * stop(Throwable) is unsupported.
+ * a loop of calls, yielding, sleeping, parked), once; the current thread gets it at once; a
+ * thread stopped before it starts never runs; stop(Throwable) is unsupported.
  */
 public class ThreadStop {
     static volatile boolean running;
@@ -114,6 +114,11 @@ public class ThreadStop {
         } catch (ThreadDeath e) {
             System.out.println("self: ThreadDeath");
         }
+        Thread unborn = new Thread(() -> System.out.println("unborn: ran"));
+        unborn.stop();
+        unborn.start();
+        unborn.join();
+        System.out.println("unborn: " + unborn.getState());
         Thread idle = new Thread(() -> { });
         for (Thread target : new Thread[] {Thread.currentThread(), idle}) {
             try {

@@ -314,6 +314,12 @@ public class Thread implements Runnable {
         }
         group.add(this);
         flags |= FLAG_STARTED;
+        if (throwOnStop != null) {
+            /* Stopped before it started: it ends without running. */
+            flags |= FLAG_DIED;
+            exit();
+            return;
+        }
         int result = start0(false, START_CPU);
         if (result != START_OK) {
             startFailed(result);
