@@ -2,12 +2,17 @@ import java.util.concurrent.locks.LockSupport;
 
 /*
  * Thread.stop: a running thread gets its ThreadDeath wherever it stands (a loop without calls,
- * a loop of calls, yielding, sleeping, parked), once; the current thread gets it at once; a
- * thread stopped before it starts never runs; stop(Throwable) is unsupported.
+ * a loop of calls, yielding, sleeping, parked), once; a loop that opens its try block or its
+ * synchronized block has the handlers of that block take it; the current thread gets it at once;
+ * a thread stopped before it starts never runs; stop(Throwable) is unsupported.
  */
 public class ThreadStop {
     static volatile boolean running;
     static int sink;
+    static final Object MONITOR = new Object();
+
+    static class CaughtInFrame extends RuntimeException {
+    }
 
     interface Body {
         void run() throws Exception;
@@ -18,7 +23,7 @@ public class ThreadStop {
     }
 
     static final String[] NAMES = {"spin", "calls", "yield", "sleep", "wait", "park",
-            "interrupted"};
+            "interrupted", "try", "synchronized"};
     static final Body[] BODIES = {
         () -> {
             int n = 0;
@@ -69,6 +74,23 @@ public class ThreadStop {
             }
             throw new IllegalStateException("interrupt seen, stop not thrown");
         },
+        () -> {
+            running = true;
+            try {
+                for (;;) {
+                    sink++;
+                }
+            } catch (ThreadDeath e) {
+                throw new CaughtInFrame();
+            }
+        },
+        () -> {
+            running = true;
+            synchronized (MONITOR) {
+                for (;;) {
+                }
+            }
+        },
     };
 
     // What the stopped thread saw: its first throwable, then whether anything was thrown again.
@@ -79,6 +101,9 @@ public class ThreadStop {
                 body.run();
             } catch (Throwable e) {
                 seen[0] = e.getClass().getSimpleName();
+            }
+            if (Thread.holdsLock(MONITOR)) {
+                seen[0] += " holding the monitor";
             }
             try {
                 Thread.interrupted();
