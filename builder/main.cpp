@@ -1,9 +1,13 @@
 // tarvosa-builder: reads a class path and writes the built-in image, its root tables, the
 // configuration initialiser and the JNI headers, after checking what would fail at start-up.
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "bytes.h"
@@ -188,9 +192,8 @@ std::vector<int32_t> boundClasses(const std::vector<BoundNative>& natives) {
 }
 
 void writeOutputs(const Options& o, const Image& image, const WriterOptions& writer,
-                  size_t* imageBytes) {
+                  OutputDirectory& out, size_t* imageBytes) {
   std::vector<BoundNative> natives = nativeBindings(o, image);
-  OutputDirectory out(o.output);
   ImageLayout layout = layoutImage(image, writer, readNames("--startup-classes", o.startupClasses),
                                    boundClasses(natives));
   *imageBytes = layout.blob.size();
@@ -199,6 +202,7 @@ void writeOutputs(const Options& o, const Image& image, const WriterOptions& wri
   out.write("image_tables.cpp", generateImageTables(image, layout));
   out.write("builder_config.cpp", generateConfig(o.settings));
   std::vector<std::string> bindings = generateNativeBindings(image, natives, o.pairFiles);
+  out.ownFamily("native_pairs_", ".cpp");
   out.write("native_bindings.cpp", bindings[0]);
   for (size_t i = 1; i < bindings.size(); i++)
     out.write("native_pairs_" + std::to_string(i - 1) + ".cpp", bindings[i]);
@@ -227,6 +231,33 @@ void writeLackingNatives(const Options& o, const Image& image) {
   if (!o.lackingTable.empty()) writeAlone(o.lackingTable, generateLackingTable(natives));
 }
 
+// A file the build will write: its directory must be one that can be written, checked before
+// the build's work.
+void checkOutputFile(const std::string& file) {
+  namespace fs = std::filesystem;
+  fs::path path = fs::absolute(file);
+  std::error_code ec;
+  fs::create_directories(path.parent_path(), ec);
+  if (ec || access(path.parent_path().c_str(), W_OK) != 0)
+    throw BuildError(path.parent_path().string() + ": cannot write into this directory");
+  if (fs::is_directory(path, ec)) throw BuildError(path.string() + ": is a directory");
+}
+
+// The fixed main class must be in the image with a static main(String[]).
+void checkMainClass(const Settings& settings, const Image& image) {
+  const std::optional<std::string>& name = settings.get("mainClass").value;
+  if (!name) return;
+  std::string dotted = *name;
+  std::replace(dotted.begin(), dotted.end(), '/', '.');
+  const ImageClass* cls = image.lookup(*name);
+  if (cls == nullptr)
+    throw BuildError("option -mainClass: class " + dotted + " is not on the class path");
+  for (const Member& m : cls->cf.methods)
+    if (m.name == "main" && m.descriptor == "([Ljava/lang/String;)V" && (m.access & 0x0008) != 0)
+      return;
+  throw BuildError("option -mainClass: class " + dotted + " has no static method main(String[])");
+}
+
 void reportFindings(const Findings& findings, bool verbose) {
   const std::vector<std::string>& lines = findings.lines();
   size_t shown = verbose ? lines.size() : std::min(lines.size(), SHOWN_FINDINGS);
@@ -247,11 +278,17 @@ int run(int argc, char** argv) {
   bool lacking = !o.lackingList.empty() || !o.writeLackingList.empty();
   if (o.classPath.empty() || (o.output.empty() && o.dump.empty() && !o.summary && !lacking))
     throw BuildError("--classpath and --output are required (see --help)");
+  // Output paths are checked before the work of the build.
+  std::optional<OutputDirectory> out;
+  if (!o.output.empty()) out.emplace(o.output);
+  if (!o.writeLackingList.empty()) checkOutputFile(o.writeLackingList);
+  if (!o.lackingTable.empty()) checkOutputFile(o.lackingTable);
   ClassPath classPath(o.verbose ? &std::cerr : nullptr);
   for (const auto& [path, boot] : o.classPath) classPath.addPath(path, boot);
   for (const std::string& f : o.libFiles) classPath.addLibFile(o.libDir, f);
   Image image = loadImage(classPath);
   if (image.classes.empty()) throw BuildError("--classpath: no classes found on the class path");
+  checkMainClass(o.settings, image);
   Findings findings;
   if (o.rewriteLayouts) rewriteLayouts(image, layoutRewrites(), findings);
   computeMethodTables(image, findings);
@@ -266,7 +303,7 @@ int run(int argc, char** argv) {
     throw BuildError(std::to_string(findings.lines().size()) + " findings with --strict");
   size_t imageBytes = 0;
   if (lacking) writeLackingNatives(o, image);
-  if (!o.output.empty()) writeOutputs(o, image, writer, &imageBytes);
+  if (out) writeOutputs(o, image, writer, *out, &imageBytes);
   if (o.summary)
     std::cout << "classes: " << image.classes.size() << "\nresources: " << image.resources.size()
               << "\nnatives: " << countNatives(image) << "\nimage bytes: " << imageBytes

@@ -1,11 +1,14 @@
 // Staged output: write everything aside, then rename into the output directory.
 #include "output.h"
 
+#include <errno.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 
 #include "bytes.h"
 
@@ -13,12 +16,54 @@ namespace builder {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+constexpr std::string_view STAGING_PREFIX = ".staging-";
+
+// The process number of a staging directory's name, 0 when the name is not one.
+pid_t stagingOwner(const std::string& name) {
+  if (name.rfind(STAGING_PREFIX, 0) != 0 || name.size() == STAGING_PREFIX.size()) return 0;
+  pid_t pid = 0;
+  for (size_t i = STAGING_PREFIX.size(); i < name.size(); i++) {
+    if (name[i] < '0' || name[i] > '9' || pid > 100000000) return 0;
+    pid = pid * 10 + (name[i] - '0');
+  }
+  return pid;
+}
+
+// Staging directories of builds that were killed before they could remove theirs; a directory
+// of a build that still runs stays.
+void removeAbandonedStaging(const std::string& dir) {
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
+    pid_t owner = stagingOwner(e.path().filename().string());
+    if (owner == 0 || owner == getpid()) continue;
+    if (kill(owner, 0) == 0 || errno != ESRCH) continue;
+    std::error_code removed;
+    fs::remove_all(e.path(), removed);
+  }
+}
+
+// Whether name is prefix, decimal digits, suffix.
+bool inFamily(const std::string& name, const std::string& prefix, const std::string& suffix) {
+  if (name.size() <= prefix.size() + suffix.size()) return false;
+  if (name.compare(0, prefix.size(), prefix) != 0) return false;
+  if (name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) return false;
+  for (size_t i = prefix.size(); i < name.size() - suffix.size(); i++)
+    if (name[i] < '0' || name[i] > '9') return false;
+  return true;
+}
+
+}  // namespace
+
 OutputDirectory::OutputDirectory(const std::string& dir)
     : dir_(fs::absolute(dir).lexically_normal().string()) {
   std::error_code ec;
   fs::create_directories(dir_, ec);
   if (ec) throw BuildError(dir_ + ": cannot create the output directory: " + ec.message());
-  staging_ = dir_ + "/.staging-" + std::to_string(getpid());
+  if (!fs::is_directory(dir_, ec)) throw BuildError(dir_ + ": the output is not a directory");
+  removeAbandonedStaging(dir_);
+  staging_ = dir_ + "/" + std::string(STAGING_PREFIX) + std::to_string(getpid());
   fs::remove_all(staging_, ec);
   fs::create_directory(staging_, ec);
   if (ec) throw BuildError(staging_ + ": cannot create: " + ec.message());
@@ -46,6 +91,10 @@ void OutputDirectory::write(const std::string& relative, std::span<const uint8_t
             static_cast<std::streamsize>(bytes.size()));
   out.close();
   if (!out) throw BuildError(path + ": cannot write");
+}
+
+void OutputDirectory::ownFamily(const std::string& prefix, const std::string& suffix) {
+  families_.emplace_back(prefix, suffix);
 }
 
 void OutputDirectory::write(const std::string& relative, const std::string& text) {
@@ -113,6 +162,23 @@ void OutputDirectory::commit() {
   };
   placeAll(files_, false);
   placeAll(subdirs_, true);
+  // Surplus files of a family go aside with the previous output, so a failure puts them back.
+  std::vector<std::string> surplus;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir_, ec)) {
+    std::string name = e.path().filename().string();
+    if (std::find(files_.begin(), files_.end(), name) != files_.end()) continue;
+    for (const auto& [prefix, suffix] : families_)
+      if (inFamily(name, prefix, suffix)) surplus.push_back(name);
+  }
+  for (const std::string& name : surplus) {
+    if (ec) break;
+    fs::rename(dir_ + "/" + name, previous + "/" + name, ec);
+    if (!ec) placements.push_back({dir_ + "/" + name, "", previous + "/" + name, true, false});
+  }
+  if (ec) {
+    restore(placements);
+    throw BuildError(dir_ + ": cannot remove an earlier build's surplus files: " + ec.message());
+  }
   fs::remove_all(staging_, ec);
   committed_ = true;
 }

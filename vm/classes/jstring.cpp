@@ -1,10 +1,12 @@
 // Java strings made and read by VM code: from UTF-8 text and class names, to UTF-8 and C text,
 // the intern table's order, concatenation and growing character buffers.
+#include <stdlib.h>
 #include <string.h>
 
 #include "classes_internal.h"
 #include "tarvosa/error.h"
 #include "tarvosa/jstring.h"
+#include "tarvosa/platform.h"
 
 uint32_t tarvosaString_charAt(TarvosaObject string, int32_t i) {
   return tarvosaArray_getChar(string, i);
@@ -84,6 +86,13 @@ TarvosaObject tarvosaString_fromUTF8(TarvosaThreadContext* ct, TarvosaUTF8 ref, 
 
 TarvosaObject tarvosaString_fromCString(TarvosaThreadContext* ct, const char* text) {
   return tarvosaString_fromUTF8(ct, TarvosaUTF8{NULL, -1}, text == NULL ? "null" : text, 0, -1);
+}
+
+TarvosaObject tarvosaString_fromPlatformText(TarvosaThreadContext* ct, const char* text) {
+  char* decoded = text != NULL ? tarvosaOS_decodeArgument(text) : NULL;
+  TarvosaObject string = tarvosaString_fromCString(ct, decoded != NULL ? decoded : text);
+  free(decoded);
+  return string;
 }
 
 TarvosaObject tarvosaString_concat(TarvosaThreadContext* ct, TarvosaObject a, TarvosaObject b) {

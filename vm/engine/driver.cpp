@@ -46,7 +46,26 @@ TarvosaObject tarvosaInterpreter_asyncExceptionToThrow(TarvosaThreadContext* ct)
   return ct->stackBase[ct->frameIndex + TARVOSA_FRAME_DEFERRAL] == 0 ? e : NULL;
 }
 
+// A stop request leaves its throwable in the thread object and posts a plain interrupt, so that
+// every check point looks here; the throwable is taken out once.
+TarvosaObject tarvosaInterpreter_takePostedStop(TarvosaThreadContext* ct) {
+  TarvosaObject thread = ct->javaThread;
+  if (thread == NULL) return NULL;
+  TarvosaObject posted =
+      tarvosaGC_toBlock(tarvosaGC_getField(thread, TARVOSA_THREAD_THROW_ON_STOP));
+  if (posted != NULL) tarvosaGC_setRefField(ct, thread, TARVOSA_THREAD_THROW_ON_STOP, NULL);
+  return posted;
+}
+
+void tarvosaInterpreter_throwPostedStop(TarvosaThreadContext* ct) {
+  TarvosaObject posted = tarvosaInterpreter_takePostedStop(ct);
+  if (posted != NULL) tarvosaException_throw(ct, posted);
+}
+
+// A stop is thrown wherever the thread stands; other asynchronous exceptions only where they
+// are allowed.
 void tarvosaInterpreter_checkAsyncInterrupt(TarvosaThreadContext* ct) {
+  tarvosaInterpreter_throwPostedStop(ct);
   TarvosaObject e = tarvosaInterpreter_asyncExceptionToThrow(ct);
   if (e != NULL) tarvosaException_throw(ct, e);
 }
@@ -265,8 +284,7 @@ void tarvosaInterpreter_invokePlain(TarvosaThreadContext* ct, TarvosaObject meth
 // ---- The driver ---------------------------------------------------------------------------
 
 void tarvosaInterpreter_run(TarvosaThreadContext* ct) {
-  TarvosaObject e = tarvosaInterpreter_asyncExceptionToThrow(ct);
-  if (e != NULL) tarvosaException_throw(ct, e);
+  if (ct->asyncException != NULL) tarvosaInterpreter_checkAsyncInterrupt(ct);
   while (ct->callMark >= 0) {
     if (ct->codeBase == NULL) tarvosaInterpreter_runSlow(ct);
     if (ct->codeBase != NULL && ct->callMark >= 0) tarvosaInterpreter_runFast(ct);

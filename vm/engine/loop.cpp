@@ -687,14 +687,16 @@ __attribute__((always_inline)) static inline bool leavePlain(TarvosaThreadContex
     sp++;                 \
   } while (0)
 #define POP_REF() (--sp, m[sp] = 0, s[sp])
-// A taken branch checks for an asynchronous interrupt (not ifnull, ifnonnull, wide ret).
+// A taken branch checks for an asynchronous interrupt (not ifnull, ifnonnull, wide ret). What
+// it throws is thrown by the branch, whose handlers take it, not by the target's predecessor.
 #define BRANCH(target)                            \
   do {                                            \
-    pc = (target);                                \
+    intptr_t to_ = (target);                      \
     if (ct->asyncException != NULL) {             \
       SAVE();                                     \
       tarvosaInterpreter_checkAsyncInterrupt(ct); \
     }                                             \
+    pc = to_;                                     \
     NEXT;                                         \
   } while (0)
 #define IF(cond)                             \

@@ -117,6 +117,5 @@ void tarvosaException_throwAssertionError(TarvosaThreadContext* ct, TarvosaObjec
 }
 
 void tarvosaException_throwAsyncIfPending(TarvosaThreadContext* ct) {
-  TarvosaObject exception = tarvosaInterpreter_asyncExceptionToThrow(ct);
-  if (exception != NULL) tarvosaException_throw(ct, exception);
+  tarvosaInterpreter_checkAsyncInterrupt(ct);
 }

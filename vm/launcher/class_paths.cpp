@@ -164,11 +164,17 @@ static int32_t homeCandidate(const char* programPath, char* home) {
   return 1;
 }
 
-// The class path of a launcher: -jar, -cp, CLASSPATH, else "."; empty components dropped.
+// The class path of a launcher: -jar, -cp, CLASSPATH (decoded as the arguments are), else ".";
+// empty components dropped.
 static char* launcherClassPath(TarvosaVMData* vm, const TarvosaLauncherOptions* options) {
   const char* chosen = options->jarFile != NULL ? options->jarFile : options->classPath;
-  if (chosen == NULL) chosen = getenv("CLASSPATH");
+  char* decoded = NULL;
+  if (chosen == NULL && getenv("CLASSPATH") != NULL) {
+    decoded = tarvosaOS_decodeArgument(getenv("CLASSPATH"));
+    chosen = decoded != NULL ? decoded : getenv("CLASSPATH");
+  }
   char* compact = tarvosaVM_dropEmptyPathComponents(chosen != NULL ? chosen : "");
+  free(decoded);
   if (compact == NULL) return NULL;
   char* result = setupString(vm, compact[0] != '\0' ? compact : ".");
   tarvosaResources_free(compact);

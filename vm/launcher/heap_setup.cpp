@@ -6,6 +6,7 @@
 
 #include "tarvosa/error.h"
 #include "tarvosa/heap.h"
+#include "tarvosa/low_region.h"
 #include "tarvosa/object.h"
 #include "tarvosa/resources.h"
 #include "tarvosa/setup.h"
@@ -36,11 +37,33 @@ static int64_t gcBytes(int64_t bytes) {
   return tarvosaGC_heapBytesWithGCData(static_cast<uint64_t>(bytes));
 }
 
-int64_t tarvosaVM_heapBytesNeeded(const TarvosaBuilderConfig* config, int32_t useMaximum) {
-  int64_t total = gcBytes(useMaximum ? config->maxHeapSize : config->heapSize);
+// Bytes of a block for a heap of heapBytes beside the configured immortal and scoped memory.
+static int64_t blockBytesFor(const TarvosaBuilderConfig* config, int64_t heapBytes) {
+  int64_t total = gcBytes(heapBytes);
   total = addOrFail(total, gcBytes(config->immortalMemorySize));
   total = addOrFail(total, gcBytes(config->scopedMemorySize));
   return addOrFail(total, TARVOSA_CHUNK_DESCRIPTOR_BYTES + BLOCK_ALIGNMENT_SLACK);
+}
+
+int64_t tarvosaVM_heapBytesNeeded(const TarvosaBuilderConfig* config, int32_t useMaximum) {
+  return blockBytesFor(config, useMaximum ? config->maxHeapSize : config->heapSize);
+}
+
+int64_t tarvosaVM_heapRoom() {
+  if (!tarvosaLow_init()) return TARVOSA_MAX_HEAP_ADDRESS_SPACE;
+  int64_t region = static_cast<int64_t>(tarvosaLow_size());
+  return region - region / TARVOSA_HEAP_ROOM_RESERVE_SHARE;
+}
+
+// The largest heap whose block fits room bytes; below the smallest heap when none does.
+static int64_t largestHeapIn(const TarvosaBuilderConfig* config, int64_t room) {
+  int64_t heap = room;
+  for (int64_t total = blockBytesFor(config, heap);
+       (total < 0 || total > room) && heap >= TARVOSA_MIN_HEAP_SIZE;
+       total = blockBytesFor(config, heap)) {
+    heap = total < 0 ? heap / 2 : heap - (total - room);
+  }
+  return heap - heap % TARVOSA_MIN_HEAP_SIZE;
 }
 
 // Bytes of address space the heap block and its page table take; -1 on overflow.
@@ -57,6 +80,16 @@ static int64_t gcDataBytes(const TarvosaBuilderConfig* config) {
          config->scopedMemorySize - config->heapSize;
 }
 
+static int32_t refuseHeap(const TarvosaBuilderConfig* config, int64_t heap, int64_t gcData,
+                          int64_t limit) {
+  fprintf(stderr,
+          "** ERROR : heap size %lld immortal size %lld, scoped size %lld and gc data %lld do "
+          "not fit in available max heap size %lld\n",
+          (long long)heap, (long long)config->immortalMemorySize,
+          (long long)config->scopedMemorySize, (long long)gcData, (long long)limit);
+  return TARVOSA_ERROR_OUT_OF_MEMORY;
+}
+
 // Lowers heapSize until the block fits the address space; 0 or VM error 2.
 static int32_t fitAddressSpace(TarvosaBuilderConfig* config) {
   int64_t uncorrected = config->heapSize;
@@ -68,21 +101,37 @@ static int32_t fitAddressSpace(TarvosaBuilderConfig* config) {
     config->heapSize -= total - TARVOSA_MAX_HEAP_ADDRESS_SPACE;
   }
   if (config->heapSize == uncorrected) return 0;
-  if (config->heapSize < TARVOSA_MIN_HEAP_SIZE) {
-    fprintf(stderr,
-            "** ERROR : heap size %lld immortal size %lld, scoped size %lld and gc data %lld do "
-            "not fit in available max heap size %lld\n",
-            (long long)uncorrected, (long long)config->immortalMemorySize,
-            (long long)config->scopedMemorySize, (long long)uncorrectedGcData,
-            (long long)TARVOSA_MAX_HEAP_ADDRESS_SPACE);
-    return TARVOSA_ERROR_OUT_OF_MEMORY;
-  }
+  if (config->heapSize < TARVOSA_MIN_HEAP_SIZE)
+    return refuseHeap(config, uncorrected, uncorrectedGcData, TARVOSA_MAX_HEAP_ADDRESS_SPACE);
   fprintf(stderr,
           "** WARNING : reduced heap size %lld to %lld such that heap, immortal memory (%lld), "
           "scoped memory (%lld) and gc data (%lld) fit into available max heap size %lld\n",
           (long long)uncorrected, (long long)config->heapSize,
           (long long)config->immortalMemorySize, (long long)config->scopedMemorySize,
           (long long)gcDataBytes(config), (long long)TARVOSA_MAX_HEAP_ADDRESS_SPACE);
+  return 0;
+}
+
+// The heap grows only as far as the low region has room, so neither size may promise more.
+static int32_t fitRoom(TarvosaBuilderConfig* config, int64_t room) {
+  int64_t largest = largestHeapIn(config, room);
+  if (largest < TARVOSA_MIN_HEAP_SIZE) {
+    int64_t heap = config->heapSize;
+    int64_t gcData = gcBytes(heap) < 0 ? -1 : gcBytes(heap) - heap;
+    return refuseHeap(config, heap, gcData, room);
+  }
+  int64_t* sizes[] = {&config->maxHeapSize, &config->heapSize};
+  const char* names[] = {"max heap size", "heap size"};
+  for (int32_t i = 0; i < 2; i++) {
+    if (*sizes[i] <= largest) continue;
+    fprintf(stderr,
+            "** WARNING : reduced %s %lld to %lld, the most that the VM's memory region of "
+            "%lld bytes holds beside immortal memory (%lld) and scoped memory (%lld); "
+            "environment variable " TARVOSA_LOW_REGION_SIZE_VARIABLE " sets the region's size\n",
+            names[i], (long long)*sizes[i], (long long)largest, (long long)tarvosaLow_size(),
+            (long long)config->immortalMemorySize, (long long)config->scopedMemorySize);
+    *sizes[i] = largest;
+  }
   return 0;
 }
 
@@ -143,9 +192,19 @@ int32_t tarvosaVM_checkHeapSizes(TarvosaBuilderConfig* config) {
     config->heapSize = TARVOSA_MIN_HEAP_SIZE;
   }
   int32_t error = fitAddressSpace(config);
+  if (error == 0) error = fitRoom(config, tarvosaVM_heapRoom());
   if (error != 0) return error;
   fitGrowth(config);
   return 0;
+}
+
+int32_t tarvosaVM_checkStartHeap(const TarvosaBuilderConfig* config) {
+  int64_t largest = config->maxHeapSize > config->heapSize ? config->maxHeapSize : config->heapSize;
+  if (largest >= TARVOSA_MIN_START_HEAP_SIZE) return 0;
+  fprintf(stderr,
+          "** ERROR tarvosavm: maximum heap too small (current %lld bytes, min. %lld bytes)\n",
+          (long long)config->maxHeapSize, (long long)TARVOSA_MIN_START_HEAP_SIZE);
+  return TARVOSA_ERROR_OUT_OF_MEMORY;
 }
 
 // Heap memory from the low region, counted in the set-up tally. It comes zeroed without being

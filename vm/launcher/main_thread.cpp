@@ -375,7 +375,11 @@ int32_t tarvosaVM_loadMainMethod(TarvosaThreadContext* ct, TarvosaObject* method
 static void endFailedStart(TarvosaThreadContext* ct, int32_t code) {
   TarvosaVMData* vm = ct->vm;
   if (code == TARVOSA_ERROR_NO_MAIN_CLASS) {
-    tarvosaPrint_stderr(ct, "** ERROR tarvosavm: no main class given!\n");
+    // A main class that was named and not loaded: the launcher helper reported why.
+    if (vm->mainClass == NULL && vm->mainJar == NULL)
+      tarvosaPrint_stderr(ct, "** ERROR tarvosavm: no main class given!\n");
+    else if (vm->exitCode == TARVOSA_EXIT_UNSET || vm->exitCode == 0)
+      vm->exitCode = EXIT_CODE_UNCAUGHT;
     tarvosaError_clear(ct);
   } else if (code == INFO_OPTION_HANDLED) {
     tarvosaError_clear(ct);

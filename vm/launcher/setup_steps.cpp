@@ -159,7 +159,8 @@ int32_t tarvosaVM_applyLauncherOptions(TarvosaVMData* vm, int32_t argc, char** a
     if (error != 0) return error;
     copyIntoConfig(options, config);
   }
-  int32_t error = tarvosaVM_checkHeapSizes(config);
+  int32_t error = tarvosaVM_checkStartHeap(config);
+  if (error == 0) error = tarvosaVM_checkHeapSizes(config);
   if (error == 0) error = checkJavaStackSize(config);
   if (error != 0) return error;
   tarvosaVM_checkThreadCounts(config);

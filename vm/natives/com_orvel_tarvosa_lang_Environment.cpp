@@ -8,7 +8,7 @@
 constexpr int32_t ENV_BUFFER_BYTES = 4096;
 
 // The value, or null when the variable is unset or the name does not fit the buffer. The name
-// goes to the system as UTF-8, as the value comes back.
+// goes to the system as UTF-8; the value comes back decoded as UTF-8, whatever its bytes.
 extern "C" TarvosaObject Tar_com_orvel_tarvosa_lang_Environment_nativeGetEnv(
     TarvosaThreadContext* ct, TarvosaObject name) {
   char nameBuffer[ENV_BUFFER_BYTES];
@@ -22,7 +22,7 @@ extern "C" TarvosaObject Tar_com_orvel_tarvosa_lang_Environment_nativeGetEnv(
   if (tarvosaString_toUTF8(name, nameBuffer, ENV_BUFFER_BYTES) < 0) return NULL;
   char* value = tarvosaEnv_getInVM(ct, nameBuffer, valueBuffer, ENV_BUFFER_BYTES);
   if (value == NULL) return NULL;
-  TarvosaObject result = tarvosaString_fromCString(ct, value);
+  TarvosaObject result = tarvosaString_fromPlatformText(ct, value);
   tarvosaEnv_freeInVM(ct, value, valueBuffer);
   if (result == NULL) tarvosaException_throwOutOfMemoryError(ct);
   return result;

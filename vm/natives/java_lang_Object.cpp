@@ -119,17 +119,6 @@ extern "C" void Tar_java_lang_Object_notifyAll(TarvosaThreadContext* ct, Tarvosa
     tarvosaException_throwIllegalMonitorStateExceptionNoMessage(ct);
 }
 
-// A throwable that a stop request left in the thread object is taken out and thrown.
-static void throwPostedStop(TarvosaThreadContext* ct) {
-  TarvosaObject thread = ct->javaThread;
-  if (thread == NULL) return;
-  TarvosaObject posted =
-      tarvosaGC_toBlock(tarvosaGC_getField(thread, TARVOSA_THREAD_THROW_ON_STOP));
-  if (posted == NULL) return;
-  tarvosaGC_setRefField(ct, thread, TARVOSA_THREAD_THROW_ON_STOP, NULL);
-  tarvosaException_throw(ct, posted);
-}
-
 extern "C" void Tar_java_lang_Object_wait(TarvosaThreadContext* ct, TarvosaObject self,
                                           int64_t millis, int32_t nanos) {
   if (millis < 0 || nanos < 0 || nanos > MAX_WAIT_NANOS) {
@@ -142,7 +131,7 @@ extern "C" void Tar_java_lang_Object_wait(TarvosaThreadContext* ct, TarvosaObjec
   tarvosaGC_pushRoot(ct, self);
   int32_t result = tarvosaMonitor_wait(ct, self, ct->vm->clockNanos, millis, nanos, false);
   tarvosaGC_popRoot(ct);
-  throwPostedStop(ct);
+  tarvosaInterpreter_throwPostedStop(ct);
   tarvosaException_throwAsyncIfPending(ct);
   tarvosaInterpreter_checkWaitResult(ct, self, result);
 }

@@ -80,8 +80,9 @@ static void ensureRoom(TarvosaThreadContext* ct, PropertyResult* result) {
   }
 }
 
-static TarvosaObject newString(TarvosaThreadContext* ct, const char* text) {
-  TarvosaObject s = tarvosaString_fromCString(ct, text);
+static TarvosaObject newString(TarvosaThreadContext* ct, const char* text, bool platform = false) {
+  TarvosaObject s =
+      platform ? tarvosaString_fromPlatformText(ct, text) : tarvosaString_fromCString(ct, text);
   if (s == NULL) tarvosaException_throwOutOfMemoryError(ct);
   return s;
 }
@@ -99,12 +100,22 @@ static void addPairWithTop(TarvosaThreadContext* ct, PropertyResult* result, con
   tarvosaGC_popRoot(ct);
 }
 
-// Adds the pair when both texts exist.
+// Adds the pair when both texts exist; a value the platform gave is decoded as UTF-8.
+static void addPairOf(TarvosaThreadContext* ct, PropertyResult* result, const char* key,
+                      const char* value, bool platform) {
+  if (key == NULL || value == NULL) return;
+  tarvosaGC_pushRoot(ct, newString(ct, value, platform));
+  addPairWithTop(ct, result, key);
+}
+
 static void addPair(TarvosaThreadContext* ct, PropertyResult* result, const char* key,
                     const char* value) {
-  if (key == NULL || value == NULL) return;
-  tarvosaGC_pushRoot(ct, newString(ct, value));
-  addPairWithTop(ct, result, key);
+  addPairOf(ct, result, key, value, false);
+}
+
+static void addPlatformPair(TarvosaThreadContext* ct, PropertyResult* result, const char* key,
+                            const char* value) {
+  addPairOf(ct, result, key, value, true);
 }
 
 static void addInt(TarvosaThreadContext* ct, PropertyResult* result, const char* key,
@@ -259,7 +270,7 @@ static void addExtensionDirs(TarvosaThreadContext* ct, PropertyResult* r, const 
   if (home == NULL) return;
   char dirs[PATH_BYTES + 64];
   snprintf(dirs, sizeof dirs, "%s/lib/ext:/usr/java/packages/lib/ext", home);
-  addPair(ct, r, "java.ext.dirs", dirs);
+  addPlatformPair(ct, r, "java.ext.dirs", dirs);
 }
 
 static const char* yesNo(int32_t flag) { return flag ? "true" : "false"; }
@@ -282,16 +293,16 @@ static void addStandardPairs(TarvosaThreadContext* ct, PropertyResult* r, const 
   addPair(ct, r, "line.separator", "\n");
   addPair(ct, r, "file.separator", "/");
   addPair(ct, r, "file.encoding", whenSet(p->encoding));
-  addPair(ct, r, "user.language", whenSet(p->language));
-  addPair(ct, r, "user.country", whenSet(p->country));
-  addPair(ct, r, "user.variant", whenSet(p->variant));
+  addPlatformPair(ct, r, "user.language", whenSet(p->language));
+  addPlatformPair(ct, r, "user.country", whenSet(p->country));
+  addPlatformPair(ct, r, "user.variant", whenSet(p->variant));
   addPair(ct, r, "sun.jnu.encoding", whenSet(p->encoding));
   addPair(ct, r, "path.separator", ":");
   // The home whose lib/ holds the class library's data files: the VM home of the set-up, else the
   // executable's.
   const char* vmHome = ct->vm->vmHome;
   const char* home = whenSet(vmHome != NULL && vmHome[0] != '\0' ? vmHome : p->vmHome);
-  addPair(ct, r, "java.home", home);
+  addPlatformPair(ct, r, "java.home", home);
   addExtensionDirs(ct, r, home);
   addPair(ct, r, "java.compiler", "Tarvosa Static Compiler");
   addPair(ct, r, "sun.management.compiler", "Tarvosa Static Compiler");
@@ -300,22 +311,22 @@ static void addStandardPairs(TarvosaThreadContext* ct, PropertyResult* r, const 
 }
 
 static void addHostPairs(TarvosaThreadContext* ct, PropertyResult* r, const PlatformValues* p) {
-  addPair(ct, r, "user.dir", p->currentDir);
-  addPair(ct, r, "user.home", p->userHome);
+  addPlatformPair(ct, r, "user.dir", p->currentDir);
+  addPlatformPair(ct, r, "user.home", p->userHome);
   addPair(ct, r, "java.io.tmpdir", "/tmp");
   // The library path was pushed below the result's two slots.
   tarvosaGC_pushRoot(ct, tarvosaGC_toBlock(ct->refMap[r->keysSlot - 1]));
   addPairWithTop(ct, r, "java.library.path");
   addPair(ct, r, "os.name", p->osName);
   addPair(ct, r, "os.arch", "amd64");
-  addPair(ct, r, "os.machine", p->hostName);
+  addPlatformPair(ct, r, "os.machine", p->hostName);
   addPair(ct, r, "os.version", p->osVersion);
-  addPair(ct, r, "user.name", p->userName);
+  addPlatformPair(ct, r, "user.name", p->userName);
   char bootLibraryPath[PATH_BYTES + 8];
   char subdir[16];
   if (!tarvosaOS_getLibrarySubdir(subdir, sizeof subdir)) subdir[0] = 0;
   snprintf(bootLibraryPath, sizeof bootLibraryPath, "%s/%s", p->vmHome, subdir);
-  addPair(ct, r, "sun.boot.library.path", bootLibraryPath);
+  addPlatformPair(ct, r, "sun.boot.library.path", bootLibraryPath);
   addPair(ct, r, "awt.toolkit", "sun.awt.X11.XToolkit");
   addPair(ct, r, "java.awt.graphicsenv", "sun.awt.X11GraphicsEnvironment");
   addPair(ct, r, "java.awt.printerjob", "sun.print.PSPrinterJob");
@@ -333,7 +344,7 @@ static void addVMPairs(TarvosaThreadContext* ct, PropertyResult* r, const Platfo
   addInt(ct, r, "tarvosa.scopedMemorySize", static_cast<int32_t>(config.scopedMemorySize));
   addInt(ct, r, "tarvosa.immortalMemorySize", static_cast<int32_t>(config.immortalMemorySize));
   addInt(ct, r, "tarvosa.finalizer.pri", config.finalizerPriority);
-  addPair(ct, r, "tarvosa.home", whenSet(p->vmHome));
+  addPlatformPair(ct, r, "tarvosa.home", whenSet(p->vmHome));
   addPair(ct, r, "tarvosa.no_sig_quit_handler", "false");
   addPair(ct, r, "tarvosa.heapSizeFromEnv", config.heapSizeFromEnv);
   addPair(ct, r, "tarvosa.numThreadsFromEnv", config.numThreadsFromEnv);
@@ -352,7 +363,7 @@ static void pushLibraryPath(TarvosaThreadContext* ct, PlatformValues* values) {
   char* longPath = values->longLibraryPath;
   values->longLibraryPath = NULL;
   TarvosaObject path =
-      tarvosaString_fromCString(ct, longPath != NULL ? longPath : values->libraryPath);
+      tarvosaString_fromPlatformText(ct, longPath != NULL ? longPath : values->libraryPath);
   if (longPath != NULL) tarvosaResources_freeInVM(ct, longPath);
   if (path == NULL) tarvosaException_throwOutOfMemoryError(ct);
   tarvosaGC_pushRoot(ct, path);
@@ -392,7 +403,7 @@ static void addEnvironmentMappings(TarvosaThreadContext* ct, PropertyResult* r) 
     char* value =
         tarvosaEnv_getInVM(ct, equals == NULL ? mapping : equals + 1, buffer, sizeof buffer);
     if (value == NULL) continue;
-    tarvosaGC_pushRoot(ct, tarvosaString_fromCString(ct, value));
+    tarvosaGC_pushRoot(ct, tarvosaString_fromPlatformText(ct, value));
     tarvosaEnv_freeInVM(ct, value, buffer);
     if (ct->refMap[ct->stackTop - 1] == 0) tarvosaException_throwOutOfMemoryError(ct);
     addPairWithTop(ct, r, key);

@@ -103,12 +103,13 @@ static int isPlainInterrupt(TarvosaThreadContext* ct, TarvosaObject posted) {
 }
 
 // Whether an interrupt or an asynchronous exception is posted; clear consumes only a plain
-// interrupt.
+// interrupt, and first throws a stop posted with it, whose only trace the interrupt is.
 extern "C" int32_t Tar_java_lang_Thread_interrupted0(TarvosaThreadContext* ct, TarvosaObject self,
                                                      int32_t clear) {
   TarvosaThreadContext* record = recordOf(ct, self);
   if (record == NULL || record->asyncException == NULL) return 0;
   if (clear) {
+    if (record == ct) tarvosaInterpreter_throwPostedStop(ct);
     tarvosaScheduler_enterVMLock(ct);
     if (isPlainInterrupt(ct, record->asyncException)) record->asyncException = NULL;
     tarvosaScheduler_exitVMLock(ct);

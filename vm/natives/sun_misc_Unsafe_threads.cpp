@@ -37,7 +37,7 @@ static void blockParked(TarvosaThreadContext* ct, bool isAbsolute, int64_t time)
 }
 
 // The permit test and the blocking share the VM lock with unpark, so no unpark is lost. A
-// pending interrupt is neither consumed nor reported; a stop request is thrown.
+// pending interrupt is neither consumed nor reported; a stop request is thrown once.
 extern "C" void Tar_sun_misc_Unsafe_park(TarvosaThreadContext* ct, TarvosaObject self,
                                          int32_t isAbsolute, int64_t time) {
   TARVOSA_UNUSED(self);
@@ -45,9 +45,7 @@ extern "C" void Tar_sun_misc_Unsafe_park(TarvosaThreadContext* ct, TarvosaObject
   if (ct->parkPermit != 0) ct->parkPermit = 0;
   else if (ct->asyncException == NULL && time >= 0) blockParked(ct, isAbsolute != 0, time);
   tarvosaScheduler_exitVMLock(ct);
-  if (ct->javaThread == NULL) return;
-  TarvosaObject stop = tarvosaClass_objectAt(ct->javaThread, TARVOSA_THREAD_THROW_ON_STOP);
-  if (stop != NULL) tarvosaException_throw(ct, stop);
+  tarvosaInterpreter_throwPostedStop(ct);
 }
 
 extern "C" void Tar_sun_misc_Unsafe_unpark(TarvosaThreadContext* ct, TarvosaObject self,

@@ -2,6 +2,10 @@
 // directory that is either complete or untouched.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -90,8 +94,68 @@ TEST(BuilderProgram, BadInputFailsWithAMessageAndLeavesTheOutputAlone) {
            "unknown option --frobnicate"},
           {"--classpath " + std::string(FIXTURE_CLASSES) + " --strict", "findings with --strict"},
           {"--classpath ''", "--classpath: no classes found"},
+          {"--classpath " + std::string(FIXTURE_CLASSES) + " -mainClass no.Such",
+           "option -mainClass: class no.Such is not on the class path"},
+          {"--classpath " + std::string(FIXTURE_CLASSES) + " -mainClass fixture.Shape",
+           "option -mainClass: class fixture.Shape has no static method main(String[])"},
       },
       out);
+}
+
+// An output path that cannot be written is reported before the class path is read: the bad
+// class file of the same run is never reached.
+TEST(BuilderProgram, OutputPathsAreCheckedBeforeTheBuild) {
+  ScratchDir cut("cli-early-cut"), place("cli-early");
+  std::vector<uint8_t> shape = fixtureBytes("fixture/Shape");
+  fixtureCopy(cut, std::vector<uint8_t>(shape.begin(), shape.begin() + 40));
+  writeBytes(place.file("plain"), {'x'});
+  const std::string bad = "--classpath " + cut.path();
+  const std::string plain = place.file("plain");
+  const std::pair<std::string, std::string> cases[] = {
+      {"--output " + plain, plain + ": cannot create the output directory"},
+      {"--output " + plain + "/out", plain + "/out: cannot create the output directory"},
+      {"--write-lacking-list " + plain + "/list.txt", plain + ": cannot write into this directory"},
+      {"--write-lacking-list " + place.path(), place.path() + ": is a directory"},
+  };
+  for (const auto& [arguments, message] : cases) {
+    BuilderRun run = runBuilder(bad + " " + arguments);
+    EXPECT_NE(run.status, 0) << arguments;
+    EXPECT_NE(run.output.find("tarvosa-builder: error: " + message), std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("truncated"), std::string::npos) << run.output;
+  }
+}
+
+// A build leaves no file of an earlier one behind (pair files beyond its own count) and clears
+// the staging directory of a build that was killed; a build that still runs keeps its own.
+TEST(BuilderProgram, AnEarlierBuildLeavesNothingBehind) {
+  ScratchDir out("cli-stale");
+  const std::string fixture = "--classpath " + std::string(FIXTURE_CLASSES);
+  BuilderRun first = runBuilder(fixture + " --pair-files 3 --output " + out.path());
+  ASSERT_EQ(first.status, 0) << first.output;
+  ASSERT_TRUE(fs::exists(out.file("native_pairs_2.cpp")));
+  pid_t child = fork();
+  if (child == 0) _exit(0);
+  ASSERT_GT(child, 0);
+  waitpid(child, nullptr, 0);
+  const std::string killed = ".staging-" + std::to_string(child);
+  const std::string running = ".staging-" + std::to_string(getpid());
+  writeBytes(out.file(killed + "/image.bin"), {1});
+  writeBytes(out.file(running + "/image.bin"), {1});
+  writeBytes(out.file("native_pairs_notes.cpp"), {'k'});
+  BuilderRun second = runBuilder(fixture + " --pair-files 1 --output " + out.path());
+  ASSERT_EQ(second.status, 0) << second.output;
+  std::vector<std::string> want = {running,
+                                   "builder_config.cpp",
+                                   "image.S",
+                                   "image.bin",
+                                   "image_tables.cpp",
+                                   "jni",
+                                   "native_bindings.cpp",
+                                   "native_pairs_0.cpp",
+                                   "native_pairs_notes.cpp"};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(entriesOf(out.path()), want);
 }
 
 // Values the VM would refuse, misread or saturate at start-up are refused at build time.

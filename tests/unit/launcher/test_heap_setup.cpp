@@ -51,18 +51,72 @@ TEST(HeapSizes, Corrections) {
   }
 }
 
-TEST(HeapSizes, AReducedHeapFitsTheAddressSpaceExactly) {
-  TarvosaBuilderConfig config = {};
-  config.heapSize = config.maxHeapSize = 8000 * MB;
-  config.immortalMemorySize = 16 * MB;
-  std::string err = stderrOf([&] { EXPECT_EQ(tarvosaVM_checkHeapSizes(&config), 0); });
-  int64_t block = tarvosaVM_heapBytesNeeded(&config, 0);
-  ASSERT_GT(block, 0);
-  EXPECT_LE(block + (block + 4095) / 4096 + 128, TARVOSA_MAX_HEAP_ADDRESS_SPACE);
-  EXPECT_GT(config.heapSize, 3000 * MB);
-  // The maximum stays: growth toward it stops where the address space ends.
-  EXPECT_EQ(config.maxHeapSize, 8000 * MB);
-  EXPECT_GE(config.heapSizeIncrement, 65536);
+// Sizes beyond the low region are lowered to the most it holds, so the maximum the heap reports
+// is one it can reach: every start, whatever the size or its overflow, gets the same heap.
+TEST(HeapSizes, SizesBeyondTheRegionAreLoweredToWhatItHolds) {
+  const int64_t room = tarvosaVM_heapRoom();
+  ASSERT_GT(room, 64 * MB);
+  struct {
+    const char* name;
+    int64_t heap, maxHeap, immortal;
+    const char* warning;
+  } cases[] = {
+      {"fixed 8000 MB", 8000 * MB, 8000 * MB, 16 * MB,
+       "** WARNING : reduced heap size 8388608000 to "},
+      {"maximum 5 GB", 2 * MB, 5120 * MB, 0, "** WARNING : reduced max heap size 5368709120 to "},
+      {"maximum that overflows", 2 * MB, INT64_MAX, 0,
+       "** WARNING : reduced max heap size 9223372036854775807 to "},
+      {"initial above the region", 3000 * MB, 3000 * MB, 0,
+       "** WARNING : reduced max heap size 3145728000 to "},
+  };
+  int64_t largestWithout = -1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TarvosaBuilderConfig config = {};
+    config.heapSize = c.heap;
+    config.maxHeapSize = c.maxHeap;
+    config.immortalMemorySize = c.immortal;
+    config.heapSizeIncrement = 4 * MB;
+    std::string err = stderrOf([&] { EXPECT_EQ(tarvosaVM_checkHeapSizes(&config), 0); });
+    EXPECT_EQ(err.rfind(c.warning, 0), 0u) << err;
+    EXPECT_EQ(err.find("overflow"), std::string::npos) << err;
+    int64_t block = tarvosaVM_heapBytesNeeded(&config, 1);
+    ASSERT_GT(block, 0);
+    EXPECT_LE(block, room);
+    // Lowered no further than the collector data's rounding needs.
+    EXPECT_GT(block, room - room / 64);
+    EXPECT_LE(config.heapSize, config.maxHeapSize);
+    if (config.heapSize < config.maxHeapSize) {
+      EXPECT_GE(config.heapSizeIncrement, 65536);
+    }
+    if (c.immortal == 0) {
+      if (largestWithout < 0) largestWithout = config.maxHeapSize;
+      EXPECT_EQ(config.maxHeapSize, largestWithout);
+    }
+  }
+}
+
+TEST(HeapSizes, AMaximumTooSmallToStartInIsRefused) {
+  struct {
+    int64_t heap, maxHeap;
+    int32_t result;
+  } cases[] = {{2 * MB, 1, 2},
+               {2 * MB, 3 * MB, 2},
+               {1000, 1000, 2},
+               {2 * MB, 4 * MB, 0},
+               {8 * MB, 1 * MB, 0}};
+  for (const auto& c : cases) {
+    TarvosaBuilderConfig config = {};
+    config.heapSize = c.heap;
+    config.maxHeapSize = c.maxHeap;
+    std::string err = stderrOf([&] { EXPECT_EQ(tarvosaVM_checkStartHeap(&config), c.result); });
+    if (c.result == 0) {
+      EXPECT_EQ(err, "");
+    } else {
+      EXPECT_EQ(err, "** ERROR tarvosavm: maximum heap too small (current " +
+                         std::to_string(c.maxHeap) + " bytes, min. 4194304 bytes)\n");
+    }
+  }
 }
 
 TEST(HeapSizes, ImmortalMemoryThatLeavesNoHeapIsAnError) {

@@ -81,7 +81,10 @@ TEST_F(UnsafeThreads, ParkThrowsAStopRequest) {
   ct->parkPermit = 1;
   EXPECT_EQ(thrownBy(ct, [&] { Tar_sun_misc_Unsafe_park(ct, NULL, 0, 0); }), stop);
   EXPECT_EQ(ct->parkPermit, 0);
-  EXPECT_EQ(tarvosaClass_objectAt(ct->javaThread, kThrowOnStop), stop);
+  // Thrown once: the next park (a finally that takes a lock) goes on.
+  EXPECT_EQ(tarvosaClass_objectAt(ct->javaThread, kThrowOnStop), nullptr);
+  ct->parkPermit = 1;
+  EXPECT_EQ(thrownBy(ct, [&] { Tar_sun_misc_Unsafe_park(ct, NULL, 0, 0); }), nullptr);
 }
 
 TEST_F(UnsafeThreads, MonitorsEnterAgainAndExitOnce) {

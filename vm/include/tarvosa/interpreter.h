@@ -62,6 +62,10 @@ void tarvosaInterpreter_throwIfSet(TarvosaThreadContext* ct, TarvosaObject throw
 TarvosaObject tarvosaInterpreter_pendingAsyncException(TarvosaThreadContext* ct);
 TarvosaObject tarvosaInterpreter_asyncExceptionToThrow(TarvosaThreadContext* ct);
 void tarvosaInterpreter_checkAsyncInterrupt(TarvosaThreadContext* ct);
+// The throwable of a stop request posted to ct's thread, taken out (NULL when none is); the
+// second throws it.
+TarvosaObject tarvosaInterpreter_takePostedStop(TarvosaThreadContext* ct);
+void tarvosaInterpreter_throwPostedStop(TarvosaThreadContext* ct);
 // 1 when the method has a non-empty exception table (heap or image code).
 int32_t tarvosaInterpreter_hasExceptionHandlers(TarvosaThreadContext* ct, TarvosaObject method);
 

@@ -12,6 +12,9 @@ uint32_t tarvosaString_charAt(TarvosaObject string, int32_t i);
 TarvosaObject tarvosaString_new(TarvosaThreadContext* ct, int32_t length);
 // A new string of NUL-terminated modified UTF-8 text; "null" for a NULL pointer.
 TarvosaObject tarvosaString_fromCString(TarvosaThreadContext* ct, const char* text);
+// A new string of text the platform gave (a path, an environment value, any bytes at all),
+// decoded as the command line is: each malformed UTF-8 sequence one U+FFFD. NULL without memory.
+TarvosaObject tarvosaString_fromPlatformText(TarvosaThreadContext* ct, const char* text);
 // Characters [start, start + length) of UTF-8 text: of the reference, or, when native is not
 // NULL, of that NUL-terminated text (length -1: to the end). With dots every '/' becomes '.'.
 // A malformed sequence in native text records VM error 62 for the caller to clear.

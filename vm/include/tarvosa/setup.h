@@ -110,6 +110,15 @@ constexpr int64_t TARVOSA_MIN_HEAP_SIZE = 65536;
 int64_t tarvosaVM_heapBytesNeeded(const TarvosaBuilderConfig* config, int32_t useMaximum);
 // Corrects heapSize, maxHeapSize and heapSizeIncrement; 0 or VM error 2 (does not fit).
 int32_t tarvosaVM_checkHeapSizes(TarvosaBuilderConfig* config);
+// The share of the low region (1/N) kept for everything but the heap: thread records and
+// stacks, code, the tracked native heap.
+constexpr int64_t TARVOSA_HEAP_ROOM_RESERVE_SHARE = 8;
+// Bytes of the low region that the heap block and its growth may take.
+int64_t tarvosaVM_heapRoom();
+// The smallest maximum heap the class library starts in.
+constexpr int64_t TARVOSA_MIN_START_HEAP_SIZE = int64_t{4} << 20;
+// A maximum heap too small to start in is refused on stderr; 0 or VM error 2.
+int32_t tarvosaVM_checkStartHeap(const TarvosaBuilderConfig* config);
 // The heap block and its page table into the VM record; 0, or VM error 3 when memory is to be
 // locked. A block that cannot be had is left to the budget check.
 int32_t tarvosaVM_reserveHeap(TarvosaVMData* vm);

@@ -166,10 +166,37 @@ public final class System {
     /* Members 25-46. */
 
     /* Runs the premain(String) of a Java-language agent loaded by the system class loader. */
-    private static void startJavaAgent(String name, String options) throws Exception {
-        Class<?> agent = Class.forName(name, true, ClassLoader.getSystemClassLoader());
-        Method premain = agent.getMethod("premain", String.class);
-        premain.invoke(null, options);
+    /* A -javaagent jar: its manifest's Premain-Class, loaded by the system class loader with the
+     * jar added to its path, runs premain(String, Instrumentation) or else premain(String). This
+     * VM transforms no classes: the Instrumentation answers false to every capability and refuses
+     * what needs one. */
+    private static void startJavaAgent(String jarPath, String options) throws Exception {
+        String className;
+        try (java.util.jar.JarFile jar = new java.util.jar.JarFile(jarPath)) {
+            java.util.jar.Manifest manifest = jar.getManifest();
+            className = manifest == null ? null
+                    : manifest.getMainAttributes().getValue("Premain-Class");
+        }
+        if (className == null) {
+            throw new IllegalArgumentException(
+                    "Failed to find Premain-Class manifest attribute in " + jarPath);
+        }
+        ClassLoader loader = ClassLoader.getSystemClassLoader();
+        appendToClassPath(loader, jarPath);
+        Class<?> agent = Class.forName(className.trim(), true, loader);
+        Class<?> instrumentation = java.lang.instrument.Instrumentation.class;
+        Method premain;
+        Object[] arguments;
+        try {
+            premain = agent.getDeclaredMethod("premain", String.class, instrumentation);
+            arguments = new Object[] {options, java.lang.reflect.Proxy.newProxyInstance(null,
+                    new Class<?>[] {instrumentation}, System::noInstrumentation)};
+        } catch (NoSuchMethodException e) {
+            premain = agent.getDeclaredMethod("premain", String.class);
+            arguments = new Object[] {options};
+        }
+        premain.setAccessible(true);
+        premain.invoke(null, arguments);
     }
 
     /* The VM's fixed, platform and user-defined properties, each later set winning. */
@@ -372,6 +399,49 @@ public final class System {
 
         public void invokeFinalize(Object o) throws Throwable {
             o.finalize();
+        }
+    }
+
+    /* The helpers of startJavaAgent, after the natives, whose member positions are fixed. */
+    private static void appendToClassPath(ClassLoader loader, String jarPath) throws Exception {
+        for (Class<?> c = loader.getClass(); c != null; c = c.getSuperclass()) {
+            Method append;
+            try {
+                append = c.getDeclaredMethod("appendToClassPathForInstrumentation", String.class);
+            } catch (NoSuchMethodException e) {
+                continue;
+            }
+            append.setAccessible(true);
+            synchronized (loader) {
+                append.invoke(loader, jarPath);
+            }
+            return;
+        }
+        if (loader instanceof java.net.URLClassLoader) {
+            Method add = java.net.URLClassLoader.class.getDeclaredMethod("addURL",
+                    java.net.URL.class);
+            add.setAccessible(true);
+            add.invoke(loader, new java.io.File(jarPath).toURI().toURL());
+        }
+    }
+
+    private static Object noInstrumentation(Object proxy, Method method, Object[] arguments) {
+        switch (method.getName()) {
+            case "hashCode":
+                return identityHashCode(proxy);
+            case "equals":
+                return proxy == arguments[0];
+            case "toString":
+                return "Instrumentation (no class transformation)";
+            case "getAllLoadedClasses":
+            case "getInitiatedClasses":
+                return new Class<?>[0];
+            default:
+                if (method.getReturnType() == boolean.class) {
+                    return false;
+                }
+                throw new UnsupportedOperationException(
+                        "Instrumentation." + method.getName() + " is not supported by this VM");
         }
     }
 }

@@ -314,6 +314,12 @@ public class Thread implements Runnable {
         }
         group.add(this);
         flags |= FLAG_STARTED;
+        if (throwOnStop != null) {
+            /* Stopped before it started: it ends without running. */
+            flags |= FLAG_DIED;
+            exit();
+            return;
+        }
         int result = start0(false, START_CPU);
         if (result != START_OK) {
             startFailed(result);
@@ -341,29 +347,31 @@ public class Thread implements Runnable {
         uncaughtExceptionHandler = null;
     }
 
+    /* The current thread throws at once; another thread finds the throwable in throwOnStop at
+     * its next check point (a taken branch, a return, a wait or a park), woken by the interrupt. */
     @Deprecated
     public final void stop() {
-        stop(new ThreadDeath());
-    }
-
-    /* The throwable waits in throwOnStop until the thread next looks for it. */
-    @Deprecated
-    public final synchronized void stop(Throwable obj) {
-        if (obj == null) {
-            throw new NullPointerException();
-        }
-        checkAccess();
-        if (this != currentThread()) {
-            SecurityManager security = System.getSecurityManager();
-            if (security != null) {
+        SecurityManager security = System.getSecurityManager();
+        if (security != null) {
+            checkAccess();
+            if (this != currentThread()) {
                 security.checkPermission(SecurityConstants.STOP_THREAD_PERMISSION);
             }
         }
+        ThreadDeath death = new ThreadDeath();
         if (this == currentThread()) {
-            sun.misc.Unsafe.getUnsafe().throwException(obj);
+            Unsafe.getUnsafe().throwException(death);
         }
-        throwOnStop = obj;
-        interrupt0();
+        synchronized (this) {
+            resume0();
+            throwOnStop = death;
+            interrupt0();
+        }
+    }
+
+    @Deprecated
+    public final synchronized void stop(Throwable obj) {
+        throw new UnsupportedOperationException();
     }
 
     public void interrupt() {
