@@ -209,6 +209,16 @@ static inline TarvosaObject quickField(TarvosaThreadContext* ct, int32_t hooks, 
   }
 }
 
+// Counts the times a method's code was replaced in place (class redefinition): every pool cache
+// made before drops its entries, which hold the code of the methods they call, at its next reload.
+// The replacing thread holds the CPU; the others read it after their call-out or yield point.
+static uint32_t resolvedCodeGeneration;
+
+void tarvosaInterpreter_forgetResolvedCode(TarvosaThreadContext* ct) {
+  TARVOSA_UNUSED(ct);
+  resolvedCodeGeneration++;
+}
+
 // Entries of the pool cache: a power of two, enough for the fields and constants one loop body
 // touches.
 constexpr int32_t POOL_CACHE_SIZE = 64;
@@ -290,16 +300,19 @@ struct PoolCache {
   // the method could be another.
   TarvosaWord caller;
   int32_t callerLocals;
-  int32_t cycle;  // the collector cycle that the entries' receiver classes are from
+  int32_t cycle;            // the collector cycle that the entries' receiver classes are from
+  uint32_t codeGeneration;  // resolvedCodeGeneration when the entries were made
 
-  // After a call-out. A collector cycle may have freed a receiver class that an entry names.
-  void reload(TarvosaObject current, int32_t toolHooks, int32_t gcCycle) {
+  // After a call-out. A collector cycle may have freed a receiver class that an entry names, and
+  // a redefinition may have given a method other code.
+  void reload(TarvosaObject current, int32_t toolHooks, int32_t gcCycle, uint32_t codeGen) {
     hooks = toolHooks;
     caller = 0;
-    if (__builtin_expect(hooks == 0 && gcCycle == cycle, 1)) {
+    if (__builtin_expect(hooks == 0 && gcCycle == cycle && codeGen == codeGeneration, 1)) {
       switchTo(current);
     } else {
       cycle = gcCycle;
+      codeGeneration = codeGen;
       newGeneration(current);
     }
   }
@@ -633,9 +646,9 @@ __attribute__((always_inline)) static inline bool leavePlain(TarvosaThreadContex
 // context, LOAD reads them back with the code reader. A call-out may change the frame: after it
 // the loop returns when the pc register is negative or the code form is not its own.
 #define SAVE() (ct->callMark = static_cast<int32_t>(pc), ct->stackTop = static_cast<int32_t>(sp))
-#define LOAD()                                                                 \
-  (pc = ct->callMark, sp = ct->stackTop, lb = ct->localsBase, code = Code(ct), \
-   pool.reload(ct->cpool, toolHooks(ct, vm), heap->cycleCount),                \
+#define LOAD()                                                                          \
+  (pc = ct->callMark, sp = ct->stackTop, lb = ct->localsBase, code = Code(ct),          \
+   pool.reload(ct->cpool, toolHooks(ct, vm), heap->cycleCount, resolvedCodeGeneration), \
    watch = pool.hooks != 0 ? &alwaysAttention : &ct->state)
 // LOAD after a plain call or return, which leave the tool switches as they were.
 #define LOAD_FRAME()                                                           \
@@ -1799,14 +1812,21 @@ void tarvosaInterpreter_executeBreakpoint(TarvosaThreadContext* ct) {
     tarvosaInterpreter_setPc(ct, at);
     return;
   }
+  // A callback may clear the breakpoint or redefine its class, which frees the record: its
+  // opcode and environments are taken before the first one runs.
+  int32_t replaced = record->replacedOpcode;
+  void* environments[TARVOSA_JVMTI_MAX_ENVIRONMENTS];
+  int32_t n = 0;
+  for (TarvosaJvmtiBreakpointEnv* e = record->environments;
+       e != NULL && n < TARVOSA_JVMTI_MAX_ENVIRONMENTS; e = e->next)
+    environments[n++] = e->environment;
   if (tarvosaHooks_toolsActive(ct)) {
-    tarvosaHooks_tools.checkSingleStep(ct, record->replacedOpcode);
-    for (TarvosaJvmtiBreakpointEnv* e = record->environments; e != NULL; e = e->next)
-      tarvosaHooks_tools.breakpoint(ct, at, e->environment);
+    tarvosaHooks_tools.checkSingleStep(ct, replaced);
+    for (int32_t i = 0; i < n; i++) tarvosaHooks_tools.breakpoint(ct, at, environments[i]);
   }
   if (popFramePending(ct)) return;
   // A fused step runs its first instruction alone, as under a tool watching instructions.
-  int32_t opcode = static_cast<int32_t>(tarvosaBytecode_standIn(record->replacedOpcode));
+  int32_t opcode = static_cast<int32_t>(tarvosaBytecode_standIn(replaced));
   if (ct->codeBase != NULL) interpret<DirectCode, true>(ct, opcode);
   else interpret<TreeCode, true>(ct, opcode);
 }

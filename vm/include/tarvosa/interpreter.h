@@ -74,6 +74,9 @@ void tarvosaInterpreter_runFast(TarvosaThreadContext* ct);
 void tarvosaInterpreter_runSlow(TarvosaThreadContext* ct);
 // The breakpoint opcode: posts the tool events and executes the replaced instruction once.
 void tarvosaInterpreter_executeBreakpoint(TarvosaThreadContext* ct);
+// Methods got other code in place: every resolution the loops cached (a callee's code among
+// them) is made again before it is used. Called on the CPU holder in VM state.
+void tarvosaInterpreter_forgetResolvedCode(TarvosaThreadContext* ct);
 // ldc, ldc_w and ldc2_w.
 void tarvosaInterpreter_pushConstant(TarvosaThreadContext* ct, int32_t index);
 [[noreturn]] void tarvosaInterpreter_athrow(TarvosaThreadContext* ct);
