@@ -2022,14 +2022,21 @@ void tarvosaInterpreter_executeBreakpoint(TarvosaThreadContext* ct) {
     tarvosaInterpreter_setPc(ct, at);
     return;
   }
+  // A callback may clear the breakpoint or redefine its class, which frees the record: its
+  // opcode and environments are taken before the first one runs.
+  int32_t replaced = record->replacedOpcode;
+  void* environments[TARVOSA_JVMTI_MAX_ENVIRONMENTS];
+  int32_t n = 0;
+  for (TarvosaJvmtiBreakpointEnv* e = record->environments;
+       e != NULL && n < TARVOSA_JVMTI_MAX_ENVIRONMENTS; e = e->next)
+    environments[n++] = e->environment;
   if (tarvosaHooks_toolsActive(ct)) {
-    tarvosaHooks_tools.checkSingleStep(ct, record->replacedOpcode);
-    for (TarvosaJvmtiBreakpointEnv* e = record->environments; e != NULL; e = e->next)
-      tarvosaHooks_tools.breakpoint(ct, at, e->environment);
+    tarvosaHooks_tools.checkSingleStep(ct, replaced);
+    for (int32_t i = 0; i < n; i++) tarvosaHooks_tools.breakpoint(ct, at, environments[i]);
   }
   if (popFramePending(ct)) return;
   // A fused step runs its first instruction alone, as under a tool watching instructions.
-  int32_t opcode = static_cast<int32_t>(tarvosaBytecode_standIn(record->replacedOpcode));
+  int32_t opcode = static_cast<int32_t>(tarvosaBytecode_standIn(replaced));
   if (ct->codeBase != NULL) interpret<DirectCode, true>(ct, opcode);
   else interpret<TreeCode, true>(ct, opcode);
 }

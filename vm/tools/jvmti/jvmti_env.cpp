@@ -13,7 +13,7 @@ TarvosaJvmtiState tarvosaJVMTI_state;
 
 // ---- Capabilities ----------------------------------------------------------------------------
 
-// The 22 capabilities this VM can give; no environment may hold any other.
+// The 24 capabilities this VM can give; no environment may hold any other.
 static jvmtiCapabilities potentialCapabilities() {
   jvmtiCapabilities c;
   memset(&c, 0, sizeof c);
@@ -26,6 +26,7 @@ static jvmtiCapabilities potentialCapabilities() {
   c.can_get_source_file_name = 1;
   c.can_get_line_numbers = 1;
   c.can_get_source_debug_extension = 1;
+  c.can_get_synthetic_attribute = 1;
   c.can_access_local_variables = 1;
   c.can_maintain_original_method_order = 1;
   c.can_generate_single_step_events = 1;
@@ -39,6 +40,7 @@ static jvmtiCapabilities potentialCapabilities() {
   c.can_generate_monitor_events = 1;
   c.can_generate_garbage_collection_events = 1;
   c.can_get_owned_monitor_stack_depth_info = 1;
+  c.can_get_constant_pool = 1;
   return c;
 }
 
