@@ -1786,23 +1786,34 @@ void tarvosaInterpreter_runFast(TarvosaThreadContext* ct) { interpret<DirectCode
 
 void tarvosaInterpreter_runSlow(TarvosaThreadContext* ct) { interpret<TreeCode, false>(ct, 0); }
 
+// The environments a breakpoint's events go to: the record's list may change (or the record go)
+// while a callback runs, so it is copied first.
+constexpr int32_t BREAKPOINT_ENVIRONMENTS = 16;
+
 // The tool interface keeps the replaced opcode in the breakpoint's record. A breakpoint cleared
-// while this thread waited for the record leaves another instruction there: it runs instead.
+// while this thread waited for the record, or by an event's callback, leaves another instruction
+// there: it runs instead.
 void tarvosaInterpreter_executeBreakpoint(TarvosaThreadContext* ct) {
   int32_t at = ct->callMark - 1;
   TarvosaObject method = tarvosaFrame_method(ct, ct->frameIndex);
   void* found = ct->vm->jvmtiEnabled ? tarvosaHooks_tools.findBreakpoint(ct, at, method) : NULL;
   TarvosaJvmtiBreakpoint* record = static_cast<TarvosaJvmtiBreakpoint*>(found);
+  if (record != NULL && tarvosaHooks_toolsActive(ct)) {
+    void* environments[BREAKPOINT_ENVIRONMENTS];
+    int32_t count = 0;
+    for (TarvosaJvmtiBreakpointEnv* e = record->environments;
+         e != NULL && count < BREAKPOINT_ENVIRONMENTS; e = e->next)
+      environments[count++] = e->environment;
+    tarvosaHooks_tools.checkSingleStep(ct, record->replacedOpcode);
+    for (int32_t i = 0; i < count; i++) tarvosaHooks_tools.breakpoint(ct, at, environments[i]);
+    found = tarvosaHooks_tools.findBreakpoint(ct, at, method);
+    record = static_cast<TarvosaJvmtiBreakpoint*>(found);
+  }
   if (record == NULL) {
     if (tarvosaClass_bytecodeAt(ct, method, at) == TARVOSA_OP_BREAKPOINT)
       tarvosaError_fatalNotImplemented("do_breakpoint");
     tarvosaInterpreter_setPc(ct, at);
     return;
-  }
-  if (tarvosaHooks_toolsActive(ct)) {
-    tarvosaHooks_tools.checkSingleStep(ct, record->replacedOpcode);
-    for (TarvosaJvmtiBreakpointEnv* e = record->environments; e != NULL; e = e->next)
-      tarvosaHooks_tools.breakpoint(ct, at, e->environment);
   }
   if (popFramePending(ct)) return;
   // A fused step runs its first instruction alone, as under a tool watching instructions.
