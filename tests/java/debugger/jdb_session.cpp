@@ -4,7 +4,8 @@
 //                   breakpoint, where, locals, print, step, set, threads, caught and uncaught
 //                   exceptions and the program's end;
 //   attach-running: the VM runs (suspend=n) and jdb attaches to it;
-//   jdb-listens:    jdb listens and the VM connects to it (server=n).
+//   jdb-listens:    jdb listens and the VM connects to it (server=n); jdb's exit lets the
+//                   program run to its end.
 // Usage: jdb_session MODE JDB VM CLASSPATH. Prints the transcript; exit 0 when every answer came.
 #include <fcntl.h>
 #include <poll.h>
@@ -207,8 +208,8 @@ int main(int argc, char** argv) {
         {nullptr, {"VM Started:", "main[1] "}},
         {"stop at JdwpTarget:9", {"Set breakpoint JdwpTarget:9"}},
         {"cont", {"Breakpoint hit: \"thread=main\", JdwpTarget.compute(), line=9", "main[1] "}},
-        {"print doubled", {"doubled = 82"}},
-        {"cont", {"The application exited"}},
+        {"print doubled", {"doubled = 82", "main[1] "}},
+        {"exit", {}},
     });
     vmOutput = "result 82 total 89\ncaught caught\n";
   } else {

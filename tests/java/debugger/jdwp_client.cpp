@@ -287,6 +287,13 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 32; i++) flags += capabilities.u1() ? '1' : '0';
   printf("     CapabilitiesNew %s\n", flags.c_str());
 
+  // Features the VM does not offer answer NOT_IMPLEMENTED (99): here the constant pool.
+  Writer ofType;
+  ofType.u8(classId);
+  uint16_t error = 0;
+  command(2, 18, ofType, &error);
+  check(error == 99, "ReferenceType.ConstantPool answers NOT_IMPLEMENTED");
+
   // compute's method ID and the code index of line 8 (its first statement).
   Writer ofClass;
   ofClass.u8(classId);

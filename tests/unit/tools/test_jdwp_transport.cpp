@@ -154,6 +154,30 @@ TEST(TransportLoad, VersionAndOnceOnly) {
   EXPECT_FALSE(capabilities.reserved3);
 }
 
+// The agent's loader gets the built-in transport for dt_socket wherever it looks for the library,
+// and nothing built in for any other name.
+TEST(TransportLoad, BuiltInTransportByLibraryName) {
+  struct Case {
+    const char* file;
+    bool builtIn;
+  } cases[] = {
+      {"libdt_socket.so", true},
+      {"/usr/lib/jvm/java-8-openjdk-amd64/jre/lib/amd64/libdt_socket.so", true},
+      {"libdt_shmem.so", false},
+      {"libDT_SOCKET.so", false},
+      {"libdt_socket.so.1", false},
+      {"dt_socket", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    intptr_t handle = tarvosaJDWP_builtInTransport(c.file);
+    EXPECT_EQ(handle != 0, c.builtIn) << c.file;
+    EXPECT_EQ(tarvosaJDWP_builtInTransportEntry(handle),
+              c.builtIn ? &jdwpSocketTransport_OnLoad : nullptr)
+        << c.file;
+  }
+}
+
 // The last error belongs to the thread that failed: another thread has none of its own.
 TEST_F(TransportTest, LastErrorIsPerThread) {
   std::string fresh;
@@ -265,14 +289,14 @@ TEST_F(TransportTest, HandshakesAsAcceptSeesThem) {
        "Debugger failed to attach: handshake failed - connection closed prematurely\n", 300},
   };
   for (const Case& c : cases) {
-    int port = listen();
+    // The peer connects through the backlog and writes before Accept runs, so that a loaded
+    // machine cannot make it miss the accept's short time-out.
+    Peer peer(listen());
+    ASSERT_GE(peer.fd, 0);
+    if (!c.sent.empty()) peer.send(c.sent);
+    if (c.closes) shutdown(peer.fd, SHUT_WR);
     std::string echoed;
-    std::thread debugger([&] {
-      Peer peer(port);
-      if (!c.sent.empty()) peer.send(c.sent);
-      if (c.closes) shutdown(peer.fd, SHUT_WR);
-      echoed = peer.receive(kHandshake.size());
-    });
+    std::thread debugger([&] { echoed = peer.receive(kHandshake.size()); });
     testing::internal::CaptureStderr();
     auto start = std::chrono::steady_clock::now();
     jdwpTransportError result = transport()->Accept(c.acceptTimeout, c.handshakeTimeout);
@@ -296,11 +320,8 @@ TEST_F(TransportTest, HandshakesAsAcceptSeesThem) {
 
 // No handshake time-out given: a silent peer is dropped after 2 s.
 TEST_F(TransportTest, DefaultHandshakeTimeOut) {
-  int port = listen();
-  std::thread debugger([&] {
-    Peer peer(port);
-    peer.receive(1);
-  });
+  Peer peer(listen());
+  std::thread debugger([&] { peer.receive(1); });
   testing::internal::CaptureStderr();
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(transport()->Accept(2500, 0), JDWPTRANSPORT_ERROR_IO_ERROR);
@@ -325,11 +346,8 @@ TEST_F(TransportTest, TimeOutsAre64Bit) {
   EXPECT_GE(millisSince(start), 300);
   EXPECT_EQ(accepted, JDWPTRANSPORT_ERROR_IO_ERROR);
 
-  int port = listen();
-  std::thread debugger([&] {
-    Peer peer(port);
-    peer.receive(1);  // silent until the transport closes the connection
-  });
+  Peer peer(listen());  // connected through the backlog, silent until the transport closes it
+  std::thread debugger([&] { peer.receive(1); });
   start = std::chrono::steady_clock::now();
   std::thread closer([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));

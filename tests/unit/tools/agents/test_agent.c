@@ -111,6 +111,16 @@ static void JNICALL onThreadEnd(jvmtiEnv* env, JNIEnv* jni, jthread thread) {
 
 /* ---- The other events ----------------------------------------------------------------------- */
 
+/* The tags ObjectFree reported, in the order it did. */
+static jlong freedTags[4];
+static int freedCount;
+
+static void JNICALL onObjectFree(jvmtiEnv* env, jlong tag) {
+  (void)env;
+  if (freedCount < 4) freedTags[freedCount] = tag;
+  freedCount++;
+}
+
 static void JNICALL onVMStart(jvmtiEnv* env, JNIEnv* jni) {
   (void)env;
   (void)jni;
@@ -363,6 +373,7 @@ static void enable(jvmtiEvent event) {
 static void setCallbacks(void) {
   jvmtiEventCallbacks callbacks;
   memset(&callbacks, 0, sizeof callbacks);
+  callbacks.ObjectFree = onObjectFree;
   callbacks.VMStart = onVMStart;
   callbacks.VMInit = onVMInit;
   callbacks.VMDeath = onVMDeath;
@@ -796,8 +807,13 @@ JNIEXPORT void JNICALL Java_JvmtiProgram_tagGone(JNIEnv* jni, jclass cls, jlong 
   if (brief) return;
   (void)jni;
   (void)cls;
+  jvmtiError enabled =
+      (*jvmti)->SetEventNotificationMode(jvmti, JVMTI_ENABLE, JVMTI_EVENT_OBJECT_FREE, NULL);
   record("collect: %d", (int)(*jvmti)->ForceGarbageCollection(jvmti));
   recordTagged("the dropped object's tag", 1, &tag);
+  (*jvmti)->SetEventNotificationMode(jvmti, JVMTI_DISABLE, JVMTI_EVENT_OBJECT_FREE, NULL);
+  record("ObjectFree enabled: %d, freed tags: %d, the first %lld", (int)enabled, freedCount,
+         (long long)(freedCount > 0 ? freedTags[0] : 0));
 }
 
 static jlong markerClassTag = 77;
