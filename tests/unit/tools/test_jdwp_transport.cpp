@@ -261,6 +261,22 @@ TEST_F(TransportTest, ListensOnLoopbackByDefault) {
   EXPECT_EQ(transport()->StartListening("0", &actual), JDWPTRANSPORT_ERROR_ILLEGAL_STATE);
   EXPECT_EQ(transport()->StopListening(), JDWPTRANSPORT_ERROR_NONE);
   EXPECT_EQ(liveEntries(TARVOSA_RESOURCE_SOCKET), 0);
+
+  // A port that another socket listens on: bind fails and leaves no socket behind.
+  int other = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in at = {};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(other, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+  ASSERT_EQ(::listen(other, 1), 0);
+  socklen_t size = sizeof at;
+  getsockname(other, reinterpret_cast<sockaddr*>(&at), &size);
+  std::string taken = "127.0.0.1:" + std::to_string(ntohs(at.sin_port));
+  EXPECT_EQ(transport()->StartListening(taken.c_str(), &actual), JDWPTRANSPORT_ERROR_IO_ERROR);
+  EXPECT_EQ(lastError().substr(0, 13), "bind failed: ");
+  EXPECT_EQ(liveEntries(TARVOSA_RESOURCE_SOCKET), 0);
+  EXPECT_EQ(transport()->StopListening(), JDWPTRANSPORT_ERROR_ILLEGAL_STATE);
+  close(other);
 }
 
 // What the peer does after connecting, and what Accept makes of it.
