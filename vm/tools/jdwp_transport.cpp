@@ -2,11 +2,12 @@
 // interruptible sockets. One listening socket and one connection; the agent's threads call the
 // slots concurrently (one in Accept or ReadPacket, others in WritePacket, Close or StopListening).
 //
-// Use counts: a socket's creator holds an implicit use (count 0 right after creation); every slot
-// that works on a socket acquires it under the lock and releases it when done. StopListening and
-// Close give up the creator's use and interrupt the socket, which ends a blocked accept or
-// receive at once; whoever drops the last use (count -1) removes the socket, so no thread ever
-// sees its socket closed under it. Blocking calls run outside the lock.
+// Uses: a socket is open from its creation until StopListening or Close gives it up; while it is
+// open, every slot that works on it acquires a use under the lock and releases it when done.
+// Giving up interrupts the socket, which ends a blocked accept, receive or send at once, and
+// refuses new uses; the socket is removed when it is given up and no use is left, by whoever
+// comes last, so no thread ever sees its socket closed under it. A second give-up finds nothing
+// open. Blocking calls run outside the lock.
 //
 // The last error message is kept per thread: a thread reads the message of its own failure, and
 // no thread frees a message another is reading.
@@ -43,18 +44,23 @@ constexpr int32_t IO_TEXT_BYTES = 255;
 constexpr int32_t LAST_ERROR_BYTES = 512;
 #define TRANSPORT_SITE "socketTransport"
 
+// The listening socket or the connection, changed under the transport lock.
+struct TarvosaTransportSocket {
+  int32_t handle;  // -1: none
+  int32_t open;    // not given up yet
+  int32_t uses;    // slots working on it
+};
+
 struct TarvosaSocketTransport {
   int32_t loaded;
-  int32_t listenSocket;  // -1: none
-  int32_t connectionSocket;
-  int32_t listenUses;
-  int32_t connectionUses;
+  TarvosaTransportSocket listening;
+  TarvosaTransportSocket connection;
   jdwpTransportCallback callbacks;
-  pthread_mutex_t lock;  // the sockets and their use counts
+  pthread_mutex_t lock;
 };
 
 static TarvosaSocketTransport transport = {
-    0, -1, -1, 0, 0, {NULL, NULL}, PTHREAD_MUTEX_INITIALIZER};
+    0, {-1, 0, 0}, {-1, 0, 0}, {NULL, NULL}, PTHREAD_MUTEX_INITIALIZER};
 // This thread's last error; empty when it has none.
 static thread_local char lastError[LAST_ERROR_BYTES];
 
@@ -104,58 +110,63 @@ static void removeSocket(int32_t handle) {
   tarvosaResources_removeNoCt(handle, TARVOSA_RESOURCE_SOCKET);
 }
 
-static int32_t acquire(int32_t* socket, int32_t* uses) {
+// The open socket with a use taken, -1 (and no use) when there is none.
+static int32_t acquire(TarvosaTransportSocket* socket) {
   lock();
-  (*uses)++;
-  int32_t handle = *socket;
+  int32_t handle = socket->open ? socket->handle : -1;
+  if (handle != -1) socket->uses++;
   unlock();
   return handle;
 }
 
-// Drops a use; the last one removes the socket.
-static void release(int32_t* socket, int32_t* uses) {
+// Drops a use that acquire gave; the last one of a socket given up removes it.
+static void release(TarvosaTransportSocket* socket) {
   lock();
   int32_t handle = -1;
-  if (--*uses == -1 && *socket != -1) {
-    handle = *socket;
-    *socket = -1;
+  if (--socket->uses == 0 && !socket->open) {
+    handle = socket->handle;
+    socket->handle = -1;
   }
   unlock();
   if (handle != -1) removeSocket(handle);
 }
 
-// Gives up the creator's use: a socket in use is interrupted and removed by its last user, an
-// idle one at once. 201 when there is no socket and that is an error.
-static jdwpTransportError giveUp(int32_t* socket, int32_t* uses, bool noneIsError) {
+// Gives up an open socket: one in use is interrupted and removed by its last user, an idle one
+// at once. 201 when nothing is open and that is an error.
+static jdwpTransportError giveUp(TarvosaTransportSocket* socket, bool noneIsError) {
   lock();
-  int32_t handle = *socket;
+  int32_t handle = socket->open ? socket->handle : -1;
   if (handle == -1) {
     unlock();
     return noneIsError ? fail(JDWPTRANSPORT_ERROR_ILLEGAL_STATE, "connection not open")
                        : JDWPTRANSPORT_ERROR_NONE;
   }
-  bool inUse = *uses > 0;
-  if (inUse) {
-    (*uses)--;
-  } else {
-    *socket = -1;
-    *uses = 0;
+  socket->open = 0;
+  if (socket->uses > 0) {
+    // Under the lock: the last user cannot remove the socket (and its number be reused) first.
+    int32_t interrupted = tarvosaResourcesSocket_interrupt(handle);
+    unlock();
+    return interrupted ? JDWPTRANSPORT_ERROR_NONE
+                       : fail(JDWPTRANSPORT_ERROR_IO_ERROR, "close failed");
   }
+  socket->handle = -1;
   unlock();
-  int32_t ok = tarvosaResourcesSocket_interrupt(handle);
-  if (!inUse) {
-    removeSocket(handle);
-    ok = 1;  // the removal closes it whatever the interrupt found
-  }
-  return ok ? JDWPTRANSPORT_ERROR_NONE : fail(JDWPTRANSPORT_ERROR_IO_ERROR, "close failed");
+  removeSocket(handle);  // closes it
+  return JDWPTRANSPORT_ERROR_NONE;
 }
 
-// Publishes a new socket with its creator's use.
-static void install(int32_t* socket, int32_t* uses, int32_t handle) {
+// Publishes a new socket, open and unused. 0 while the place still holds one (open, or given
+// up with a use left): the caller keeps the new socket then.
+static int32_t install(TarvosaTransportSocket* socket, int32_t handle) {
   lock();
-  *socket = handle;
-  *uses = 0;
+  int32_t free = socket->handle == -1;
+  if (free) {
+    socket->handle = handle;
+    socket->open = 1;
+    socket->uses = 0;
+  }
   unlock();
+  return free;
 }
 
 static jdwpTransportError setSocketOptions(int32_t handle) {
@@ -316,7 +327,7 @@ static jdwpTransportError JNICALL socketStartListening(jdwpTransportEnv*, const 
   jdwpTransportError error = tarvosaJDWP_parseAddress(
       address == NULL || address[0] == '\0' ? "0" : address, LOOPBACK_HOST, &bound);
   if (error != JDWPTRANSPORT_ERROR_NONE) return error;
-  if (transport.listenSocket != -1)
+  if (__atomic_load_n(&transport.listening.handle, __ATOMIC_ACQUIRE) != -1)
     return fail(JDWPTRANSPORT_ERROR_ILLEGAL_STATE, "already listening");
   int32_t handle = createSocket();
   if (handle < 0) return fail(JDWPTRANSPORT_ERROR_IO_ERROR, "socket creation failed");
@@ -333,21 +344,23 @@ static jdwpTransportError JNICALL socketStartListening(jdwpTransportEnv*, const 
   char* copy = error == JDWPTRANSPORT_ERROR_NONE ? copyString(port) : NULL;
   if (error == JDWPTRANSPORT_ERROR_NONE && copy == NULL)
     error = fail(JDWPTRANSPORT_ERROR_OUT_OF_MEMORY, "out of memory");
+  if (error == JDWPTRANSPORT_ERROR_NONE && !install(&transport.listening, handle))
+    error = fail(JDWPTRANSPORT_ERROR_ILLEGAL_STATE, "already listening");
   if (error != JDWPTRANSPORT_ERROR_NONE) {
+    if (copy != NULL) transport.callbacks.free(copy);
     removeSocket(handle);
     return error;
   }
-  install(&transport.listenSocket, &transport.listenUses, handle);
   *actualAddress = copy;
   return JDWPTRANSPORT_ERROR_NONE;
 }
 
 static jdwpTransportError JNICALL socketStopListening(jdwpTransportEnv*) {
-  return giveUp(&transport.listenSocket, &transport.listenUses, true);
+  return giveUp(&transport.listening, true);
 }
 
 static jdwpTransportError JNICALL socketClose(jdwpTransportEnv*) {
-  return giveUp(&transport.connectionSocket, &transport.connectionUses, false);
+  return giveUp(&transport.connection, false);
 }
 
 static jdwpTransportError JNICALL socketAccept(jdwpTransportEnv* env, jlong acceptTimeout,
@@ -369,25 +382,30 @@ static jdwpTransportError JNICALL socketAccept(jdwpTransportEnv* env, jlong acce
       tarvosaOS_setNativeLastError(TARVOSA_SOCKET_ERROR_TIMED_OUT, NULL);
       return fail(JDWPTRANSPORT_ERROR_IO_ERROR, timedOut);
     }
-    int32_t server = acquire(&transport.listenSocket, &transport.listenUses);
+    int32_t server = acquire(&transport.listening);
     if (server == -1) {
-      release(&transport.listenSocket, &transport.listenUses);
       tarvosaOS_setNativeLastError(TARVOSA_SOCKET_ERROR_CLOSED, NULL);
       return fail(JDWPTRANSPORT_ERROR_IO_ERROR, "socket closed");
     }
     int32_t accepted = -1;
     int32_t ok = tarvosaResourcesSocket_accept(NULL, server, &accepted, wait);
-    release(&transport.listenSocket, &transport.listenUses);
+    release(&transport.listening);
     if (!ok) {
       bool late = attempt > 0 && tarvosaOS_getNativeLastError() == TARVOSA_SOCKET_ERROR_TIMED_OUT;
       return fail(JDWPTRANSPORT_ERROR_IO_ERROR, late ? timedOut : "accept failed");
     }
-    install(&transport.connectionSocket, &transport.connectionUses, accepted);
-    int32_t connection = acquire(&transport.connectionSocket, &transport.connectionUses);
-    jdwpTransportError error = connection == -1
-                                   ? fail(JDWPTRANSPORT_ERROR_IO_ERROR, "socket closed")
-                                   : handshake(connection, handshakeTimeout);
-    release(&transport.connectionSocket, &transport.connectionUses);
+    if (!install(&transport.connection, accepted)) {
+      removeSocket(accepted);
+      return fail(JDWPTRANSPORT_ERROR_ILLEGAL_STATE, "already connected");
+    }
+    int32_t connection = acquire(&transport.connection);
+    jdwpTransportError error;
+    if (connection == -1) {
+      error = fail(JDWPTRANSPORT_ERROR_IO_ERROR, "socket closed");
+    } else {
+      error = handshake(connection, handshakeTimeout);
+      release(&transport.connection);
+    }
     if (error == JDWPTRANSPORT_ERROR_NONE) return error;
     tarvosaPrint_stderr(NULL, "Debugger failed to attach: %s\n", lastError);
     socketClose(env);
@@ -401,14 +419,20 @@ static jdwpTransportError JNICALL socketAttach(jdwpTransportEnv* env, const char
   TarvosaSocketAddress peer;
   jdwpTransportError error = tarvosaJDWP_parseAddress(address, LOOPBACK_HOST, &peer);
   if (error != JDWPTRANSPORT_ERROR_NONE) return error;
-  if (transport.connectionSocket != -1)
+  if (__atomic_load_n(&transport.connection.handle, __ATOMIC_ACQUIRE) != -1)
     return fail(JDWPTRANSPORT_ERROR_ILLEGAL_STATE, "already connected");
   int32_t handle = createSocket();
   if (handle < 0) return fail(JDWPTRANSPORT_ERROR_IO_ERROR, "unable to create socket");
-  install(&transport.connectionSocket, &transport.connectionUses, handle);
-  int32_t connection = acquire(&transport.connectionSocket, &transport.connectionUses);
-  error = connection == -1 ? fail(JDWPTRANSPORT_ERROR_IO_ERROR, "socket closed")
-                           : setSocketOptions(connection);
+  if (!install(&transport.connection, handle)) {
+    removeSocket(handle);
+    return fail(JDWPTRANSPORT_ERROR_ILLEGAL_STATE, "already connected");
+  }
+  int32_t connection = acquire(&transport.connection);
+  if (connection == -1) {
+    tarvosaOS_setNativeLastError(TARVOSA_SOCKET_ERROR_CLOSED, NULL);
+    return fail(JDWPTRANSPORT_ERROR_IO_ERROR, "socket closed");
+  }
+  error = setSocketOptions(connection);
   if (error == JDWPTRANSPORT_ERROR_NONE &&
       !tarvosaResourcesSocket_connect(NULL, connection, &peer, socketTimeout(attachTimeout))) {
     bool timedOut = tarvosaOS_getNativeLastError() == TARVOSA_SOCKET_ERROR_TIMED_OUT;
@@ -416,7 +440,7 @@ static jdwpTransportError JNICALL socketAttach(jdwpTransportEnv* env, const char
                                           : fail(JDWPTRANSPORT_ERROR_IO_ERROR, "connect failed");
   }
   if (error == JDWPTRANSPORT_ERROR_NONE) error = handshake(connection, handshakeTimeout);
-  release(&transport.connectionSocket, &transport.connectionUses);
+  release(&transport.connection);
   // A failed attach leaves no connection behind: IsOpen answers false.
   if (error != JDWPTRANSPORT_ERROR_NONE) {
     char kept[LAST_ERROR_BYTES];
@@ -428,7 +452,10 @@ static jdwpTransportError JNICALL socketAttach(jdwpTransportEnv* env, const char
 }
 
 static jboolean JNICALL socketIsOpen(jdwpTransportEnv*) {
-  return __atomic_load_n(&transport.connectionSocket, __ATOMIC_ACQUIRE) >= 0 ? JNI_TRUE : JNI_FALSE;
+  lock();
+  bool open = transport.connection.open && transport.connection.handle != -1;
+  unlock();
+  return open ? JNI_TRUE : JNI_FALSE;
 }
 
 // A failed or short read of a header or data field.
@@ -488,17 +515,14 @@ static jdwpTransportError readPacket(int32_t handle, jdwpPacket* packet) {
 }
 
 static jdwpTransportError JNICALL socketReadPacket(jdwpTransportEnv*, jdwpPacket* packet) {
-  int32_t handle = acquire(&transport.connectionSocket, &transport.connectionUses);
-  jdwpTransportError error;
+  if (packet == NULL) return fail(JDWPTRANSPORT_ERROR_ILLEGAL_ARGUMENT, "packet is null");
+  int32_t handle = acquire(&transport.connection);
   if (handle == -1) {
     tarvosaOS_setNativeLastError(TARVOSA_SOCKET_ERROR_CLOSED, NULL);
-    error = fail(JDWPTRANSPORT_ERROR_IO_ERROR, "socket closed");
-  } else if (packet == NULL) {
-    error = fail(JDWPTRANSPORT_ERROR_ILLEGAL_ARGUMENT, "packet is null");
-  } else {
-    error = readPacket(handle, packet);
+    return fail(JDWPTRANSPORT_ERROR_IO_ERROR, "socket closed");
   }
-  release(&transport.connectionSocket, &transport.connectionUses);
+  jdwpTransportError error = readPacket(handle, packet);
+  release(&transport.connection);
   return error;
 }
 
@@ -522,17 +546,17 @@ static jdwpTransportError JNICALL socketWritePacket(jdwpTransportEnv*, const jdw
   }
   jint inline_ = dataBytes < INLINE_DATA_BYTES ? dataBytes : INLINE_DATA_BYTES;
   if (inline_ > 0) memcpy(buffer + HEADER_BYTES, packet->type.cmd.data, inline_);
-  int32_t handle = acquire(&transport.connectionSocket, &transport.connectionUses);
-  jdwpTransportError error = JDWPTRANSPORT_ERROR_NONE;
+  int32_t handle = acquire(&transport.connection);
   if (handle == -1) {
     tarvosaOS_setNativeLastError(TARVOSA_SOCKET_ERROR_CLOSED, NULL);
-    error = fail(JDWPTRANSPORT_ERROR_IO_ERROR, "socket closed");
-  } else if (!sendAll(handle, buffer, HEADER_BYTES + inline_) ||
-             (dataBytes > inline_ &&
-              !sendAll(handle, packet->type.cmd.data + inline_, dataBytes - inline_))) {
-    error = fail(JDWPTRANSPORT_ERROR_IO_ERROR, "send failed");
+    return fail(JDWPTRANSPORT_ERROR_IO_ERROR, "socket closed");
   }
-  release(&transport.connectionSocket, &transport.connectionUses);
+  jdwpTransportError error = JDWPTRANSPORT_ERROR_NONE;
+  if (!sendAll(handle, buffer, HEADER_BYTES + inline_) ||
+      (dataBytes > inline_ &&
+       !sendAll(handle, packet->type.cmd.data + inline_, dataBytes - inline_)))
+    error = fail(JDWPTRANSPORT_ERROR_IO_ERROR, "send failed");
+  release(&transport.connection);
   return error;
 }
 

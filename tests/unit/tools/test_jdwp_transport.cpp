@@ -416,6 +416,32 @@ TEST_F(TransportTest, GivingUpWakesBlockedSlots) {
   EXPECT_EQ(lastError().substr(0, 13), "socket closed");
 }
 
+// The agent may close twice while its reader is still blocked (the command loop's close, then
+// the exit's): the second Close must not remove the socket under the reader, and no slot starts
+// on a socket that is being closed.
+TEST_F(TransportTest, SecondCloseWhileReading) {
+  for (int round = 0; round < 10; round++) {
+    auto peer = connected();
+    jdwpTransportError read = JDWPTRANSPORT_ERROR_NONE;
+    std::thread reader([&] {
+      jdwpPacket packet;
+      read = transport()->ReadPacket(&packet);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the reader is waiting, mostly
+    EXPECT_EQ(transport()->Close(), JDWPTRANSPORT_ERROR_NONE);
+    EXPECT_FALSE(transport()->IsOpen()) << round;
+    EXPECT_EQ(transport()->Close(), JDWPTRANSPORT_ERROR_NONE);
+    jdwpPacket out = {};
+    out.type.cmd.len = 11;
+    EXPECT_EQ(transport()->WritePacket(&out), JDWPTRANSPORT_ERROR_IO_ERROR) << round;
+    EXPECT_EQ(lastError().substr(0, 13), "socket closed") << round;
+    reader.join();
+    EXPECT_EQ(read, JDWPTRANSPORT_ERROR_IO_ERROR) << round;
+    EXPECT_EQ(transport()->StopListening(), JDWPTRANSPORT_ERROR_NONE);
+    EXPECT_EQ(liveEntries(TARVOSA_RESOURCE_SOCKET), 0) << round;
+  }
+}
+
 TEST_F(TransportTest, PacketsBothWays) {
   auto peer = connected();
   ASSERT_TRUE(transport()->IsOpen());
