@@ -269,11 +269,12 @@ jdwpTransportError tarvosaJDWP_parseAddress(const char* text, uint32_t defaultHo
 
 // ---- Handshake --------------------------------------------------------------------------------
 
-// Received bytes for a message: printable ASCII as it is, anything else as \xNN.
+// Received bytes for a message: printable ASCII as it is, anything else as \xNN. A byte whose
+// four characters and the NUL no longer fit in out is left off.
 static void printable(const char* bytes, int32_t count, char* out, size_t size) {
   size_t used = 0;
   out[0] = '\0';
-  for (int32_t i = 0; i < count && used + 5 < size; i++) {
+  for (int32_t i = 0; i < count && used + 4 < size; i++) {
     unsigned char c = static_cast<unsigned char>(bytes[i]);
     int n = c >= 0x20 && c < 0x7F && c != '\\' ? snprintf(out + used, size - used, "%c", c)
                                                : snprintf(out + used, size - used, "\\x%02x", c);

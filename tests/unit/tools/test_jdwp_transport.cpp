@@ -100,6 +100,12 @@ std::string commandBytes(uint32_t length, uint32_t id, const std::string& data) 
   return bigEndian(length, 4) + bigEndian(id, 4) + '\0' + '\x01' + '\x07' + data;
 }
 
+std::string repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; i++) out += text;
+  return out;
+}
+
 std::string pattern(size_t count) {
   std::string data(count, '\0');
   for (size_t i = 0; i < count; i++) data[i] = static_cast<char>(i * 7 + 3);
@@ -296,6 +302,11 @@ TEST_F(TransportTest, HandshakesAsAcceptSeesThem) {
        "timeout waiting for debugger to connect: ",
        "Debugger failed to attach: handshake failed - received >JDWP-HANDSHAK\\x01< - excepted "
        ">JDWP-Handshake<\n",
+       300},
+      {"binary", std::string(14, '\xff'), false, 300, 5000, JDWPTRANSPORT_ERROR_IO_ERROR,
+       "timeout waiting for debugger to connect: ",
+       "Debugger failed to attach: handshake failed - received >" + repeated("\\xff", 14) +
+           "< - excepted >JDWP-Handshake<\n",
        300},
       {"silent", "", false, 300, 100, JDWPTRANSPORT_ERROR_IO_ERROR,
        "timeout waiting for debugger to connect: ",
