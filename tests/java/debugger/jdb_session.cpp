@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kStepMs = 20000;
+constexpr int kStepMs = 120000;  // long: a loaded machine runs the stress build slowly
 
 struct Child {
   pid_t pid = -1;

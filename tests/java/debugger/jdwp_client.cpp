@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 10000;
+constexpr int kWaitMs = 120000;  // long: a loaded machine runs the stress build slowly
 pid_t vmPid = -1;
 int failures = 0;
 

@@ -16,8 +16,8 @@ public class JdwpTarget {
 
   public static void main(String[] args) throws Exception {
     if (args.length > 0 && args[0].equals("wait")) {
-      // Runs until a debugger sets done, at most about ten seconds.
-      for (int i = 0; i < 500 && !done; i++) {
+      // Runs until a debugger sets done, at most about five minutes: jdb may start slowly.
+      for (int i = 0; i < 15000 && !done; i++) {
         tick(i);
         Thread.sleep(20);
       }

@@ -376,7 +376,11 @@ TEST_F(TransportTest, TimeOutsAre64Bit) {
   Peer peer(listen());  // connected through the backlog, silent until the transport closes it
   std::thread debugger([&] { peer.receive(1); });
   start = std::chrono::steady_clock::now();
+  // Closed once Accept has taken the connection: a Close before that would find nothing open.
   std::thread closer([&] {
+    for (int i = 0; i < 60000 && !transport()->IsOpen(); i++) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     transport()->Close();
   });
