@@ -2023,7 +2023,8 @@ void tarvosaInterpreter_executeBreakpoint(TarvosaThreadContext* ct) {
     return;
   }
   // A callback may clear the breakpoint or redefine its class, which frees the record: its
-  // opcode and environments are taken before the first one runs.
+  // opcode and environments are taken before the first one runs. The opcode stays the one this
+  // frame's code had there (a redefined method's frame keeps the old code).
   int32_t replaced = record->replacedOpcode;
   void* environments[TARVOSA_JVMTI_MAX_ENVIRONMENTS];
   int32_t n = 0;

@@ -111,6 +111,16 @@ static void JNICALL onThreadEnd(jvmtiEnv* env, JNIEnv* jni, jthread thread) {
 
 /* ---- The other events ----------------------------------------------------------------------- */
 
+/* The tags ObjectFree reported, in the order it did. */
+static jlong freedTags[4];
+static int freedCount;
+
+static void JNICALL onObjectFree(jvmtiEnv* env, jlong tag) {
+  (void)env;
+  if (freedCount < 4) freedTags[freedCount] = tag;
+  freedCount++;
+}
+
 static void JNICALL onVMStart(jvmtiEnv* env, JNIEnv* jni) {
   (void)env;
   (void)jni;
@@ -363,6 +373,7 @@ static void enable(jvmtiEvent event) {
 static void setCallbacks(void) {
   jvmtiEventCallbacks callbacks;
   memset(&callbacks, 0, sizeof callbacks);
+  callbacks.ObjectFree = onObjectFree;
   callbacks.VMStart = onVMStart;
   callbacks.VMInit = onVMInit;
   callbacks.VMDeath = onVMDeath;
@@ -598,11 +609,13 @@ static const struct {
     {JVMTI_ENABLE, 90, NO_THREAD, JVMTI_ERROR_INVALID_EVENT_TYPE},
     {JVMTI_ENABLE, JVMTI_EVENT_RESOURCE_EXHAUSTED, NO_THREAD, JVMTI_ERROR_NOT_AVAILABLE},
     {JVMTI_ENABLE, JVMTI_EVENT_CLASS_FILE_LOAD_HOOK, NO_THREAD, JVMTI_ERROR_NOT_AVAILABLE},
-    {JVMTI_ENABLE, JVMTI_EVENT_GARBAGE_COLLECTION_START, NO_THREAD, JVMTI_ERROR_NOT_AVAILABLE},
+    {JVMTI_ENABLE, JVMTI_EVENT_GARBAGE_COLLECTION_START, NO_THREAD, JVMTI_ERROR_NONE},
+    {JVMTI_DISABLE, JVMTI_EVENT_GARBAGE_COLLECTION_START, NO_THREAD, JVMTI_ERROR_NONE},
     {JVMTI_ENABLE, JVMTI_EVENT_DATA_DUMP_REQUEST, NO_THREAD, JVMTI_ERROR_NOT_AVAILABLE},
     {JVMTI_DISABLE, JVMTI_EVENT_CLASS_FILE_LOAD_HOOK, NO_THREAD, JVMTI_ERROR_NONE},
     {JVMTI_ENABLE, JVMTI_EVENT_FIELD_ACCESS, NO_THREAD, JVMTI_ERROR_MUST_POSSESS_CAPABILITY},
-    {JVMTI_ENABLE, JVMTI_EVENT_OBJECT_FREE, NO_THREAD, JVMTI_ERROR_MUST_POSSESS_CAPABILITY},
+    {JVMTI_ENABLE, JVMTI_EVENT_OBJECT_FREE, NO_THREAD, JVMTI_ERROR_NONE},
+    {JVMTI_DISABLE, JVMTI_EVENT_OBJECT_FREE, NO_THREAD, JVMTI_ERROR_NONE},
     {JVMTI_ENABLE, JVMTI_EVENT_VM_OBJECT_ALLOC, NO_THREAD, JVMTI_ERROR_MUST_POSSESS_CAPABILITY},
     {JVMTI_ENABLE, JVMTI_EVENT_COMPILED_METHOD_LOAD, CURRENT, JVMTI_ERROR_ILLEGAL_ARGUMENT},
     {JVMTI_ENABLE, JVMTI_EVENT_COMPILED_METHOD_LOAD, NO_THREAD,
@@ -794,8 +807,13 @@ JNIEXPORT void JNICALL Java_JvmtiProgram_tagGone(JNIEnv* jni, jclass cls, jlong 
   if (brief) return;
   (void)jni;
   (void)cls;
+  jvmtiError enabled =
+      (*jvmti)->SetEventNotificationMode(jvmti, JVMTI_ENABLE, JVMTI_EVENT_OBJECT_FREE, NULL);
   record("collect: %d", (int)(*jvmti)->ForceGarbageCollection(jvmti));
   recordTagged("the dropped object's tag", 1, &tag);
+  (*jvmti)->SetEventNotificationMode(jvmti, JVMTI_DISABLE, JVMTI_EVENT_OBJECT_FREE, NULL);
+  record("ObjectFree enabled: %d, freed tags: %d, the first %lld", (int)enabled, freedCount,
+         (long long)(freedCount > 0 ? freedTags[0] : 0));
 }
 
 static jlong markerClassTag = 77;
