@@ -395,21 +395,24 @@ static jdwpTransportError JNICALL socketAccept(jdwpTransportEnv* env, jlong acce
       bool late = attempt > 0 && tarvosaOS_getNativeLastError() == TARVOSA_SOCKET_ERROR_TIMED_OUT;
       return fail(JDWPTRANSPORT_ERROR_IO_ERROR, late ? timedOut : "accept failed");
     }
-    if (!install(&transport.connection, accepted)) {
-      removeSocket(accepted);
-      return fail(JDWPTRANSPORT_ERROR_ILLEGAL_STATE, "already connected");
-    }
-    int32_t connection = acquire(&transport.connection);
+    bool installed = install(&transport.connection, accepted);
     jdwpTransportError error;
-    if (connection == -1) {
-      error = fail(JDWPTRANSPORT_ERROR_IO_ERROR, "socket closed");
+    if (!installed) {
+      // The previous connection is still open or being closed: this peer is turned away.
+      removeSocket(accepted);
+      error = fail(JDWPTRANSPORT_ERROR_ILLEGAL_STATE, "already connected");
     } else {
-      error = handshake(connection, handshakeTimeout);
-      release(&transport.connection);
+      int32_t connection = acquire(&transport.connection);
+      if (connection == -1) {
+        error = fail(JDWPTRANSPORT_ERROR_IO_ERROR, "socket closed");
+      } else {
+        error = handshake(connection, handshakeTimeout);
+        release(&transport.connection);
+      }
     }
     if (error == JDWPTRANSPORT_ERROR_NONE) return error;
     tarvosaPrint_stderr(NULL, "Debugger failed to attach: %s\n", lastError);
-    socketClose(env);
+    if (installed) socketClose(env);
   }
 }
 

@@ -457,6 +457,27 @@ TEST_F(TransportTest, SecondCloseWhileReading) {
   }
 }
 
+// A peer that comes while a connection is open is turned away; the open connection stays.
+TEST_F(TransportTest, SecondPeerWhileConnected) {
+  auto first = connected();
+  EXPECT_EQ(transport()->StopListening(), JDWPTRANSPORT_ERROR_NONE);
+  Peer second(listen());
+  ASSERT_GE(second.fd, 0);
+  second.send(kHandshake);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(transport()->Accept(300, 1000), JDWPTRANSPORT_ERROR_IO_ERROR);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Debugger failed to attach: already connected\n");
+  EXPECT_EQ(second.receive(1), "") << "closed without the handshake's answer";
+  ASSERT_TRUE(transport()->IsOpen());
+  std::thread sender([&] { first->send(commandBytes(11, 3, "")); });
+  jdwpPacket in;
+  EXPECT_EQ(transport()->ReadPacket(&in), JDWPTRANSPORT_ERROR_NONE);
+  sender.join();
+  EXPECT_EQ(in.type.cmd.id, 3);
+  EXPECT_EQ(liveEntries(TARVOSA_RESOURCE_SOCKET), 2) << "the listening socket and the connection";
+}
+
 TEST_F(TransportTest, PacketsBothWays) {
   auto peer = connected();
   ASSERT_TRUE(transport()->IsOpen());
