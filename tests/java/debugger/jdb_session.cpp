@@ -5,8 +5,11 @@
 //                   exceptions and the program's end;
 //   attach-running: the VM runs (suspend=n) and jdb attaches to it;
 //   jdb-listens:    jdb listens and the VM connects to it (server=n); jdb's exit lets the
-//                   program run to its end.
-// Usage: jdb_session MODE JDB VM CLASSPATH. Prints the transcript; exit 0 when every answer came.
+//                   program run to its end;
+//   redefine:       jdb stops HotSwapTarget after its warm calls, replaces the class with the
+//                   class file NEW (another body of greeting) and the next call runs it.
+// Usage: jdb_session MODE JDB VM CLASSPATH [NEW]. Prints the transcript; exit 0 when every answer
+// came.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -145,8 +148,8 @@ const char kListening[] = "Listening for transport dt_socket at address: ";
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    fprintf(stderr, "usage: jdb_session MODE JDB VM CLASSPATH\n");
+  if (argc != 5 && argc != 6) {
+    fprintf(stderr, "usage: jdb_session MODE JDB VM CLASSPATH [NEW]\n");
     return 2;
   }
   setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -212,6 +215,22 @@ int main(int argc, char** argv) {
         {"exit", {}},
     });
     vmOutput = "result 82 total 89\ncaught caught\n";
+  } else if (mode == "redefine" && argc == 6) {
+    vm = start({vmPath, "-agentlib:jdwp=transport=dt_socket,server=y,suspend=y,address=127.0.0.1:0",
+                "-cp", classpath, "HotSwapTarget"},
+               false);
+    int port = portAfter(&vm, kListening);
+    jdb = start({jdbPath, "-attach", "127.0.0.1:" + std::to_string(port)}, true);
+    std::string redefine = std::string("redefine HotSwapTarget ") + argv[5];
+    run({
+        {nullptr, {"VM Started:", "main[1] "}},
+        {"stop in HotSwapTarget.pause", {"Set breakpoint HotSwapTarget.pause"}},
+        {"run", {"Breakpoint hit: \"thread=main\", HotSwapTarget.pause()", "main[1] "}},
+        {redefine.c_str(), {"main[1] "}},
+        {"print HotSwapTarget.calls", {"HotSwapTarget.calls = 3", "main[1] "}},
+        {"cont", {"The application exited"}},
+    });
+    vmOutput = "old greeting 3!\nnew greeting 13!!\n";
   } else {
     fprintf(stderr, "unknown mode %s\n", mode.c_str());
     return 2;

@@ -45,6 +45,24 @@ public class JvmtiRedefineProgram {
         RedefOrig.midway = null;
     }
 
+    static String warmCalls(RedefWarm w, RedefGreeter g) {
+        return w.text() + ", " + g.greet();
+    }
+
+    /* Call sites used many times, then their callee's class redefined: the next calls run the
+     * new bodies with their own constants. */
+    static void warmSites() {
+        RedefWarm w = new RedefWarm();
+        String last = null;
+        for (int i = 0; i < 2000; i++) {
+            last = warmCalls(w, w);
+        }
+        log("warm sites: " + last);
+        log("warm sites redefined: "
+            + redefine(new Class<?>[] {RedefWarm.class}, new String[] {"RedefWarN"}));
+        log("warm sites after: " + warmCalls(w, w) + "; " + w.text() + ", " + w.greet());
+    }
+
     public static void main(String[] args) {
         show("before");
         breakAtStart(RedefOrig.class, "message", "()Ljava/lang/String;", "RedefBody");
@@ -71,5 +89,6 @@ public class JvmtiRedefineProgram {
             + StrictMath.cbrt(27.0) + ", max " + StrictMath.max(3, 4) + ", floor "
             + StrictMath.floor(-1.5));
         pools(RedefOrig.class);
+        warmSites();
     }
 }

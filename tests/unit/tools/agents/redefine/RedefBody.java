@@ -47,3 +47,17 @@ class RedefPaiX {
     static void more() {
     }
 }
+
+/* RedefWarm's new bodies: other constants and the other static field. */
+class RedefWarN implements RedefGreeter {
+    static int base = 1;
+    static int other = 100;
+
+    public String greet() {
+        return "hot greet " + other;
+    }
+
+    String text() {
+        return "hot text " + other;
+    }
+}

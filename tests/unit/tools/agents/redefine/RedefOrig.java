@@ -30,3 +30,22 @@ class RedefPair {
         return "pair one";
     }
 }
+
+/* Called through an interface and virtually from warm call sites; each body reads a string
+ * constant and a static field. */
+interface RedefGreeter {
+    String greet();
+}
+
+class RedefWarm implements RedefGreeter {
+    static int base = 1;
+    static int other = 100;
+
+    public String greet() {
+        return "warm greet " + base;
+    }
+
+    String text() {
+        return "warm text " + base;
+    }
+}
