@@ -287,12 +287,17 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 32; i++) flags += capabilities.u1() ? '1' : '0';
   printf("     CapabilitiesNew %s\n", flags.c_str());
 
-  // Features the VM does not offer answer NOT_IMPLEMENTED (99): here the constant pool.
+  // The constant pool in class-file form: its count and entries, compute's name among them.
   Writer ofType;
   ofType.u8(classId);
   uint16_t error = 0;
-  command(2, 18, ofType, &error);
-  check(error == 99, "ReferenceType.ConstantPool answers NOT_IMPLEMENTED");
+  Reader pool = command(2, 18, ofType, &error);
+  uint32_t poolCount = error == 0 ? pool.u4() : 0;
+  std::string poolBytes;
+  for (uint32_t n = error == 0 ? pool.u4() : 0; n > 0; n--)
+    poolBytes += static_cast<char>(pool.u1());
+  check(error == 0 && poolCount > 1 && poolBytes.find("compute") != std::string::npos,
+        "ReferenceType.ConstantPool: entries that name compute");
 
   // compute's method ID and the code index of line 8 (its first statement).
   Writer ofClass;
