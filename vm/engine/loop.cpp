@@ -295,13 +295,21 @@ static void notePlainCall(TarvosaThreadContext* ct, PoolEntry* e, TarvosaObject 
 struct ResolutionTable {
   PoolEntry entries[RESOLUTION_TABLE_SIZE];
   uint64_t generation;  // shifted into place
-  int32_t cycle;
+  uint32_t epoch;       // the collector's epoch its entries are from (collectorEpoch)
 };
 static_assert(sizeof(ResolutionTable) <= sizeof(TarvosaVMData::resolutionTable));
 static_assert(alignof(ResolutionTable) <= alignof(TarvosaVMData));
 
 static inline ResolutionTable* resolutionTable(TarvosaVMData* vm) {
   return reinterpret_cast<ResolutionTable*>(vm->resolutionTable);
+}
+
+// Changes as a sweep starts and as a cycle starts. The sweep frees what the marking left, and
+// its freed blocks are reused at once, also by a pool or class at the address of a freed one:
+// an entry from before the sweep could match it. What entries made during the sweep name was
+// reachable, hence marked (or new) and kept by that sweep.
+static inline uint32_t collectorEpoch(const TarvosaHeap* heap) {
+  return static_cast<uint32_t>(heap->cycleCount) * 2 + (heap->phase == GC_PHASE_SWEEP ? 1 : 0);
 }
 
 // A new generation: no entry's key matches any more. Every 32768 drops the keys are cleared,
@@ -320,8 +328,8 @@ enum Selection { SELECT_SPECIAL, SELECT_VIRTUAL, SELECT_INTERFACE };
 
 // The loop's view of the table for the current pool. A resolved constant-pool entry keeps its
 // member and a constant never changes, so an entry stays true as long as its pool lives and its
-// class keeps its code. A pool is freed only by a collector cycle, which drops the whole table
-// (also freeing receiver classes that entries name, which nothing else keeps), and a class
+// class keeps its code. A pool is freed only by a sweep, whose start drops the whole table
+// (which also frees receiver classes that entries name, which nothing else keeps), and a class
 // changes its code only through tarvosaInterpreter_dropResolutions. The pool of the frame the
 // loop runs is alive: one that a call-out leaves in place (a callee of the same class, the
 // caller, a handler's frame) was alive all through the call, so an equal pool after a call-out is
@@ -349,13 +357,13 @@ struct PoolCache {
         caller(0),
         callerLocals(0) {}
 
-  // After a call-out: the tool switches, the collector's cycle or the table's generation may
+  // After a call-out: the tool switches, the collector's epoch or the table's generation may
   // have changed.
-  void reload(TarvosaObject current, int32_t toolHooks, int32_t gcCycle) {
+  void reload(TarvosaObject current, int32_t toolHooks, uint32_t gcEpoch) {
     hooks = toolHooks;
     caller = 0;
-    if (__builtin_expect(gcCycle != table->cycle, 0)) {
-      table->cycle = gcCycle;
+    if (__builtin_expect(gcEpoch != table->epoch, 0)) {
+      table->epoch = gcEpoch;
       dropEntries(table);
     }
     setPool(current);
@@ -802,7 +810,7 @@ __attribute__((always_inline)) static inline bool leavePlain(TarvosaThreadContex
 #define SAVE() (ct->callMark = static_cast<int32_t>(pc), ct->stackTop = static_cast<int32_t>(sp))
 #define LOAD()                                                                 \
   (pc = ct->callMark, sp = ct->stackTop, lb = ct->localsBase, code = Code(ct), \
-   pool.reload(ct->cpool, toolHooks(ct, vm), heap->cycleCount),                \
+   pool.reload(ct->cpool, toolHooks(ct, vm), collectorEpoch(heap)),            \
    watch = pool.hooks != 0 ? &alwaysAttention : &ct->state)
 // LOAD after a plain call or return, which leave the tool switches as they were.
 #define LOAD_FRAME()                                                           \
