@@ -209,13 +209,18 @@ static inline TarvosaObject quickField(TarvosaThreadContext* ct, int32_t hooks, 
   }
 }
 
-// Entries of the pool cache: a power of two, enough for the fields and constants one loop body
-// touches.
-constexpr int32_t POOL_CACHE_SIZE = 64;
-// A cached entry's key: the pool's generation in the high half, its constant-pool index (below
-// 65536) in the low half. Generation 0 is no pool's.
-constexpr int32_t POOL_GENERATION_SHIFT = 16;
-constexpr uint32_t POOL_GENERATIONS = 1u << 16;
+// The lasting resolution table: entries of every pool by (pool, constant-pool index), direct
+// mapped, a power of two.
+constexpr int32_t RESOLUTION_TABLE_SIZE = 2048;
+constexpr int32_t RESOLUTION_TABLE_BITS = __builtin_ctz(RESOLUTION_TABLE_SIZE);
+static_assert(RESOLUTION_TABLE_SIZE == 1 << RESOLUTION_TABLE_BITS);
+// An entry's key: the constant-pool index (below 65536) in bits 0-15, the pool's word in bits
+// 16-47, the table's generation in bits 48-62, and bit 63 for entries made while a tool hook was
+// on, which only such lookups see. 0 is no entry's key.
+constexpr int32_t KEY_POOL_SHIFT = 16;
+constexpr int32_t KEY_GENERATION_SHIFT = 48;
+constexpr uint64_t KEY_GENERATION_MASK = 0x7fffull << KEY_GENERATION_SHIFT;
+constexpr uint64_t KEY_TOOL_BIT = 1ull << 63;
 
 // Kinds of cached entries: an instance field of one word, of a word pair or of a reference, a
 // long or double constant, and a static method of an initialised class. The field kinds come
@@ -226,11 +231,20 @@ enum PoolEntryKind : uint32_t {
   ENTRY_REF,
   ENTRY_CONSTANT2,
   ENTRY_STATIC_METHOD,
-  ENTRY_INSTANCE_METHOD
+  ENTRY_INSTANCE_METHOD,
+  // A resolved and linked class (checkcast, instanceof, ldc, new, anewarray), an interned string
+  // constant, an int or float constant, and a static field of an initialised class of one word,
+  // a word pair or a reference.
+  ENTRY_CLASS,
+  ENTRY_STRING,
+  ENTRY_CONSTANT1,
+  ENTRY_STATIC_WORD,
+  ENTRY_STATIC_PAIR,
+  ENTRY_STATIC_REF
 };
 
 struct PoolEntry {
-  uint32_t key;
+  uint64_t key;
   uint32_t kind;
   TarvosaWord a;  // a field's object word (the low word of a pair), a constant's low word, a method
   TarvosaWord b;  // a constant's high word; a method's argument slots and max locals (PlainCall)
@@ -239,7 +253,8 @@ struct PoolEntry {
   uint16_t handlers;      // whether the method has exception handlers
   uint16_t intrinsic;     // a static method that the loop computes in place (TarvosaIntrinsic)
   // An instance method's last receiver class and the method selected for it, which the code
-  // fields describe; a static method's target is the method.
+  // fields describe; a static method's target is the method. A class entry's last object class
+  // that passed its type check, and b non-zero once new may allocate it without initialising.
   TarvosaWord receiverClass;
   TarvosaWord target;
 };
@@ -274,52 +289,103 @@ static void notePlainCall(TarvosaThreadContext* ct, PoolEntry* e, TarvosaObject 
   e->code = code;
 }
 
-// Quick fields and long or double constants of the current pool, by constant-pool index. A
-// resolved entry keeps its member and a constant never changes, so entries stay true while the
-// frames run with the same pool. The pool of the frame the loop runs is alive: one that a call-out
-// leaves in place (a callee of the same class, the caller, a handler's frame) was alive all through
-// the call, so an equal pool after a call-out is the same pool. Another pool, or a tool hook on,
-// starts a new generation, which no entry's key holds.
+// The table with its generation and the collector cycle its entries are from. It lies in the VM
+// record and serves every thread: one thread at a time runs Java code (the VM has one CPU), and
+// a thread meets the entries again only after the loop's LOAD, which sees every drop.
+struct ResolutionTable {
+  PoolEntry entries[RESOLUTION_TABLE_SIZE];
+  uint64_t generation;  // shifted into place
+  uint32_t epoch;       // the collector's epoch its entries are from (collectorEpoch)
+};
+static_assert(sizeof(ResolutionTable) <= sizeof(TarvosaVMData::resolutionTable));
+static_assert(alignof(ResolutionTable) <= alignof(TarvosaVMData));
+
+static inline ResolutionTable* resolutionTable(TarvosaVMData* vm) {
+  return reinterpret_cast<ResolutionTable*>(vm->resolutionTable);
+}
+
+// Changes as a sweep starts and as a cycle starts. The sweep frees what the marking left, and
+// its freed blocks are reused at once, also by a pool or class at the address of a freed one:
+// an entry from before the sweep could match it. What entries made during the sweep name was
+// reachable, hence marked (or new) and kept by that sweep.
+static inline uint32_t collectorEpoch(const TarvosaHeap* heap) {
+  return static_cast<uint32_t>(heap->cycleCount) * 2 + (heap->phase == GC_PHASE_SWEEP ? 1 : 0);
+}
+
+// A new generation: no entry's key matches any more. Every 32768 drops the keys are cleared,
+// since those of a former round of generations could match again.
+static void dropEntries(ResolutionTable* t) {
+  t->generation += 1ull << KEY_GENERATION_SHIFT;
+  if ((t->generation & KEY_GENERATION_MASK) != 0) return;
+  for (PoolEntry& e : t->entries) e.key = 0;
+  t->generation = 1ull << KEY_GENERATION_SHIFT;
+}
+
+void tarvosaInterpreter_dropResolutions(TarvosaVMData* vm) { dropEntries(resolutionTable(vm)); }
+
+// How an invoke selects the method it calls for its receiver.
+enum Selection { SELECT_SPECIAL, SELECT_VIRTUAL, SELECT_INTERFACE };
+
+// The loop's view of the table for the current pool. A resolved constant-pool entry keeps its
+// member and a constant never changes, so an entry stays true as long as its pool lives and its
+// class keeps its code. A pool is freed only by a sweep, whose start drops the whole table
+// (which also frees receiver classes that entries name, which nothing else keeps), and a class
+// changes its code only through tarvosaInterpreter_dropResolutions. The pool of the frame the
+// loop runs is alive: one that a call-out leaves in place (a callee of the same class, the
+// caller, a handler's frame) was alive all through the call, so an equal pool after a call-out is
+// the same pool.
 struct PoolCache {
-  PoolEntry entries[POOL_CACHE_SIZE];
+  ResolutionTable* table;
+  PoolEntry* entries;
   TarvosaObject pool;
-  uint32_t generation;  // shifted into place
-  int32_t hooks;        // the tool switches when the loop last read them
+  uint64_t poolKey;  // the key of the pool's index 0
+  uint32_t base;     // the table index of the pool's index 0
+  int32_t hooks;     // the tool switches when the loop last read them
   // The max locals of the method that last made a plain call: its frame's locals base comes back
   // from it on the return, not from the method's code. Forgotten at every call-out, after which
   // the method could be another.
   TarvosaWord caller;
   int32_t callerLocals;
-  int32_t cycle;  // the collector cycle that the entries' receiver classes are from
 
-  // After a call-out. A collector cycle may have freed a receiver class that an entry names.
-  void reload(TarvosaObject current, int32_t toolHooks, int32_t gcCycle) {
+  explicit PoolCache(TarvosaVMData* vm)
+      : table(resolutionTable(vm)),
+        entries(table->entries),
+        pool(NULL),
+        poolKey(0),
+        base(0),
+        hooks(0),
+        caller(0),
+        callerLocals(0) {}
+
+  // After a call-out: the tool switches, the collector's epoch or the table's generation may
+  // have changed.
+  void reload(TarvosaObject current, int32_t toolHooks, uint32_t gcEpoch) {
     hooks = toolHooks;
     caller = 0;
-    if (__builtin_expect(hooks == 0 && gcCycle == cycle, 1)) {
-      switchTo(current);
-    } else {
-      cycle = gcCycle;
-      newGeneration(current);
+    if (__builtin_expect(gcEpoch != table->epoch, 0)) {
+      table->epoch = gcEpoch;
+      dropEntries(table);
     }
+    setPool(current);
   }
 
-  // After a plain call or return, with no tool hook on.
+  // After a plain call or return, which leave the switches and the table as they were.
   void switchTo(TarvosaObject current) {
-    if (__builtin_expect(current != pool, 0)) newGeneration(current);
+    if (__builtin_expect(current != pool, 0)) setPool(current);
   }
 
-  void newGeneration(TarvosaObject current) {
+  void setPool(TarvosaObject current) {
+    constexpr uint32_t kGoldenRatio = 0x9E3779B1u;
+    TarvosaWord word = tarvosaGC_toWord(current);
     pool = current;
-    generation += 1u << POOL_GENERATION_SHIFT;
-    if (generation != 0) return;
-    // Keys of a former round of generations could match again.
-    for (PoolEntry& e : entries) e.key = 0;
-    generation = 1u << POOL_GENERATION_SHIFT;
+    poolKey = table->generation | (uint64_t{word} << KEY_POOL_SHIFT) | (hooks ? KEY_TOOL_BIT : 0);
+    base = (word * kGoldenRatio) >> (32 - RESOLUTION_TABLE_BITS);
   }
 
-  PoolEntry* at(int32_t cpIndex) { return &entries[cpIndex & (POOL_CACHE_SIZE - 1)]; }
-  uint32_t key(int32_t cpIndex) const { return generation | static_cast<uint32_t>(cpIndex); }
+  PoolEntry* at(int32_t cpIndex) {
+    return &entries[(base + static_cast<uint32_t>(cpIndex)) & (RESOLUTION_TABLE_SIZE - 1)];
+  }
+  uint64_t key(int32_t cpIndex) const { return poolKey | static_cast<uint32_t>(cpIndex); }
 
   // The entry of quick field cpIndex, NULL for the handler.
   const PoolEntry* field(TarvosaThreadContext* ct, int32_t cpIndex) {
@@ -360,11 +426,11 @@ struct PoolCache {
   }
 
   // The entry of the instance method that resolved entry cpIndex names, its receiver present,
-  // with the method that virtual selection gives for the receiver's class (special: the method
-  // itself); NULL for the handler: not resolved, a signature-polymorphic method, static, a null
-  // receiver or no method selected.
+  // with the method that selection gives for the receiver's class (special: the method itself);
+  // NULL for the handler: not resolved, a signature-polymorphic method, static, a null receiver
+  // or no method selected.
   const PoolEntry* instanceMethod(TarvosaThreadContext* ct, int32_t cpIndex, int32_t sp,
-                                  bool special) {
+                                  Selection selection) {
     PoolEntry* e = at(cpIndex);
     if (e->key != key(cpIndex)) {
       TarvosaWord* slot = wordAt(pool, cpIndex);
@@ -386,16 +452,84 @@ struct PoolCache {
     TarvosaObject receiver =
         tarvosaGC_toBlock(ct->stackBase[sp - static_cast<int32_t>(e->b & PLAIN_ARGS_MASK)]);
     if (receiver == NULL) return NULL;
-    if (special) return e->target == e->a ? e : NULL;
+    if (selection == SELECT_SPECIAL) return e->target == e->a ? e : NULL;
     TarvosaWord cls = tarvosaGC_toWord(tarvosaObject_class(receiver));
     if (__builtin_expect(cls == e->receiverClass, 1)) return e;
-    TarvosaObject target = tarvosaInterpreter_selectVirtual(ct, receiver, tarvosaGC_toBlock(e->a));
+    TarvosaObject method = tarvosaGC_toBlock(e->a);
+    TarvosaObject target = selection == SELECT_VIRTUAL
+                               ? tarvosaInterpreter_selectVirtual(ct, receiver, method)
+                               : tarvosaInterpreter_selectVirtualOrInterface(ct, receiver, method);
     if (target == NULL) return NULL;
     notePlainCall(ct, e, target);
     // Shaded, the class outlives this cycle, and the entries are dropped once it has passed.
     shadeWord(ct->heap, cls);
     e->receiverClass = cls;
     e->target = tarvosaGC_toWord(target);
+    return e;
+  }
+
+  // The entry of ldc's constant cpIndex: an int or float, or a class or string once the handler
+  // has resolved it (a class also linked); NULL for the handler. The pool keeps what the entry
+  // names.
+  PoolEntry* constant1(TarvosaThreadContext* ct, int32_t cpIndex) {
+    PoolEntry* e = at(cpIndex);
+    if (__builtin_expect(e->key == key(cpIndex), 1))
+      return e->kind >= ENTRY_CLASS && e->kind <= ENTRY_CONSTANT1 ? e : NULL;
+    return fillConstant1(ct, e, cpIndex);
+  }
+  __attribute__((noinline)) PoolEntry* fillConstant1(TarvosaThreadContext* ct, PoolEntry* e,
+                                                     int32_t cpIndex) {
+    int32_t tag = poolTag(pool, cpIndex);
+    TarvosaWord* slot = wordAt(pool, cpIndex);
+    if (tag == TARVOSA_CONSTANT_INTEGER || tag == TARVOSA_CONSTANT_FLOAT) {
+      e->kind = ENTRY_CONSTANT1;
+    } else if (!tarvosaGC_isRefWord(ct->heap, slot)) {
+      return NULL;
+    } else if (tag == TARVOSA_CONSTANT_STRING) {
+      e->kind = ENTRY_STRING;
+    } else if (tag == TARVOSA_CONSTANT_CLASS || tag == TARVOSA_CONSTANT_ROM_CLASS) {
+      if (tarvosaClass_state(tarvosaGC_toBlock(*slot)) < TARVOSA_CLASS_STATE_LOADED) return NULL;
+      e->kind = ENTRY_CLASS;
+      e->b = 0;
+      e->receiverClass = 0;
+    } else {
+      return NULL;
+    }
+    e->key = key(cpIndex);
+    e->a = *slot;
+    return e;
+  }
+
+  // The entry of the class that class constant cpIndex names, NULL for the handler.
+  PoolEntry* cls(TarvosaThreadContext* ct, int32_t cpIndex) {
+    PoolEntry* e = constant1(ct, cpIndex);
+    return e != NULL && e->kind == ENTRY_CLASS ? e : NULL;
+  }
+
+  // The entry of static field cpIndex of an initialised class (the state stays) once the
+  // handler has resolved it, with no tool hook on; NULL for the handler.
+  const PoolEntry* staticField(TarvosaThreadContext* ct, int32_t cpIndex) {
+    PoolEntry* e = at(cpIndex);
+    if (__builtin_expect(e->key == key(cpIndex), 1)) return e->kind >= ENTRY_STATIC_WORD ? e : NULL;
+    return fillStaticField(ct, e, cpIndex);
+  }
+  __attribute__((noinline)) const PoolEntry* fillStaticField(TarvosaThreadContext* ct, PoolEntry* e,
+                                                             int32_t cpIndex) {
+    if (hooks != 0) return NULL;
+    TarvosaWord* slot = wordAt(pool, cpIndex);
+    if (poolTag(pool, cpIndex) != TARVOSA_CONSTANT_FIELDREF || !tarvosaGC_isRefWord(ct->heap, slot))
+      return NULL;
+    TarvosaObject field = tarvosaGC_toBlock(*slot);
+    uint32_t flags = tarvosaClass_memberFlags(field);
+    if (!(flags & ACC_STATIC) ||
+        tarvosaClass_state(tarvosaClass_memberClass(field)) != TARVOSA_CLASS_STATE_INITIALIZED)
+      return NULL;
+    int32_t typeId = static_cast<int32_t>(flags >> TARVOSA_FIELD_TYPE_SHIFT);
+    e->key = key(cpIndex);
+    e->kind = typeId == TYPE_ID_REFERENCE                          ? ENTRY_STATIC_REF
+              : typeId == TYPE_ID_LONG || typeId == TYPE_ID_DOUBLE ? ENTRY_STATIC_PAIR
+                                                                   : ENTRY_STATIC_WORD;
+    e->a = *slot;
     return e;
   }
 
@@ -417,6 +551,46 @@ struct PoolCache {
     return e;
   }
 };
+
+// ---- Type checks --------------------------------------------------------------------------
+
+// Whether objects of the class in word objectClass pass the type check against class entry e:
+// the same class, the last class that passed, else the full test, whose yes is remembered.
+__attribute__((noinline)) static bool subtypeMiss(TarvosaThreadContext* ct, PoolEntry* e,
+                                                  TarvosaWord objectClass) {
+  if (!tarvosaClass_isSubtypeOf(ct, tarvosaGC_toBlock(objectClass), tarvosaGC_toBlock(e->a)))
+    return false;
+  // Shaded, the class outlives this cycle, and the entries are dropped once it has passed.
+  shadeWord(ct->heap, objectClass);
+  e->receiverClass = objectClass;
+  return true;
+}
+static inline bool passesCheck(TarvosaThreadContext* ct, PoolEntry* e, TarvosaObject object) {
+  TarvosaWord objectClass = tarvosaGC_toWord(tarvosaObject_class(object));
+  if (__builtin_expect(objectClass == e->a || objectClass == e->receiverClass, 1)) return true;
+  return subtypeMiss(ct, e, objectClass);
+}
+
+// The array class of class entry e's class when anewarray may allocate it at once (made and
+// linked), else NULL. The element class keeps it.
+static inline TarvosaObject readyArrayClass(const PoolEntry* e) {
+  TarvosaObject arrayClass = tarvosaClass_objectAt(tarvosaGC_toBlock(e->a), TARVOSA_CLASS_ARRAY_OF);
+  if (arrayClass == NULL || tarvosaClass_state(arrayClass) <= TARVOSA_CLASS_STATE_LOADED)
+    return NULL;
+  return arrayClass;
+}
+
+// Whether new may allocate an object of class entry e's class at once: initialised (the state
+// stays) and neither abstract nor an interface. Remembered once true.
+static inline bool readyToAllocate(PoolEntry* e) {
+  if (__builtin_expect(e->b != 0, 1)) return true;
+  TarvosaObject cls = tarvosaGC_toBlock(e->a);
+  if (tarvosaClass_state(cls) != TARVOSA_CLASS_STATE_INITIALIZED ||
+      (tarvosaClass_flags(cls) & (ACC_ABSTRACT | ACC_INTERFACE)))
+    return false;
+  e->b = 1;
+  return true;
+}
 
 // ---- Array elements -----------------------------------------------------------------------
 
@@ -547,16 +721,17 @@ static inline bool canEnterPlain(const TarvosaThreadContext* ct, const PoolEntry
 }
 
 // Enters the method of e, its arguments on top of the stack; the caller's pc and stack top are in
-// the thread context.
+// the thread context. linkFlags mark a call from a five-byte invoke.
 __attribute__((always_inline)) static inline void enterPlain(TarvosaThreadContext* ct,
-                                                             const PoolEntry* e) {
+                                                             const PoolEntry* e,
+                                                             uint32_t linkFlags) {
   TarvosaWord* s = ct->stackBase;
   TarvosaWord* m = ct->refMap;
   int32_t caller = ct->frameIndex;
   s[caller + TARVOSA_FRAME_SAVED_PC] = static_cast<TarvosaWord>(ct->callMark);
   int32_t locals = ct->stackTop - static_cast<int32_t>(e->b & PLAIN_ARGS_MASK);
   int32_t h = locals + static_cast<int32_t>(e->b >> PLAIN_LOCALS_SHIFT);
-  s[h + TARVOSA_FRAME_LINK] = static_cast<uint32_t>(caller) | TARVOSA_FRAME_INTERPRETED;
+  s[h + TARVOSA_FRAME_LINK] = static_cast<uint32_t>(caller) | TARVOSA_FRAME_INTERPRETED | linkFlags;
   s[h + TARVOSA_FRAME_SAVED_PC] = 0;
   shadeWord(ct->heap, e->target);
   s[h + TARVOSA_FRAME_METHOD] = m[h + TARVOSA_FRAME_METHOD] = e->target;
@@ -635,7 +810,7 @@ __attribute__((always_inline)) static inline bool leavePlain(TarvosaThreadContex
 #define SAVE() (ct->callMark = static_cast<int32_t>(pc), ct->stackTop = static_cast<int32_t>(sp))
 #define LOAD()                                                                 \
   (pc = ct->callMark, sp = ct->stackTop, lb = ct->localsBase, code = Code(ct), \
-   pool.reload(ct->cpool, toolHooks(ct, vm), heap->cycleCount),                \
+   pool.reload(ct->cpool, toolHooks(ct, vm), collectorEpoch(heap)),            \
    watch = pool.hooks != 0 ? &alwaysAttention : &ct->state)
 // LOAD after a plain call or return, which leave the tool switches as they were.
 #define LOAD_FRAME()                                                           \
@@ -799,18 +974,28 @@ __attribute__((always_inline)) static inline bool leavePlain(TarvosaThreadContex
     pc++;                                                                                         \
     NEXT;                                                                                         \
   } while (0)
-// Calls the target of e: in the loop when it is plain, else through the driver.
-#define PLAIN_CALL(e)                                                          \
-  do {                                                                         \
-    SAVE();                                                                    \
-    if (!canEnterPlain(ct, e, pool.hooks))                                     \
-      CALL(tarvosaInterpreter_invoke(ct, tarvosaGC_toBlock(e->target), 1, 0)); \
-    pool.caller = s[ct->frameIndex + TARVOSA_FRAME_METHOD];                    \
-    pool.callerLocals = static_cast<int32_t>(ct->frameIndex - lb);             \
-    enterPlain(ct, e);                                                         \
-    LOAD_FRAME();                                                              \
-    if (!Code::isForm(ct)) return;                                             \
-    NEXT;                                                                      \
+// Calls the target of e: in the loop when it is plain, else through the driver. longInvoke: the
+// call comes from a five-byte invoke.
+#define PLAIN_CALL(e, longInvoke)                                                       \
+  do {                                                                                  \
+    SAVE();                                                                             \
+    if (!canEnterPlain(ct, e, pool.hooks))                                              \
+      CALL(tarvosaInterpreter_invoke(ct, tarvosaGC_toBlock(e->target), 1, longInvoke)); \
+    pool.caller = s[ct->frameIndex + TARVOSA_FRAME_METHOD];                             \
+    pool.callerLocals = static_cast<int32_t>(ct->frameIndex - lb);                      \
+    enterPlain(ct, e, (longInvoke) ? TARVOSA_FRAME_LONG_INVOKE : 0);                    \
+    LOAD_FRAME();                                                                       \
+    if (!Code::isForm(ct)) return;                                                      \
+    NEXT;                                                                               \
+  } while (0)
+// ldc of constant index: an int or float, or a reference.
+#define LDC(index)                                                   \
+  do {                                                               \
+    const PoolEntry* e = pool.constant1(ct, index);                  \
+    if (e == NULL) CALL(tarvosaInterpreter_pushConstant(ct, index)); \
+    if (e->kind == ENTRY_CONSTANT1) PUSH(e->a);                      \
+    else PUSH_REF(e->a);                                             \
+    NEXT;                                                            \
   } while (0)
 #define NULL_CHECK(ref) \
   if ((ref) == NULL) THROW(tarvosaException_throwNullPointerExceptionNoMessage(ct))
@@ -908,7 +1093,7 @@ __attribute__((optimize("no-crossjumping"))) static void interpret(TarvosaThread
   static const int32_t alwaysAttention = 1;
   intptr_t pc, sp, lb;
   const volatile int32_t* watch;
-  PoolCache pool = {};
+  PoolCache pool(vm);
   Code code(ct);
   LOAD();
   if (kSingle) goto* table[opcode];
@@ -968,11 +1153,11 @@ op_sipush:
   NEXT;
 op_ldc : {
   int32_t index = static_cast<int32_t>(code.u1(pc++));
-  CALL(tarvosaInterpreter_pushConstant(ct, index));
+  LDC(index);
 }
 op_ldc_w : {
   OPERAND_U2(index);
-  CALL(tarvosaInterpreter_pushConstant(ct, index));
+  LDC(index);
 }
 op_ldc2_w : {
   OPERAND_U2(index);
@@ -1444,11 +1629,35 @@ op_return_ : {
 }
 op_getstatic : {
   OPERAND_U2(index);
-  CALL(tarvosaInterpreter_getstatic(ct, index));
+  const PoolEntry* e = pool.staticField(ct, index);
+  if (e == NULL || (e->kind == ENTRY_STATIC_REF && ct->noHeap))
+    CALL(tarvosaInterpreter_getstatic(ct, index));
+  TarvosaObject field = tarvosaGC_toBlock(e->a);
+  if (e->kind == ENTRY_STATIC_REF) {
+    PUSH_REF(tarvosaClass_wordAt(field, TARVOSA_FIELD_VALUE_HIGH));
+    NEXT;
+  }
+  PUSH(tarvosaClass_wordAt(field, TARVOSA_FIELD_VALUE));
+  if (e->kind == ENTRY_STATIC_PAIR) PUSH(tarvosaClass_wordAt(field, TARVOSA_FIELD_VALUE_HIGH));
+  NEXT;
 }
 op_putstatic : {
   OPERAND_U2(index);
-  CALL(tarvosaInterpreter_putstatic(ct, index));
+  const PoolEntry* e = pool.staticField(ct, index);
+  if (e == NULL) CALL(tarvosaInterpreter_putstatic(ct, index));
+  TarvosaObject field = tarvosaGC_toBlock(e->a);
+  if (e->kind == ENTRY_STATIC_REF) {
+    // A value of immortal or scoped memory needs the memory-area rule: the handler's.
+    TarvosaObject value = tarvosaGC_toBlock(s[sp - 1]);
+    if (value != NULL && tarvosaGC_areaIndexOf(value) != 0)
+      CALL(tarvosaInterpreter_putstatic(ct, index));
+    tarvosaGC_setRefField(ct, field, TARVOSA_FIELD_VALUE_HIGH, value);
+    m[--sp] = 0;
+    NEXT;
+  }
+  if (e->kind == ENTRY_STATIC_PAIR) tarvosaGC_setField(field, TARVOSA_FIELD_VALUE_HIGH, s[--sp]);
+  tarvosaGC_setField(field, TARVOSA_FIELD_VALUE, s[--sp]);
+  NEXT;
 }
 op_getfield : {
   int32_t index = u2(code, pc);
@@ -1520,16 +1729,16 @@ op_putfield : {
 op_invokevirtual : {
   OPERAND_U2(index);
   SAVE();
-  const PoolEntry* e = pool.instanceMethod(ct, index, static_cast<int32_t>(sp), false);
+  const PoolEntry* e = pool.instanceMethod(ct, index, static_cast<int32_t>(sp), SELECT_VIRTUAL);
   if (e == NULL) CALL(tarvosaInterpreter_invokevirtual(ct, index));
-  PLAIN_CALL(e);
+  PLAIN_CALL(e, 0);
 }
 op_invokespecial : {
   OPERAND_U2(index);
   SAVE();
-  const PoolEntry* e = pool.instanceMethod(ct, index, static_cast<int32_t>(sp), true);
+  const PoolEntry* e = pool.instanceMethod(ct, index, static_cast<int32_t>(sp), SELECT_SPECIAL);
   if (e == NULL) CALL(tarvosaInterpreter_invokespecial(ct, index));
-  PLAIN_CALL(e);
+  PLAIN_CALL(e, 0);
 }
 op_invokestatic : {
   OPERAND_U2(index);
@@ -1539,12 +1748,15 @@ op_invokestatic : {
     sp = runIntrinsic(e->intrinsic, s, sp);
     NEXT;
   }
-  PLAIN_CALL(e);
+  PLAIN_CALL(e, 0);
 }
 op_invokeinterface : {
   int32_t index = u2(code, pc);
   pc += 4;
-  CALL(tarvosaInterpreter_invokeinterface(ct, index));
+  SAVE();
+  const PoolEntry* e = pool.instanceMethod(ct, index, static_cast<int32_t>(sp), SELECT_INTERFACE);
+  if (e == NULL) CALL(tarvosaInterpreter_invokeinterface(ct, index));
+  PLAIN_CALL(e, 1);
 }
 op_invokedynamic : {
   int32_t index = u2(code, pc), site = u2(code, pc + 2);
@@ -1555,7 +1767,9 @@ op_invokedynamic : {
   // Objects.
 op_new_ : {
   OPERAND_U2(index);
-  CALL(tarvosaInterpreter_new(ct, index));
+  PoolEntry* e = pool.cls(ct, index);
+  if (e == NULL || !readyToAllocate(e)) CALL(tarvosaInterpreter_new(ct, index));
+  CALL(tarvosaInterpreter_newObject(ct, tarvosaGC_toBlock(e->a)));
 }
 op_newarray : {
   int32_t type = static_cast<int32_t>(code.u1(pc++));
@@ -1563,7 +1777,10 @@ op_newarray : {
 }
 op_anewarray : {
   OPERAND_U2(index);
-  CALL(tarvosaInterpreter_anewarray(ct, index));
+  const PoolEntry* e = pool.cls(ct, index);
+  TarvosaObject arrayClass = e != NULL ? readyArrayClass(e) : NULL;
+  if (arrayClass == NULL) CALL(tarvosaInterpreter_anewarray(ct, index));
+  CALL(tarvosaInterpreter_newArrayOf(ct, arrayClass));
 }
 op_multianewarray : {
   int32_t index = u2(code, pc), dimensions = static_cast<int32_t>(code.u1(pc + 2));
@@ -1572,11 +1789,24 @@ op_multianewarray : {
 }
 op_checkcast : {
   OPERAND_U2(index);
-  CALL(tarvosaInterpreter_checkcast(ct, index));
+  TarvosaObject object = tarvosaGC_toBlock(s[sp - 1]);
+  if (object == NULL) NEXT;
+  PoolEntry* e = pool.cls(ct, index);
+  if (e == NULL || !passesCheck(ct, e, object)) CALL(tarvosaInterpreter_checkcast(ct, index));
+  NEXT;
 }
 op_instanceof : {
   OPERAND_U2(index);
-  CALL(tarvosaInterpreter_instanceof(ct, index));
+  TarvosaObject object = tarvosaGC_toBlock(s[sp - 1]);
+  m[sp - 1] = 0;
+  if (object == NULL) NEXT;
+  PoolEntry* e = pool.cls(ct, index);
+  if (e == NULL) {
+    m[sp - 1] = s[sp - 1];
+    CALL(tarvosaInterpreter_instanceof(ct, index));
+  }
+  s[sp - 1] = passesCheck(ct, e, object) ? 1 : 0;
+  NEXT;
 }
 op_monitor:
   CALL(tarvosaInterpreter_monitorInstruction(ct, OPCODE()));
@@ -1779,6 +2009,7 @@ op_self_daload_arith:
 #undef ARITH_WITH
 #undef ARITH_STORE
 #undef PLAIN_CALL
+#undef LDC
 #undef NULL_CHECK
 #undef SELF_REF
 
@@ -1801,14 +2032,22 @@ void tarvosaInterpreter_executeBreakpoint(TarvosaThreadContext* ct) {
     tarvosaInterpreter_setPc(ct, at);
     return;
   }
+  // A callback may clear the breakpoint or redefine its class, which frees the record: its
+  // opcode and environments are taken before the first one runs. The opcode stays the one this
+  // frame's code had there (a redefined method's frame keeps the old code).
+  int32_t replaced = record->replacedOpcode;
+  void* environments[TARVOSA_JVMTI_MAX_ENVIRONMENTS];
+  int32_t n = 0;
+  for (TarvosaJvmtiBreakpointEnv* e = record->environments;
+       e != NULL && n < TARVOSA_JVMTI_MAX_ENVIRONMENTS; e = e->next)
+    environments[n++] = e->environment;
   if (tarvosaHooks_toolsActive(ct)) {
-    tarvosaHooks_tools.checkSingleStep(ct, record->replacedOpcode);
-    for (TarvosaJvmtiBreakpointEnv* e = record->environments; e != NULL; e = e->next)
-      tarvosaHooks_tools.breakpoint(ct, at, e->environment);
+    tarvosaHooks_tools.checkSingleStep(ct, replaced);
+    for (int32_t i = 0; i < n; i++) tarvosaHooks_tools.breakpoint(ct, at, environments[i]);
   }
   if (popFramePending(ct)) return;
   // A fused step runs its first instruction alone, as under a tool watching instructions.
-  int32_t opcode = static_cast<int32_t>(tarvosaBytecode_standIn(record->replacedOpcode));
+  int32_t opcode = static_cast<int32_t>(tarvosaBytecode_standIn(replaced));
   if (ct->codeBase != NULL) interpret<DirectCode, true>(ct, opcode);
   else interpret<TreeCode, true>(ct, opcode);
 }

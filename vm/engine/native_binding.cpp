@@ -130,8 +130,12 @@ static int32_t bindByName(TarvosaThreadContext* ct, TarvosaObject cls) {
   return tarvosaNative_bindClass(ct, cls, record);
 }
 
+// A class read while the boot loader already holds one of its name (the new bytes of a class
+// being redefined) is not bound: binding would point the VM's slots at a record that is dropped.
 int32_t tarvosaNative_bindBootClass(TarvosaThreadContext* ct, TarvosaObject cls) {
   if (!ct->vm->bindBootClassesAtRead || tarvosaClass_loader(cls) != NULL) return 0;
+  TarvosaObject loaded = tarvosaLoader_findLoadedClass(ct, NULL, tarvosaClass_name(cls));
+  if (loaded != NULL && loaded != cls) return 0;
   return bindByName(ct, cls);
 }
 

@@ -424,6 +424,10 @@ void tarvosaInterpreter_new(TarvosaThreadContext* ct, int32_t index) {
   TarvosaObject cls = tarvosaCPool_getLinkedClassOrThrow(ct, ct->cpool, index);
   if (tarvosaClass_flags(cls) & (ACC_ABSTRACT | ACC_INTERFACE)) throwInstantiationError(ct, cls);
   if (!ensureInitialized(ct, cls)) return;
+  tarvosaInterpreter_newObject(ct, cls);
+}
+
+void tarvosaInterpreter_newObject(TarvosaThreadContext* ct, TarvosaObject cls) {
   TarvosaObject object = tarvosaInterpreter_allocJavaObject(ct, cls);
   if (object == NULL) throwAllocationFailure(ct);
   tarvosaInterpreter_pushRef(ct, object);
@@ -442,6 +446,10 @@ void tarvosaInterpreter_anewarray(TarvosaThreadContext* ct, int32_t index) {
   TarvosaObject component = tarvosaCPool_getLinkedClassOrThrow(ct, ct->cpool, index);
   TarvosaObject arrayClass = tarvosaLoader_getArrayClass(ct, component);
   if (arrayClass == NULL) tarvosaException_throwOutOfMemoryError(ct);
+  tarvosaInterpreter_newArrayOf(ct, arrayClass);
+}
+
+void tarvosaInterpreter_newArrayOf(TarvosaThreadContext* ct, TarvosaObject arrayClass) {
   int32_t count = tarvosaInterpreter_checkArraySize(ct, tarvosaInterpreter_popInt(ct));
   tarvosaInterpreter_pushRef(ct, tarvosaInterpreter_newArray(ct, count, arrayClass));
 }

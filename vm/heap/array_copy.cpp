@@ -37,6 +37,17 @@ void tarvosaGC_setFieldRef(TarvosaThreadContext* ct, TarvosaObject obj, int32_t 
   tarvosaGC_storeRef(ct, word, ref);
 }
 
+void tarvosaGC_setFieldWord(TarvosaThreadContext* ct, TarvosaObject obj, int32_t index,
+                            TarvosaWord value) {
+  TarvosaWord* word = tarvosaGC_fieldAddress(obj, index);
+  if (tarvosaGC_isRefWord(ct->heap, word)) {
+    TarvosaBlockPlace at = tarvosaGC_blockPlace(ct->heap, word);
+    uint32_t bit = (tarvosaGC_toWord(word) >> 2) % TARVOSA_BLOCK_WORDS;
+    tarvosaGC_setRefByte(at, static_cast<uint8_t>(tarvosaGC_refByte(at) & ~(1u << bit)));
+  }
+  *word = value;
+}
+
 // ---- Cursors ------------------------------------------------------------------------------
 
 void tarvosaArray_cursorInit(TarvosaObject array, TarvosaArrayCursor* cursor, uint32_t startIndex,

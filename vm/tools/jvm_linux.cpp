@@ -13,7 +13,9 @@
 
 #include "tarvosa/array.h"
 #include "tarvosa/jni_internal.h"
+#include "tarvosa/resources.h"
 #include "tarvosa/types.h"
+#include "tarvosa/vm.h"
 
 // ---- Sockets --------------------------------------------------------------------------------
 
@@ -156,8 +158,56 @@ JNIEXPORT jstring JNICALL JVM_GetTemporaryDirectory(JNIEnv* env) {
   return env->NewStringUTF("/tmp");
 }
 
-// No agent runs in this VM, so it adds no properties of its own.
+// Joins the texts, each behind prefix, behind lead with single spaces, '/' of lead as '.' when
+// dots is set; a tracked block, NULL when it cannot be had.
+static char* joinTexts(const char* lead, const char* prefix, const char* const* texts,
+                       int32_t count, bool dots) {
+  size_t bytes = (lead != NULL ? strlen(lead) : 0) + 1;
+  for (int32_t i = 0; i < count; i++) bytes += strlen(prefix) + strlen(texts[i]) + 1;
+  char* out = static_cast<char*>(tarvosaResources_malloc(bytes, "agentProperties", __LINE__));
+  if (out == NULL) return NULL;
+  char* end = out;
+  *end = '\0';
+  if (lead != NULL) {
+    end = stpcpy(end, lead);
+    for (char* c = out; dots && c < end; c++) {
+      if (*c == '/') *c = '.';
+    }
+  }
+  for (int32_t i = 0; i < count; i++) {
+    if (end != out) *end++ = ' ';
+    end = stpcpy(stpcpy(end, prefix), texts[i]);
+  }
+  return out;
+}
+
+static void setAgentProperty(JNIEnv* env, jobject props, jmethodID set, const char* name,
+                             char* value) {
+  if (value == NULL || env->ExceptionCheck()) {
+    tarvosaResources_free(value);
+    return;
+  }
+  jstring key = env->NewStringUTF(name);
+  jstring text = key != NULL ? env->NewStringUTF(value) : NULL;
+  if (text != NULL) env->CallObjectMethod(props, set, key, text);
+  env->DeleteLocalRef(key);
+  env->DeleteLocalRef(text);
+  tarvosaResources_free(value);
+}
+
+// The properties tools read of a running VM: the command (main class or jar and main's
+// arguments), the VM's -D arguments, and no flags file.
 JNIEXPORT jobject JNICALL JVM_InitAgentProperties(JNIEnv* env, jobject agent_props) {
-  TARVOSA_UNUSED(env);
-  return agent_props;
+  TarvosaVMData* vm = reinterpret_cast<TarvosaThreadContext*>(env)->vm;
+  jclass type = env->GetObjectClass(agent_props);
+  jmethodID set = env->GetMethodID(type, "setProperty",
+                                   "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/Object;");
+  if (set == NULL) return NULL;
+  const char* command = vm->mainJar != NULL ? vm->mainJar : vm->mainClass;
+  setAgentProperty(env, agent_props, set, "sun.java.command",
+                   joinTexts(command, "", vm->javaArgs, vm->javaArgCount, vm->mainJar == NULL));
+  setAgentProperty(env, agent_props, set, "sun.jvm.args",
+                   joinTexts(NULL, "-D", vm->propertyDefines, vm->propertyDefineCount, false));
+  setAgentProperty(env, agent_props, set, "sun.jvm.flags", joinTexts("", "", NULL, 0, false));
+  return env->ExceptionCheck() ? NULL : agent_props;
 }

@@ -1008,6 +1008,29 @@ TEST_F(Calls, DeepRecursionEndsInStackOverflowErrorAndTheThreadRecovers) {
   EXPECT_EQ(ct->catchFrame, nullptr);
 }
 
+// A callee given other code in place, as class redefinition does, runs it from a call site the
+// loop has entered it from before, once the loop's resolutions are dropped.
+TEST_F(Calls, ACalleeGivenOtherCodeRunsItAtAWarmCallSiteOnceResolutionsAreDropped) {
+  ClassWriter w("gen/Swap");
+  uint16_t value = w.memberRef(10, "gen/Swap", "value", "()I");
+  // value: iconst_1; ireturn. caller: invokestatic value; ireturn.
+  w.method(kPublicStatic, "value", "()I").attributes.push_back(w.code(1, 0, {0x04, 0xac}));
+  w.method(kPublicStatic, "caller", "()I")
+      .attributes.push_back(w.code(1, 0, invokestatic(value) + Bytes{0xac}));
+  TarvosaObject cls = v.defineAndLink(w.bytes());
+  TarvosaObject caller = method(cls, "caller", "()I"), callee = method(cls, "value", "()I");
+  for (int i = 0; i < 3; i++) EXPECT_EQ(callInt(caller, {}), 1);
+  // value: iconst_2; ireturn, in a new array
+  TarvosaObject code = tarvosaAlloc_allocByteArray(ct, 2);
+  ASSERT_NE(code, nullptr);
+  tarvosaArray_setByte(code, 0, 0x05);
+  tarvosaArray_setByte(code, 1, 0xac);
+  tarvosaGC_setRefField(ct, callee, TARVOSA_METHOD_BYTECODE, code);
+  tarvosaInterpreter_dropResolutions(ct->vm);
+  EXPECT_EQ(callInt(caller, {}), 2);
+  EXPECT_EQ(callInt(caller, {}), 2);
+}
+
 TEST_F(Calls, AMethodWithHandlersCalledFromBytecodeRunsUnderANewCatchFrame) {
   ClassWriter w("gen/Try");
   uint16_t thrower = w.memberRef(10, "gen/Try", "thrower", "(Lcls/Fault;)I");

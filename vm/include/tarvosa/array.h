@@ -88,6 +88,10 @@ void tarvosaArray_setSlotRef(TarvosaThreadContext* ct, TarvosaObject array, int3
 // set.
 void tarvosaGC_setFieldRef(TarvosaThreadContext* ct, TarvosaObject obj, int32_t index,
                            TarvosaObject ref);
+// A plain value into word index of a plain object; a traced word stops being traced first, so the
+// value is never followed.
+void tarvosaGC_setFieldWord(TarvosaThreadContext* ct, TarvosaObject obj, int32_t index,
+                            TarvosaWord value);
 
 // ---- Segment-wise walks -------------------------------------------------------------------
 

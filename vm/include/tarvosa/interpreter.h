@@ -159,6 +159,14 @@ TarvosaObject tarvosaInterpreter_runAllocationHandler(TarvosaThreadContext* ct,
 void tarvosaInterpreter_new(TarvosaThreadContext* ct, int32_t index);
 void tarvosaInterpreter_newarray(TarvosaThreadContext* ct, int32_t typeCode);
 void tarvosaInterpreter_anewarray(TarvosaThreadContext* ct, int32_t index);
+// Forgets every resolution the loop keeps (the pools' members, classes and constants, call
+// targets per receiver class). Call it whenever a class's methods, code or constant pool change
+// in place (redefinition); pools freed by the collector are handled by the loop itself.
+void tarvosaInterpreter_dropResolutions(TarvosaVMData* vm);
+// new and anewarray once the class is known and ready: cls initialised and instantiable,
+// arrayClass linked.
+void tarvosaInterpreter_newObject(TarvosaThreadContext* ct, TarvosaObject cls);
+void tarvosaInterpreter_newArrayOf(TarvosaThreadContext* ct, TarvosaObject arrayClass);
 void tarvosaInterpreter_multianewarray(TarvosaThreadContext* ct, int32_t index, int32_t dimensions);
 void tarvosaInterpreter_arraylength(TarvosaThreadContext* ct);
 // The array element loads and stores (0x2e-0x35, 0x4f-0x56), by opcode.

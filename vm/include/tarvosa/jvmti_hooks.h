@@ -53,6 +53,9 @@ int32_t tarvosaJVMTI_loadAgents(TarvosaThreadContext* ct);
 int32_t tarvosaJVMTI_resolveJniIds(TarvosaThreadContext* ct);
 void tarvosaJVMTIevent_VMStart(TarvosaThreadContext* ct);
 
+// JVMTI environments the VM hands out at most.
+constexpr int32_t TARVOSA_JVMTI_MAX_ENVIRONMENTS = 10;
+
 // A breakpoint: the breakpoint opcode replaced replacedOpcode at location of method; every
 // environment that set it is in the list.
 struct TarvosaJvmtiBreakpointEnv {

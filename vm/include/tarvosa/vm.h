@@ -197,6 +197,8 @@ static_assert(TARVOSA_SLOT_BOOTSTRAP_METHOD_ERROR == 67);
 
 // Pairs in the memo of in-place methods; a power of two.
 constexpr int32_t TARVOSA_INTRINSIC_MEMO_SIZE = 512;
+// Bytes of the interpreter's resolution table: 2048 entries of 48 bytes and its counters.
+constexpr int32_t TARVOSA_RESOLUTION_TABLE_BYTES = 2048 * 48 + 16;
 
 struct TarvosaVMData {
   TarvosaWord slots[TARVOSA_VM_SLOT_COUNT];  // word 0: invocation interface; 2..: well-known
@@ -312,6 +314,9 @@ struct TarvosaVMData {
   // Static methods of image classes that the interpreter asked about computing in place
   // (engine/intrinsics.cpp): pairs of a method and its TarvosaIntrinsic, by a hash of the method.
   TarvosaWord intrinsicMemo[2 * TARVOSA_INTRINSIC_MEMO_SIZE];
+  // The interpreter's lasting resolution table (engine/loop.cpp), made empty by zeroing; its
+  // entries are dropped by tarvosaInterpreter_dropResolutions.
+  alignas(8) uint8_t resolutionTable[TARVOSA_RESOLUTION_TABLE_BYTES];
 
   // The builder's configuration, filled by the generated initialiser.
   TarvosaBuilderConfig config;

@@ -25,6 +25,11 @@ constexpr int32_t ON_UNLOAD_ARGUMENT_BYTES = 4;
 // Room for the VM's library path on the stack; a longer one is allocated.
 constexpr size_t LIBRARY_PATH_BYTES = 4096;
 
+// The linked-in debug agent's entries; NULL in a program linked without it.
+extern "C" jint JNICALL tarvosaJDWP_agentOnLoad(JavaVM* vm, char* options, void* reserved)
+    __attribute__((weak));
+extern "C" void JNICALL tarvosaJDWP_agentOnUnload(JavaVM* vm) __attribute__((weak));
+
 // ---- Recording -------------------------------------------------------------------------------
 
 static bool isBuiltInName(const char* name) {
@@ -71,6 +76,8 @@ int32_t tarvosaJVMTI_initAgentTable(TarvosaVMData* vm) {
   s->builtInLoaded = 0;
   s->agentCount = 0;
   s->environmentCount = 0;
+  s->builtInOnLoad = tarvosaJDWP_agentOnLoad;
+  s->builtInOnUnload = tarvosaJDWP_agentOnUnload;
   const char* option = vm->config.agentOptions;
   if (option == NULL) return TARVOSA_ERROR_NONE;
   return tarvosaJVMTI_addAgentOption(option, AGENT_LIB) ? TARVOSA_ERROR_NONE

@@ -512,6 +512,18 @@ static jvmtiError JNICALL GetMethodModifiers(jvmtiEnv* jenv, jmethodID id, jint*
 static jvmtiError JNICALL IsMethodNative(jvmtiEnv* jenv, jmethodID id, jboolean* result) {
   return methodQuery(jenv, id, result, methodNative, true);
 }
+static jvmtiError methodSynthetic(TarvosaThreadContext*, TarvosaObject method, jint* value) {
+  *value = (tarvosaClass_memberFlags(method) & ACC_SYNTHETIC) != 0;
+  return JVMTI_ERROR_NONE;
+}
+// The class reader keeps the synthetic mark as the access flag (the Synthetic attribute of old
+// class files sets nothing).
+static jvmtiError JNICALL IsMethodSynthetic(jvmtiEnv* jenv, jmethodID id, jboolean* result) {
+  TarvosaJvmtiEnv* env = tarvosaJVMTI_envOf(jenv);
+  if (env != NULL && !env->capabilities.can_get_synthetic_attribute)
+    return JVMTI_ERROR_MUST_POSSESS_CAPABILITY;
+  return methodQuery(jenv, id, result, methodSynthetic, true);
+}
 static jvmtiError JNICALL GetArgumentsSize(jvmtiEnv* jenv, jmethodID id, jint* size) {
   return methodQuery(jenv, id, size, methodArgumentsSize, false);
 }
@@ -749,6 +761,21 @@ static jvmtiError JNICALL GetFieldModifiers(jvmtiEnv* jenv, jclass klass, jfield
   return JVMTI_ERROR_NONE;
 }
 
+static jvmtiError JNICALL IsFieldSynthetic(jvmtiEnv* jenv, jclass klass, jfieldID id,
+                                           jboolean* result) {
+  TarvosaThreadContext* ct = NULL;
+  jvmtiError error = enterQuery(jenv, &ct, result, klass, JVMTI_ERROR_INVALID_CLASS);
+  if (error == JVMTI_ERROR_NONE && id == NULL) error = JVMTI_ERROR_INVALID_FIELDID;
+  if (error == JVMTI_ERROR_NONE)
+    error = tarvosaJVMTI_requireCapability(
+        tarvosaJVMTI_envOf(jenv)->capabilities.can_get_synthetic_attribute);
+  if (error != JVMTI_ERROR_NONE) return error;
+  tarvosaThread_leaveNative(ct);
+  *result = (tarvosaClass_memberFlags(fieldOf(id)) & ACC_SYNTHETIC) != 0 ? JNI_TRUE : JNI_FALSE;
+  tarvosaThread_enterNative(ct);
+  return JVMTI_ERROR_NONE;
+}
+
 static jvmtiError JNICALL GetFieldDeclaringClass(jvmtiEnv* jenv, jclass klass, jfieldID id,
                                                  jclass* declaring) {
   TarvosaThreadContext* ct = NULL;
@@ -789,6 +816,8 @@ void tarvosaJVMTI_fillClassFunctions(jvmtiInterface_1* t) {
   t->GetBytecodes = GetBytecodes;
   t->IsMethodNative = IsMethodNative;
   t->IsMethodObsolete = IsMethodObsolete;
+  t->IsMethodSynthetic = IsMethodSynthetic;
+  t->IsFieldSynthetic = IsFieldSynthetic;
   t->GetFieldName = GetFieldName;
   t->GetFieldDeclaringClass = GetFieldDeclaringClass;
   t->GetFieldModifiers = GetFieldModifiers;

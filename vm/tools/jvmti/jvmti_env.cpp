@@ -13,7 +13,7 @@ TarvosaJvmtiState tarvosaJVMTI_state;
 
 // ---- Capabilities ----------------------------------------------------------------------------
 
-// The 22 capabilities this VM can give; no environment may hold any other.
+// The 25 capabilities this VM can give; no environment may hold any other.
 static jvmtiCapabilities potentialCapabilities() {
   jvmtiCapabilities c;
   memset(&c, 0, sizeof c);
@@ -26,6 +26,7 @@ static jvmtiCapabilities potentialCapabilities() {
   c.can_get_source_file_name = 1;
   c.can_get_line_numbers = 1;
   c.can_get_source_debug_extension = 1;
+  c.can_get_synthetic_attribute = 1;
   c.can_access_local_variables = 1;
   c.can_maintain_original_method_order = 1;
   c.can_generate_single_step_events = 1;
@@ -39,6 +40,8 @@ static jvmtiCapabilities potentialCapabilities() {
   c.can_generate_monitor_events = 1;
   c.can_generate_garbage_collection_events = 1;
   c.can_get_owned_monitor_stack_depth_info = 1;
+  c.can_get_constant_pool = 1;
+  c.can_generate_object_free_events = 1;
   return c;
 }
 
@@ -243,16 +246,18 @@ static const EventRule* findRule(jint type) {
           [](jvmtiCapabilities* c) { c->can_generate_monitor_events = 1; }, true, true),
       // Its capabilities are optional and none is given; never posted.
       rule(JVMTI_EVENT_RESOURCE_EXHAUSTED, none, true, false),
-      // Collector cycles end inside allocations, where no callback may run: never posted.
+      // Collector cycles end inside allocations, where no callback may run: they may be enabled
+      // (the debug agent does so at start-up) but are not posted.
       rule(
           JVMTI_EVENT_GARBAGE_COLLECTION_START,
-          [](jvmtiCapabilities* c) { c->can_generate_garbage_collection_events = 1; }, true, false),
+          [](jvmtiCapabilities* c) { c->can_generate_garbage_collection_events = 1; }, true, true),
       rule(
           JVMTI_EVENT_GARBAGE_COLLECTION_FINISH,
-          [](jvmtiCapabilities* c) { c->can_generate_garbage_collection_events = 1; }, true, false),
+          [](jvmtiCapabilities* c) { c->can_generate_garbage_collection_events = 1; }, true, true),
+      // Posted when a tag table is purged of objects the collector freed (jvmti_tags.cpp).
       rule(
           JVMTI_EVENT_OBJECT_FREE,
-          [](jvmtiCapabilities* c) { c->can_generate_object_free_events = 1; }, true, false),
+          [](jvmtiCapabilities* c) { c->can_generate_object_free_events = 1; }, true, true),
       rule(
           JVMTI_EVENT_VM_OBJECT_ALLOC,
           [](jvmtiCapabilities* c) { c->can_generate_vm_object_alloc_events = 1; }, true, false),

@@ -37,7 +37,7 @@ struct EventData {
 static jint phase() { return __atomic_load_n(&tarvosaJVMTI_state.phase, __ATOMIC_ACQUIRE); }
 static void setPhase(jint p) { __atomic_store_n(&tarvosaJVMTI_state.phase, p, __ATOMIC_RELEASE); }
 
-static jmethodID methodId(TarvosaObject method) { return tarvosaJNI_methodToID(method); }
+static jmethodID methodId(TarvosaObject method) { return tarvosaJVMTI_frameMethodId(method); }
 
 // ---- Calling one environment (native state) --------------------------------------------------
 

@@ -108,7 +108,7 @@ static jvmtiError frameLocationOf(TarvosaThreadContext* ct, TarvosaObject,
   TarvosaObject method = NULL;
   tarvosaJVMTI_findFrame(ct, target, q->depth, &frame, &method, &q->location);
   if (method == NULL) return JVMTI_ERROR_NO_MORE_FRAMES;
-  q->method = tarvosaJNI_methodToID(method);
+  q->method = tarvosaJVMTI_frameMethodId(method);
   return JVMTI_ERROR_NONE;
 }
 
@@ -153,7 +153,7 @@ static jvmtiError fillTrace(TarvosaThreadContext* ct, TarvosaThreadContext* targ
     TarvosaObject method = NULL;
     jlocation location = -1;
     tarvosaJVMTI_findFrame(ct, target, depth, &frame, &method, &location);
-    q->frames[q->count].method = tarvosaJNI_methodToID(method);
+    q->frames[q->count].method = tarvosaJVMTI_frameMethodId(method);
     q->frames[q->count].location = location;
     q->count++;
   }
@@ -274,8 +274,8 @@ static jvmtiError requestFramePop(TarvosaThreadContext* ct, TarvosaObject thread
   tarvosaJVMTI_findFrame(ct, target, q->depth, &frame, &method, &location);
   if (method == NULL) return JVMTI_ERROR_NO_MORE_FRAMES;
   if (tarvosaClass_memberFlags(method) & OPAQUE_METHOD_FLAGS) return JVMTI_ERROR_OPAQUE_FRAME;
-  TarvosaJvmtiFramePopRequest wanted = {thread, total - q->depth, tarvosaJNI_methodToID(method),
-                                        q->env->framePops};
+  TarvosaJvmtiFramePopRequest wanted = {thread, total - q->depth,
+                                        tarvosaJVMTI_frameMethodId(method), q->env->framePops};
   for (TarvosaJvmtiFramePopRequest* r = q->env->framePops; r != NULL; r = r->next) {
     if (r->thread == wanted.thread && r->depth == wanted.depth && r->method == wanted.method)
       return JVMTI_ERROR_NONE;

@@ -5,6 +5,7 @@
 
 #include <jvmti.h>
 
+#include "tarvosa/class.h"
 #include "tarvosa/jni_internal.h"
 #include "tarvosa/jvmti_hooks.h"
 #include "tarvosa/object.h"
@@ -13,8 +14,8 @@
 // The version implemented, 1.2.1. GetEnv hands out environments for every 1.x version up to it.
 constexpr jint TARVOSA_JVMTI_VERSION = 0x30010201;
 constexpr jint TARVOSA_JVMTI_VERSION_LOWEST = 0x30010000;
-// Environment records are static, handed out in order and never reused; agents likewise.
-constexpr int32_t TARVOSA_JVMTI_MAX_ENVIRONMENTS = 10;
+// Environment records are static, handed out in order and never reused (at most
+// TARVOSA_JVMTI_MAX_ENVIRONMENTS, tarvosa/jvmti_hooks.h); agents likewise.
 constexpr int32_t TARVOSA_JVMTI_MAX_AGENTS = 10;
 // Allocation tag of everything the tool interface takes from the tracked native heap.
 #define TARVOSA_JVMTI_TAG "JVMTI"
@@ -272,6 +273,8 @@ void tarvosaJVMTI_fillPropertyFunctions(jvmtiInterface_1* t);
 void tarvosaJVMTI_fillClassFunctions(jvmtiInterface_1* t);
 void tarvosaJVMTI_fillFrameFunctions(jvmtiInterface_1* t);
 void tarvosaJVMTI_fillBreakpointFunctions(jvmtiInterface_1* t);
+void tarvosaJVMTI_fillRedefineFunctions(jvmtiInterface_1* t);
+void tarvosaJVMTI_fillConstantPoolFunctions(jvmtiInterface_1* t);
 
 // ---- Classes and methods (VM state) ---------------------------------------------------------
 
@@ -298,6 +301,29 @@ void tarvosaJVMTI_hideBreakpoints(TarvosaThreadContext* ct, TarvosaObject method
 void tarvosaJVMTI_clearClassBreakpoints(TarvosaThreadContext* ct, TarvosaObject cls);
 // Neither an array class nor a primitive one.
 bool tarvosaJVMTI_isModifiableClass(TarvosaObject cls);
+
+// ---- Class redefinition (VM state) ------------------------------------------------------------
+
+// The identity of the code a frame runs: the record's own wrapper, which for a version that a
+// redefinition left to running frames is its obsolete identity (JNI's methodToID answers the
+// current one instead).
+inline jmethodID tarvosaJVMTI_frameMethodId(TarvosaObject method) {
+  return method == NULL ? NULL : reinterpret_cast<jmethodID>(tarvosaClass_methodWrapper(method));
+}
+
+// The first difference in shape between a loaded class and its new version as a JVMTI error:
+// name, class modifiers, supertypes, fields, methods (deleted, modifiers, added); 0 for none.
+jvmtiError tarvosaJVMTI_checkRedefinition(TarvosaThreadContext* ct, TarvosaObject old,
+                                          TarvosaObject cls);
+// Whether the code of newMethod does what oldMethod's does: the same instructions, whose
+// constant operands denote the same constants in the two pools.
+jboolean tarvosaJVMTI_sameBytecode(TarvosaThreadContext* ct, TarvosaObject newMethod,
+                                   TarvosaObject oldMethod);
+// Gives old the new class's pool and code in place; versions holds a blank record per method
+// with code (by method position), which running frames move to, and equivalent whether each
+// method's new code is the same as its old.
+void tarvosaJVMTI_replaceClass(TarvosaThreadContext* ct, TarvosaObject old, TarvosaObject cls,
+                               TarvosaObject versions, const uint8_t* equivalent);
 
 // ---- Agents ----------------------------------------------------------------------------------
 

@@ -1,7 +1,7 @@
 // The function table jvmtiInterface_1: its 155 slots in JVMTI 1.2 order. Every slot holds a
 // function: an implemented one from its family's file, one that answers
 // JVMTI_ERROR_MUST_POSSESS_CAPABILITY because no environment can hold the capability it needs,
-// one that reports "not implemented" (class redefinition among them), or a reserved slot.
+// one that reports "not implemented", or a reserved slot.
 #include "jvmti_internal.h"
 #include "tarvosa/print.h"
 
@@ -44,10 +44,8 @@ static void fillMustPossess(jvmtiInterface_1* t) {
   SLOT_MUST_POSSESS(SetFieldModificationWatch);
   SLOT_MUST_POSSESS(ClearFieldModificationWatch);
   SLOT_MUST_POSSESS(GetObjectMonitorUsage);
-  SLOT_MUST_POSSESS(IsFieldSynthetic);
   SLOT_MUST_POSSESS(SetNativeMethodPrefix);
   SLOT_MUST_POSSESS(SetNativeMethodPrefixes);
-  SLOT_MUST_POSSESS(IsMethodSynthetic);
   SLOT_MUST_POSSESS(ForceEarlyReturnObject);
   SLOT_MUST_POSSESS(ForceEarlyReturnInt);
   SLOT_MUST_POSSESS(ForceEarlyReturnLong);
@@ -58,12 +56,10 @@ static void fillMustPossess(jvmtiInterface_1* t) {
   SLOT_MUST_POSSESS(GetCurrentThreadCpuTimerInfo);
   SLOT_MUST_POSSESS(GetCurrentThreadCpuTime);
   SLOT_MUST_POSSESS(GetThreadCpuTimerInfo);
-  SLOT_MUST_POSSESS(GetConstantPool);
   SLOT_MUST_POSSESS(RetransformClasses);
 }
 
 static void fillNotImplemented(jvmtiInterface_1* t) {
-  SLOT_NOT_IMPLEMENTED(RedefineClasses);
   SLOT_NOT_IMPLEMENTED(IterateOverObjectsReachableFromObject);
   SLOT_NOT_IMPLEMENTED(IterateOverReachableObjects);
   SLOT_NOT_IMPLEMENTED(IterateOverHeap);
@@ -102,4 +98,6 @@ void tarvosaJVMTI_buildFunctionTable() {
   tarvosaJVMTI_fillClassFunctions(t);
   tarvosaJVMTI_fillFrameFunctions(t);
   tarvosaJVMTI_fillBreakpointFunctions(t);
+  tarvosaJVMTI_fillRedefineFunctions(t);
+  tarvosaJVMTI_fillConstantPoolFunctions(t);
 }

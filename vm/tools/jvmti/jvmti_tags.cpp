@@ -44,6 +44,25 @@ static void freeNode(TarvosaThreadContext* ct, TarvosaJvmtiTagNode* n) {
   tarvosaJVMTI_free(n);
 }
 
+// ObjectFree for a tag whose object is gone, when the table's environment enabled it: the
+// callback runs in native state (it may use raw monitors and memory functions only), with the
+// tag monitor held, so the table does not change under the purge.
+static void postObjectFree(TarvosaThreadContext* ct, const TarvosaJvmtiTagTable* t, jlong tag) {
+  TarvosaJvmtiState* s = &tarvosaJVMTI_state;
+  for (int32_t i = 0; i < s->environmentCount; i++) {
+    TarvosaJvmtiEnv* env = &s->environments[i];
+    if (&env->tags != t) continue;
+    jvmtiEventObjectFree callback = env->callbacks.ObjectFree;
+    if (callback == NULL || env->functions == NULL ||
+        (env->enabled & tarvosaJVMTI_eventBit(JVMTI_EVENT_OBJECT_FREE)) == 0)
+      return;
+    tarvosaThread_enterNative(ct);
+    callback(reinterpret_cast<jvmtiEnv*>(env), tag);
+    tarvosaThread_leaveNative(ct);
+    return;
+  }
+}
+
 // Unlinks and frees every node of a chain whose object is gone.
 static void purgeChain(TarvosaThreadContext* ct, TarvosaJvmtiTagTable* t, uint32_t bucket) {
   TarvosaJvmtiTagNode** link = &t->buckets[bucket];
@@ -55,7 +74,9 @@ static void purgeChain(TarvosaThreadContext* ct, TarvosaJvmtiTagTable* t, uint32
     }
     *link = n->next;
     t->count--;
+    jlong tag = n->tag;
     freeNode(ct, n);
+    postObjectFree(ct, t, tag);
   }
 }
 

@@ -111,6 +111,16 @@ static void JNICALL onThreadEnd(jvmtiEnv* env, JNIEnv* jni, jthread thread) {
 
 /* ---- The other events ----------------------------------------------------------------------- */
 
+/* The tags ObjectFree reported, in the order it did. */
+static jlong freedTags[4];
+static int freedCount;
+
+static void JNICALL onObjectFree(jvmtiEnv* env, jlong tag) {
+  (void)env;
+  if (freedCount < 4) freedTags[freedCount] = tag;
+  freedCount++;
+}
+
 static void JNICALL onVMStart(jvmtiEnv* env, JNIEnv* jni) {
   (void)env;
   (void)jni;
@@ -363,6 +373,7 @@ static void enable(jvmtiEvent event) {
 static void setCallbacks(void) {
   jvmtiEventCallbacks callbacks;
   memset(&callbacks, 0, sizeof callbacks);
+  callbacks.ObjectFree = onObjectFree;
   callbacks.VMStart = onVMStart;
   callbacks.VMInit = onVMInit;
   callbacks.VMDeath = onVMDeath;
@@ -598,11 +609,13 @@ static const struct {
     {JVMTI_ENABLE, 90, NO_THREAD, JVMTI_ERROR_INVALID_EVENT_TYPE},
     {JVMTI_ENABLE, JVMTI_EVENT_RESOURCE_EXHAUSTED, NO_THREAD, JVMTI_ERROR_NOT_AVAILABLE},
     {JVMTI_ENABLE, JVMTI_EVENT_CLASS_FILE_LOAD_HOOK, NO_THREAD, JVMTI_ERROR_NOT_AVAILABLE},
-    {JVMTI_ENABLE, JVMTI_EVENT_GARBAGE_COLLECTION_START, NO_THREAD, JVMTI_ERROR_NOT_AVAILABLE},
+    {JVMTI_ENABLE, JVMTI_EVENT_GARBAGE_COLLECTION_START, NO_THREAD, JVMTI_ERROR_NONE},
+    {JVMTI_DISABLE, JVMTI_EVENT_GARBAGE_COLLECTION_START, NO_THREAD, JVMTI_ERROR_NONE},
     {JVMTI_ENABLE, JVMTI_EVENT_DATA_DUMP_REQUEST, NO_THREAD, JVMTI_ERROR_NOT_AVAILABLE},
     {JVMTI_DISABLE, JVMTI_EVENT_CLASS_FILE_LOAD_HOOK, NO_THREAD, JVMTI_ERROR_NONE},
     {JVMTI_ENABLE, JVMTI_EVENT_FIELD_ACCESS, NO_THREAD, JVMTI_ERROR_MUST_POSSESS_CAPABILITY},
-    {JVMTI_ENABLE, JVMTI_EVENT_OBJECT_FREE, NO_THREAD, JVMTI_ERROR_MUST_POSSESS_CAPABILITY},
+    {JVMTI_ENABLE, JVMTI_EVENT_OBJECT_FREE, NO_THREAD, JVMTI_ERROR_NONE},
+    {JVMTI_DISABLE, JVMTI_EVENT_OBJECT_FREE, NO_THREAD, JVMTI_ERROR_NONE},
     {JVMTI_ENABLE, JVMTI_EVENT_VM_OBJECT_ALLOC, NO_THREAD, JVMTI_ERROR_MUST_POSSESS_CAPABILITY},
     {JVMTI_ENABLE, JVMTI_EVENT_COMPILED_METHOD_LOAD, CURRENT, JVMTI_ERROR_ILLEGAL_ARGUMENT},
     {JVMTI_ENABLE, JVMTI_EVENT_COMPILED_METHOD_LOAD, NO_THREAD,
@@ -794,8 +807,13 @@ JNIEXPORT void JNICALL Java_JvmtiProgram_tagGone(JNIEnv* jni, jclass cls, jlong 
   if (brief) return;
   (void)jni;
   (void)cls;
+  jvmtiError enabled =
+      (*jvmti)->SetEventNotificationMode(jvmti, JVMTI_ENABLE, JVMTI_EVENT_OBJECT_FREE, NULL);
   record("collect: %d", (int)(*jvmti)->ForceGarbageCollection(jvmti));
   recordTagged("the dropped object's tag", 1, &tag);
+  (*jvmti)->SetEventNotificationMode(jvmti, JVMTI_DISABLE, JVMTI_EVENT_OBJECT_FREE, NULL);
+  record("ObjectFree enabled: %d, freed tags: %d, the first %lld", (int)enabled, freedCount,
+         (long long)(freedCount > 0 ? freedTags[0] : 0));
 }
 
 static jlong markerClassTag = 77;
@@ -1266,10 +1284,14 @@ static void noteStep(jmethodID method, jlocation location, const char* what) {
            " %s%d%s", what, line, note);
 }
 
+/* A breakpoint in a method of JvmtiRedefineProgram's may redefine the method's class, once. */
+static jclass redefineOnBreak;
+static char redefineOnBreakTo[64];
+static void redefineAtBreakpoint(JNIEnv* jni, const char* text);
+
 /* At the sum loop's body the locals are read; at its return the total is changed. */
 static void JNICALL onBreakpoint(jvmtiEnv* env, JNIEnv* jni, jthread thread, jmethodID method,
                                  jlocation location) {
-  (void)jni;
   char text[256];
   frameText(method, location, text, sizeof text);
   const char* who = env == debugger ? "first" : "second";
@@ -1279,6 +1301,7 @@ static void JNICALL onBreakpoint(jvmtiEnv* env, JNIEnv* jni, jthread thread, jme
   }
   if (strstr(text, ".sum:") == NULL) {
     record("breakpoint (%s) %s", who, text);
+    redefineAtBreakpoint(jni, text);
     return;
   }
   jint n = -1, total = -1, i = -1;
@@ -1461,4 +1484,312 @@ JNIEXPORT void JNICALL Java_JvmtiDebugProgram_resume(JNIEnv* jni, jclass self, j
   (void)self;
   debuggerEnv(jni);
   (*debugger)->ResumeThread(debugger, thread);
+}
+
+/* ---- The natives of JvmtiRedefineProgram ---------------------------------------------------- */
+
+JNIEXPORT void JNICALL Java_JvmtiRedefineProgram_log(JNIEnv* jni, jclass cls, jstring text) {
+  Java_JvmtiDebugProgram_log(jni, cls, text);
+}
+
+/* A class file of the program's class path, whole; NULL when it cannot be read. */
+static unsigned char* readClassFile(JNIEnv* jni, const char* name, jint* length) {
+  jclass system = (*jni)->FindClass(jni, "java/lang/System");
+  jmethodID getProperty = (*jni)->GetStaticMethodID(jni, system, "getProperty",
+                                                    "(Ljava/lang/String;)Ljava/lang/String;");
+  jstring path = (jstring)(*jni)->CallStaticObjectMethod(
+      jni, system, getProperty, (*jni)->NewStringUTF(jni, "java.class.path"));
+  const char* dir = (*jni)->GetStringUTFChars(jni, path, NULL);
+  char file[1024];
+  snprintf(file, sizeof file, "%s/%s.class", dir, name);
+  (*jni)->ReleaseStringUTFChars(jni, path, dir);
+  FILE* in = fopen(file, "rb");
+  if (in == NULL) return NULL;
+  fseek(in, 0, SEEK_END);
+  *length = (jint)ftell(in);
+  fseek(in, 0, SEEK_SET);
+  unsigned char* bytes = malloc((size_t)*length);
+  if (bytes != NULL && fread(bytes, 1, (size_t)*length, in) != (size_t)*length) {
+    free(bytes);
+    bytes = NULL;
+  }
+  fclose(in);
+  return bytes;
+}
+
+/* Every occurrence of from in the bytes becomes to (of the same length): the variant's name
+ * becomes its target's in the class file, which stays valid. */
+static void renameIn(unsigned char* bytes, jint length, const char* from, const char* to) {
+  size_t n = strlen(from);
+  for (jint i = 0; i + (jint)n <= length; i++) {
+    if (memcmp(bytes + i, from, n) == 0) memcpy(bytes + i, to, n);
+  }
+}
+
+/* An environment without capabilities, made once. */
+static jvmtiEnv* plainEnv(JNIEnv* jni) {
+  static jvmtiEnv* plain;
+  if (plain != NULL) return plain;
+  JavaVM* vm = NULL;
+  (*jni)->GetJavaVM(jni, &vm);
+  (*vm)->GetEnv(vm, (void**)&plain, JVMTI_VERSION_1_2);
+  return plain;
+}
+
+static jclass intClass(JNIEnv* jni) {
+  jclass integer = (*jni)->FindClass(jni, "java/lang/Integer");
+  jfieldID type = (*jni)->GetStaticFieldID(jni, integer, "TYPE", "Ljava/lang/Class;");
+  return (jclass)(*jni)->GetStaticObjectField(jni, integer, type);
+}
+
+/* The definition of cls from variant: "!" before the name keeps the variant's own name, "#"
+ * cuts the file in half. */
+static int defineFrom(JNIEnv* jni, jclass cls, const char* variant, jvmtiClassDefinition* d) {
+  int keepName = variant[0] == '!', cut = variant[0] == '#';
+  const char* name = variant + (keepName || cut);
+  jint length = 0;
+  unsigned char* bytes = readClassFile(jni, name, &length);
+  if (bytes == NULL) return 0;
+  char target[128];
+  char* signature = NULL;
+  (*debugger)->GetClassSignature(debugger, cls, &signature, NULL);
+  snprintf(target, sizeof target, "%.*s", (int)strlen(signature) - 2, signature + 1);
+  release(signature);
+  if (!keepName && strlen(target) == strlen(name)) renameIn(bytes, length, name, target);
+  d->klass = cls;
+  d->class_byte_count = cut ? length / 2 : length;
+  d->class_bytes = bytes;
+  return 1;
+}
+
+JNIEXPORT jint JNICALL Java_JvmtiRedefineProgram_redefine(JNIEnv* jni, jclass self,
+                                                          jobjectArray classes,
+                                                          jobjectArray variants) {
+  (void)self;
+  debuggerEnv(jni);
+  jint count = (*jni)->GetArrayLength(jni, classes);
+  jvmtiClassDefinition definitions[4];
+  memset(definitions, 0, sizeof definitions);
+  jint ready = 0;
+  for (jint i = 0; i < count && i < 4; i++) {
+    jstring variant = (jstring)(*jni)->GetObjectArrayElement(jni, variants, i);
+    const char* text = (*jni)->GetStringUTFChars(jni, variant, NULL);
+    ready += defineFrom(jni, (*jni)->GetObjectArrayElement(jni, classes, i), text, &definitions[i]);
+    (*jni)->ReleaseStringUTFChars(jni, variant, text);
+  }
+  jvmtiError error = ready == count ? (*debugger)->RedefineClasses(debugger, count, definitions)
+                                    : JVMTI_ERROR_INTERNAL;
+  for (jint i = 0; i < count && i < 4; i++) free((void*)definitions[i].class_bytes);
+  return (jint)error;
+}
+
+/* The calling thread's frames in the redefined class: their methods' obsolete marks, and the
+ * mark of the method the class lists now under the same name. */
+JNIEXPORT void JNICALL Java_JvmtiRedefineProgram_versions(JNIEnv* jni, jclass self) {
+  (void)self;
+  debuggerEnv(jni);
+  jvmtiFrameInfo frames[16];
+  jint count = 0;
+  (*debugger)->GetStackTrace(debugger, NULL, 0, 16, frames, &count);
+  for (jint i = 0; i < count; i++) {
+    char text[256];
+    frameText(frames[i].method, frames[i].location, text, sizeof text);
+    if (strstr(text, "LRedefOrig;") == NULL) continue;
+    jboolean obsolete = JNI_FALSE, listedObsolete = JNI_TRUE;
+    (*debugger)->IsMethodObsolete(debugger, frames[i].method, &obsolete);
+    jclass declaring = NULL;
+    char *name = NULL, *signature = NULL;
+    (*debugger)->GetMethodDeclaringClass(debugger, frames[i].method, &declaring);
+    (*debugger)->GetMethodName(debugger, frames[i].method, &name, &signature, NULL);
+    jmethodID listed = (*jni)->GetStaticMethodID(jni, declaring, name, signature);
+    (*debugger)->IsMethodObsolete(debugger, listed, &listedObsolete);
+    record("  frame %s: obsolete %d, the class's method %s obsolete %d", text, obsolete,
+           listed == frames[i].method ? "is the frame's," : "is another,", listedObsolete);
+    release(name);
+    release(signature);
+  }
+}
+
+static void redefineAtBreakpoint(JNIEnv* jni, const char* text) {
+  if (redefineOnBreak == NULL) return;
+  jvmtiClassDefinition d;
+  jvmtiError error = JVMTI_ERROR_INTERNAL;
+  if (defineFrom(jni, redefineOnBreak, redefineOnBreakTo, &d)) {
+    error = (*debugger)->RedefineClasses(debugger, 1, &d);
+    free((void*)d.class_bytes);
+  }
+  record("  %s redefined at the breakpoint: %d", text, (int)error);
+  (*jni)->DeleteGlobalRef(jni, redefineOnBreak);
+  redefineOnBreak = NULL;
+}
+
+JNIEXPORT void JNICALL Java_JvmtiRedefineProgram_breakAtStart(JNIEnv* jni, jclass self,
+                                                              jclass owner, jstring name,
+                                                              jstring signature,
+                                                              jstring redefineTo) {
+  (void)self;
+  debuggerEvents(jni);
+  const char* to = (*jni)->GetStringUTFChars(jni, redefineTo, NULL);
+  snprintf(redefineOnBreakTo, sizeof redefineOnBreakTo, "%s", to);
+  (*jni)->ReleaseStringUTFChars(jni, redefineTo, to);
+  redefineOnBreak = (jclass)(*jni)->NewGlobalRef(jni, owner);
+  const char* n = (*jni)->GetStringUTFChars(jni, name, NULL);
+  const char* s = (*jni)->GetStringUTFChars(jni, signature, NULL);
+  jmethodID method = (*jni)->GetMethodID(jni, owner, n, s);
+  record("break at the start of %s: %d", n, (int)(*debugger)->SetBreakpoint(debugger, method, 0));
+  (*jni)->ReleaseStringUTFChars(jni, name, n);
+  (*jni)->ReleaseStringUTFChars(jni, signature, s);
+}
+
+/* Each refused redefinition of the table, then the argument errors. */
+JNIEXPORT void JNICALL Java_JvmtiRedefineProgram_refusals(JNIEnv* jni, jclass self, jclass target) {
+  (void)self;
+  debuggerEnv(jni);
+  static const char* const variants[][2] = {
+      {"RedefAddM", "a method added"},        {"RedefDelM", "a method deleted"},
+      {"RedefModM", "a method made private"}, {"RedefAddF", "a field added"},
+      {"RedefSupr", "another superclass"},    {"RedefIntf", "an interface added"},
+      {"RedefFinl", "the class made final"},  {"!RedefBody", "another class's name"},
+      {"#RedefBody", "half a class file"},
+  };
+  for (size_t i = 0; i < sizeof variants / sizeof variants[0]; i++) {
+    jvmtiClassDefinition d;
+    if (!defineFrom(jni, target, variants[i][0], &d)) {
+      record("%s: no class file", variants[i][1]);
+      continue;
+    }
+    record("%s: %d", variants[i][1], (int)(*debugger)->RedefineClasses(debugger, 1, &d));
+    free((void*)d.class_bytes);
+  }
+  jvmtiClassDefinition d;
+  defineFrom(jni, target, "RedefOrig", &d);
+  jvmtiClassDefinition noClass = d, noBytes = d, primitive = d, array = d;
+  noClass.klass = NULL;
+  noBytes.class_bytes = NULL;
+  primitive.klass = intClass(jni);
+  array.klass = (*jni)->FindClass(jni, "[I");
+  record("no definitions: %d, a negative count: %d, no array: %d, no class: %d, no bytes: %d",
+         (int)(*debugger)->RedefineClasses(debugger, 0, &d),
+         (int)(*debugger)->RedefineClasses(debugger, -1, &d),
+         (int)(*debugger)->RedefineClasses(debugger, 1, NULL),
+         (int)(*debugger)->RedefineClasses(debugger, 1, &noClass),
+         (int)(*debugger)->RedefineClasses(debugger, 1, &noBytes));
+  jvmtiEnv* plain = plainEnv(jni);
+  record("int: %d, int[]: %d, without the capability: %d",
+         (int)(*debugger)->RedefineClasses(debugger, 1, &primitive),
+         (int)(*debugger)->RedefineClasses(debugger, 1, &array),
+         (int)(*plain)->RedefineClasses(plain, 1, &d));
+  free((void*)d.class_bytes);
+}
+
+/* Walks a pool in class-file form: 1 when every entry has a known tag and every index it holds
+ * names an entry of the right kind; *found when a UTF-8 entry equals text. */
+static int wellFormedPool(const unsigned char* p, jint bytes, jint count, const char* text,
+                          int* found) {
+  enum { MAX_ENTRIES = 8192 };
+  static unsigned char tags[MAX_ENTRIES];
+  static unsigned refs[MAX_ENTRIES][2];
+  jint at = 0, i = 1;
+  *found = 0;
+  if (count > MAX_ENTRIES) return 0;
+  memset(refs, 0, sizeof refs);
+  for (; i < count && at < bytes; i++) {
+    unsigned tag = p[at], u2 = at + 2 < bytes ? (unsigned)(p[at + 1] << 8 | p[at + 2]) : 0;
+    unsigned second = at + 4 < bytes ? (unsigned)(p[at + 3] << 8 | p[at + 4]) : 0;
+    tags[i] = (unsigned char)tag;
+    if (tag == 1) {
+      *found |= u2 == strlen(text) && memcmp(p + at + 3, text, u2) == 0;
+      at += 3 + (jint)u2;
+    } else if (tag == 3 || tag == 4) {
+      at += 5;
+    } else if (tag == 5 || tag == 6) {
+      at += 9;
+      tags[++i] = 0;
+    } else if (tag == 7 || tag == 8 || tag == 16) {
+      refs[i][0] = u2;
+      at += 3;
+    } else if (tag == 9 || tag == 10 || tag == 11 || tag == 12) {
+      refs[i][0] = u2;
+      refs[i][1] = second;
+      at += 5;
+    } else if (tag == 15) {
+      at += 4;
+    } else if (tag == 18) {
+      refs[i][1] = second;
+      at += 5;
+    } else {
+      return 0;
+    }
+  }
+  if (at != bytes || i != count) return 0;
+  for (jint k = 1; k < count; k++) {
+    unsigned t = tags[k], a = refs[k][0], b = refs[k][1];
+    int textFirst = t == 7 || t == 8 || t == 16 || t == 12;
+    if (textFirst && (a == 0 || a >= (unsigned)count || tags[a] != 1)) return 0;
+    if (t == 12 && (b == 0 || b >= (unsigned)count || tags[b] != 1)) return 0;
+    if ((t == 9 || t == 10 || t == 11) &&
+        (a >= (unsigned)count || tags[a] != 7 || b >= (unsigned)count || tags[b] != 12))
+      return 0;
+  }
+  return 1;
+}
+
+static void recordPool(jvmtiEnv* env, jclass cls, const char* label, const char* text) {
+  jint count = 0, bytes = 0;
+  unsigned char* pool = NULL;
+  jvmtiError error = (*env)->GetConstantPool(env, cls, &count, &bytes, &pool);
+  int found = 0;
+  int formed = error == JVMTI_ERROR_NONE && wellFormedPool(pool, bytes, count, text, &found);
+  record("constant pool of %s: %d, well formed %d, holds \"%s\" %d", label, (int)error, formed,
+         text, found);
+  if (pool != NULL) (*env)->Deallocate(env, pool);
+}
+
+/* The synthetic members of a class, then the errors. */
+static void recordSynthetic(JNIEnv* jni, jvmtiEnv* plain, jclass cls) {
+  jint count = 0;
+  jmethodID* methods = NULL;
+  char line[512] = "";
+  (*debugger)->GetClassMethods(debugger, cls, &count, &methods);
+  for (jint i = 0; i < count; i++) {
+    jboolean synthetic = JNI_FALSE;
+    (*debugger)->IsMethodSynthetic(debugger, methods[i], &synthetic);
+    char* name = NULL;
+    (*debugger)->GetMethodName(debugger, methods[i], &name, NULL, NULL);
+    if (synthetic) snprintf(line + strlen(line), sizeof line - strlen(line), " %s", name);
+    release(name);
+  }
+  jboolean flag = JNI_FALSE;
+  record("synthetic methods:%s; without the capability: %d, no method: %d, no pointer: %d", line,
+         (int)(*plain)->IsMethodSynthetic(plain, methods[0], &flag),
+         (int)(*debugger)->IsMethodSynthetic(debugger, NULL, &flag),
+         (int)(*debugger)->IsMethodSynthetic(debugger, methods[0], NULL));
+  release(methods);
+  jclass holder = (*jni)->FindClass(jni, "JvmtiRedefineProgram$Holder");
+  jfieldID* fields = NULL;
+  line[0] = 0;
+  (*debugger)->GetClassFields(debugger, holder, &count, &fields);
+  for (jint i = 0; i < count; i++) {
+    jboolean synthetic = JNI_FALSE;
+    char* name = NULL;
+    (*debugger)->IsFieldSynthetic(debugger, holder, fields[i], &synthetic);
+    (*debugger)->GetFieldName(debugger, holder, fields[i], &name, NULL, NULL);
+    snprintf(line + strlen(line), sizeof line - strlen(line), " %s %d", name, synthetic);
+    release(name);
+  }
+  record("fields of Holder:%s; without the capability: %d, no field: %d", line,
+         (int)(*plain)->IsFieldSynthetic(plain, holder, fields[0], &flag),
+         (int)(*debugger)->IsFieldSynthetic(debugger, holder, NULL, &flag));
+  release(fields);
+}
+
+JNIEXPORT void JNICALL Java_JvmtiRedefineProgram_pools(JNIEnv* jni, jclass self, jclass target) {
+  debuggerEnv(jni);
+  jvmtiEnv* plain = plainEnv(jni);
+  recordPool(debugger, target, "the redefined class", "old message");
+  recordPool(debugger, (*jni)->FindClass(jni, "java/lang/String"), "String", "java/lang/String");
+  recordPool(debugger, self, "the program, its method handles resolved", "");
+  recordPool(debugger, intClass(jni), "int", "");
+  recordPool(plain, target, "the class without the capability", "");
+  recordSynthetic(jni, plain, self);
 }

@@ -1,0 +1,51 @@
+/* The class as the program first loads it. */
+class RedefOrig implements Runnable {
+    static Runnable midway;
+    int count;
+
+    public void run() {
+        count++;
+    }
+
+    public String message() {
+        return "old message";
+    }
+
+    static int twice(int x) {
+        if (midway != null) {
+            midway.run();
+        }
+        return 2 * x;
+    }
+
+    static String running() {
+        String before = "old before";
+        int t = twice(21);
+        return before + " " + t + ", old after";
+    }
+}
+
+class RedefPair {
+    static String value() {
+        return "pair one";
+    }
+}
+
+/* Called through an interface and virtually from warm call sites; each body reads a string
+ * constant and a static field. */
+interface RedefGreeter {
+    String greet();
+}
+
+class RedefWarm implements RedefGreeter {
+    static int base = 1;
+    static int other = 100;
+
+    public String greet() {
+        return "warm greet " + base;
+    }
+
+    String text() {
+        return "warm text " + base;
+    }
+}
