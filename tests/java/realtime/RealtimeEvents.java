@@ -434,12 +434,14 @@ public class RealtimeEvents {
         quiet.start(true);
         Thread.sleep(30);
         System.out.println("disabled timer fired " + disabled.handled);
+        // Far enough ahead that the first start is still pending at the second on a loaded machine.
+        OneShotTimer idle = new OneShotTimer(new RelativeTime(60000, 0), disabled);
         String[] misuse = {"start twice", "after destroy"};
         for (String m : misuse) {
             try {
                 if (m.equals("start twice")) {
-                    quiet.start();
-                    quiet.start();
+                    idle.start();
+                    idle.start();
                 } else {
                     quiet.destroy();
                     quiet.start();
@@ -449,6 +451,7 @@ public class RealtimeEvents {
                 System.out.println(m + ": IllegalStateException " + e.getMessage());
             }
         }
+        idle.destroy();
         try {
             new OneShotTimer(new RelativeTime(-1, 0), once);
         } catch (IllegalArgumentException e) {
