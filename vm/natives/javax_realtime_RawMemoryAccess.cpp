@@ -1,7 +1,8 @@
-// Natives of javax.realtime.RawMemoryAccess, RawMemoryFloatAccess and PhysicalMemoryManager:
-// reads and writes of every width at full 64-bit addresses, and the configured ranges. Every
-// access checks [address, address + width) against the ranges itself, so Java code reaches no
-// other memory whatever it passes.
+// Natives of javax.realtime.RawMemoryAccess, RawMemoryFloatAccess, PhysicalMemoryManager and the
+// memory-mapped accessors of javax.realtime.device: reads and writes of every width at full
+// 64-bit addresses, and the configured ranges. Every access checks [address, address + width)
+// against the ranges itself, so Java code reaches no other memory whatever it passes. I/O ports
+// are out of reach of a user process: their natives always fail.
 #include <string.h>
 
 #include "tarvosa/exception.h"
@@ -10,15 +11,17 @@
 #include "tarvosa/utf8.h"
 #include "tarvosa/vm.h"
 
-[[noreturn]] static void throwOutside(TarvosaThreadContext* ct, int64_t address, int32_t width) {
+[[noreturn]] static void throwNamed(TarvosaThreadContext* ct, const char* className,
+                                    TarvosaObject message) {
   TarvosaObject cls = NULL;
-  int32_t error =
-      tarvosaLoader_loadBootClass(ct, "javax/realtime/OffsetOutOfBoundsException", &cls);
-  tarvosaException_throwOnError(ct, error);
-  tarvosaException_throwNew(
-      ct, cls,
-      tarvosaString_format(ct, "raw memory access of %d bytes at 0x%llx outside the ranges", width,
-                           static_cast<unsigned long long>(address)));
+  tarvosaException_throwOnError(ct, tarvosaLoader_loadBootClass(ct, className, &cls));
+  tarvosaException_throwNew(ct, cls, message);
+}
+
+[[noreturn]] static void throwOutside(TarvosaThreadContext* ct, int64_t address, int32_t width) {
+  throwNamed(ct, "javax/realtime/OffsetOutOfBoundsException",
+             tarvosaString_format(ct, "raw memory access of %d bytes at 0x%llx outside the ranges",
+                                  width, static_cast<unsigned long long>(address)));
 }
 
 // The address of width bytes at address inside one range; throws otherwise.
@@ -105,3 +108,61 @@ extern "C" int64_t Tar_javax_realtime_PhysicalMemoryManager_rangeSize0(TarvosaTh
   const TarvosaBuilderConfig& config = ct->vm->config;
   return i >= 0 && i < config.rawMemoryRangeCount ? config.rawMemoryRangeSizes[i] : -1;
 }
+
+// Physical memory is mapped only at start-up, each range at its own address: nothing is mapped
+// later, so the answer is always 0 (no mapping).
+extern "C" int64_t Tar_javax_realtime_RawMemoryAccess_native_1mmap(TarvosaThreadContext*, int64_t,
+                                                                   int64_t) {
+  return 0;
+}
+
+// I/O ports. The 64-bit natives fail with the 32-bit texts.
+[[noreturn]] static void throwIoPort(TarvosaThreadContext* ct, bool put, int32_t bits) {
+  const char* message = put ? "TARVOSA_NATIVE_MEMORY_IOPORT_PUT_UINT%d failed"
+                            : "TARVOSA_NATIVE_MEMORY_IOPORT_GET_UINT%d failed";
+  throwNamed(ct, "java/io/IOError", tarvosaString_format(ct, message, bits < 32 ? bits : 32));
+}
+
+#define TARVOSA_IO_PORT_NATIVES(Name, bits, Value)                                                 \
+  extern "C" Value Tar_javax_realtime_RawMemoryAccess_ioPortGet##Name##0(                          \
+      TarvosaThreadContext * ct, int64_t) {                                                        \
+    throwIoPort(ct, false, bits);                                                                  \
+  }                                                                                                \
+  extern "C" void Tar_javax_realtime_RawMemoryAccess_ioPortSet##Name##0(TarvosaThreadContext * ct, \
+                                                                        int64_t, Value) {          \
+    throwIoPort(ct, true, bits);                                                                   \
+  }
+TARVOSA_IO_PORT_NATIVES(Byte, 8, int32_t)
+TARVOSA_IO_PORT_NATIVES(Short, 16, int32_t)
+TARVOSA_IO_PORT_NATIVES(Int, 32, int32_t)
+TARVOSA_IO_PORT_NATIVES(Long, 64, int64_t)
+#undef TARVOSA_IO_PORT_NATIVES
+
+// ---- javax.realtime.device -----------------------------------------------------------------
+
+// The address at which the physical range [base, base + size) is reached: its own, the ranges
+// being mapped there at start-up; 0 when it does not lie inside one range.
+extern "C" int64_t Tar_javax_realtime_device_MemoryMappedRegionFactory_map(TarvosaThreadContext* ct,
+                                                                           int64_t base,
+                                                                           int32_t size) {
+  return tarvosaRawMemory_checkAccess(&ct->vm->config, base, size) ? base : 0;
+}
+
+// get and set of each accessor: one value at an address, checked like every raw access; bytes
+// and shorts travel as ints, sign-extended.
+#define TARVOSA_MAPPED_NATIVES(Name, Type, Value)                              \
+  extern "C" Value Tar_javax_realtime_device_MemoryMappedRaw##Name##_get(      \
+      TarvosaThreadContext* ct, TarvosaObject, int64_t address) {              \
+    return load<Type>(ct, address);                                            \
+  }                                                                            \
+  extern "C" void Tar_javax_realtime_device_MemoryMappedRaw##Name##_set(       \
+      TarvosaThreadContext* ct, TarvosaObject, int64_t address, Value value) { \
+    store(ct, address, static_cast<Type>(value));                              \
+  }
+TARVOSA_MAPPED_NATIVES(Byte, int8_t, int32_t)
+TARVOSA_MAPPED_NATIVES(Short, int16_t, int32_t)
+TARVOSA_MAPPED_NATIVES(Int, int32_t, int32_t)
+TARVOSA_MAPPED_NATIVES(Long, int64_t, int64_t)
+TARVOSA_MAPPED_NATIVES(Float, float, float)
+TARVOSA_MAPPED_NATIVES(Double, double, double)
+#undef TARVOSA_MAPPED_NATIVES

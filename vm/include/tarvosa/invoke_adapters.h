@@ -12,7 +12,7 @@ struct TarvosaThreadContext;
 #define TARVOSA_INVOKE_ADAPTER_SHAPES(X) \
   X(0_I) X(0_J) X(0_L) X(0_V) X(D_I) X(D_J) X(F_I) X(I_F) X(I_I) X(I_J) X(I_L) X(I_V) X(II_I) X(IJ_J) \
   X(IL_I) X(IL_L) X(IL_V) X(ILIII_I) X(J_D) X(J_F) X(J_I) X(J_J) X(J_V) X(JD_V) X(JF_V) X(JI_J) \
-  X(JI_V) X(JIJ_J) X(JJ_I) X(JJ_V) \
+  X(JI_V) X(JIJ_J) X(JJ_I) X(JJ_J) X(JJ_V) \
   X(JL_J) X(JL_V) X(JLL_V) X(L_I) X(L_J) X(L_L) X(L_V) X(LD_V) X(LF_V) X(LI_D) X(LI_F) \
   X(LI_I) X(LI_J) X(LI_L) X(LI_V) X(LID_V) X(LIF_V) X(LII_I) X(LII_V) X(LIIII_V) X(LIJ_V) \
   X(LIL_V) X(LILI_I) X(LILI_L) X(LILII_V) X(LJ_D) X(LJ_F) X(LJ_I) X(LJ_J) X(LJ_V) X(LJD_V) \

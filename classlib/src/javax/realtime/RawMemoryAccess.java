@@ -1,7 +1,9 @@
 /*
  * Reads and writes of bytes, shorts, ints and longs in a stretch of raw memory: [base, base +
  * size) inside one of the ranges of PhysicalMemoryManager. Offsets count from base; the VM checks
- * every access against the ranges again. Values are in the processor's byte order.
+ * every access against the ranges again. Values are in the processor's byte order. Of type
+ * IO_PAGE, base and size name I/O ports instead, which a user process cannot reach: every access
+ * throws IOError.
  */
 package javax.realtime;
 
@@ -9,6 +11,7 @@ public class RawMemoryAccess {
 
     private final long base;
     private final long size;
+    private final boolean ioPorts;
 
     /* The first size bytes of the first range that long. */
     public RawMemoryAccess(Object type, long size)
@@ -20,8 +23,14 @@ public class RawMemoryAccess {
     public RawMemoryAccess(Object type, long base, long size)
             throws SecurityException, OffsetOutOfBoundsException, SizeOutOfBoundsException,
             UnsupportedPhysicalMemoryException, MemoryTypeConflictException {
-        PhysicalMemoryManager.checkType(type);
-        PhysicalMemoryManager.checkInside(base, size);
+        ioPorts = PhysicalMemoryManager.checkType(type);
+        if (ioPorts) {
+            if (base < 0 || size < 0) {
+                throw new IllegalArgumentException("negative base or size");
+            }
+        } else {
+            PhysicalMemoryManager.checkInside(type, base, size);
+        }
         this.base = base;
         this.size = size;
     }
@@ -31,8 +40,10 @@ public class RawMemoryAccess {
         if (size < 0) {
             throw new IllegalArgumentException("negative size");
         }
-        PhysicalMemoryManager.checkType(type);
-        return PhysicalMemoryManager.find(size);
+        if (PhysicalMemoryManager.checkType(type)) {
+            return 0;
+        }
+        return PhysicalMemoryManager.find(type, size);
     }
 
     static native int getByte0(long address);
@@ -50,6 +61,79 @@ public class RawMemoryAccess {
     static native void setInt0(long address, int value);
 
     static native void setLong0(long address, long value);
+
+    private static native long native_mmap(long base, long size);
+
+    static native int ioPortGetByte0(long port);
+
+    static native int ioPortGetShort0(long port);
+
+    static native int ioPortGetInt0(long port);
+
+    static native long ioPortGetLong0(long port);
+
+    static native void ioPortSetByte0(long port, int value);
+
+    static native void ioPortSetShort0(long port, int value);
+
+    static native void ioPortSetInt0(long port, int value);
+
+    static native void ioPortSetLong0(long port, long value);
+
+    /* I/O space has no floating-point access. */
+    final void refuseIoPorts() throws UnsupportedPhysicalMemoryException {
+        if (ioPorts) {
+            throw new UnsupportedPhysicalMemoryException("I/O space has no float access");
+        }
+    }
+
+    private int readByte(long at) throws OffsetOutOfBoundsException {
+        return ioPorts ? ioPortGetByte0(at) : getByte0(at);
+    }
+
+    private int readShort(long at) throws OffsetOutOfBoundsException {
+        return ioPorts ? ioPortGetShort0(at) : getShort0(at);
+    }
+
+    private int readInt(long at) throws OffsetOutOfBoundsException {
+        return ioPorts ? ioPortGetInt0(at) : getInt0(at);
+    }
+
+    private long readLong(long at) throws OffsetOutOfBoundsException {
+        return ioPorts ? ioPortGetLong0(at) : getLong0(at);
+    }
+
+    private void writeByte(long at, int value) throws OffsetOutOfBoundsException {
+        if (ioPorts) {
+            ioPortSetByte0(at, value);
+        } else {
+            setByte0(at, value);
+        }
+    }
+
+    private void writeShort(long at, int value) throws OffsetOutOfBoundsException {
+        if (ioPorts) {
+            ioPortSetShort0(at, value);
+        } else {
+            setShort0(at, value);
+        }
+    }
+
+    private void writeInt(long at, int value) throws OffsetOutOfBoundsException {
+        if (ioPorts) {
+            ioPortSetInt0(at, value);
+        } else {
+            setInt0(at, value);
+        }
+    }
+
+    private void writeLong(long at, long value) throws OffsetOutOfBoundsException {
+        if (ioPorts) {
+            ioPortSetLong0(at, value);
+        } else {
+            setLong0(at, value);
+        }
+    }
 
     /* The address of width bytes at offset. */
     final long address(long offset, int width)
@@ -81,47 +165,47 @@ public class RawMemoryAccess {
     }
 
     public byte getByte(long offset) throws OffsetOutOfBoundsException, SizeOutOfBoundsException {
-        return (byte) getByte0(address(offset, 1));
+        return (byte) readByte(address(offset, 1));
     }
 
     public short getShort(long offset)
             throws OffsetOutOfBoundsException, SizeOutOfBoundsException {
-        return (short) getShort0(address(offset, 2));
+        return (short) readShort(address(offset, 2));
     }
 
     public int getInt(long offset) throws OffsetOutOfBoundsException, SizeOutOfBoundsException {
-        return getInt0(address(offset, 4));
+        return readInt(address(offset, 4));
     }
 
     public long getLong(long offset) throws OffsetOutOfBoundsException, SizeOutOfBoundsException {
-        return getLong0(address(offset, 8));
+        return readLong(address(offset, 8));
     }
 
     public void setByte(long offset, byte value)
             throws OffsetOutOfBoundsException, SizeOutOfBoundsException {
-        setByte0(address(offset, 1), value);
+        writeByte(address(offset, 1), value);
     }
 
     public void setShort(long offset, short value)
             throws OffsetOutOfBoundsException, SizeOutOfBoundsException {
-        setShort0(address(offset, 2), value);
+        writeShort(address(offset, 2), value);
     }
 
     public void setInt(long offset, int value)
             throws OffsetOutOfBoundsException, SizeOutOfBoundsException {
-        setInt0(address(offset, 4), value);
+        writeInt(address(offset, 4), value);
     }
 
     public void setLong(long offset, long value)
             throws OffsetOutOfBoundsException, SizeOutOfBoundsException {
-        setLong0(address(offset, 8), value);
+        writeLong(address(offset, 8), value);
     }
 
     public void getBytes(long offset, byte[] bytes, int low, int number)
             throws OffsetOutOfBoundsException, SizeOutOfBoundsException {
         long at = address(offset, 1, bytes.length, low, number);
         for (int i = 0; i < number; i++) {
-            bytes[low + i] = (byte) getByte0(at + i);
+            bytes[low + i] = (byte) readByte(at + i);
         }
     }
 
@@ -129,7 +213,7 @@ public class RawMemoryAccess {
             throws OffsetOutOfBoundsException, SizeOutOfBoundsException {
         long at = address(offset, 2, shorts.length, low, number);
         for (int i = 0; i < number; i++) {
-            shorts[low + i] = (short) getShort0(at + 2L * i);
+            shorts[low + i] = (short) readShort(at + 2L * i);
         }
     }
 
@@ -137,7 +221,7 @@ public class RawMemoryAccess {
             throws OffsetOutOfBoundsException, SizeOutOfBoundsException {
         long at = address(offset, 4, ints.length, low, number);
         for (int i = 0; i < number; i++) {
-            ints[low + i] = getInt0(at + 4L * i);
+            ints[low + i] = readInt(at + 4L * i);
         }
     }
 
@@ -145,7 +229,7 @@ public class RawMemoryAccess {
             throws OffsetOutOfBoundsException, SizeOutOfBoundsException {
         long at = address(offset, 8, longs.length, low, number);
         for (int i = 0; i < number; i++) {
-            longs[low + i] = getLong0(at + 8L * i);
+            longs[low + i] = readLong(at + 8L * i);
         }
     }
 
@@ -153,7 +237,7 @@ public class RawMemoryAccess {
             throws OffsetOutOfBoundsException, SizeOutOfBoundsException {
         long at = address(offset, 1, bytes.length, low, number);
         for (int i = 0; i < number; i++) {
-            setByte0(at + i, bytes[low + i]);
+            writeByte(at + i, bytes[low + i]);
         }
     }
 
@@ -161,7 +245,7 @@ public class RawMemoryAccess {
             throws OffsetOutOfBoundsException, SizeOutOfBoundsException {
         long at = address(offset, 2, shorts.length, low, number);
         for (int i = 0; i < number; i++) {
-            setShort0(at + 2L * i, shorts[low + i]);
+            writeShort(at + 2L * i, shorts[low + i]);
         }
     }
 
@@ -169,7 +253,7 @@ public class RawMemoryAccess {
             throws OffsetOutOfBoundsException, SizeOutOfBoundsException {
         long at = address(offset, 4, ints.length, low, number);
         for (int i = 0; i < number; i++) {
-            setInt0(at + 4L * i, ints[low + i]);
+            writeInt(at + 4L * i, ints[low + i]);
         }
     }
 
@@ -177,7 +261,7 @@ public class RawMemoryAccess {
             throws OffsetOutOfBoundsException, SizeOutOfBoundsException {
         long at = address(offset, 8, longs.length, low, number);
         for (int i = 0; i < number; i++) {
-            setLong0(at + 8L * i, longs[low + i]);
+            writeLong(at + 8L * i, longs[low + i]);
         }
     }
 
@@ -195,11 +279,15 @@ public class RawMemoryAccess {
     }
 
     public long map(long base, long size) {
-        if (base != this.base || size < 0 || size > this.size) {
+        if (base == this.base && size >= 0 && size <= this.size) {
+            return base;
+        }
+        long at = native_mmap(base, size);
+        if (at == 0) {
             throw new UnsupportedOperationException(
                     "raw memory is mapped only at its own address");
         }
-        return base;
+        return at;
     }
 
     /* The memory stays mapped: the VM maps the ranges for the whole run. */

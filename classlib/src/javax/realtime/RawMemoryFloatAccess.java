@@ -1,5 +1,6 @@
 /*
- * Raw memory access with floats and doubles as well (IEEE 754, the processor's byte order).
+ * Raw memory access with floats and doubles as well (IEEE 754, the processor's byte order); not
+ * of I/O space.
  */
 package javax.realtime;
 
@@ -9,12 +10,14 @@ public class RawMemoryFloatAccess extends RawMemoryAccess {
             throws SecurityException, OffsetOutOfBoundsException, SizeOutOfBoundsException,
             UnsupportedPhysicalMemoryException, MemoryTypeConflictException {
         super(type, size);
+        refuseIoPorts();
     }
 
     public RawMemoryFloatAccess(Object type, long base, long size)
             throws SecurityException, OffsetOutOfBoundsException, SizeOutOfBoundsException,
             UnsupportedPhysicalMemoryException, MemoryTypeConflictException {
         super(type, base, size);
+        refuseIoPorts();
     }
 
     static native float getFloat0(long address);
