@@ -11,17 +11,20 @@
 #include "tarvosa/utf8.h"
 #include "tarvosa/vm.h"
 
-[[noreturn]] static void throwNamed(TarvosaThreadContext* ct, const char* className,
-                                    TarvosaObject message) {
+// A class of the boot loader, loaded before any message is made: loading may collect, and a
+// class stays where it is.
+static TarvosaObject bootClass(TarvosaThreadContext* ct, const char* name) {
   TarvosaObject cls = NULL;
-  tarvosaException_throwOnError(ct, tarvosaLoader_loadBootClass(ct, className, &cls));
-  tarvosaException_throwNew(ct, cls, message);
+  tarvosaException_throwOnError(ct, tarvosaLoader_loadBootClass(ct, name, &cls));
+  return cls;
 }
 
 [[noreturn]] static void throwOutside(TarvosaThreadContext* ct, int64_t address, int32_t width) {
-  throwNamed(ct, "javax/realtime/OffsetOutOfBoundsException",
-             tarvosaString_format(ct, "raw memory access of %d bytes at 0x%llx outside the ranges",
-                                  width, static_cast<unsigned long long>(address)));
+  TarvosaObject cls = bootClass(ct, "javax/realtime/OffsetOutOfBoundsException");
+  tarvosaException_throwNew(
+      ct, cls,
+      tarvosaString_format(ct, "raw memory access of %d bytes at 0x%llx outside the ranges", width,
+                           static_cast<unsigned long long>(address)));
 }
 
 // The address of width bytes at address inside one range; throws otherwise.
@@ -120,7 +123,8 @@ extern "C" int64_t Tar_javax_realtime_RawMemoryAccess_native_1mmap(TarvosaThread
 [[noreturn]] static void throwIoPort(TarvosaThreadContext* ct, bool put, int32_t bits) {
   const char* message = put ? "TARVOSA_NATIVE_MEMORY_IOPORT_PUT_UINT%d failed"
                             : "TARVOSA_NATIVE_MEMORY_IOPORT_GET_UINT%d failed";
-  throwNamed(ct, "java/io/IOError", tarvosaString_format(ct, message, bits < 32 ? bits : 32));
+  TarvosaObject cls = bootClass(ct, "java/io/IOError");
+  tarvosaException_throwNew(ct, cls, tarvosaString_format(ct, message, bits < 32 ? bits : 32));
 }
 
 #define TARVOSA_IO_PORT_NATIVES(Name, bits, Value)                                                 \
