@@ -4,8 +4,8 @@ import javax.realtime.ScopedCycleException;
 import javax.realtime.StackedMemory;
 
 // Stacked memory: areas nested inside their hosts' backing memory, a full child, the room given
-// back at every exit, stores between two children of one host, and misuse.
-// The holder class and the store check are RealtimeScopes'.
+// back at every exit, a child's finalizers at its last exit, stores between two children of one
+// host, and misuse. The holder class, the finalized class and the store check are RealtimeScopes'.
 public class RealtimeStacked {
     public static void main(String[] args) {
         nested();
@@ -31,6 +31,7 @@ public class RealtimeStacked {
                 final RealtimeScopes.Box middleBox = new RealtimeScopes.Box();
                 inner.enter(() -> {
                     RealtimeScopes.Box innerBox = new RealtimeScopes.Box();
+                    new RealtimeScopes.Noisy(3);
                     System.out.println("boxes in " + where(outerBox) + ", " + where(middleBox)
                             + ", " + where(innerBox));
                     System.out.println("outer held by its thread and middle: "
