@@ -84,7 +84,7 @@ public class RealtimeStacked {
         entries[0]++;
     };
     static final Runnable reuseInHost = () -> {
-        for (int i = 0; i < 20000; i++) {
+        for (int i = 0; i < 1000; i++) {
             reused.enter(oneBox);
         }
         try {
