@@ -276,11 +276,22 @@ static void returnPoolStretch(TarvosaThreadContext* ct, TarvosaWord* stretch, ui
   if (prev != NULL) tarvosaAlloc_mergeWithNext(prev);
 }
 
+static int32_t intField(TarvosaObject object, int word) {
+  return static_cast<int32_t>(tarvosaGC_getField(object, word));
+}
+
+static int isStackedArea(TarvosaObject area) {
+  return tarvosaGC_getField(area, TARVOSA_AREA_IS_STACKED) != 0;
+}
+
 void tarvosaAlloc_freeBackingMemory(TarvosaThreadContext* ct, TarvosaObject area) {
   TarvosaHeap* heap = ct->heap;
   int32_t blocks = static_cast<int32_t>(tarvosaGC_getField(area, TARVOSA_AREA_NUM_BLOCKS));
   if (blocks < 0) return;  // freed already
-  tarvosaGC_clearMemoryArea(ct, area);
+  // A stacked area counts its objects in its own word: stale reference bytes left in the pool
+  // would have the collector trace whatever the next owner writes there.
+  if (isStackedArea(area)) tarvosaGC_clearStackedArea(area, ct);
+  else tarvosaGC_clearMemoryArea(ct, area);
   tarvosaAlloc_releaseAreaIndex(area, heap);
   tarvosaAlloc_unlinkArea(area, heap);
   TarvosaWord* stretch = tarvosaGC_toBlock(tarvosaGC_getField(area, TARVOSA_AREA_FIRST_BLOCK));
@@ -294,10 +305,62 @@ int32_t tarvosaAlloc_registerArea(TarvosaThreadContext* ct, TarvosaObject area) 
   return TARVOSA_ALLOC_AREA_OK;
 }
 
+// Its objects' reference bytes are cleared and it points into its host no longer.
 void tarvosaAlloc_unregisterArea(TarvosaThreadContext* ct, TarvosaObject area) {
   tarvosaGC_clearStackedArea(area, ct);
   tarvosaAlloc_releaseAreaIndex(area, ct->heap);
   tarvosaAlloc_unlinkArea(area, ct->heap);
+  tarvosaAlloc_resetArea(area);
+}
+
+static int isLiveArea(const TarvosaHeap* heap, TarvosaObject area) {
+  int32_t index = intField(area, TARVOSA_AREA_INDEX);
+  return index >= 0 && index < TARVOSA_MAX_AREAS && heap->areas[index] == area;
+}
+
+// The parent of a stacked area when that is a stacked area with backing memory, else NULL.
+static TarvosaObject stackedHost(const TarvosaHeap* heap, TarvosaObject area) {
+  TarvosaObject host = tarvosaGC_toBlock(tarvosaGC_getField(area, TARVOSA_AREA_PARENT));
+  if (host == NULL || !isStackedArea(host) || !isLiveArea(heap, host) ||
+      intField(host, TARVOSA_AREA_NUM_BLOCKS) < 0 ||
+      tarvosaGC_getField(host, TARVOSA_AREA_FIRST_BLOCK) == 0)
+    return NULL;
+  return host;
+}
+
+int tarvosaAlloc_isStackedChild(const TarvosaHeap* heap, TarvosaObject area) {
+  TarvosaObject host = stackedHost(heap, area);
+  if (host == NULL || !isStackedArea(area)) return 0;
+  TarvosaWord* first = tarvosaGC_toBlock(tarvosaGC_getField(area, TARVOSA_AREA_FIRST_BLOCK));
+  TarvosaWord* hostFirst = tarvosaGC_toBlock(tarvosaGC_getField(host, TARVOSA_AREA_FIRST_BLOCK));
+  uint32_t hostBlocks = static_cast<uint32_t>(intField(host, TARVOSA_AREA_NUM_BLOCKS));
+  return first >= hostFirst && first < hostFirst + TARVOSA_BLOCK_WORDS * hostBlocks;
+}
+
+int32_t tarvosaAlloc_placeStackedChild(TarvosaThreadContext* ct, TarvosaObject area) {
+  TarvosaHeap* heap = ct->heap;
+  TarvosaObject host = stackedHost(heap, area);
+  if (host == NULL || !isStackedArea(area) || isLiveArea(heap, area))
+    return TARVOSA_ALLOC_AREA_OUTSIDE_HOST;
+  int64_t blocks = intField(area, TARVOSA_AREA_NUM_BLOCKS);
+  int64_t own = intField(area, TARVOSA_AREA_STACKED_SIZE);
+  int64_t offset = intField(area, TARVOSA_AREA_STACKED_GUEST_OFFSET);
+  if (intField(area, TARVOSA_AREA_STACKED_CONTAINER_OFFSET) != -1) offset -= own;
+  // Past the host's own blocks and inside its stretch.
+  if (own < 0 || own > blocks || offset < intField(host, TARVOSA_AREA_STACKED_SIZE) ||
+      offset + blocks > intField(host, TARVOSA_AREA_NUM_BLOCKS))
+    return TARVOSA_ALLOC_AREA_OUTSIDE_HOST;
+  TarvosaWord* first = tarvosaGC_toBlock(tarvosaGC_getField(host, TARVOSA_AREA_FIRST_BLOCK)) +
+                       TARVOSA_BLOCK_WORDS * static_cast<uint32_t>(offset);
+  // firstBlock is a traced word pointing into the pool run: the general shade applies.
+  tarvosaGC_shade(heap, first);
+  tarvosaGC_setField(area, TARVOSA_AREA_FIRST_BLOCK, tarvosaGC_toWord(first));
+  tarvosaGC_setField(area, TARVOSA_AREA_STACKED_ALLOCATED, 0);
+  if (tarvosaAlloc_registerArea(ct, area) != TARVOSA_ALLOC_AREA_OK) {
+    tarvosaAlloc_resetArea(area);
+    return TARVOSA_ALLOC_AREA_TOO_MANY;
+  }
+  return TARVOSA_ALLOC_AREA_OK;
 }
 
 // The immortal area whenever immortal memory is configured.

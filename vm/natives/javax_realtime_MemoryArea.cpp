@@ -227,7 +227,10 @@ extern "C" int32_t Tar_javax_realtime_ScopedMemory_alloc(TarvosaThreadContext* c
   return result;
 }
 
+// A stacked area placed inside its host has no pool memory of its own to give back.
 extern "C" void Tar_javax_realtime_ScopedMemory_free(TarvosaThreadContext* ct, TarvosaObject self) {
+  if (tarvosaAlloc_isStackedChild(ct->heap, self))
+    tarvosaException_throwIllegalArgumentExceptionText(ct, "stacked memory inside a host");
   tarvosaGC_pushRoot(ct, self);
   tarvosaAlloc_freeBackingMemory(ct, self);
   tarvosaGC_popRoot(ct);
@@ -242,28 +245,21 @@ extern "C" void Tar_javax_realtime_ScopedMemory_setPortal0(TarvosaThreadContext*
   tarvosaGC_setRefField(ct, self, TARVOSA_AREA_SCOPED_PORTAL, portal);
 }
 
-// The child's firstBlock starts as its host's; it moves to the child's place inside the host.
+// The child's place inside its host (its parent) is checked and computed from the host's
+// firstBlock; without a free index the child stays without one (and without a place).
 extern "C" void Tar_javax_realtime_StackedMemory_createChild(TarvosaThreadContext* ct,
                                                              TarvosaObject self) {
   tarvosaGC_pushRoot(ct, self);
-  int32_t guest = static_cast<int32_t>(tarvosaGC_getField(self, TARVOSA_AREA_STACKED_GUEST_OFFSET));
-  int32_t container =
-      static_cast<int32_t>(tarvosaGC_getField(self, TARVOSA_AREA_STACKED_CONTAINER_OFFSET));
-  int32_t size = static_cast<int32_t>(tarvosaGC_getField(self, TARVOSA_AREA_STACKED_SIZE));
-  int64_t blocks = static_cast<int64_t>(guest) + (container == -1 ? 0 : -int64_t{size});
-  TarvosaWord* first = tarvosaGC_toBlock(tarvosaGC_getField(self, TARVOSA_AREA_FIRST_BLOCK));
-  if (first != NULL) {
-    first += TARVOSA_BLOCK_WORDS * blocks;
-    // firstBlock is a traced word pointing into the pool run: the general shade applies.
-    tarvosaGC_shade(ct->heap, first);
-    tarvosaGC_setField(self, TARVOSA_AREA_FIRST_BLOCK, tarvosaGC_toWord(first));
-  }
-  tarvosaAlloc_registerArea(ct, self);
+  int32_t result = tarvosaAlloc_placeStackedChild(ct, self);
   tarvosaGC_popRoot(ct);
+  if (result == TARVOSA_ALLOC_AREA_OUTSIDE_HOST)
+    tarvosaException_throwIllegalArgumentExceptionText(ct, "stacked memory does not fit its host");
 }
 
 extern "C" void Tar_javax_realtime_StackedMemory_freeChild(TarvosaThreadContext* ct,
                                                            TarvosaObject self) {
+  if (!tarvosaAlloc_isStackedChild(ct->heap, self))
+    tarvosaException_throwIllegalArgumentExceptionText(ct, "not a stacked memory inside a host");
   tarvosaGC_pushRoot(ct, self);
   tarvosaAlloc_unregisterArea(ct, self);
   tarvosaGC_popRoot(ct);

@@ -292,10 +292,10 @@ TEST(AreaAllocation, BlocksComeFromTheCurrentAreaAndItsQuota) {
   EXPECT_NE(tarvosaAlloc_allocObject(ct, 0, 1), nullptr) << "the heap is charged against heapQuota";
 }
 
-// A rooted area object without an index or backing memory.
+// A rooted area object without an index or backing memory, large enough for a stacked area.
 static TarvosaObject newAreaObject(TarvosaThreadContext* ct) {
   TarvosaObject area =
-      tarvosaAlloc_allocRootObject(ct, TARVOSA_MEMORY_AREA_REFS, TARVOSA_MEMORY_AREA_WORDS);
+      tarvosaAlloc_allocRootObject(ct, TARVOSA_MEMORY_AREA_REFS, TARVOSA_AREA_STACKED_SIZE + 1);
   tarvosaGC_setField(area, TARVOSA_AREA_INDEX, static_cast<TarvosaWord>(-1));
   return area;
 }
@@ -363,4 +363,190 @@ TEST(AreaBackingMemory, FreedStretchesMergeWithTheirNeighbours) {
     for (TarvosaObject area : {a, b, c}) EXPECT_EQ(tarvosaAlloc_areaAllocatedBlocks(area), 0);
     EXPECT_EQ(t.heap->areas[2], nullptr);
   }
+}
+
+// ---- Stacked areas --------------------------------------------------------------------------
+
+namespace {
+
+// A stacked host with 20 blocks of pool memory, the first 4 for its own objects, and stacked
+// children placed inside it.
+class StackedAreas : public ::testing::Test {
+ protected:
+  StackedAreas() : t(options()) {}
+  static TestHeapOptions options() {
+    TestHeapOptions o;
+    o.scopedBytes = 40 * 32;
+    return o;
+  }
+  void SetUp() override {
+    ASSERT_EQ(t.initResult, 1);
+    ct = t.ct;
+    host = newStacked(4);
+    ASSERT_EQ(tarvosaAlloc_allocateBackingMemory(ct, 20, host), TARVOSA_ALLOC_AREA_OK);
+    hostFirst = block(host);
+  }
+  void TearDown() override { ct->allocationArea = NULL; }
+
+  TarvosaObject newStacked(int32_t own) {
+    TarvosaObject area = newAreaObject(ct);
+    tarvosaGC_setField(area, TARVOSA_AREA_IS_STACKED, 1);
+    tarvosaGC_setField(area, TARVOSA_AREA_NUM_BLOCKS, static_cast<TarvosaWord>(-1));
+    tarvosaGC_setField(area, TARVOSA_AREA_STACKED_SIZE, static_cast<TarvosaWord>(own));
+    tarvosaGC_setField(area, TARVOSA_AREA_STACKED_CONTAINER_OFFSET, static_cast<TarvosaWord>(-1));
+    return area;
+  }
+  // A child of parent with the given place words: blocks in all, own of them for its objects.
+  TarvosaObject child(TarvosaObject parent, int32_t guest, int32_t container, int32_t own,
+                      int32_t blocks) {
+    TarvosaObject area = newStacked(own);
+    tarvosaGC_setField(area, TARVOSA_AREA_PARENT, tarvosaGC_toWord(parent));
+    tarvosaGC_setField(area, TARVOSA_AREA_STACKED_GUEST_OFFSET, static_cast<TarvosaWord>(guest));
+    tarvosaGC_setField(area, TARVOSA_AREA_STACKED_CONTAINER_OFFSET,
+                       static_cast<TarvosaWord>(container));
+    tarvosaGC_setField(area, TARVOSA_AREA_NUM_BLOCKS, static_cast<TarvosaWord>(blocks));
+    return area;
+  }
+  static TarvosaWord* block(TarvosaObject area) {
+    return tarvosaGC_toBlock(tarvosaGC_getField(area, TARVOSA_AREA_FIRST_BLOCK));
+  }
+  static int32_t word(TarvosaObject area, int w) {
+    return static_cast<int32_t>(tarvosaGC_getField(area, w));
+  }
+  // Allocates one-block objects in area until it refuses; answers how many it gave.
+  int32_t fill(TarvosaObject area, std::vector<TarvosaObject>* made) {
+    ct->allocationArea = area;
+    int32_t n = 0;
+    for (TarvosaObject o; (o = tarvosaAlloc_allocObject(ct, 0x2, 3)) != NULL; n++)
+      made->push_back(o);
+    ct->allocationArea = NULL;
+    return n;
+  }
+
+  TestHeap t;
+  TarvosaThreadContext* ct = NULL;
+  TarvosaObject host = NULL;
+  TarvosaWord* hostFirst = NULL;
+};
+
+}  // namespace
+
+// A child lies past its host's own blocks and inside its stretch, counted from guestOffset (its
+// start, or the end of its own blocks when containerOffset is set); anything else is refused and
+// leaves the child without an index.
+TEST_F(StackedAreas, ChildrenArePlacedOnlyInsideTheHostsRoom) {
+  const struct {
+    const char* name;
+    int32_t guest, container, own, blocks;
+    int32_t result, offset;
+  } cases[] = {
+      {"right past the host's own blocks", 4, -1, 3, 6, TARVOSA_ALLOC_AREA_OK, 4},
+      {"ending at the host's end", 14, -1, 6, 6, TARVOSA_ALLOC_AREA_OK, 14},
+      {"own blocks ending at guestOffset", 10, 0, 6, 6, TARVOSA_ALLOC_AREA_OK, 4},
+      {"one block past the host's end", 15, -1, 6, 6, TARVOSA_ALLOC_AREA_OUTSIDE_HOST, 0},
+      {"over the host's own blocks", 3, -1, 3, 6, TARVOSA_ALLOC_AREA_OUTSIDE_HOST, 0},
+      {"ending at guestOffset, over the own blocks", 9, 0, 6, 6, TARVOSA_ALLOC_AREA_OUTSIDE_HOST,
+       0},
+      {"own blocks beyond its stretch", 4, -1, 7, 6, TARVOSA_ALLOC_AREA_OUTSIDE_HOST, 0},
+      {"negative own blocks", 4, -1, -1, 6, TARVOSA_ALLOC_AREA_OUTSIDE_HOST, 0},
+      {"no stretch size", 4, -1, 0, -1, TARVOSA_ALLOC_AREA_OUTSIDE_HOST, 0},
+      {"most negative guestOffset", INT32_MIN, 0, 6, 6, TARVOSA_ALLOC_AREA_OUTSIDE_HOST, 0},
+      {"largest stretch", 4, -1, 0, INT32_MAX, TARVOSA_ALLOC_AREA_OUTSIDE_HOST, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TarvosaObject area = child(host, c.guest, c.container, c.own, c.blocks);
+    ASSERT_EQ(tarvosaAlloc_placeStackedChild(ct, area), c.result);
+    if (c.result != TARVOSA_ALLOC_AREA_OK) {
+      EXPECT_EQ(word(area, TARVOSA_AREA_INDEX), -1);
+      EXPECT_FALSE(tarvosaAlloc_isStackedChild(t.heap, area));
+      continue;
+    }
+    EXPECT_EQ(block(area), hostFirst + TARVOSA_BLOCK_WORDS * c.offset);
+    int32_t index = word(area, TARVOSA_AREA_INDEX);
+    ASSERT_GT(index, 1);
+    EXPECT_EQ(t.heap->areas[index], area);
+    EXPECT_TRUE(tarvosaAlloc_isStackedChild(t.heap, area));
+    EXPECT_EQ(tarvosaAlloc_placeStackedChild(ct, area), TARVOSA_ALLOC_AREA_OUTSIDE_HOST)
+        << "a child in use keeps its place";
+    tarvosaAlloc_unregisterArea(ct, area);
+    EXPECT_EQ(t.heap->areas[index], nullptr);
+    EXPECT_EQ(block(area), nullptr) << "nothing points into the host any more";
+    EXPECT_FALSE(tarvosaAlloc_isStackedChild(t.heap, area));
+  }
+  EXPECT_FALSE(tarvosaAlloc_isStackedChild(t.heap, host)) << "the host has pool memory";
+
+  // Hosts that are not stacked areas with backing memory.
+  TarvosaObject plain = newAreaObject(ct);
+  ASSERT_EQ(tarvosaAlloc_allocateBackingMemory(ct, 10, plain), TARVOSA_ALLOC_AREA_OK);
+  TarvosaObject unplaced = newStacked(4);
+  tarvosaGC_setField(unplaced, TARVOSA_AREA_NUM_BLOCKS, 20);
+  for (TarvosaObject parent : {static_cast<TarvosaObject>(NULL), plain, unplaced}) {
+    TarvosaObject area = child(parent, 4, -1, 3, 6);
+    EXPECT_EQ(tarvosaAlloc_placeStackedChild(ct, area), TARVOSA_ALLOC_AREA_OUTSIDE_HOST);
+  }
+  TarvosaObject orphan = child(host, 4, -1, 3, 6);
+  tarvosaAlloc_freeBackingMemory(ct, host);
+  EXPECT_EQ(tarvosaAlloc_placeStackedChild(ct, orphan), TARVOSA_ALLOC_AREA_OUTSIDE_HOST)
+      << "a freed host";
+}
+
+// Host and child each allocate up to their own limit in their own blocks; a freed child's
+// reference bytes are cleared and the next child in its place gets the same blocks again, and a
+// freed host clears the blocks its own objects used.
+TEST_F(StackedAreas, EachAreaFillsOnlyItsOwnBlocksAndFreeingGivesThemBack) {
+  std::vector<TarvosaObject> hostObjects, childObjects, again;
+  TarvosaObject area = child(host, 4, -1, 3, 16);
+  ASSERT_EQ(tarvosaAlloc_placeStackedChild(ct, area), TARVOSA_ALLOC_AREA_OK);
+  EXPECT_EQ(fill(host, &hostObjects), 4);
+  EXPECT_EQ(fill(area, &childObjects), 3);
+  for (int32_t i = 0; i < 4; i++) EXPECT_EQ(hostObjects[i], hostFirst + TARVOSA_BLOCK_WORDS * i);
+  for (int32_t i = 0; i < 3; i++)
+    EXPECT_EQ(childObjects[i], hostFirst + TARVOSA_BLOCK_WORDS * (4 + i));
+  EXPECT_EQ(word(area, TARVOSA_AREA_STACKED_ALLOCATED), 3);
+  EXPECT_EQ(word(host, TARVOSA_AREA_STACKED_ALLOCATED), 4);
+
+  // A grandchild in the child's room, past the child's own 3 blocks.
+  TarvosaObject inner = child(area, 3, -1, 2, 13);
+  ASSERT_EQ(tarvosaAlloc_placeStackedChild(ct, inner), TARVOSA_ALLOC_AREA_OK);
+  EXPECT_EQ(block(inner), hostFirst + TARVOSA_BLOCK_WORDS * 7);
+  TarvosaObject tooLarge = child(area, 3, -1, 2, 14);
+  EXPECT_EQ(tarvosaAlloc_placeStackedChild(ct, tooLarge), TARVOSA_ALLOC_AREA_OUTSIDE_HOST);
+  tarvosaAlloc_unregisterArea(ct, inner);
+
+  tarvosaAlloc_unregisterArea(ct, area);
+  for (TarvosaObject o : childObjects) EXPECT_EQ(t.refByte(o), TARVOSA_REFS_NONE);
+  EXPECT_EQ(word(area, TARVOSA_AREA_STACKED_ALLOCATED), 0);
+  TarvosaObject next = child(host, 4, -1, 3, 16);
+  ASSERT_EQ(tarvosaAlloc_placeStackedChild(ct, next), TARVOSA_ALLOC_AREA_OK);
+  EXPECT_EQ(fill(next, &again), 3);
+  EXPECT_EQ(again, childObjects) << "the same blocks again";
+  tarvosaAlloc_unregisterArea(ct, next);
+
+  tarvosaAlloc_freeBackingMemory(ct, host);
+  for (TarvosaObject o : hostObjects) EXPECT_EQ(t.refByte(o), TARVOSA_REFS_NONE);
+  EXPECT_EQ(word(host, TARVOSA_AREA_STACKED_ALLOCATED), 0);
+  EXPECT_EQ(t.heap->poolFreeList[TARVOSA_FREE_RANGE_LENGTH], 40u) << "the pool is whole again";
+}
+
+// With every index taken a child gets none and no place; a freed index serves it.
+TEST_F(StackedAreas, ChildWithoutAFreeIndexKeepsNoPlace) {
+  std::vector<TarvosaObject> others;
+  while (true) {
+    TarvosaObject other = newAreaObject(ct);
+    if (tarvosaAlloc_registerArea(ct, other) != TARVOSA_ALLOC_AREA_OK) break;
+    others.push_back(other);
+  }
+  for (int32_t i = 0; i < TARVOSA_MAX_AREAS; i++) ASSERT_NE(t.heap->areas[i], nullptr) << i;
+  TarvosaObject area = child(host, 4, -1, 3, 6);
+  EXPECT_EQ(tarvosaAlloc_placeStackedChild(ct, area), TARVOSA_ALLOC_AREA_TOO_MANY);
+  EXPECT_EQ(word(area, TARVOSA_AREA_INDEX), -1);
+  EXPECT_EQ(block(area), nullptr);
+  EXPECT_EQ(word(area, TARVOSA_AREA_NUM_BLOCKS), -1);
+  tarvosaAlloc_unregisterArea(ct, others.back());
+  tarvosaGC_setField(area, TARVOSA_AREA_NUM_BLOCKS, 6);
+  EXPECT_EQ(tarvosaAlloc_placeStackedChild(ct, area), TARVOSA_ALLOC_AREA_OK);
+  EXPECT_EQ(block(area), hostFirst + TARVOSA_BLOCK_WORDS * 4);
+  tarvosaAlloc_unregisterArea(ct, area);
+  for (TarvosaObject other : others) tarvosaAlloc_unregisterArea(ct, other);
 }

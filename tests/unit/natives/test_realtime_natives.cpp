@@ -28,6 +28,8 @@ int32_t Tar_javax_realtime_MemoryArea_getMonitorControl(TarvosaThreadContext*, T
 int32_t Tar_javax_realtime_PriorityScheduler_checkPriority(TarvosaThreadContext*, int32_t);
 int32_t Tar_javax_realtime_MemoryArea_setMonitorControl(TarvosaThreadContext*, TarvosaObject,
                                                         int32_t);
+void Tar_javax_realtime_StackedMemory_createChild(TarvosaThreadContext*, TarvosaObject);
+void Tar_javax_realtime_StackedMemory_freeChild(TarvosaThreadContext*, TarvosaObject);
 }
 
 namespace {
@@ -139,6 +141,31 @@ TEST_F(RealtimeNatives, AreaStackRefusesWhatItCannotHold) {
   EXPECT_EQ(Tar_com_orvel_tarvosa_realtime_AllocationScopeStack_reset(ct, 0), 2);
   EXPECT_EQ(ct->allocationArea, nullptr);
   expectThrows([&] { pop(a[0]); }, TARVOSA_SLOT_INTERNAL_ERROR, "scope stack is empty");
+}
+
+// A stacked area without a stacked host with backing memory has no place to take, and one
+// never placed has none to give back: both natives refuse and leave the area as it was.
+TEST_F(RealtimeNatives, StackedNativesRefuseAnAreaWithoutAHost) {
+  TarvosaObject area = v.keep(tarvosaAlloc_allocObject(ct, 0, TARVOSA_AREA_STACKED_SIZE + 1));
+  ASSERT_NE(area, nullptr);
+  tarvosaGC_setField(area, TARVOSA_AREA_IS_STACKED, 1);
+  tarvosaGC_setField(area, TARVOSA_AREA_INDEX, static_cast<TarvosaWord>(-1));
+  tarvosaGC_setField(area, TARVOSA_AREA_NUM_BLOCKS, 4);
+  tarvosaGC_setField(area, TARVOSA_AREA_STACKED_CONTAINER_OFFSET, static_cast<TarvosaWord>(-1));
+  // A plain scoped area, registered but not stacked.
+  TarvosaObject plain = v.keep(tarvosaAlloc_allocObject(ct, 0, TARVOSA_MEMORY_AREA_WORDS));
+  ASSERT_NE(plain, nullptr);
+  tarvosaGC_setField(plain, TARVOSA_AREA_INDEX, kScopedArea);
+  ct->heap->areas[kScopedArea] = plain;
+  for (TarvosaObject parent : {TarvosaObject{NULL}, plain}) {
+    tarvosaGC_setField(area, TARVOSA_AREA_PARENT, tarvosaGC_toWord(parent));
+    expectThrows([&] { Tar_javax_realtime_StackedMemory_createChild(ct, area); },
+                 TARVOSA_SLOT_ILLEGAL_ARGUMENT_EXCEPTION, "stacked memory does not fit its host");
+    expectThrows([&] { Tar_javax_realtime_StackedMemory_freeChild(ct, area); },
+                 TARVOSA_SLOT_ILLEGAL_ARGUMENT_EXCEPTION, "not a stacked memory inside a host");
+    EXPECT_EQ(tarvosaGC_getField(area, TARVOSA_AREA_INDEX), static_cast<TarvosaWord>(-1));
+    EXPECT_EQ(tarvosaGC_getField(area, TARVOSA_AREA_FIRST_BLOCK), 0u);
+  }
 }
 
 // ---- Timed waits ------------------------------------------------------------------------------

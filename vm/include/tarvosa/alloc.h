@@ -86,6 +86,7 @@ int tarvosaGC_takeFree(TarvosaHeap* heap, int32_t blocks);
 constexpr int32_t TARVOSA_ALLOC_AREA_OK = 0;
 constexpr int32_t TARVOSA_ALLOC_AREA_TOO_MANY = 2;
 constexpr int32_t TARVOSA_ALLOC_AREA_OUT_OF_MEMORY = 3;
+constexpr int32_t TARVOSA_ALLOC_AREA_OUTSIDE_HOST = 4;  // a stacked child that does not fit
 int32_t tarvosaAlloc_assignAreaIndex(TarvosaThreadContext* ct, TarvosaObject area);
 int32_t tarvosaAlloc_allocateBackingMemory(TarvosaThreadContext* ct, int32_t blocks,
                                            TarvosaObject area);
@@ -97,6 +98,14 @@ void tarvosaAlloc_freeBackingMemory(TarvosaThreadContext* ct, TarvosaObject area
 // An area without backing memory of its own (a stacked child): an index and the link (0), or 2.
 int32_t tarvosaAlloc_registerArea(TarvosaThreadContext* ct, TarvosaObject area);
 void tarvosaAlloc_unregisterArea(TarvosaThreadContext* ct, TarvosaObject area);
+// Places a stacked area inside its parent, a stacked area with backing memory (its host): the
+// area's numBlocks blocks start guestOffset blocks into the host's, or its own blocks
+// (backingMemorySize) end there when containerOffset is not -1. The place must lie past the
+// host's own blocks and inside its stretch, and the area must not be in use. Then the area is
+// registered: 0, 2 (no free index: the area keeps no place) or 4 (refused).
+int32_t tarvosaAlloc_placeStackedChild(TarvosaThreadContext* ct, TarvosaObject area);
+// Whether the area is a stacked area placed inside its parent's backing memory.
+int tarvosaAlloc_isStackedChild(const TarvosaHeap* heap, TarvosaObject area);
 void tarvosaAlloc_unlinkArea(TarvosaObject area, TarvosaHeap* heap);
 void tarvosaAlloc_releaseAreaIndex(TarvosaObject area, TarvosaHeap* heap);
 // firstBlock NULL, numBlocks -1, allocatedBlocks 0.

@@ -147,7 +147,7 @@ public abstract class ScopedMemory extends MemoryArea {
             if (from == this) {
                 throw new ScopedCycleException("scope entered from itself");
             }
-            int code = alloc(backingBlocks);
+            int code = takeBackingMemory(from);
             if (code == ALLOC_SCOPED_MEMORY_TOO_MANY_MEMAREAS) {
                 throw new OutOfMemoryError("too many memory areas");
             }
@@ -162,7 +162,17 @@ public abstract class ScopedMemory extends MemoryArea {
         }
     }
 
-    private void release() {
+    /* The backing memory at the first entry from the scope from: a stretch of the VM's pool. */
+    int takeBackingMemory(ScopedMemory from) {
+        return alloc(backingBlocks);
+    }
+
+    /* Gives the backing memory back at the last exit, while parent still names the parent. */
+    void releaseBackingMemory() {
+        free();
+    }
+
+    void release() {
         synchronized (enterLock) {
             if (referenceCount > 1) {
                 referenceCount--;
@@ -172,8 +182,8 @@ public abstract class ScopedMemory extends MemoryArea {
             ((ScopeFinalizerNode) finalizables).next = null;
             setPortal0(null);
             referenceCount = 0;
+            releaseBackingMemory();
             parent = null;
-            free();
         }
     }
 
