@@ -159,7 +159,7 @@ static int32_t checkSuper(TarvosaClassParse* p, TarvosaObject super) {
     return tarvosaClass_setError(ct, TARVOSA_ERROR_CLASS_FORMAT,
                                  "cyclic inheritance: '%C' parent or '%C'", super, p->cls);
   }
-  if (state == TARVOSA_CLASS_STATE_ERROR)
+  if (tarvosaClass_failedLinking(super))
     return tarvosaClass_setError(ct, TARVOSA_ERROR_SUPER_CLASS_STATE, "'%C'", super);
   if (tarvosaClass_isInterface(super)) {
     return tarvosaClass_setError(ct, TARVOSA_ERROR_INCOMPATIBLE_CLASS_CHANGE,

@@ -118,6 +118,16 @@ int32_t tarvosaClass_isMemberAccessible(TarvosaThreadContext* ct, TarvosaObject 
 
 // ---- Super types --------------------------------------------------------------------------------
 
+int32_t tarvosaClass_failedLinking(TarvosaObject cls) {
+  return tarvosaClass_state(cls) == TARVOSA_CLASS_STATE_ERROR &&
+         tarvosaClass_errorCode(cls) != TARVOSA_ERROR_EXCEPTION_IN_INITIALIZER;
+}
+
+// Only initialising a subtype meets the error of a super type whose initialiser failed.
+static int32_t checkSuperTypeState(TarvosaThreadContext* ct, TarvosaObject super) {
+  return tarvosaClass_failedLinking(super) ? tarvosaClass_checkErrorState(ct, super) : 0;
+}
+
 int32_t tarvosaClass_getSuperclass(TarvosaThreadContext* ct, TarvosaObject cls,
                                    TarvosaObject* super) {
   *super = NULL;
@@ -137,7 +147,7 @@ int32_t tarvosaClass_getSuperclass(TarvosaThreadContext* ct, TarvosaObject cls,
   } else {
     code = tarvosaCPool_resolveClassEntry(ct, pool, index, &found);
   }
-  if (code == 0) code = tarvosaClass_checkErrorState(ct, found);
+  if (code == 0) code = checkSuperTypeState(ct, found);
   code = tarvosaCPool_toNoClassDefFoundError(ct, pool, index, code);
   if (code == 0) *super = found;
   return code;
@@ -160,7 +170,7 @@ int32_t tarvosaClass_resolveInterface(TarvosaThreadContext* ct, TarvosaObject cl
   if (code == 0 && !tarvosaClass_isInterface(found)) {
     code = tarvosaError_set(ct, TARVOSA_ERROR_INCOMPATIBLE_CLASS_CHANGE, "Implementing class");
   }
-  if (code == 0) code = tarvosaClass_checkErrorState(ct, found);
+  if (code == 0) code = checkSuperTypeState(ct, found);
   code = tarvosaCPool_toNoClassDefFoundError(ct, pool, index, code);
   if (code == 0) *iface = found;
   return code;

@@ -36,6 +36,9 @@ int32_t tarvosaUTF8_compareTexts(TarvosaThreadContext* ct, const TarvosaUTF8Text
                                  const TarvosaUTF8Text* b);
 int32_t tarvosaUTF8_compareTextWithString(TarvosaThreadContext* ct, const TarvosaUTF8Text* text,
                                           TarvosaObject string);
+// 1 when the class is in ERROR because it failed to load or link; a class whose static
+// initialiser failed had been linked and serves its subtypes as a super type all the same.
+int32_t tarvosaClass_failedLinking(TarvosaObject cls);
 // Two class names share their package when neither holds a '/' past their common prefix.
 int32_t tarvosaClass_namesSamePackage(const TarvosaUTF8Text& ta, const TarvosaUTF8Text& tb);
 // tarvosaClass_skipSignatureType over a text read once by a caller that walks a signature.

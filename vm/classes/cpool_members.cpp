@@ -77,12 +77,24 @@ static TarvosaObject searchInterfaces(TarvosaThreadContext* ct, MemberQuery* q, 
   return NULL;
 }
 
+// Object's public instance method, which an interface method reference meets before any
+// superinterface's method (the super class of an interface is Object).
+static TarvosaObject searchObjectOf(TarvosaThreadContext* ct, MemberQuery* q, TarvosaObject iface) {
+  TarvosaObject object = tarvosaClass_getSuperclassOrNull(ct, iface);
+  TarvosaObject found = object == NULL ? NULL : searchList(ct, q, object, 0);
+  if (found == NULL || (tarvosaClass_memberFlags(found) & (ACC_PUBLIC | ACC_STATIC)) != ACC_PUBLIC)
+    return NULL;
+  return found;
+}
+
 // The class and its super classes; gives up when the native stack runs out.
 static TarvosaObject searchClass(TarvosaThreadContext* ct, MemberQuery* q, TarvosaObject cls,
                                  int32_t depth) {
   for (; cls != NULL; cls = tarvosaClass_getSuperclassOrNull(ct, cls)) {
     if (tarvosaThread_nativeStackExhausted(ct)) return NULL;
     TarvosaObject found = searchList(ct, q, cls, depth);
+    if (found == NULL && depth == 0 && q->kind == TARVOSA_MEMBER_KIND_INTERFACE_METHOD)
+      found = searchObjectOf(ct, q, cls);
     if (found == NULL && q->kind != TARVOSA_MEMBER_KIND_METHOD)
       found = searchInterfaces(ct, q, cls, depth);
     if (found != NULL) return found;

@@ -20,8 +20,9 @@
 // Class-file flags that getModifiers reports: public, final, interface, abstract, synthetic,
 // annotation, enum.
 constexpr uint32_t CLASS_MODIFIER_MASK = 0x7611;
-// Bits an inner-class entry decides: public, private, protected, static.
-constexpr uint32_t INNER_ACCESS_MASK = 0xF;
+// An inner-class entry of the class itself decides every bit: these and private, protected and
+// static (an anonymous class's entry may lack the final or enum bit of its class-file flags).
+constexpr uint32_t INNER_MODIFIER_MASK = CLASS_MODIFIER_MASK | 0xE;
 
 // Inner-class data (int[]): enclosing-method class and NameAndType, one unused word, then four
 // words per entry: inner class, outer class, inner name, inner access flags.
@@ -92,7 +93,7 @@ extern "C" int32_t Tar_java_lang_Class_getModifiers0(TarvosaThreadContext* ct, T
     if (inner == 0 || tarvosaCPool_classEntryName(ct, pool, inner, &name) != 0) continue;
     if (tarvosaUTF8_equals(ct, name, tarvosaClass_name(self))) {
       uint32_t access = static_cast<uint32_t>(innerWord(self, i, INNER_FLAGS));
-      return static_cast<int32_t>((flags & ~INNER_ACCESS_MASK) | (access & INNER_ACCESS_MASK));
+      return static_cast<int32_t>(access & INNER_MODIFIER_MASK);
     }
   }
   return static_cast<int32_t>(flags);

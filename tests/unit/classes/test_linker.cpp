@@ -113,6 +113,28 @@ TEST_F(ClassesTest, AClassWhoseInitialisationFailedCountsAsLinked) {
   EXPECT_EQ(ct->vmErrorCode, 0);
 }
 
+// Defined before or after its super class failed to initialise, a subclass links; only its own
+// initialisation meets the super class's error.
+TEST_F(ClassesTest, ASuperClassWhoseInitialisationFailedLinksItsSubclass) {
+  for (bool definedFirst : {true, false}) {
+    std::string base = definedFirst ? "gen/FailedBaseA" : "gen/FailedBaseB";
+    TarvosaObject failed = NULL, heir = NULL;
+    ASSERT_EQ(v.define(ClassWriter(base).bytes(), &failed), 0) << v.message();
+    ASSERT_EQ(tarvosaLoader_linkClass(ct, failed), 0);
+    ClassWriter heirClass(base + "Heir", base);
+    if (definedFirst) {
+      ASSERT_EQ(v.define(heirClass.bytes(), &heir), 0) << v.message();
+    }
+    tarvosaClass_setErrorState(ct, failed, TARVOSA_ERROR_EXCEPTION_IN_INITIALIZER,
+                               tarvosaString_fromCString(ct, "x"), NULL);
+    if (!definedFirst) {
+      ASSERT_EQ(v.define(heirClass.bytes(), &heir), 0) << v.message();
+    }
+    EXPECT_EQ(tarvosaLoader_linkClass(ct, heir), 0) << base << ": " << v.message();
+    EXPECT_EQ(tarvosaClass_state(heir), TARVOSA_CLASS_STATE_LOADED) << base;
+  }
+}
+
 TEST_F(ClassesTest, MarksInterruptibleMethods) {
   v.vm->slots[TARVOSA_SLOT_ASYNC_INTERRUPTED] = static_cast<TarvosaWord>(-1);
   ClassWriter w("gen/Interruptible");

@@ -23,6 +23,7 @@ public final class ClassFileWriter {
     private final Map<String, Integer> entries = new HashMap<>();
     private final List<byte[]> fields = new ArrayList<>();
     private final List<byte[]> methods = new ArrayList<>();
+    private final List<String> interfaces = new ArrayList<>();
     private final String name, superName;
     private final int major;
     private int count = 1;
@@ -96,6 +97,11 @@ public final class ClassFileWriter {
         fields.add(member(access, fieldName, descriptor));
     }
 
+    /** The direct superinterfaces, in the order given. */
+    public void interfaces(String... names) {
+        for (String n : names) interfaces.add(n);
+    }
+
     /** The class's access flags, PUBLIC | SUPER unless set. */
     public void access(int flags) {
         access = flags;
@@ -150,6 +156,8 @@ public final class ClassFileWriter {
 
     public byte[] bytes() {
         int thisIndex = cls(name), superIndex = cls(superName);
+        List<Integer> interfaceIndexes = new ArrayList<>();
+        for (String n : interfaces) interfaceIndexes.add(cls(n));
         ByteArrayOutputStream bytes = new ByteArrayOutputStream();
         DataOutputStream out = new DataOutputStream(bytes);
         write(() -> {
@@ -161,7 +169,8 @@ public final class ClassFileWriter {
             out.writeShort(access);
             out.writeShort(thisIndex);
             out.writeShort(superIndex);
-            out.writeShort(0);
+            out.writeShort(interfaceIndexes.size());
+            for (int i : interfaceIndexes) out.writeShort(i);
             out.writeShort(fields.size());
             for (byte[] f : fields) out.write(f);
             out.writeShort(methods.size());
