@@ -88,10 +88,30 @@ TarvosaObject tarvosaString_fromCString(TarvosaThreadContext* ct, const char* te
   return tarvosaString_fromUTF8(ct, TarvosaUTF8{NULL, -1}, text == NULL ? "null" : text, 0, -1);
 }
 
+// Decoded straight into the string, so that nothing but the string itself can run short; without
+// chars only counts the characters.
+static int32_t decodePlatform(const char* text, size_t length, TarvosaObject chars) {
+  int32_t written = 0;
+  for (size_t at = 0; at < length;) {
+    int32_t code = tarvosaOS_decodeArgumentAt(text, length, &at);
+    if (code >= 0x10000) {
+      if (chars != NULL)
+        tarvosaArray_setChar(chars, written,
+                             static_cast<uint32_t>(0xd800 + ((code - 0x10000) >> 10)));
+      written++;
+      code = 0xdc00 + ((code - 0x10000) & 0x3ff);
+    }
+    if (chars != NULL) tarvosaArray_setChar(chars, written, static_cast<uint32_t>(code));
+    written++;
+  }
+  return written;
+}
+
 TarvosaObject tarvosaString_fromPlatformText(TarvosaThreadContext* ct, const char* text) {
-  char* decoded = text != NULL ? tarvosaOS_decodeArgument(text) : NULL;
-  TarvosaObject string = tarvosaString_fromCString(ct, decoded != NULL ? decoded : text);
-  free(decoded);
+  if (text == NULL) return tarvosaString_fromCString(ct, NULL);
+  size_t length = strlen(text);
+  TarvosaObject string = tarvosaString_new(ct, decodePlatform(text, length, NULL));
+  if (string != NULL) decodePlatform(text, length, string);
   return string;
 }
 

@@ -218,6 +218,9 @@ void tarvosaError_print(TarvosaThreadContext* ct, const char* prefix) {
   const char* lead = prefix != NULL ? "** ERROR: " : "";
   if (prefix == NULL) prefix = "";
   TarvosaObject pending = tarvosaException_getPending(ct);
+  // As when it becomes an exception: a failed Java call's pending exception is the error.
+  if (ct->vmErrorCode == TARVOSA_ERROR_NONE && pending != NULL)
+    tarvosaError_fromPendingException(ct);
   int32_t isException = ct->vmErrorCode == TARVOSA_ERROR_JAVA_EXCEPTION;
   if (isException && pending != NULL) {
     printExceptionLine(ct, lead, prefix, pending);

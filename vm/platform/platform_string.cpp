@@ -152,18 +152,22 @@ static size_t sequenceAt(const uint8_t* p, size_t n, int32_t* code, size_t* bad)
   return 4;
 }
 
+int32_t tarvosaOS_decodeArgumentAt(const char* text, size_t length, size_t* at) {
+  const uint8_t* p = (const uint8_t*)text + *at;
+  int32_t code = 0;
+  size_t bad = 0, used = sequenceAt(p, length - *at, &code, &bad);
+  *at += used != 0 ? used : bad;
+  return used != 0 ? code : 0xfffd;
+}
+
 char* tarvosaOS_decodeArgument(const char* text) {
   size_t n = strlen(text);
   // A byte becomes at most three (U+FFFD), four bytes at most six (two surrogates).
   char* out = (char*)malloc(3 * n + 1);
   if (out == NULL) return NULL;
-  const uint8_t* p = (const uint8_t*)text;
   size_t used = 0;
   for (size_t i = 0; i < n;) {
-    int32_t code = 0;
-    size_t bad = 0, length = sequenceAt(p + i, n - i, &code, &bad);
-    if (length == 0) code = 0xfffd;
-    i += length != 0 ? length : bad;
+    int32_t code = tarvosaOS_decodeArgumentAt(text, n, &i);
     if (code >= 0x10000) {
       used += (size_t)putUtf8(out + used, 0xd800 + ((code - 0x10000) >> 10));
       code = 0xdc00 + ((code - 0x10000) & 0x3ff);

@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <jvm.h>
 #include <math.h>
+#include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
@@ -13,6 +14,7 @@
 #include "tarvosa/error.h"
 #include "tarvosa/jni_internal.h"
 #include "tarvosa/os_thread.h"
+#include "tarvosa/signal_thread.h"
 
 // The class library's private interface as its jdk_util.h declares it (not an exported header).
 extern "C" {
@@ -66,10 +68,16 @@ JNIEXPORT jboolean JNICALL JVM_RaiseSignal(jint sig) {
   return tarvosaSignal_raise(sig) ? JNI_TRUE : JNI_FALSE;
 }
 
+// SIG_DFL or SIG_IGN, taken as a claim on the signal thread's signal as sun.misc.Signal takes
+// them; a function address is refused (no native code runs as a handler), and so is a signal the
+// VM keeps. A signal ignored when the process started stays ignored.
 JNIEXPORT jboolean JNICALL JVM_HandleSignal(jint sig, void* handler) {
-  if (sig == 0) return JNI_FALSE;
-  TarvosaSignalHandler function = reinterpret_cast<TarvosaSignalHandler>(handler);
-  return tarvosaSignal_setHandler(function, sig) ? JNI_TRUE : JNI_FALSE;
+  bool ignore = handler == reinterpret_cast<void*>(SIG_IGN);
+  if (tarvosaSignal_systemNumber(sig) == 0 || (!ignore && handler != nullptr)) return JNI_FALSE;
+  if (tarvosaSignal_ignoredAtEntry(sig)) return ignore ? JNI_TRUE : JNI_FALSE;
+  tarvosaSignal_changeClaim(sig, ignore ? TARVOSA_SIGNAL_IGNORED : 0,
+                            TARVOSA_SIGNAL_JAVA | TARVOSA_SIGNAL_IGNORED);
+  return JNI_TRUE;
 }
 
 // SIG_IGN (1) or SIG_DFL (0): no function address leaves the VM.

@@ -1,10 +1,14 @@
+import java.io.ByteArrayOutputStream;
+import java.io.PrintStream;
 import java.util.concurrent.locks.LockSupport;
 
 /*
  * Thread.stop: a running thread gets its ThreadDeath wherever it stands (a loop without calls,
  * a loop of calls, yielding, sleeping, parked), once; a loop that opens its try block or its
  * synchronized block has the handlers of that block take it; the current thread gets it at once;
- * a thread stopped before it starts never runs; stop(Throwable) is unsupported.
+ * a thread stopped before it starts never runs; stop(Throwable) is unsupported. A stop that
+ * reaches a thread while it ends (in its uncaught-exception handler, or while its group forgets
+ * it) leaves the ending whole: the group stops counting it and nothing is dispatched again.
  */
 public class ThreadStop {
     static volatile boolean running;
@@ -129,6 +133,54 @@ public class ThreadStop {
         return t.isAlive() ? "still running" : seen[0];
     }
 
+    // A thread of a group of its own stopped while it ends: where the stop reaches it, then what
+    // was printed on the error stream and how many threads its group still counts.
+    static String stoppedWhileEnding(boolean inHandler) throws Exception {
+        ThreadGroup group = new ThreadGroup("ending");
+        final int[] handled = {0};
+        running = false;
+        Thread t = new Thread(group, () -> {
+            if (inHandler) {
+                throw new IllegalStateException("ended");
+            }
+        });
+        t.setDaemon(true);
+        t.setUncaughtExceptionHandler((thread, e) -> {
+            handled[0]++;
+            running = true;
+            for (;;) {
+                sink++;
+            }
+        });
+        ByteArrayOutputStream printed = new ByteArrayOutputStream();
+        PrintStream err = System.err;
+        System.setErr(new PrintStream(printed, true));
+        try {
+            if (inHandler) {
+                t.start();
+                while (!running) {
+                    Thread.sleep(1);
+                }
+                t.stop();
+            } else {
+                // Its group's monitor held: the thread waits for it as it ends, then is stopped.
+                synchronized (group) {
+                    t.start();
+                    for (int i = 0; i < 5000 && t.getState() != Thread.State.BLOCKED; i++) {
+                        Thread.sleep(1);
+                    }
+                    t.stop();
+                }
+            }
+            t.join(5000);
+        } finally {
+            System.setErr(err);
+        }
+        return (t.isAlive() ? "still running" : "ended") + ", handled " + handled[0]
+                + ", printed \"" + printed.toString().trim() + "\", group counts "
+                + group.activeCount();
+    }
+
     public static void main(String[] args) throws Exception {
         for (int i = 0; i < NAMES.length; i++) {
             System.out.println(NAMES[i] + ": " + stopped(BODIES[i]));
@@ -144,6 +196,8 @@ public class ThreadStop {
         unborn.start();
         unborn.join();
         System.out.println("unborn: " + unborn.getState());
+        System.out.println("ending in its handler: " + stoppedWhileEnding(true));
+        System.out.println("ending in its group: " + stoppedWhileEnding(false));
         Thread idle = new Thread(() -> { });
         for (Thread target : new Thread[] {Thread.currentThread(), idle}) {
             try {

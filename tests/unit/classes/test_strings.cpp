@@ -2,6 +2,15 @@
 // drop characters, interned UTF-8 arrays and growing character buffers.
 #include "classes_fixture.h"
 
+// The platform's whole-text decoder, whose buffer comes from malloc, refused on request (linked
+// with --wrap on its symbol).
+static bool refuseDecodeBuffer;
+char* realDecodeArgument(const char* text) __asm__("__real__Z24tarvosaOS_decodeArgumentPKc");
+char* wrapDecodeArgument(const char* text) __asm__("__wrap__Z24tarvosaOS_decodeArgumentPKc");
+char* wrapDecodeArgument(const char* text) {
+  return refuseDecodeBuffer ? nullptr : realDecodeArgument(text);
+}
+
 namespace {
 
 std::vector<uint8_t> bytesOf(TarvosaObject array) {
@@ -9,6 +18,13 @@ std::vector<uint8_t> bytesOf(TarvosaObject array) {
   for (int32_t i = 0; i < tarvosaArray_length(array); i++)
     out.push_back(static_cast<uint8_t>(tarvosaArray_getByte(array, i)));
   return out;
+}
+
+std::u16string charsOf(TarvosaObject string) {
+  std::u16string chars;
+  for (int32_t i = 0; i < tarvosaString_length(string); i++)
+    chars.push_back(static_cast<char16_t>(tarvosaString_charAt(string, i)));
+  return chars;
 }
 
 TarvosaObject stringOfChars(ClassesVM& v, const std::u16string& chars) {
@@ -118,15 +134,40 @@ TEST_F(ClassesTest, MalformedNativeTextIsDecodedByteByByteWithAnError) {
     EXPECT_EQ(ct->vmErrorCode, TARVOSA_ERROR_BAD_UTF8) << c.text;
     tarvosaError_clear(ct);
     ASSERT_NE(s, nullptr) << c.text;
-    std::u16string chars;
-    for (int32_t i = 0; i < tarvosaString_length(s); i++)
-      chars.push_back(static_cast<char16_t>(tarvosaString_charAt(s, i)));
-    EXPECT_EQ(chars, c.chars) << c.text;
+    EXPECT_EQ(charsOf(s), c.chars) << c.text;
   }
   TarvosaObject chars = v.keep(tarvosaAlloc_allocCharArray(ct, 4));
   EXPECT_EQ(tarvosaUTF8_decodeCString(ct, "xy\xC3\xA9z", chars, 1, 2), 0);
   EXPECT_EQ(tarvosaArray_getChar(chars, 0), uint32_t{'y'});
   EXPECT_EQ(tarvosaArray_getChar(chars, 1), 0xE9u);
+}
+
+// Platform text is decoded as the command line is, straight into the string: with no native
+// buffer to run short of (the test refuses one), and no VM error left behind.
+TEST_F(ClassesTest, DecodesPlatformTextWithoutANativeBuffer) {
+  struct {
+    const char* text;
+    std::u16string chars;
+  } cases[] = {
+      {"plain", u"plain"},
+      {"", u""},
+      {"a\xFF"
+       "b",
+       u"a\uFFFDb"},
+      {"\xC3\xA9\xE0\xA0", u"\u00E9\uFFFD"},
+      {"x\xF0\x9F\x98\x80y", u"x\U0001F600y"},
+      {"\xED\xA0\x80", u"\uFFFD"},
+  };
+  refuseDecodeBuffer = true;
+  for (const auto& c : cases) {
+    TarvosaObject s = v.keep(tarvosaString_fromPlatformText(ct, c.text));
+    EXPECT_EQ(ct->vmErrorCode, 0) << c.text;
+    tarvosaError_clear(ct);
+    ASSERT_NE(s, nullptr) << c.text;
+    EXPECT_EQ(charsOf(s), c.chars) << c.text;
+  }
+  refuseDecodeBuffer = false;
+  EXPECT_EQ(ClassesVM::javaString(v.keep(tarvosaString_fromPlatformText(ct, NULL))), "null");
 }
 
 TEST_F(ClassesTest, FormatsMessagesAsJavaStrings) {

@@ -341,6 +341,16 @@ TEST_F(ErrorHeap, PrintReportsTextAndExceptions) {
       printed(TARVOSA_ERROR_JAVA_EXCEPTION, NULL, "initialization failed: "));
   EXPECT_EQ(nullptr, tarvosaException_getPending(ct));
 
+  // A failed Java call leaves its exception pending with no VM error recorded: it is the error.
+  tarvosaException_setPending(ct, makeThrowable("java/lang/Foo", "late"));
+  testing::internal::CaptureStderr();
+  tarvosaError_print(ct, "failed to load class 'a': ");
+  EXPECT_EQ(
+      "** ERROR: failed to load class 'a': Java exception: java.lang.Foo: late\n"
+      "java/lang/Foo: late\n",
+      testing::internal::GetCapturedStderr());
+  EXPECT_EQ(nullptr, tarvosaException_getPending(ct));
+
   tarvosaException_setPending(ct, makeThrowable("java/lang/Foo", NULL));
   EXPECT_EQ(
       "** ERROR: shutdown failed: Not enough memory: alloc string\nCaused by: java/lang/Foo\n",

@@ -2,6 +2,7 @@
 // debugger: handshakes, time-outs, StopListening and Close waking blocked slots, packet framing,
 // addresses and ports, the last error and OnLoad. Every wait is bounded.
 #include <arpa/inet.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -16,6 +17,21 @@
 #include "core/registry_fixture.h"
 #include "tarvosa/jdwp_transport.h"
 #include "tarvosa/socket.h"
+
+// Host names under .invalid never exist: the lookup answers so here, without the resolver, so the
+// test needs no network and no name server (linked with --wrap=getaddrinfo).
+extern "C" int __real_getaddrinfo(const char* host, const char* service, const addrinfo* hints,
+                                  addrinfo** found);
+static int invalidLookups;
+extern "C" int __wrap_getaddrinfo(const char* host, const char* service, const addrinfo* hints,
+                                  addrinfo** found) {
+  const char* tld = host != nullptr ? strrchr(host, '.') : nullptr;
+  if (tld != nullptr && strcmp(tld, ".invalid") == 0) {
+    invalidLookups++;
+    return EAI_NONAME;
+  }
+  return __real_getaddrinfo(host, service, hints, found);
+}
 
 namespace {
 
@@ -228,6 +244,7 @@ TEST_F(TransportTest, AddressesAndPorts) {
       EXPECT_EQ(lastError(), "port must be a number from 0 to 65535") << c.text;
     } else if (c.result == JDWPTRANSPORT_ERROR_IO_ERROR) {
       EXPECT_EQ(lastError(), "getaddrinfo: unknown host") << c.text;
+      EXPECT_EQ(invalidLookups, 1) << c.text;
     } else {
       uint32_t host;
       memcpy(&host, address.address + 12, 4);

@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include "tarvosa/signal_thread.h"
+
 extern "C" {
 void JDK_GetVersionInfo0(jdk_version_info* info, size_t info_size);
 int JDK_InitJvmHandle();
@@ -71,8 +73,35 @@ TEST(JvmSignal, FindHandleAndRaise) {
   EXPECT_EQ(JVM_FindSignal("USR2"), SIGUSR2);
   EXPECT_EQ(JVM_FindSignal("INT"), SIGINT);
   EXPECT_EQ(JVM_FindSignal("NOSUCH"), -1);
-  EXPECT_FALSE(JVM_HandleSignal(0, reinterpret_cast<void*>(countSignal)));
-  EXPECT_TRUE(JVM_HandleSignal(SIGUSR2, reinterpret_cast<void*>(countSignal)));
+  // Only SIG_DFL and SIG_IGN are taken, as claims on the signal thread's signal: a function
+  // address is refused, and so is a signal the VM keeps. No OS handler changes either way.
+  struct {
+    jint sig;
+    void* handler;
+    bool taken;
+    int32_t claim;
+  } cases[] = {
+      {0, reinterpret_cast<void*>(SIG_DFL), false, 0},
+      {SIGUSR2, reinterpret_cast<void*>(countSignal), false, 0},
+      {SIGUSR2, reinterpret_cast<void*>(SIG_IGN), true, TARVOSA_SIGNAL_IGNORED},
+      {SIGUSR2, reinterpret_cast<void*>(SIG_DFL), true, 0},
+      {SIGUSR1, reinterpret_cast<void*>(2), false, 0},
+      {SIGSEGV, reinterpret_cast<void*>(SIG_IGN), false, 0},
+      {SIGQUIT, reinterpret_cast<void*>(SIG_DFL), false, 0},
+  };
+  for (const auto& c : cases) {
+    struct sigaction before = {}, after = {};
+    sigaction(c.sig, nullptr, &before);
+    EXPECT_EQ(JVM_HandleSignal(c.sig, c.handler) == JNI_TRUE, c.taken) << c.sig;
+    sigaction(c.sig, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before.sa_handler) << c.sig;
+    if (c.taken) {
+      EXPECT_EQ(tarvosaSignal_claim(c.sig) & (TARVOSA_SIGNAL_JAVA | TARVOSA_SIGNAL_IGNORED),
+                c.claim)
+          << c.sig;
+    }
+  }
+  signal(SIGUSR2, countSignal);
   received = 0;
   EXPECT_TRUE(JVM_RaiseSignal(SIGUSR2));
   EXPECT_EQ(received, SIGUSR2);

@@ -34,6 +34,9 @@ char* tarvosaOS_commandLineBuffer();
 // malformed sequence one U+FFFD, characters above U+FFFF as surrogate pairs. From malloc (the
 // caller frees it); NULL when there is no memory.
 char* tarvosaOS_decodeArgument(const char* text);
+// The same decoding a step at a time: the code point at byte *at of the length bytes of text
+// (U+FFFD for a malformed sequence), *at moved past what it took.
+int32_t tarvosaOS_decodeArgumentAt(const char* text, size_t length, size_t* at);
 int32_t tarvosaOS_isEmptyString(const char* text);
 // Optional sign and decimal digits up to the first other character; saturates at the int64 range.
 int64_t tarvosaOS_parseInt64(const char* text);

@@ -56,6 +56,7 @@ public class Thread implements Runnable {
     private static final int FLAG_STARTED = 0x4;
     private static final int FLAG_DIED = 0x8;
     private static final int FLAG_SUSPENDED = 0x20;
+    private static final int FLAG_EXITING = 0x40;
 
     // Results of start0, in the VM's order.
     static final int START_OK = 0;
@@ -108,14 +109,23 @@ public class Thread implements Runnable {
      * initial memory area. */
     private void go() {
         try {
-            if (this instanceof javax.realtime.RealtimeThread) {
-                com.orvel.tarvosa.realtime.ThreadBodies.runRealtime(this);
-            } else {
-                run();
+            try {
+                if (this instanceof javax.realtime.RealtimeThread) {
+                    com.orvel.tarvosa.realtime.ThreadBodies.runRealtime(this);
+                } else {
+                    run();
+                }
+            } catch (Throwable t) {
+                dispatchUncaughtException(t);
             }
-        } catch (Throwable t) {
-            dispatchUncaughtException(t);
+        } catch (ThreadDeath late) {
+            /* A stop that landed in the uncaught-exception handler: the thread ends anyway. */
         } finally {
+            /* From here on no stop lands: exit() runs whole, and nothing is left to dispatch. */
+            synchronized (this) {
+                throwOnStop = null;
+                flags |= FLAG_EXITING;
+            }
             exit();
         }
     }
@@ -363,6 +373,9 @@ public class Thread implements Runnable {
             Unsafe.getUnsafe().throwException(death);
         }
         synchronized (this) {
+            if ((flags & FLAG_EXITING) != 0) {
+                return;
+            }
             resume0();
             throwOnStop = death;
             interrupt0();
