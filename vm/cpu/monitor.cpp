@@ -471,21 +471,26 @@ static bool isPlainInterrupt(TarvosaVMData* vm, TarvosaObject value) {
   return value == tarvosaVM_slotObject(vm, TARVOSA_SLOT_PREALLOCATED_INTERRUPTED);
 }
 
-// Consumes a pending plain interrupt; other asynchronous exceptions stay pending.
-static void consumeInterrupt(TarvosaThreadContext* ct) {
+int32_t tarvosaThread_interruptPending(TarvosaThreadContext* thread) {
+  return thread->asyncException != NULL && !thread->asyncWakeTaken;
+}
+
+void tarvosaThread_takeInterrupt(TarvosaThreadContext* ct) {
   if (isPlainInterrupt(ct->vm, ct->asyncException)) ct->asyncException = NULL;
+  else if (ct->asyncException != NULL) ct->asyncWakeTaken = 1;
 }
 
 void tarvosaThread_interruptContext(TarvosaThreadContext* caller, TarvosaThreadContext* thread,
                                     TarvosaObject value) {
+  bool woken = tarvosaThread_interruptPending(thread);
+  thread->asyncWakeTaken = 0;
   if (value == NULL) {
     thread->asyncException = NULL;
     return;
   }
-  if (thread->asyncException != NULL && isPlainInterrupt(thread->vm, value)) return;
-  TarvosaObject pending = thread->asyncException;
-  thread->asyncException = value;
-  if (pending != NULL) return;
+  if (thread->asyncException == NULL || !isPlainInterrupt(thread->vm, value))
+    thread->asyncException = value;
+  if (woken) return;
   if (thread->waitObject != NULL && (thread->blockingReasons & WAIT_REASONS) != 0)
     moveWaiterToMonitor(caller, thread, thread->waitObject);
   else if ((thread->blockingReasons & PARK_REASONS) != 0)
@@ -505,8 +510,8 @@ static bool sleepInWaitList(TarvosaThreadContext* ct, int32_t clock, int64_t mil
 // After the sleep: how the thread got its monitor back.
 static int32_t leaveWaitList(TarvosaThreadContext* ct, TarvosaObject object, bool deadlinePassed) {
   if (!tarvosaMonitor_dequeueWaiter(ct, object)) return TARVOSA_WAIT_NOTIFIED;
-  if (ct->asyncException != NULL && tarvosaMonitor_isOwner(ct, object)) {
-    consumeInterrupt(ct);
+  if (tarvosaThread_interruptPending(ct) && tarvosaMonitor_isOwner(ct, object)) {
+    tarvosaThread_takeInterrupt(ct);
     return TARVOSA_WAIT_INTERRUPTED;
   }
   int32_t entered = tarvosaMonitor_doEnter(object, ct, ct->savedNestCount, true);
@@ -542,8 +547,8 @@ static int32_t waitOwned(TarvosaThreadContext* ct, TarvosaObject object, int32_t
 int32_t tarvosaMonitor_wait(TarvosaThreadContext* ct, TarvosaObject object, int32_t clock,
                             int64_t millis, int32_t nanos, bool absolute) {
   if (!tarvosaMonitor_isOwner(ct, object)) return TARVOSA_WAIT_NOT_OWNER;
-  if (ct->asyncException != NULL) {
-    consumeInterrupt(ct);
+  if (tarvosaThread_interruptPending(ct)) {
+    tarvosaThread_takeInterrupt(ct);
     return TARVOSA_WAIT_INTERRUPTED;
   }
   tarvosaGC_pushRoot(ct, object);

@@ -84,6 +84,7 @@ void tarvosaThread_resetContext(TarvosaThreadContext* ct) {
   ct->allocationArea = NULL;
   ct->enteringMonitor = NULL;
   ct->asyncException = NULL;
+  ct->asyncWakeTaken = 0;
   ct->waitObject = NULL;
   ct->vmErrorCode = 0;
   ct->vmErrorMessage[0] = '\0';

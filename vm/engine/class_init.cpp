@@ -59,9 +59,10 @@ void tarvosaInterpreter_waitForInitializer(TarvosaThreadContext* ct, TarvosaObje
   while (tarvosaClass_state(cls) == TARVOSA_CLASS_STATE_INITIALIZING &&
          initThreadOf(cls) != ct->threadIndex) {
     int32_t result = tarvosaMonitor_wait(ct, cls, 0, 0, 0, false);
-    if (result == TARVOSA_WAIT_INTERRUPTED && ct->asyncException == NULL) interrupted = 1;
+    if (result == TARVOSA_WAIT_INTERRUPTED) interrupted = 1;
     else if (result != TARVOSA_WAIT_NOTIFIED && result != TARVOSA_WAIT_TIMED_OUT) break;
   }
+  // A plain interrupt is posted again; an asynchronous exception gets its wake-up back.
   if (interrupted) {
     tarvosaThread_interruptContext(
         ct, ct, tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_PREALLOCATED_INTERRUPTED));

@@ -169,6 +169,7 @@ static void releaseMonitors(TarvosaThreadContext* ct) {
 static void releaseThreadState(TarvosaThreadContext* ct) {
   tarvosaException_setPending(ct, NULL);
   ct->asyncException = NULL;
+  ct->asyncWakeTaken = 0;
   tarvosaInterpreter_truncateStack(ct, 0);
 }
 

@@ -102,16 +102,18 @@ static int isPlainInterrupt(TarvosaThreadContext* ct, TarvosaObject posted) {
          posted == tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_PREALLOCATED_INTERRUPTED);
 }
 
-// Whether an interrupt or an asynchronous exception is posted; clear consumes only a plain
-// interrupt, and first throws a stop posted with it, whose only trace the interrupt is.
+// Whether an interrupt or an asynchronous exception's wake-up is pending; clear consumes a plain
+// interrupt or the wake-up (the exception stays for interruptible code), and first throws a stop
+// posted with it, whose only trace the interrupt is.
 extern "C" int32_t Tar_java_lang_Thread_interrupted0(TarvosaThreadContext* ct, TarvosaObject self,
                                                      int32_t clear) {
   TarvosaThreadContext* record = recordOf(ct, self);
-  if (record == NULL || record->asyncException == NULL) return 0;
+  if (record == NULL || !tarvosaThread_interruptPending(record)) return 0;
   if (clear) {
     if (record == ct) tarvosaInterpreter_throwPostedStop(ct);
     tarvosaScheduler_enterVMLock(ct);
-    if (isPlainInterrupt(ct, record->asyncException)) record->asyncException = NULL;
+    if (record == ct) tarvosaThread_takeInterrupt(ct);
+    else if (isPlainInterrupt(ct, record->asyncException)) record->asyncException = NULL;
     tarvosaScheduler_exitVMLock(ct);
   }
   return 1;

@@ -1,6 +1,6 @@
 // Natives of javax.realtime.POSIXSignalHandler: its map of signal numbers (Linux numbers, the
-// identity where a handler is allowed, 0 elsewhere), its claims on the signal thread's signals,
-// and the ring the signal thread fills for the one Java thread that reads it.
+// identity where a handler is allowed, 0 elsewhere), its claims on the signal thread's signals
+// and their release, and the ring the signal thread fills for the one Java thread that reads it.
 #include "signal_wait.h"
 #include "tarvosa/signal_thread.h"
 
@@ -19,6 +19,13 @@ extern "C" int32_t Tar_javax_realtime_POSIXSignalHandler_HandleSignal(TarvosaThr
   if (tarvosaSignal_systemNumber(number) == 0) return 0;
   tarvosaSignal_changeClaim(number, TARVOSA_SIGNAL_POSIX, 0);
   return 1;
+}
+
+// Gives up the claim: without other claims the signal gets its default action again.
+extern "C" void Tar_javax_realtime_POSIXSignalHandler_unclaimSignal(TarvosaThreadContext* ct,
+                                                                    int32_t number) {
+  TARVOSA_UNUSED(ct);
+  tarvosaSignal_changeClaim(number, 0, TARVOSA_SIGNAL_POSIX);
 }
 
 extern "C" int32_t Tar_javax_realtime_POSIXSignalHandler_waitForSignal(TarvosaThreadContext* ct) {

@@ -37,13 +37,14 @@ static void blockParked(TarvosaThreadContext* ct, bool isAbsolute, int64_t time)
 }
 
 // The permit test and the blocking share the VM lock with unpark, so no unpark is lost. A
-// pending interrupt is neither consumed nor reported; a stop request is thrown once.
+// pending interrupt (or an asynchronous exception's wake-up not yet taken) is neither consumed
+// nor reported; a stop request is thrown once.
 extern "C" void Tar_sun_misc_Unsafe_park(TarvosaThreadContext* ct, TarvosaObject self,
                                          int32_t isAbsolute, int64_t time) {
   TARVOSA_UNUSED(self);
   tarvosaScheduler_enterVMLock(ct);
   if (ct->parkPermit != 0) ct->parkPermit = 0;
-  else if (ct->asyncException == NULL && time >= 0) blockParked(ct, isAbsolute != 0, time);
+  else if (!tarvosaThread_interruptPending(ct) && time >= 0) blockParked(ct, isAbsolute != 0, time);
   tarvosaScheduler_exitVMLock(ct);
   tarvosaInterpreter_throwPostedStop(ct);
 }

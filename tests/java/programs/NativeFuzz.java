@@ -22,6 +22,7 @@ public class NativeFuzz {
             // Wait for ever when asked to: a notification, a pending reference, a need.
             "java.lang.Object.wait", "java.lang.ref.Reference.pending",
             "com.orvel.tarvosa.lang.MemoryReservationThread.performReservation",
+            "javax.realtime.POSIXSignalHandler.waitForSignal",
             // Makes the calling thread one that must not touch the heap.
             "com.orvel.tarvosa.realtime.LowLevelRTSJ.setIsNoHeapThread"));
 

@@ -126,11 +126,21 @@ TEST(MonitorSingle, WaitsThatEndWithoutAnotherThread) {
     EXPECT_EQ(tarvosaMonitor_wait(ct, m, TARVOSA_CLOCK_TICKS, 0, 0, false),
               TARVOSA_WAIT_INTERRUPTED);
     EXPECT_EQ(ct->asyncException, nullptr) << "a plain interrupt is consumed";
-    ct->asyncException = other;
+    tarvosaThread_interruptContext(ct, ct, other);
     EXPECT_EQ(tarvosaMonitor_wait(ct, m, TARVOSA_CLOCK_TICKS, 0, 0, false),
               TARVOSA_WAIT_INTERRUPTED);
     EXPECT_EQ(ct->asyncException, other) << "another asynchronous exception stays pending";
-    ct->asyncException = nullptr;
+    EXPECT_FALSE(tarvosaThread_interruptPending(ct)) << "its wake-up is taken";
+    EXPECT_EQ(tarvosaMonitor_wait(ct, m, TARVOSA_CLOCK_TICKS, 1, 0, false), TARVOSA_WAIT_TIMED_OUT)
+        << "the next wait blocks";
+    tarvosaThread_interruptContext(ct, ct, t.interruptMarker);
+    EXPECT_EQ(ct->asyncException, other);
+    EXPECT_EQ(tarvosaMonitor_wait(ct, m, TARVOSA_CLOCK_TICKS, 0, 0, false),
+              TARVOSA_WAIT_INTERRUPTED)
+        << "an interrupt gives the wake-up back";
+    tarvosaThread_interruptContext(ct, ct, nullptr);
+    EXPECT_EQ(ct->asyncException, nullptr);
+    EXPECT_FALSE(tarvosaThread_interruptPending(ct));
 
     auto before = std::chrono::steady_clock::now();
     EXPECT_EQ(tarvosaMonitor_wait(ct, m, TARVOSA_CLOCK_TICKS, 30, 0, false),

@@ -145,7 +145,8 @@ TEST_F(ObjectThreadNatives, CurrentThreadAndItsInterruptStatus) {
   TarvosaObject interrupt = tarvosaVM_slotObject(v.vm, TARVOSA_SLOT_PREALLOCATED_INTERRUPTED);
   TarvosaObject async = v.keep(
       tarvosaException_newException(ct, tarvosaVM_slotObject(v.vm, TARVOSA_SLOT_ERROR), NULL));
-  // A plain interrupt is consumed by Thread.interrupted, an asynchronous exception is not.
+  // A plain interrupt is consumed by Thread.interrupted; of an asynchronous exception only its
+  // wake-up is taken, the exception stays pending.
   if (interrupt != NULL) {
     ct->asyncException = interrupt;
     EXPECT_EQ(Tar_java_lang_Thread_interrupted0(ct, self, 0), 1);
@@ -153,9 +154,12 @@ TEST_F(ObjectThreadNatives, CurrentThreadAndItsInterruptStatus) {
     EXPECT_EQ(Tar_java_lang_Thread_interrupted0(ct, self, 0), 0);
   }
   ct->asyncException = async;
-  EXPECT_EQ(Tar_java_lang_Thread_interrupted0(ct, self, 1), 1);
   EXPECT_EQ(Tar_java_lang_Thread_interrupted0(ct, self, 0), 1);
+  EXPECT_EQ(Tar_java_lang_Thread_interrupted0(ct, self, 1), 1);
+  EXPECT_EQ(Tar_java_lang_Thread_interrupted0(ct, self, 0), 0);
+  EXPECT_EQ(ct->asyncException, async);
   ct->asyncException = NULL;
+  ct->asyncWakeTaken = 0;
   // A Thread object that never started has no status and no frames.
   TarvosaObject stranger = v.keep(tarvosaAlloc_allocObject(ct, 0, kThreadWords));
   EXPECT_EQ(Tar_java_lang_Thread_interrupted0(ct, stranger, 1), 0);

@@ -16,6 +16,7 @@ int32_t Tar_javax_realtime_POSIXSignalHandler_init(TarvosaThreadContext* ct);
 int32_t Tar_javax_realtime_POSIXSignalHandler_HandleSignal(TarvosaThreadContext* ct,
                                                            int32_t number);
 int32_t Tar_javax_realtime_POSIXSignalHandler_getNextSignal(TarvosaThreadContext* ct);
+void Tar_javax_realtime_POSIXSignalHandler_unclaimSignal(TarvosaThreadContext* ct, int32_t number);
 int32_t Tar_javax_realtime_POSIXSignalHandler_getSystemSignal(TarvosaThreadContext* ct,
                                                               int32_t number);
 void Tar_sun_misc_RTSJSignalHandler_disableWarnings0(TarvosaThreadContext* ct);
@@ -72,7 +73,13 @@ TEST(POSIXSignalHandler, MapClaimsAndRing) {
   EXPECT_EQ(Tar_javax_realtime_POSIXSignalHandler_HandleSignal(NULL, SIGSEGV), 0);
   EXPECT_EQ(Tar_javax_realtime_POSIXSignalHandler_HandleSignal(NULL, SIGUSR2), 1);
   EXPECT_EQ(tarvosaSignal_claim(SIGUSR2), TARVOSA_SIGNAL_POSIX);
-  tarvosaSignal_changeClaim(SIGUSR2, 0, TARVOSA_SIGNAL_POSIX);
+  // Giving the claim up leaves a sun.misc.Signal handler's claim alone.
+  tarvosaSignal_changeClaim(SIGUSR2, TARVOSA_SIGNAL_JAVA, 0);
+  Tar_javax_realtime_POSIXSignalHandler_unclaimSignal(NULL, SIGUSR2);
+  EXPECT_EQ(tarvosaSignal_claim(SIGUSR2), TARVOSA_SIGNAL_JAVA);
+  tarvosaSignal_changeClaim(SIGUSR2, 0, TARVOSA_SIGNAL_JAVA);
+  Tar_javax_realtime_POSIXSignalHandler_unclaimSignal(NULL, 0);
+  Tar_javax_realtime_POSIXSignalHandler_unclaimSignal(NULL, 101);
   // init empties what the ring held; the reader then takes in order.
   TarvosaSignalRing* ring = tarvosaSignal_ring(TARVOSA_SIGNAL_CHANNEL_POSIX);
   tarvosaSignalRing_put(ring, SIGHUP);

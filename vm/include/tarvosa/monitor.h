@@ -58,9 +58,17 @@ int32_t tarvosaMonitor_wait(TarvosaThreadContext* ct, TarvosaObject object, int3
 // 0 when ct does not own the monitor, else 1.
 int32_t tarvosaMonitor_notify(TarvosaThreadContext* ct, TarvosaObject object, bool all);
 // Posts an interrupt (the VM's preallocated InterruptedException) or an asynchronous exception
-// to a thread; a waiter is queued for its monitor, a parked thread is unparked. 0 clears it.
+// to a thread; a waiter is queued for its monitor, a parked thread is unparked. 0 clears it. An
+// interrupt posted while an asynchronous exception whose wake-up was taken is pending gives the
+// wake-up back.
 void tarvosaThread_interruptContext(TarvosaThreadContext* caller, TarvosaThreadContext* thread,
                                     TarvosaObject value);
+// 1 when something posted to the thread should end its waits and parks: a plain interrupt, or an
+// asynchronous exception whose wake-up nobody took yet.
+int32_t tarvosaThread_interruptPending(TarvosaThreadContext* thread);
+// Consumes what ends the current thread's waits (VM lock held or own thread): a plain interrupt is
+// cleared; an asynchronous exception stays pending with its wake-up taken.
+void tarvosaThread_takeInterrupt(TarvosaThreadContext* ct);
 
 void tarvosaMonitor_enqueueWaiter(TarvosaThreadContext* ct, TarvosaObject object);
 int32_t tarvosaMonitor_dequeueWaiter(TarvosaThreadContext* thread, TarvosaObject object);

@@ -150,6 +150,9 @@ struct TarvosaThreadContext {
   TarvosaThreadContext* waitNext;
   TarvosaThreadContext* waitPrev;
   TarvosaObject asyncException;
+  // 1 when a wait, park or Thread.interrupted took the wake-up of the pending asynchronous
+  // exception: blocking calls block again, and it stays pending for interruptible code.
+  int32_t asyncWakeTaken;
   uint16_t* priorityCounts;
   uint64_t affinity;
   int32_t vmErrorCode;                               // pending VM error, 0 = none

@@ -182,7 +182,7 @@ static jint aliveState(TarvosaThreadContext* ct, TarvosaThreadContext* target) {
   uint32_t reasons = target->blockingReasons;
   bool blocked = target->state == TARVOSA_STATE_BLOCKED;
   if (target->jvmtiState[TARVOSA_JVMTI_SUSPEND_REQUEST]) state |= JVMTI_THREAD_STATE_SUSPENDED;
-  if (target->asyncException != NULL) state |= JVMTI_THREAD_STATE_INTERRUPTED;
+  if (tarvosaThread_interruptPending(target)) state |= JVMTI_THREAD_STATE_INTERRUPTED;
   if (target->state == TARVOSA_STATE_NATIVE) state |= JVMTI_THREAD_STATE_IN_NATIVE;
   jint timing = (reasons & TIMED_REASONS) ? JVMTI_THREAD_STATE_WAITING_WITH_TIMEOUT
                                           : JVMTI_THREAD_STATE_WAITING_INDEFINITELY;

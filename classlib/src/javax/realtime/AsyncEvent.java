@@ -55,6 +55,12 @@ public class AsyncEvent {
         }
     }
 
+    boolean hasHandlers() {
+        synchronized (lock) {
+            return handlers.length > 0;
+        }
+    }
+
     private int indexOf(AsyncEventHandler handler) {
         for (int i = 0; i < handlers.length; i++) {
             if (handlers[i] == handler) {

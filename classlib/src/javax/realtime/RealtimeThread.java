@@ -233,6 +233,36 @@ public class RealtimeThread extends Thread implements Schedulable {
         return (RealtimeThread) Thread.currentThread();
     }
 
+    /* Starts a daemon thread of the VM's real-time services at the highest priority: made in
+     * immortal memory, running body in the heap. body must be reachable from immortal memory. */
+    static RealtimeThread startServer(final String name, final Runnable body) {
+        final RealtimeThread[] made = new RealtimeThread[1];
+        ImmortalMemory.instance().executeInArea(new Runnable() {
+            public void run() {
+                RealtimeThread thread = new RealtimeThread(
+                        new PriorityParameters(PriorityScheduler.MAX_PRIORITY), null, null,
+                        HeapMemory.instance(), null, body);
+                thread.setDaemon(true);
+                thread.setName(name);
+                thread.start();
+                made[0] = thread;
+            }
+        });
+        return made[0];
+    }
+
+    /* Interrupts as Thread.interrupt does and makes the generic AsynchronouslyInterruptedException
+     * pending, in place of any other: interruptible methods throw it at their next check point.
+     * A wait, sleep or park outside them is woken once; Thread.interrupted() takes that wake-up
+     * and the exception stays pending until the generic's clear() takes it. */
+    @Override
+    public void interrupt() {
+        super.interrupt();
+        synchronized (AsynchronouslyInterruptedException.STATE) {
+            MemoryArea.setPendingAIE(this, AsynchronouslyInterruptedException.getGeneric());
+        }
+    }
+
     public static MemoryArea getCurrentMemoryArea() {
         return currentArea();
     }

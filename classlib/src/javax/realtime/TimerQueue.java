@@ -19,6 +19,12 @@ final class TimerQueue {
     }
 
     private static final Object LOCK = new Object();
+    // Made with the class, so that a start from any area can hand it to the server.
+    private static final Runnable SERVE = new Runnable() {
+        public void run() {
+            serve();
+        }
+    };
     private static Entry head;
     private static RealtimeThread server;
 
@@ -80,21 +86,7 @@ final class TimerQueue {
     }
 
     private static void startServer() {
-        ImmortalMemory.instance().executeInArea(new Runnable() {
-            public void run() {
-                RealtimeThread thread = new RealtimeThread(
-                        new PriorityParameters(PriorityScheduler.MAX_PRIORITY), null, null,
-                        HeapMemory.instance(), null, new Runnable() {
-                            public void run() {
-                                serve();
-                            }
-                        });
-                thread.setDaemon(true);
-                thread.setName("RealtimeTimer");
-                thread.start();
-                server = thread;
-            }
-        });
+        server = RealtimeThread.startServer("RealtimeTimer", SERVE);
     }
 
     private static void serve() {
