@@ -52,7 +52,7 @@ TarvosaThreadContext* tarvosaThread_newContext(TarvosaVMData* vm, int32_t thread
   ct->jniEnvTable = config->checkJNI ? config->checkedJniTable : config->jniTable;
   if (stack != 0) {
     ct->stackBase = (TarvosaWord*)(block + head);
-    ct->stackCapacity = javaStackBytesRequested / 4;
+    ct->stackCapacity = ct->stackSlotsMade = javaStackBytesRequested / 4;
     if (config->analyzeStacks) fillStack(ct->stackBase, stack);
   }
   ct->basePriority = ct->dynamicPriority = TARVOSA_MIN_PRIORITY;
@@ -200,7 +200,7 @@ TarvosaThreadContext* tarvosaThread_popFree(TarvosaVMData* vm) {
 
 TarvosaThreadContext* tarvosaThread_popFreeWithStack(TarvosaVMData* vm, int32_t javaStackBytes) {
   TarvosaThreadContext** link = &vm->freeThreads;
-  while (*link != NULL && (*link)->stackCapacity < javaStackBytes / 4) link = &(*link)->nextFree;
+  while (*link != NULL && (*link)->stackSlotsMade < javaStackBytes / 4) link = &(*link)->nextFree;
   TarvosaThreadContext* record = *link;
   if (record == NULL) return NULL;
   *link = record->nextFree;

@@ -22,6 +22,7 @@ constexpr int32_t START_OK = 0;
 constexpr int32_t START_TOO_MANY_THREADS = 1;
 constexpr int32_t START_VM_THREAD_COUNT_LIMIT_REACHED = 2;
 constexpr int32_t START_OUT_OF_MEMORY = 3;
+constexpr int32_t START_NO_ROOM_FOR_STACK = 4;
 // The highest thread number below the VM's own limit of thread numbers.
 constexpr int32_t LAST_CONFIGURABLE_THREAD = TARVOSA_MAX_THREADS - 1;
 
@@ -58,9 +59,10 @@ extern "C" TarvosaObject Tar_java_lang_Thread_nativeGetThreadAt(TarvosaThreadCon
   return vm->threads[index]->javaThread;
 }
 
-// Why no pooled record could be had.
-static int32_t noRecordResult(TarvosaVMData* vm) {
-  if (vm->threadTableUsed < vm->config.maxThreads) return START_OUT_OF_MEMORY;
+// Why no pooled record could be had for a thread that asked for stackSize bytes.
+static int32_t noRecordResult(TarvosaVMData* vm, int64_t stackSize) {
+  if (vm->threadTableUsed < vm->config.maxThreads)
+    return stackSize > vm->config.javaStackSize ? START_NO_ROOM_FOR_STACK : START_OUT_OF_MEMORY;
   return vm->threadTableUsed <= LAST_CONFIGURABLE_THREAD ? START_TOO_MANY_THREADS
                                                          : START_VM_THREAD_COUNT_LIMIT_REACHED;
 }
@@ -80,7 +82,7 @@ extern "C" int32_t Tar_java_lang_Thread_start0(TarvosaThreadContext* ct, Tarvosa
       tarvosaMisc_load64(tarvosaGC_longFieldAddress(self, TARVOSA_THREAD_STACK_SIZE)));
   TarvosaThreadContext* record = tarvosaJavaThread_allocFromPoolWithStack(ct, stackSize);
   if (record == NULL) {
-    result = noRecordResult(vm);
+    result = noRecordResult(vm, stackSize);
   } else {
     record->affinity = affinity;
     if (tarvosaJavaThread_setJavaThread(ct, self, record)) {

@@ -121,21 +121,43 @@ static void releasePooledRecord(TarvosaThreadContext* ct, TarvosaThreadContext* 
   tarvosaThread_freeContext(record);
 }
 
-// A record gets its reference map (as large as its Java stack, from the heap) when it first
-// runs a Java thread and keeps it, so that records never used cost no heap; 0 when short.
-static int32_t giveReferenceMap(TarvosaThreadContext* ct, TarvosaThreadContext* record) {
-  if (record->refMapHolder != NULL) return 1;
+// The shallowest Java stack a default-size thread falls back to when the heap has no run for
+// its whole reference map (about 2,000 frames of a plain recursion).
+constexpr int32_t LEAST_FALLBACK_STACK_BYTES = 64 * 1024;
+
+// A record gets its reference map (one heap run parallel to its Java stack) when it first runs
+// a Java thread and keeps it, so that records never used cost no heap. With no run for the
+// whole stack, the map and the stack in use shrink by halves down to leastSlots; a later start
+// tries the whole map again once and keeps the short one when it still serves. 0 when no map
+// of at least leastSlots could be had.
+static int32_t giveReferenceMap(TarvosaThreadContext* ct, TarvosaThreadContext* record,
+                                int32_t leastSlots) {
+  int32_t made = record->stackSlotsMade;
+  TarvosaObject oldHolder = record->refMapHolder;
+  bool oldServes = oldHolder != NULL && record->stackCapacity >= leastSlots;
+  if (oldServes && record->stackCapacity == made) return 1;
+  int32_t floor = oldServes ? made : leastSlots;
   TarvosaObject area = tarvosaAlloc_saveAndClearArea(ct);
-  int32_t made =
-      tarvosaGC_initThreadRoots(ct, record, record->stackCapacity + TARVOSA_JAVA_STACK_SLACK_SLOTS);
+  bool given = false;
+  for (int32_t slots = made;; slots = slots / 2 > floor ? slots / 2 : floor) {
+    if (tarvosaGC_initThreadRoots(ct, record, slots + TARVOSA_JAVA_STACK_SLACK_SLOTS)) {
+      record->stackCapacity = slots;
+      given = true;
+      break;
+    }
+    if (slots <= floor) break;
+  }
+  if (given && oldHolder != NULL) tarvosaGC_removeRoot(ct, oldHolder);
   tarvosaAlloc_restoreArea(ct, area);
-  return made;
+  return given || oldServes;
 }
 
-int32_t tarvosaJavaThread_createPooledThread(TarvosaThreadContext* ct, int32_t javaStackBytes) {
+int32_t tarvosaJavaThread_createPooledThread(TarvosaThreadContext* ct, int32_t javaStackBytes,
+                                             int32_t leastJavaStackBytes) {
   TarvosaThreadContext* record = claimPooledRecord(ct, javaStackBytes);
   if (record == NULL) return 0;
-  if (!giveReferenceMap(ct, record) || tarvosaJavaThread_startPoolThread(ct->vm, record) != 0) {
+  if (!giveReferenceMap(ct, record, leastJavaStackBytes / 4) ||
+      tarvosaJavaThread_startPoolThread(ct->vm, record) != 0) {
     releasePooledRecord(ct, record);
     return 0;
   }
@@ -339,16 +361,19 @@ TarvosaThreadContext* tarvosaJavaThread_allocFromPool(TarvosaThreadContext* ct) 
 TarvosaThreadContext* tarvosaJavaThread_allocFromPoolWithStack(TarvosaThreadContext* ct,
                                                                int64_t javaStackBytes) {
   TarvosaVMData* vm = ct->vm;
-  int32_t bytes =
-      javaStackBytes > vm->config.javaStackSize
-          ? (int32_t)(javaStackBytes < TARVOSA_MAX_JAVA_STACK_BYTES ? javaStackBytes
-                                                                    : TARVOSA_MAX_JAVA_STACK_BYTES)
-          : vm->config.javaStackSize;
+  int32_t bytes = vm->config.javaStackSize;
+  int32_t least = bytes < LEAST_FALLBACK_STACK_BYTES ? bytes : LEAST_FALLBACK_STACK_BYTES;
+  if (javaStackBytes > bytes) {
+    // A size the thread asked for is given whole or not at all.
+    bytes = least =
+        (int32_t)(javaStackBytes < TARVOSA_MAX_JAVA_STACK_BYTES ? javaStackBytes
+                                                                : TARVOSA_MAX_JAVA_STACK_BYTES);
+  }
   tarvosaMonitor_enterChecked(ct, vm->poolMonitor);
   TarvosaThreadContext* record = tarvosaThread_popFreeWithStack(vm, bytes);
-  if (record == NULL && tarvosaJavaThread_createPooledThread(ct, bytes))
+  if (record == NULL && tarvosaJavaThread_createPooledThread(ct, bytes, least))
     record = tarvosaThread_popFreeWithStack(vm, bytes);
-  if (record != NULL && !giveReferenceMap(ct, record)) {
+  if (record != NULL && !giveReferenceMap(ct, record, least / 4)) {
     tarvosaThread_returnToPool(ct, record);
     record = NULL;
   }

@@ -1,9 +1,12 @@
 /*
  * Deep recursion: synchronized methods that re-enter one monitor far past any small nest limit,
  * a stack overflow inside them that leaves every level released, and plain recursion as deep as
- * a Java 8 VM goes with its default stack, or deeper on a thread that asks for a larger one.
- * Usage: DeepRecursion monitors | depth
+ * a Java 8 VM goes with its default stack, or deeper on a thread that asks for a larger one;
+ * threads started while the heap is full and fragmented (run with -Xms equal to -Xmx).
+ * Usage: DeepRecursion monitors | depth | fragmented
  */
+import java.util.Arrays;
+
 public class DeepRecursion {
     static final Object lock = new Object();
 
@@ -74,6 +77,43 @@ public class DeepRecursion {
         System.out.println("another default thread 10000 deep: " + onThread(0, 10000));
     }
 
+    // A thread's outcome: its depth, or the error that its start or recursion met.
+    static String started(long stackSize, int depth) throws InterruptedException {
+        try {
+            return onThread(stackSize, depth);
+        } catch (OutOfMemoryError e) {
+            return e.toString();
+        }
+    }
+
+    static final int CHUNK_BYTES = 96 * 1024;
+
+    // Fills the heap with 96 KB arrays, then frees every other one: the free runs left are about
+    // 96 KB long, shorter than the reference map of a default or larger Java stack.
+    static void fragmented() throws InterruptedException {
+        Object[] chunks = new Object[4096];
+        int n = 0;
+        try {
+            while (n < chunks.length) {
+                chunks[n] = new byte[CHUNK_BYTES];
+                n++;
+            }
+        } catch (OutOfMemoryError full) {
+            // the heap is full
+        }
+        for (int i = 0; i < n; i += 2) {
+            chunks[i] = null;
+        }
+        System.gc();
+        System.out.println("1 MB thread on the fragmented heap: " + started(1 << 20, 1000));
+        System.out.println("default thread on the fragmented heap 1000 deep: " + started(0, 1000));
+        System.out.println("and 10000 deep: " + started(0, 10000));
+        Arrays.fill(chunks, null);
+        System.gc();
+        System.out.println("default thread on the freed heap 10000 deep: " + started(0, 10000));
+        System.out.println("1 MB thread on the freed heap 20000 deep: " + started(1 << 20, 20000));
+    }
+
     public static void main(String[] args) throws Exception {
         switch (args[0]) {
         case "monitors":
@@ -81,6 +121,9 @@ public class DeepRecursion {
             break;
         case "depth":
             depth();
+            break;
+        case "fragmented":
+            fragmented();
             break;
         default:
             throw new IllegalArgumentException(args[0]);

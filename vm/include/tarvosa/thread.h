@@ -182,6 +182,9 @@ struct TarvosaThreadContext {
   // Levels of monitors this thread holds deeper than a lock word counts (see monitor.cpp).
   TarvosaNestOverflow nestOverflow[TARVOSA_NEST_OVERFLOW_SLOTS];
   int32_t nestOverflowUsed;  // slots of nestOverflow that name a monitor
+  // Java-stack slots the record was made with; stackCapacity is lower while the reference map
+  // covers less (a default-size thread started when the heap had no run for a whole map).
+  int32_t stackSlotsMade;
 };
 
 // Allocation tag of thread records in the tracked native heap.
@@ -226,7 +229,8 @@ void tarvosaThread_addToTable(TarvosaVMData* vm, TarvosaThreadContext* record);
 void tarvosaThread_addToPool(TarvosaVMData* vm, TarvosaThreadContext* record);
 // Pops the head of the free list and counts it in threadCount and its peaks; NULL when empty.
 TarvosaThreadContext* tarvosaThread_popFree(TarvosaVMData* vm);
-// The first free record whose Java stack holds javaStackBytes, taken off the list; NULL if none.
+// The first free record whose Java stack was made to hold javaStackBytes, taken off the list;
+// NULL if none.
 TarvosaThreadContext* tarvosaThread_popFreeWithStack(TarvosaVMData* vm, int32_t javaStackBytes);
 void tarvosaThread_returnToPool(TarvosaThreadContext* ct, TarvosaThreadContext* record);
 

@@ -46,12 +46,16 @@ extern TarvosaThreadRunStep tarvosaJavaThread_runStep;
 // threadTableUsed; the error of the last failure, or 0.
 int32_t tarvosaJavaThread_terminateStartedThreads(TarvosaVMData* vm);
 // One more pooled thread on the free list (poolMonitor held by ct) with a Java stack of
-// javaStackBytes: 1, or 0 at maxThreads or when it cannot be made.
-int32_t tarvosaJavaThread_createPooledThread(TarvosaThreadContext* ct, int32_t javaStackBytes);
+// javaStackBytes, of which at least leastJavaStackBytes have a reference map: 1, or 0 at
+// maxThreads or when it cannot be made.
+int32_t tarvosaJavaThread_createPooledThread(TarvosaThreadContext* ct, int32_t javaStackBytes,
+                                             int32_t leastJavaStackBytes);
 // A record of the free list, made when the list is empty and maxThreads allows; NULL otherwise.
 TarvosaThreadContext* tarvosaJavaThread_allocFromPool(TarvosaThreadContext* ct);
-// The same for a thread that asks for a Java stack of javaStackBytes (0: the configured size);
-// the stack is never smaller than the configured one.
+// The same for a thread that asks for a Java stack of javaStackBytes (0: the configured size).
+// A larger size than the configured one is given whole or the answer is NULL; a thread of the
+// configured size runs on a shallower stack (64 KB at least) when the heap has no run for the
+// whole stack's reference map.
 TarvosaThreadContext* tarvosaJavaThread_allocFromPoolWithStack(TarvosaThreadContext* ct,
                                                                int64_t javaStackBytes);
 // Clears the per-run fields of a record whose Java thread ended (see tarvosaThread_resetContext)

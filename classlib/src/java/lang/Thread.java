@@ -63,6 +63,9 @@ public class Thread implements Runnable {
     static final int START_TOO_MANY_THREADS = 1;
     static final int START_VM_THREAD_COUNT_LIMIT_REACHED = 2;
     static final int START_OUT_OF_MEMORY = 3;
+    static final int START_NO_ROOM_FOR_STACK = 4;
+    // The VM's largest Java stack: a larger stackSize gets this much.
+    private static final long MAX_STACK_SIZE = 64L * 1024 * 1024;
 
     // The CPU a new thread starts on: with one CPU, the only one.
     private static final int START_CPU = 0;
@@ -704,6 +707,10 @@ public class Thread implements Runnable {
         group.threadStartFailed(this);
         if (result == START_OUT_OF_MEMORY) {
             throw new OutOfMemoryError("unable to create new native thread");
+        }
+        if (result == START_NO_ROOM_FOR_STACK) {
+            throw new OutOfMemoryError("unable to create new native thread: no memory for a "
+                    + "Java stack of " + Math.min(stackSize, MAX_STACK_SIZE) + " bytes");
         }
         throw new OutOfMemoryError("unable to create new native thread: thread limit reached");
     }
