@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Regenerates classlib/startup_classes.txt, the classes that tarvosavm loads to run Hello World,
-# in load order, then those it loads besides when it runs Hello World with -jar. The builder lays their names and blobs out first in the default image, so that
-# start-up touches few of its pages. A stale list costs pages, never correctness: run this when
-# start-up loads other classes. Usage: scripts/startup_classes.sh [preset, default ci]
+# in load order, then those it loads besides when it runs Hello World with -jar. The builder lays
+# their names and blobs out first in the default image, so that start-up touches few of its pages.
+# A stale list costs pages, never correctness: run this when start-up loads other classes.
+# Usage: scripts/startup_classes.sh [preset, default ci]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
