@@ -4,7 +4,8 @@
 # each run through our interpreter and beside it on the host JVM with its interpreter only
 # (java -Xint), timed inside the process.
 # The programs of java/vm/bench need the whole class library (lambdas, streams, collections
-# through their interfaces, Math): they run on tarvosavm itself, through the same host Main.
+# through their interfaces, Math, synchronized collections): they run on tarvosavm itself,
+# through the same host Main.
 # Usage: bench/interp.sh [runs] [--callgrind]   (a Release tree in build/bench); --callgrind adds
 # the instruction count of each run through our interpreter.
 set -euo pipefail
@@ -13,7 +14,7 @@ cd "$(dirname "$0")/.."
 runs="${1:-5}"
 build="build/bench"
 programs=("Fib 30" "NBody 100000" "Alloc 200")
-vmPrograms=("Streams 500" "NBodyMath 100000" "Collections 500")
+vmPrograms=("Streams 500" "NBodyMath 100000" "Collections 500" "Sync 500")
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target bench_interp tarvosavm >/dev/null
 

@@ -1,5 +1,5 @@
 // Tool state of the thread record: the words a tool interface keeps per thread and the list of
-// monitors the thread owns, which monitor code keeps whether or not an agent is loaded.
+// monitors the thread owns, which monitor code keeps.
 #include "tarvosa/error.h"
 #include "tarvosa/jvmti_hooks.h"
 #include "tarvosa/object.h"
@@ -20,8 +20,11 @@ void tarvosaThread_initToolState(TarvosaThreadContext* ct) {
   ct->jvmtiState[TARVOSA_JVMTI_OWNED_MONITOR_CAPACITY] = capacity;
 }
 
+// Monitors of frames are listed only for an agent (agents load at start-up only); those without
+// a frame (JNI MonitorEnter, synchronized natives) always, since detaching a thread releases
+// them. Giving back searches the list whether or not the monitor was listed.
 void tarvosaMonitor_pushOwned(TarvosaThreadContext* ct, TarvosaObject object, bool withFrame) {
-  if (object == NULL) return;
+  if (object == NULL || (withFrame && ct->vm->jvmtiEnabled == 0)) return;
   int32_t count = ct->jvmtiState[TARVOSA_JVMTI_OWNED_MONITOR_COUNT];
   int32_t capacity = ct->jvmtiState[TARVOSA_JVMTI_OWNED_MONITOR_CAPACITY];
   TarvosaWord* entries = tarvosaJVMTI_ownedMonitors(ct);

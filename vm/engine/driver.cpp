@@ -141,19 +141,22 @@ static uint64_t resultSlots(const TarvosaThreadContext* ct, int32_t resultTypeId
   return ct->stackBase[ct->stackTop - 1];
 }
 
+void tarvosaInterpreter_exitFrameMonitor(TarvosaThreadContext* ct, int32_t frame) {
+  TarvosaObject monitor = slotObject(ct, frame + TARVOSA_FRAME_MONITOR);
+  // Given back once: a failed exit leaves nothing for unwinding to release again.
+  ct->stackBase[frame + TARVOSA_FRAME_MONITOR] = 0;
+  ct->refMap[frame + TARVOSA_FRAME_MONITOR] = 0;
+  tarvosaInterpreter_monitorExit(ct, monitor);
+}
+
 void tarvosaInterpreter_returnFromMethod(TarvosaThreadContext* ct, int32_t resultTypeId) {
   int32_t frame = ct->frameIndex;
   if (tarvosaHooks_toolsActive(ct)) {
     tarvosaHooks_tools.methodExit(ct, false, resultSlots(ct, resultTypeId));
     tarvosaHooks_tools.framePop(ct, false);
   }
-  if (tarvosaClass_memberFlags(tarvosaFrame_method(ct, frame)) & ACC_SYNCHRONIZED) {
-    TarvosaObject monitor = slotObject(ct, frame + TARVOSA_FRAME_MONITOR);
-    // Given back once: a failed exit leaves nothing for unwinding to release again.
-    ct->stackBase[frame + TARVOSA_FRAME_MONITOR] = 0;
-    ct->refMap[frame + TARVOSA_FRAME_MONITOR] = 0;
-    tarvosaInterpreter_monitorExit(ct, monitor);
-  }
+  if (tarvosaClass_memberFlags(tarvosaFrame_method(ct, frame)) & ACC_SYNCHRONIZED)
+    tarvosaInterpreter_exitFrameMonitor(ct, frame);
   tarvosaInterpreter_popFrame(ct, resultTypeId);
   if (ct->callMark >= 0) tarvosaInterpreter_checkAsyncInterrupt(ct);
 }

@@ -250,7 +250,7 @@ struct PoolEntry {
   TarvosaWord b;  // a constant's high word; a method's argument slots and max locals (PlainCall)
   const uint8_t* code;    // a plain method's code, NULL when its calls go through the driver
   TarvosaWord codeArray;  // the code's byte array, 0 for image code
-  uint16_t handlers;      // whether the method has exception handlers
+  uint16_t callFlags;     // CALL_HANDLERS, CALL_GUARDED
   uint16_t intrinsic;     // a static method that the loop computes in place (TarvosaIntrinsic)
   // An instance method's last receiver class and the method selected for it, which the code
   // fields describe; a static method's target is the method. A class entry's last object class
@@ -262,17 +262,34 @@ struct PoolEntry {
 // A method's argument slots and max locals, both below 65536, in one word.
 constexpr int32_t PLAIN_LOCALS_SHIFT = 16;
 constexpr uint32_t PLAIN_ARGS_MASK = 0xffff;
-// Methods the loop enters and leaves without the driver: no monitor, no interrupt deferral, no
-// native code.
-constexpr uint32_t NOT_PLAIN = ACC_NATIVE | ACC_TARVOSA_CODE_ENTRY | ACC_ABSTRACT |
-                               ACC_SYNCHRONIZED | ACC_TARVOSA_INTERRUPTIBLE;
+// Methods the loop enters and leaves without the driver have bytecode.
+constexpr uint32_t NOT_PLAIN = ACC_NATIVE | ACC_TARVOSA_CODE_ENTRY | ACC_ABSTRACT;
+// A call's flags: the method has exception handlers; it holds a monitor or counts interrupt
+// deferrals in its frame, so entering it takes more than a frame (enterGuarded).
+constexpr uint16_t CALL_HANDLERS = 1;
+constexpr uint16_t CALL_GUARDED = 2;
 
-// Records in e how the loop enters method itself, when it can: plain, and its code in the image
-// or in a byte array of one piece.
-static void notePlainCall(TarvosaThreadContext* ct, PoolEntry* e, TarvosaObject method) {
-  e->code = NULL;
-  e->b = static_cast<uint32_t>(tarvosaInterpreter_argumentSlotsWithReceiver(method));
-  if (tarvosaClass_memberFlags(method) & NOT_PLAIN) return;
+// A method's decoded call: its argument slots and max locals (PlainCall), its code and whether it
+// has exception handlers, kept per method in the table so that a receiver-class miss or a new
+// pool entry does not decode the method record and its code again. code is NULL when the loop
+// does not enter the method itself (not plain, or its code not in one piece).
+struct CallRecord {
+  uint64_t key;  // the table's generation | the method's word; 0 is no record's key
+  const uint8_t* code;
+  TarvosaWord codeArray;  // the code's byte array, 0 for image code
+  TarvosaWord b;
+  uint16_t callFlags;
+};
+constexpr int32_t CALL_RECORD_COUNT = 512;
+constexpr int32_t CALL_RECORD_BITS = __builtin_ctz(CALL_RECORD_COUNT);
+
+static void decodeCall(TarvosaThreadContext* ct, CallRecord* r, TarvosaObject method) {
+  r->code = NULL;
+  r->codeArray = 0;
+  r->callFlags = 0;
+  r->b = static_cast<uint32_t>(tarvosaInterpreter_argumentSlotsWithReceiver(method));
+  uint32_t flags = tarvosaClass_memberFlags(method);
+  if (flags & NOT_PLAIN) return;
   const uint8_t* code = tarvosaClass_methodBytecode(ct, method);
   TarvosaWord codeArray = 0;
   if (code == NULL) {
@@ -282,11 +299,12 @@ static void notePlainCall(TarvosaThreadContext* ct, PoolEntry* e, TarvosaObject 
     code = reinterpret_cast<const uint8_t*>(tarvosaArray_elementsAddress(array));
     codeArray = tarvosaGC_toWord(array);
   }
-  e->b |= static_cast<uint32_t>(tarvosaClass_methodMaxLocalsCached(ct, method))
+  r->b |= static_cast<uint32_t>(tarvosaClass_methodMaxLocalsCached(ct, method))
           << PLAIN_LOCALS_SHIFT;
-  e->handlers = static_cast<uint16_t>(tarvosaInterpreter_hasExceptionHandlers(ct, method));
-  e->codeArray = codeArray;
-  e->code = code;
+  if (tarvosaInterpreter_hasExceptionHandlers(ct, method)) r->callFlags |= CALL_HANDLERS;
+  if (flags & (ACC_SYNCHRONIZED | ACC_TARVOSA_INTERRUPTIBLE)) r->callFlags |= CALL_GUARDED;
+  r->codeArray = codeArray;
+  r->code = code;
 }
 
 // The table with its generation and the collector cycle its entries are from. It lies in the VM
@@ -294,8 +312,9 @@ static void notePlainCall(TarvosaThreadContext* ct, PoolEntry* e, TarvosaObject 
 // a thread meets the entries again only after the loop's LOAD, which sees every drop.
 struct ResolutionTable {
   PoolEntry entries[RESOLUTION_TABLE_SIZE];
-  uint64_t generation;  // shifted into place
-  uint32_t epoch;       // the collector's epoch its entries are from (collectorEpoch)
+  CallRecord calls[CALL_RECORD_COUNT];  // by a hash of the method
+  uint64_t generation;                  // shifted into place
+  uint32_t epoch;  // the collector's epoch its entries are from (collectorEpoch)
 };
 static_assert(sizeof(ResolutionTable) <= sizeof(TarvosaVMData::resolutionTable));
 static_assert(alignof(ResolutionTable) <= alignof(TarvosaVMData));
@@ -318,10 +337,30 @@ static void dropEntries(ResolutionTable* t) {
   t->generation += 1ull << KEY_GENERATION_SHIFT;
   if ((t->generation & KEY_GENERATION_MASK) != 0) return;
   for (PoolEntry& e : t->entries) e.key = 0;
+  for (CallRecord& r : t->calls) r.key = 0;
   t->generation = 1ull << KEY_GENERATION_SHIFT;
 }
 
 void tarvosaInterpreter_dropResolutions(TarvosaVMData* vm) { dropEntries(resolutionTable(vm)); }
+
+// Records in e how the loop enters method itself, when it can: plain, and its code in the image
+// or in a byte array of one piece. The method's record serves while the table's generation
+// lasts: a method or its code changes or goes only where the table is dropped.
+static void notePlainCall(TarvosaThreadContext* ct, ResolutionTable* t, PoolEntry* e,
+                          TarvosaObject method) {
+  constexpr uint32_t kGoldenRatio = 0x9E3779B1u;
+  TarvosaWord word = tarvosaGC_toWord(method);
+  CallRecord* r = &t->calls[(word * kGoldenRatio) >> (32 - CALL_RECORD_BITS)];
+  uint64_t key = t->generation | word;
+  if (r->key != key) {
+    decodeCall(ct, r, method);
+    r->key = key;
+  }
+  e->code = r->code;
+  e->codeArray = r->codeArray;
+  e->b = r->b;
+  e->callFlags = r->callFlags;
+}
 
 // How an invoke selects the method it calls for its receiver.
 enum Selection { SELECT_SPECIAL, SELECT_VIRTUAL, SELECT_INTERFACE };
@@ -416,7 +455,7 @@ struct PoolCache {
         tarvosaInterpreter_isSignaturePolymorphic(method) ||
         tarvosaClass_state(tarvosaClass_memberClass(method)) != TARVOSA_CLASS_STATE_INITIALIZED)
       return NULL;
-    notePlainCall(ct, e, method);
+    notePlainCall(ct, table, e, method);
     e->intrinsic = static_cast<uint16_t>(tarvosaInterpreter_intrinsicOf(ct, method));
     e->key = key(cpIndex);
     e->kind = ENTRY_STATIC_METHOD;
@@ -440,7 +479,7 @@ struct PoolCache {
       if ((tarvosaClass_memberFlags(method) & ACC_STATIC) ||
           tarvosaInterpreter_isSignaturePolymorphic(method))
         return NULL;
-      notePlainCall(ct, e, method);
+      notePlainCall(ct, table, e, method);
       e->key = key(cpIndex);
       e->kind = ENTRY_INSTANCE_METHOD;
       e->a = tarvosaGC_toWord(method);
@@ -460,7 +499,7 @@ struct PoolCache {
                                ? tarvosaInterpreter_selectVirtual(ct, receiver, method)
                                : tarvosaInterpreter_selectVirtualOrInterface(ct, receiver, method);
     if (target == NULL) return NULL;
-    notePlainCall(ct, e, target);
+    notePlainCall(ct, table, e, target);
     // Shaded, the class outlives this cycle, and the entries are dropped once it has passed.
     shadeWord(ct->heap, cls);
     e->receiverClass = cls;
@@ -712,11 +751,20 @@ static inline int32_t toolHooks(const TarvosaThreadContext* ct, const TarvosaVMD
 // ---- Plain calls --------------------------------------------------------------------------
 
 // Frames of plain methods, pushed and popped by the loop itself with the layout and registers
-// that the driver's pushFrame and popFrame give. Tool hooks, monitors, natives, a first handler
-// of the activation and a stack overflow go through the driver.
+// that the driver's pushFrame and popFrame give. Tool hooks, natives, a first handler of the
+// activation and a stack overflow go through the driver.
 static inline bool canEnterPlain(const TarvosaThreadContext* ct, const PoolEntry* e,
                                  int32_t hooks) {
-  return e->code != NULL && hooks == 0 && (e->handlers == 0 || ct->inJavaCall) &&
+  return e->code != NULL && hooks == 0 &&
+         (e->callFlags == 0 || (e->callFlags == CALL_HANDLERS && ct->inJavaCall)) &&
+         ct->stackTop + static_cast<int32_t>(e->b >> PLAIN_LOCALS_SHIFT) <= ct->stackCapacity;
+}
+
+// The same for a synchronized or interruptible method with bytecode, which enterGuarded enters.
+static inline bool canEnterGuarded(const TarvosaThreadContext* ct, const PoolEntry* e,
+                                   int32_t hooks) {
+  return e->code != NULL && hooks == 0 && (e->callFlags & CALL_GUARDED) &&
+         (!(e->callFlags & CALL_HANDLERS) || ct->inJavaCall) &&
          ct->stackTop + static_cast<int32_t>(e->b >> PLAIN_LOCALS_SHIFT) <= ct->stackCapacity;
 }
 
@@ -748,15 +796,63 @@ __attribute__((always_inline)) static inline void enterPlain(TarvosaThreadContex
   ct->cpool = tarvosaClass_objectAt(tarvosaGC_toBlock(e->target), TARVOSA_MEMBER_CPOOL);
 }
 
+// Enters the synchronized or interruptible method of e as the driver does (the asynchronous
+// exception an interruptible method takes at its call, the monitor, the frame's monitor slot and
+// deferral count, the owned monitor, the entry event) in a frame that enterPlain pushes. The
+// monitor may be awaited: the loop loads its state again after.
+__attribute__((noinline)) static void enterGuarded(TarvosaThreadContext* ct, const PoolEntry* e,
+                                                   uint32_t linkFlags) {
+  PoolEntry call = *e;  // other threads may change the table while this one waits
+  TarvosaObject method = tarvosaGC_toBlock(call.target);
+  uint32_t flags = tarvosaClass_memberFlags(method);
+  if (flags & ACC_TARVOSA_INTERRUPTIBLE) {
+    TarvosaObject pending = tarvosaInterpreter_pendingAsyncException(ct);
+    tarvosaInterpreter_throwIfSet(ct, tarvosaException_setPending(ct, pending));
+  }
+  TarvosaObject monitor = NULL;
+  if (flags & ACC_SYNCHRONIZED) {
+    monitor =
+        (flags & ACC_STATIC)
+            ? tarvosaClass_memberClass(method)
+            : tarvosaGC_toBlock(
+                  ct->stackBase[ct->stackTop - static_cast<int32_t>(call.b & PLAIN_ARGS_MASK)]);
+    TarvosaObject failure = tarvosaInterpreter_monitorEnter(ct, monitor);
+    if (failure != NULL)
+      tarvosaInterpreter_throwIfSet(ct, tarvosaException_setPending(ct, failure));
+  }
+  enterPlain(ct, &call, linkFlags);
+  int32_t h = ct->frameIndex;
+  int32_t size = tarvosaFrame_headerSlots(flags);
+  if (size > TARVOSA_FRAME_HEADER_SLOTS) {
+    TarvosaWord word = tarvosaGC_toWord(monitor);
+    shadeWord(ct->heap, word);
+    ct->stackBase[h + TARVOSA_FRAME_MONITOR] = ct->refMap[h + TARVOSA_FRAME_MONITOR] = word;
+  }
+  // A synchronized method's body is one synchronized region: interrupts wait for its return.
+  if (size == TARVOSA_FRAME_INTERRUPTIBLE_HEADER_SLOTS)
+    ct->stackBase[h + TARVOSA_FRAME_DEFERRAL] = monitor != NULL ? 1 : 0;
+  ct->stackTop = h + size;
+  ct->methodFlagBit9 = (flags & ACC_TARVOSA_INTERRUPTIBLE) != 0;
+  if (monitor != NULL) tarvosaMonitor_pushOwned(ct, monitor, true);
+  // Tools see the entry at index 1, past the frame's start.
+  if (tarvosaHooks_toolsActive(ct)) {
+    ct->callMark++;
+    tarvosaHooks_tools.methodEntry(ct);
+    ct->callMark--;
+  }
+}
+
 // Slots a plain return drops without a yield point between them; a larger frame goes through the
 // driver, which polls while it drops.
 constexpr int32_t PLAIN_DROP_SLOTS = 64;
 
 // Leaves a plain method called from bytecode, its result of resultTypeId on top of the stack;
-// false (nothing done) when the driver must do it.
+// false (nothing done) when the driver must do it. monitorGiven: a synchronized method's frame
+// has given back its monitor.
 __attribute__((always_inline)) static inline bool leavePlain(TarvosaThreadContext* ct,
                                                              int32_t resultTypeId,
-                                                             const PoolCache* cache) {
+                                                             const PoolCache* cache,
+                                                             bool monitorGiven) {
   TarvosaWord* s = ct->stackBase;
   TarvosaWord* m = ct->refMap;
   int32_t frame = ct->frameIndex;
@@ -765,7 +861,8 @@ __attribute__((always_inline)) static inline bool leavePlain(TarvosaThreadContex
   uint32_t link = s[frame + TARVOSA_FRAME_LINK];
   TarvosaObject method = tarvosaGC_toBlock(s[frame + TARVOSA_FRAME_METHOD]);
   if ((link & TARVOSA_FRAME_NATIVE_CALLER) ||
-      (tarvosaClass_memberFlags(method) & ACC_SYNCHRONIZED) || top - r > PLAIN_DROP_SLOTS)
+      (!monitorGiven && (tarvosaClass_memberFlags(method) & ACC_SYNCHRONIZED)) ||
+      top - r > PLAIN_DROP_SLOTS)
     return false;
   switch (resultTypeId) {
     case TYPE_ID_VOID:
@@ -800,6 +897,22 @@ __attribute__((always_inline)) static inline bool leavePlain(TarvosaThreadContex
   ct->methodFlagBit9 = (tarvosaClass_memberFlags(callerMethod) & ACC_TARVOSA_INTERRUPTIBLE) != 0;
   ct->cpool = tarvosaClass_objectAt(callerMethod, TARVOSA_MEMBER_CPOOL);
   return true;
+}
+
+// Leaves a synchronized method called from bytecode as leavePlain does, after giving back its
+// monitor as the driver does (which may let other threads run: the loop loads its state again);
+// false (nothing done) when the driver must do it.
+__attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct,
+                                                        int32_t resultTypeId,
+                                                        const PoolCache* cache) {
+  int32_t frame = ct->frameIndex;
+  TarvosaObject method = tarvosaGC_toBlock(ct->stackBase[frame + TARVOSA_FRAME_METHOD]);
+  if (!(tarvosaClass_memberFlags(method) & ACC_SYNCHRONIZED) ||
+      (ct->stackBase[frame + TARVOSA_FRAME_LINK] & TARVOSA_FRAME_NATIVE_CALLER) ||
+      ct->stackTop - ct->localsBase > PLAIN_DROP_SLOTS)
+    return false;
+  tarvosaInterpreter_exitFrameMonitor(ct, frame);
+  return leavePlain(ct, resultTypeId, cache, true);
 }
 
 // ---- The loop body ------------------------------------------------------------------------
@@ -979,8 +1092,11 @@ __attribute__((always_inline)) static inline bool leavePlain(TarvosaThreadContex
 #define PLAIN_CALL(e, longInvoke)                                                       \
   do {                                                                                  \
     SAVE();                                                                             \
-    if (!canEnterPlain(ct, e, pool.hooks))                                              \
+    if (!canEnterPlain(ct, e, pool.hooks)) {                                            \
+      if (canEnterGuarded(ct, e, pool.hooks))                                           \
+        CALL(enterGuarded(ct, e, (longInvoke) ? TARVOSA_FRAME_LONG_INVOKE : 0));        \
       CALL(tarvosaInterpreter_invoke(ct, tarvosaGC_toBlock(e->target), 1, longInvoke)); \
+    }                                                                                   \
     pool.caller = s[ct->frameIndex + TARVOSA_FRAME_METHOD];                             \
     pool.callerLocals = static_cast<int32_t>(ct->frameIndex - lb);                      \
     enterPlain(ct, e, (longInvoke) ? TARVOSA_FRAME_LONG_INVOKE : 0);                    \
@@ -1616,8 +1732,15 @@ op_lookupswitch : {
 op_return_ : {
   int32_t typeId = returnTypeIds[OPCODE() - TARVOSA_OP_IRETURN];
   SAVE();
-  if (pool.hooks != 0 || !leavePlain(ct, typeId, &pool))
-    CALL(tarvosaInterpreter_returnFromMethod(ct, typeId));
+  if (pool.hooks != 0) CALL(tarvosaInterpreter_returnFromMethod(ct, typeId));
+  if (!leavePlain(ct, typeId, &pool, false)) {
+    if (!leaveSynchronized(ct, typeId, &pool))
+      CALL(tarvosaInterpreter_returnFromMethod(ct, typeId));
+    if (ct->asyncException != NULL) tarvosaInterpreter_checkAsyncInterrupt(ct);
+    LOAD();
+    if (!Code::isForm(ct)) return;
+    NEXT;
+  }
   if (ct->asyncException != NULL) {
     tarvosaInterpreter_checkAsyncInterrupt(ct);
     LOAD();

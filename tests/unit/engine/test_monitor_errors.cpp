@@ -177,37 +177,49 @@ TEST_F(MonitorErrors, AnExitWithoutOwnershipOrOnNullThrows) {
 
 // Nested enters of two objects: the owned list holds each enter with its frame, exits take the
 // innermost entry of their object away; a plain frame has no deferral count to touch.
+// The owned-monitor list names each monitor a frame entered, with its frame, while an agent is
+// loaded (its events off here), and stays empty without one; the deferral count is kept either way.
 TEST_F(MonitorErrors, EntersAndExitsKeepTheOwnedMonitorListAndDeferralCount) {
-  int32_t frame = enter("interruptible", true);
-  TarvosaObject a = newLock(), b = newLock();
-  const struct {
-    TarvosaObject object;
-    int32_t opcode, deferral;
-  } steps[] = {{a, TARVOSA_OP_MONITORENTER, 1},
-               {b, TARVOSA_OP_MONITORENTER, 2},
-               {a, TARVOSA_OP_MONITORENTER, 3},
-               {b, TARVOSA_OP_MONITOREXIT, 2}};
-  for (const auto& s : steps) {
-    ASSERT_EQ(runInstruction(ct, s.object, s.opcode), nullptr);
-    EXPECT_EQ(static_cast<int32_t>(ct->stackBase[frame + TARVOSA_FRAME_DEFERRAL]), s.deferral);
-  }
-  ASSERT_EQ(ownedCount(), 2);
-  EXPECT_EQ(ownedAt(0), a);
-  EXPECT_EQ(ownedAt(1), a);
-  EXPECT_EQ(tarvosaJVMTI_ownedMonitors(ct)[1], static_cast<TarvosaWord>(frame));
-  ASSERT_EQ(runInstruction(ct, a, TARVOSA_OP_MONITOREXIT), nullptr);
-  ASSERT_EQ(runInstruction(ct, a, TARVOSA_OP_MONITOREXIT), nullptr);
-  EXPECT_EQ(ct->stackBase[frame + TARVOSA_FRAME_DEFERRAL], 0u);
-  EXPECT_EQ(ownedCount(), 0);
-  EXPECT_FALSE(tarvosaMonitor_isOwner(ct, a));
+  for (int32_t agent : {1, 0}) {
+    SCOPED_TRACE(agent);
+    v.vm->jvmtiEnabled = agent;
+    ct->jvmtiState[TARVOSA_JVMTI_EVENTS_DISABLED] = agent;
+    int32_t frame = enter("interruptible", true);
+    TarvosaObject a = newLock(), b = newLock();
+    const struct {
+      TarvosaObject object;
+      int32_t opcode, deferral;
+    } steps[] = {{a, TARVOSA_OP_MONITORENTER, 1},
+                 {b, TARVOSA_OP_MONITORENTER, 2},
+                 {a, TARVOSA_OP_MONITORENTER, 3},
+                 {b, TARVOSA_OP_MONITOREXIT, 2}};
+    for (const auto& s : steps) {
+      ASSERT_EQ(runInstruction(ct, s.object, s.opcode), nullptr);
+      EXPECT_EQ(static_cast<int32_t>(ct->stackBase[frame + TARVOSA_FRAME_DEFERRAL]), s.deferral);
+    }
+    ASSERT_EQ(ownedCount(), agent ? 2 : 0);
+    if (agent) {
+      EXPECT_EQ(ownedAt(0), a);
+      EXPECT_EQ(ownedAt(1), a);
+      EXPECT_EQ(tarvosaJVMTI_ownedMonitors(ct)[1], static_cast<TarvosaWord>(frame));
+    }
+    ASSERT_EQ(runInstruction(ct, a, TARVOSA_OP_MONITOREXIT), nullptr);
+    ASSERT_EQ(runInstruction(ct, a, TARVOSA_OP_MONITOREXIT), nullptr);
+    EXPECT_EQ(ct->stackBase[frame + TARVOSA_FRAME_DEFERRAL], 0u);
+    EXPECT_EQ(ownedCount(), 0);
+    EXPECT_FALSE(tarvosaMonitor_isOwner(ct, a));
 
-  int32_t plain = enter("plain", false);
-  TarvosaWord aboveHeader = ct->stackBase[plain + TARVOSA_FRAME_DEFERRAL];
-  ASSERT_EQ(runInstruction(ct, b, TARVOSA_OP_MONITORENTER), nullptr);
-  EXPECT_EQ(ownedCount(), 1);
-  ASSERT_EQ(runInstruction(ct, b, TARVOSA_OP_MONITOREXIT), nullptr);
-  EXPECT_EQ(ct->stackBase[plain + TARVOSA_FRAME_DEFERRAL], aboveHeader);
-  EXPECT_EQ(ownedCount(), 0);
+    int32_t plain = enter("plain", false);
+    TarvosaWord aboveHeader = ct->stackBase[plain + TARVOSA_FRAME_DEFERRAL];
+    ASSERT_EQ(runInstruction(ct, b, TARVOSA_OP_MONITORENTER), nullptr);
+    EXPECT_EQ(ownedCount(), agent);
+    ASSERT_EQ(runInstruction(ct, b, TARVOSA_OP_MONITOREXIT), nullptr);
+    EXPECT_EQ(ct->stackBase[plain + TARVOSA_FRAME_DEFERRAL], aboveHeader);
+    EXPECT_EQ(ownedCount(), 0);
+    tarvosaException_popFrame(ct);
+    tarvosaException_popFrame(ct);
+  }
+  ct->jvmtiState[TARVOSA_JVMTI_EVENTS_DISABLED] = 0;
 }
 
 }  // namespace

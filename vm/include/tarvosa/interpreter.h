@@ -43,6 +43,9 @@ void tarvosaInterpreter_invokePlain(TarvosaThreadContext* ct, TarvosaObject meth
 TarvosaObject tarvosaInterpreter_enterMethod(uint32_t flags, TarvosaThreadContext* ct,
                                              TarvosaObject method, int32_t argumentSlots,
                                              int32_t fromInterpreter);
+// Gives back the monitor of the synchronized method of frame on its return (an
+// IllegalMonitorStateException when this thread no longer holds it).
+void tarvosaInterpreter_exitFrameMonitor(TarvosaThreadContext* ct, int32_t frame);
 // The return instructions, by result type id (10, 11, 6, 7, 2 or 1).
 void tarvosaInterpreter_returnFromMethod(TarvosaThreadContext* ct, int32_t resultTypeId);
 // The loop driver, one activation's loop with its native calls, and the activation with its

@@ -197,8 +197,9 @@ static_assert(TARVOSA_SLOT_BOOTSTRAP_METHOD_ERROR == 67);
 
 // Pairs in the memo of in-place methods; a power of two.
 constexpr int32_t TARVOSA_INTRINSIC_MEMO_SIZE = 512;
-// Bytes of the interpreter's resolution table: 2048 entries of 48 bytes and its counters.
-constexpr int32_t TARVOSA_RESOLUTION_TABLE_BYTES = 2048 * 48 + 16;
+// Bytes of the interpreter's resolution table: 2048 entries of 48 bytes, 512 call records of 32
+// bytes and its counters.
+constexpr int32_t TARVOSA_RESOLUTION_TABLE_BYTES = 2048 * 48 + 512 * 32 + 16;
 
 struct TarvosaVMData {
   TarvosaWord slots[TARVOSA_VM_SLOT_COUNT];  // word 0: invocation interface; 2..: well-known
