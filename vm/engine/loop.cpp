@@ -816,7 +816,12 @@ __attribute__((noinline)) static void enterGuarded(TarvosaThreadContext* ct, con
             ? tarvosaClass_memberClass(method)
             : tarvosaGC_toBlock(
                   ct->stackBase[ct->stackTop - static_cast<int32_t>(call.b & PLAIN_ARGS_MASK)]);
+    // The call runs the code it was selected with; a redefinition while the monitor is awaited
+    // may leave that code's array to the collector, so it stays rooted meanwhile.
+    bool rooted = call.codeArray != 0 && ct->stackTop < ct->stackCapacity;
+    if (rooted) tarvosaGC_pushRoot(ct, tarvosaGC_toBlock(call.codeArray));
     TarvosaObject failure = tarvosaInterpreter_monitorEnter(ct, monitor);
+    if (rooted) tarvosaGC_popRoot(ct);
     if (failure != NULL)
       tarvosaInterpreter_throwIfSet(ct, tarvosaException_setPending(ct, failure));
   }
