@@ -21,12 +21,13 @@ work=${TARVOSA_CONFORMANCE_WORK:-$(mktemp -d)}
 mkdir -p "$work"
 
 # A test runs here when every @run it has is "main" (any variant but manual) and it needs no
-# display.
+# display. A test that only compiles (a "@compile" and no "@run") tests the compiler.
 isMainTest() {
   grep -q '@test' "$1" || return 1
   local main='@run[[:space:]]+main(/othervm|/timeout=[0-9]+)*[[:space:]]'
   ! grep -E '@run[[:space:]]+' "$1" | grep -vqE "$main" &&
-    ! grep -qE '@key[^*]*headful|@ignore' "$1"
+    ! grep -qE '@key[^*]*headful|@ignore' "$1" &&
+    { grep -qE '@run[[:space:]]' "$1" || ! grep -qE '@compile' "$1"; }
 }
 
 tests=$(grep -v '^[[:space:]]*\(#\|$\)' "$selection" | while read -r entry _; do
