@@ -65,6 +65,10 @@ compileStep() {
   while [ $# -gt 0 ]; do
     case "$1" in
     -source | -target) shift ;;
+    -encoding)
+      files+=("$1" "$2")
+      shift
+      ;;
     -*) files+=("$1") ;;
     *) files+=("$dir/$1") ;;
     esac
