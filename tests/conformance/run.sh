@@ -30,13 +30,17 @@ isMainTest() {
     { grep -qE '@run[[:space:]]' "$1" || ! grep -qE '@compile' "$1"; }
 }
 
+# Directories whose TEST.properties makes their tests TestNG tests, which need that harness.
+testng=$(find "$root" -name TEST.properties -exec grep -l '^TestNG.dirs' {} + | xargs -r dirname |
+  sed 's|$|/|')
+
 tests=$(grep -v '^[[:space:]]*\(#\|$\)' "$selection" | while read -r entry _; do
   if [ -d "$root/$entry" ]; then
     find "$root/$entry" -name '*.java' | sort
   else
     echo "$root/$entry"
   fi
-done | while read -r file; do
+done | grep -vF "${testng:-/no/TestNG/directory/}" | while read -r file; do
   if isMainTest "$file"; then echo "${file#"$root"/}"; fi
 done | sort -u)
 
