@@ -103,14 +103,23 @@ runStep() {
   [ $status -ne 0 ] && fail "exit status $status"
 }
 
-# The "@compile" and "@run" steps in order; a test without a run runs its own class.
-steps=$(echo "$tags" | awk '$1 ~ /^@compile/ || $1 == "@run"')
+# One "@clean": the named classes' files (nested ones too) leave the scratch directory.
+cleanStep() {
+  local name
+  for name in "$@"; do
+    rm -f "$scratch/${name//.//}.class" "$scratch/${name//.//}"\$*.class
+  done
+}
+
+# The "@clean", "@compile" and "@run" steps in order; a test without a run runs its own class.
+steps=$(echo "$tags" | awk '$1 ~ /^@compile/ || $1 == "@run" || $1 == "@clean"')
 echo "$steps" | grep -q '^@run' || steps="$steps"$'\n'"@run main $(basename "$src" .java)"
 while read -r tag kind rest; do
   # shellcheck disable=SC2086 # the step's words, split as the harness splits them
   case "$tag" in
   @compile*) compileStep "$tag" $kind $rest ;;
   @run) runStep "$kind" $rest ;;
+  @clean) cleanStep $kind $rest ;;
   esac
 done <<<"$steps"
 echo "PASS $test"
