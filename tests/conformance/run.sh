@@ -21,13 +21,18 @@ work=${TARVOSA_CONFORMANCE_WORK:-$(mktemp -d)}
 mkdir -p "$work"
 
 # A test runs here when every @run it has is "main" (any variant but manual) and it needs no
-# display.
+# display. A test that only compiles (a "@compile" and no "@run") tests the compiler.
 isMainTest() {
   grep -q '@test' "$1" || return 1
   local main='@run[[:space:]]+main(/othervm|/timeout=[0-9]+)*[[:space:]]'
   ! grep -E '@run[[:space:]]+' "$1" | grep -vqE "$main" &&
-    ! grep -qE '@key[^*]*headful|@ignore' "$1"
+    ! grep -qE '@key[^*]*headful|@ignore' "$1" &&
+    { grep -qE '@run[[:space:]]' "$1" || ! grep -qE '@compile' "$1"; }
 }
+
+# Directories whose TEST.properties makes their tests TestNG tests, which need that harness.
+testng=$(find "$root" -name TEST.properties -exec grep -l '^TestNG.dirs' {} + | xargs -r dirname |
+  sed 's|$|/|')
 
 tests=$(grep -v '^[[:space:]]*\(#\|$\)' "$selection" | while read -r entry _; do
   if [ -d "$root/$entry" ]; then
@@ -35,7 +40,7 @@ tests=$(grep -v '^[[:space:]]*\(#\|$\)' "$selection" | while read -r entry _; do
   else
     echo "$root/$entry"
   fi
-done | while read -r file; do
+done | grep -vF "${testng:-/no/TestNG/directory/}" | while read -r file; do
   if isMainTest "$file"; then echo "${file#"$root"/}"; fi
 done | sort -u)
 

@@ -21,13 +21,20 @@ int32_t tarvosaClassReader_needItems(const TarvosaClassParse* p, int32_t count, 
 
 // ---- Version, flags and name --------------------------------------------------------------------
 
-// Magic, versions and the pool's count.
-static constexpr int32_t CLASS_FILE_HEAD_BYTES = 10;
+// Magic and versions, then the pool's count. The versions are checked before anything else is
+// read: a file of an unsupported version is refused as such, however short it is.
+static constexpr int32_t CLASS_FILE_VERSION_BYTES = 8;
+static constexpr int32_t CLASS_FILE_POOL_COUNT_BYTES = 2;
+
+static int32_t needHead(TarvosaClassParse* p, int32_t bytes) {
+  if (p->image || tarvosaClassReader_remaining(p->rider) >= bytes) return 0;
+  return tarvosaError_set(p->ct, TARVOSA_ERROR_CLASS_FORMAT, "truncated class file");
+}
 
 static int32_t readVersion(TarvosaClassParse* p) {
   TarvosaThreadContext* ct = p->ct;
-  if (!p->image && tarvosaClassReader_remaining(p->rider) < CLASS_FILE_HEAD_BYTES)
-    return tarvosaError_set(ct, TARVOSA_ERROR_CLASS_FORMAT, "truncated class file");
+  int32_t error = needHead(p, CLASS_FILE_VERSION_BYTES);
+  if (error != 0) return error;
   if (tarvosaClassReader_readU4(ct, p->rider) != TARVOSA_CLASS_FILE_MAGIC) {
     return tarvosaError_set(ct, TARVOSA_ERROR_CLASS_FORMAT, "magic number incorrect");
   }
@@ -38,6 +45,8 @@ static int32_t readVersion(TarvosaClassParse* p) {
     return tarvosaError_set(ct, TARVOSA_ERROR_UNSUPPORTED_CLASS_VERSION,
                             "class file version not supported");
   }
+  error = needHead(p, CLASS_FILE_POOL_COUNT_BYTES);
+  if (error != 0) return error;
   uint32_t layout = tarvosaClass_wordAt(p->cls, TARVOSA_CLASS_LAYOUT);
   uint32_t versionBits = TARVOSA_LAYOUT_VERSION_MASK << TARVOSA_LAYOUT_VERSION_SHIFT;
   layout = (layout & ~versionBits) | (static_cast<uint32_t>(major - TARVOSA_CLASS_VERSION_BASE)

@@ -89,11 +89,14 @@ int32_t tarvosaVM_stopExitCode(int32_t error, int32_t flags) {
 // ---- Thread steps -------------------------------------------------------------------------
 
 // A thread that cannot be stopped leaves the process no way to release what it may still use.
-[[noreturn]] static void exitWithoutCleanup(int32_t error) {
+// Such a thread is mostly one blocked in a native call that nothing here can interrupt (a daemon
+// waiting for a child process): the program's own status stays the process's status.
+[[noreturn]] static void exitWithoutCleanup(TarvosaVMData* vm, int32_t error) {
   fprintf(stderr, "*** %s: exiting VM without proper cleanup of resources!\n",
           tarvosaError_name(error));
   fflush(NULL);
-  _exit(TARVOSA_EXIT_SHUTDOWN);
+  int32_t code = __atomic_load_n(&vm->exitCode, __ATOMIC_ACQUIRE);
+  _exit(code == TARVOSA_EXIT_UNSET ? TARVOSA_EXIT_SHUTDOWN : code);
 }
 
 static void releaseLock(TarvosaCriticalSection* lock) {
@@ -132,8 +135,9 @@ static int32_t startSyncThread(void* context) {
 }
 
 static void stopSyncThread(void* context) {
-  int32_t error = tarvosaJavaThread_stopSyncThread(static_cast<TarvosaVMData*>(context));
-  if (error != 0) exitWithoutCleanup(error);
+  TarvosaVMData* vm = static_cast<TarvosaVMData*>(context);
+  int32_t error = tarvosaJavaThread_stopSyncThread(vm);
+  if (error != 0) exitWithoutCleanup(vm, error);
 }
 
 static int32_t startPoolThreads(void* context) {
@@ -163,7 +167,7 @@ void tarvosaVM_terminatePoolThreads(TarvosaVMData* vm) {
   tarvosaResourcesSocket_interruptAll();
   tarvosaResources_shutdown(REGISTRY_STOP_KIND);
   int32_t error = tarvosaJavaThread_terminateStartedThreads(vm);
-  if (error != 0) exitWithoutCleanup(error);
+  if (error != 0) exitWithoutCleanup(vm, error);
   // The class path's jar files are opened and closed by the class library's loaders.
 }
 

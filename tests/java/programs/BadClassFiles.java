@@ -36,6 +36,20 @@ public class BadClassFiles {
         try (FileOutputStream out = new FileOutputStream(args[0] + "/FourBytes.class")) {
             out.write(new byte[] {(byte) 0xca, (byte) 0xfe, (byte) 0xba, (byte) 0xbe});
         }
+        // Magic and versions alone: the version is refused before the missing rest.
+        writeHead(args[0], "NextMajorHead", 0, 53);
+        writeHead(args[0], "NextMinorHead", 1, 52);
+        writeHead(args[0], "SupportedHead", 0, 52);
+    }
+
+    private static void writeHead(String dir, String name, int minor, int major)
+            throws IOException {
+        try (java.io.DataOutputStream out = new java.io.DataOutputStream(
+                new FileOutputStream(dir + "/" + name + ".class"))) {
+            out.writeInt(0xcafebabe);
+            out.writeShort(minor);
+            out.writeShort(major);
+        }
     }
 
     /** The class with a main method that returns, and its fault. */

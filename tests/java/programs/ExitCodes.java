@@ -1,8 +1,9 @@
 /*
- * Exit codes: System.exit from main and from another thread, Runtime.halt, shutdown hooks, and
- * the end of the last non-daemon thread after main has returned.
+ * Exit codes: System.exit from main and from another thread, Runtime.halt, shutdown hooks, the
+ * end of the last non-daemon thread after main has returned, a child process still running, and
+ * a child VM started as ${java.home}/bin/java.
  * Usage: ExitCodes exit N | halt N | thread N | wait-for-worker | daemon | end
- *        | hooks N | hook-halts N | throw
+ *        | hooks N | hook-halts N | throw | child [N] | java-child
  */
 public class ExitCodes {
     // Hooks run at the same time: the later ones print after this one has ended.
@@ -57,6 +58,16 @@ public class ExitCodes {
         case "throw":
             moreHooks();
             throw new IllegalStateException("main fails");
+        case "child":
+            // The class library's reaper thread waits for the child in a native call.
+            new ProcessBuilder("sleep", "20").start();
+            if (args.length > 1) {
+                System.exit(Integer.parseInt(args[1]));
+            }
+            break;
+        case "java-child":
+            javaChild();
+            break;
         default:
             throw new IllegalArgumentException(mode);
         }
@@ -75,6 +86,18 @@ public class ExitCodes {
             never.wait();
         }
         System.out.println("main woke up");
+    }
+
+    static void javaChild() throws Exception {
+        String java = System.getProperty("java.home") + "/bin/java";
+        Process child = new ProcessBuilder(java, "-cp", System.getProperty("java.class.path"),
+                "ExitCodes", "exit", "3").redirectErrorStream(true).start();
+        java.io.BufferedReader out = new java.io.BufferedReader(
+                new java.io.InputStreamReader(child.getInputStream()));
+        for (String line; (line = out.readLine()) != null;) {
+            System.out.println("child: " + line);
+        }
+        System.out.println("child status " + child.waitFor());
     }
 
     // A non-daemon worker keeps the VM alive after main returns; a daemon one does not.

@@ -1,7 +1,8 @@
 /*
  * Classes and reflection over the VM's member records: names, modifiers, members, construction,
- * enums, annotations, generic signatures, class values, the modifiers of array classes, and the
- * count of redefinitions that the class library reads.
+ * enums, annotations, generic signatures, class values, the modifiers of array classes, the
+ * count of redefinitions that the class library reads, and the inherited methods getMethods
+ * gives.
  */
 import java.lang.annotation.Retention;
 import java.lang.annotation.RetentionPolicy;
@@ -39,6 +40,54 @@ public class ReflectionBehaviour {
         public int compareTo(Sample o) {
             return 0;
         }
+    }
+
+    interface Top {
+        void m();
+    }
+
+    interface Left extends Top {
+        void m();
+    }
+
+    interface Right extends Top {
+        void m();
+    }
+
+    interface Both extends Left, Right {
+    }
+
+    interface DefaultTop {
+        default void m() {
+        }
+    }
+
+    interface DefaultLeft extends DefaultTop {
+        default void m() {
+        }
+    }
+
+    interface DefaultJoin extends DefaultLeft, DefaultTop {
+    }
+
+    static class Concrete implements Top {
+        public void m() {
+        }
+    }
+
+    static class ConcreteSub extends Concrete implements Left, Right {
+    }
+
+    /* The declaring classes of the public methods named m, sorted. */
+    static String declarersOfM(Class<?> c) {
+        List<String> found = new java.util.ArrayList<>();
+        for (Method m : c.getMethods()) {
+            if (m.getName().equals("m")) {
+                found.add(m.getDeclaringClass().getSimpleName());
+            }
+        }
+        java.util.Collections.sort(found);
+        return c.getSimpleName() + " " + found;
     }
 
     static final ClassValue<String> UPPER = new ClassValue<String>() {
@@ -86,6 +135,12 @@ public class ReflectionBehaviour {
         };
         System.out.println("[" + anonymous.getClass().getSimpleName() + "] "
                 + anonymous.getClass().isAnonymousClass());
+        // Two interfaces that both redeclare a method give it twice; a default hides its super
+        // interface's; a class's concrete method hides the interfaces'.
+        for (Class<?> type : new Class<?>[] {Both.class, DefaultJoin.class,
+                ConcreteSub.class}) {
+            System.out.println(declarersOfM(type));
+        }
         try {
             Class.forName("no.such.Type");
         } catch (ClassNotFoundException e) {

@@ -230,8 +230,18 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
         return types != null ? types : NO_CLASSES;
     }
 
+    /* Fetched once: the fetch asks the security manager, whose policy classes use reflection
+     * as they initialise, so a fetch after a security manager is set would recurse into them. */
+    private static volatile ReflectionFactory reflectionFactory;
+
     private static ReflectionFactory reflectionFactory() {
-        return AccessController.doPrivileged(new ReflectionFactory.GetReflectionFactoryAction());
+        ReflectionFactory factory = reflectionFactory;
+        if (factory == null) {
+            factory = AccessController.doPrivileged(
+                    new ReflectionFactory.GetReflectionFactoryAction());
+            reflectionFactory = factory;
+        }
+        return factory;
     }
 
     /* Parameter types into types; the result is the return type. */
@@ -1106,28 +1116,85 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
         return fields;
     }
 
-    /* Public methods, the most specific of each signature: own ones, then the super class's and
-     * the super interfaces' that none of these overrides. */
+    /* Public methods: own ones, then the inherited ones of other signatures. The super class's
+     * come before the super interfaces' instance methods, of which a concrete class method hides
+     * the same signature. Two interfaces may both give a signature; a default method hides the
+     * same signature's methods of its own super types. */
     private Method[] privateGetPublicMethods() {
         Cache<T> c = cache();
         Method[] methods = c.publicMethods != null ? c.publicMethods.get() : null;
         if (methods == null) {
-            List<Method> list = new ArrayList<>();
-            Collections.addAll(list, privateGetDeclaredMethods(true));
+            List<Method> inherited = new ArrayList<>();
             if (!isInterface() && getSuperclass() != null) {
-                addInherited(list, getSuperclass().privateGetPublicMethods());
+                Collections.addAll(inherited, getSuperclass().privateGetPublicMethods());
             }
+            int fromSuperclass = inherited.size();
             for (Class<?> i : getInterfaces()) {
                 for (Method m : i.privateGetPublicMethods()) {
-                    if (!Modifier.isStatic(m.getModifiers())) {
-                        addInherited(list, new Method[] {m});
+                    if (!Modifier.isStatic(m.getModifiers())
+                            && !hasConcrete(inherited.subList(0, fromSuperclass), m)) {
+                        inherited.add(m);
                     }
                 }
             }
+            Method[] declared = privateGetDeclaredMethods(true);
+            List<Method> list = new ArrayList<>();
+            Collections.addAll(list, declared);
+            for (Method m : inherited) {
+                if (!sameSignatureIn(declared, m) && !list.contains(m)) {
+                    list.add(m);
+                }
+            }
+            removeHiddenByDefaults(list);
             methods = list.toArray(new Method[0]);
             c.publicMethods = new SoftReference<>(methods);
         }
         return methods;
+    }
+
+    private static boolean sameSignature(Method a, Method b) {
+        return a.getName().equals(b.getName()) && a.getReturnType() == b.getReturnType()
+                && java.util.Arrays.equals(a.getParameterTypes(), b.getParameterTypes());
+    }
+
+    private static boolean sameSignatureIn(Method[] methods, Method m) {
+        for (Method have : methods) {
+            if (sameSignature(have, m)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    private static boolean hasConcrete(List<Method> methods, Method m) {
+        for (Method have : methods) {
+            if (!Modifier.isAbstract(have.getModifiers()) && !have.isDefault()
+                    && sameSignature(have, m)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    private static void removeHiddenByDefaults(List<Method> list) {
+        boolean[] hidden = new boolean[list.size()];
+        for (Method m : list) {
+            if (!m.isDefault()) {
+                continue;
+            }
+            for (int j = 0; j < list.size(); j++) {
+                Class<?> other = list.get(j).getDeclaringClass();
+                if (other != m.getDeclaringClass() && other.isAssignableFrom(m.getDeclaringClass())
+                        && sameSignature(m, list.get(j))) {
+                    hidden[j] = true;
+                }
+            }
+        }
+        for (int j = list.size() - 1; j >= 0; j--) {
+            if (hidden[j]) {
+                list.remove(j);
+            }
+        }
     }
 
     /* getMethod's search: a public method declared here (a static one only when asked), else
@@ -1153,25 +1220,6 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
             }
         }
         return best;
-    }
-
-    private static void addInherited(List<Method> list, Method[] inherited) {
-        next:
-        for (Method m : inherited) {
-            for (int i = 0; i < list.size(); i++) {
-                Method have = list.get(i);
-                if (have.getName().equals(m.getName()) && have.getReturnType() == m.getReturnType()
-                        && java.util.Arrays.equals(have.getParameterTypes(),
-                                m.getParameterTypes())) {
-                    if (have.getDeclaringClass().isInterface()
-                            && !m.getDeclaringClass().isInterface()) {
-                        list.set(i, m);
-                    }
-                    continue next;
-                }
-            }
-            list.add(m);
-        }
     }
 
     private static Field searchFields(Field[] fields, String name) throws NoSuchFieldException {

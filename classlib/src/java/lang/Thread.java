@@ -260,24 +260,31 @@ public class Thread implements Runnable {
         this.tid = nextThreadID();
     }
 
-    /* Whether a subclass overrides the context class loader's accessors. */
+    /* Whether a subclass overrides the context class loader's accessors. The look at its
+     * declared methods is Thread's own: the code that makes the thread needs no permission
+     * for it. */
     private static boolean isCCLOverridden(Class<?> cl) {
         if (cl == Thread.class) {
             return false;
         }
-        for (Class<?> c = cl; c != Thread.class; c = c.getSuperclass()) {
-            try {
-                c.getDeclaredMethod("getContextClassLoader", new Class<?>[0]);
-                return true;
-            } catch (NoSuchMethodException e) {
+        return AccessController.doPrivileged(new PrivilegedAction<Boolean>() {
+            public Boolean run() {
+                for (Class<?> c = cl; c != Thread.class; c = c.getSuperclass()) {
+                    try {
+                        c.getDeclaredMethod("getContextClassLoader", new Class<?>[0]);
+                        return true;
+                    } catch (NoSuchMethodException e) {
+                    }
+                    try {
+                        c.getDeclaredMethod("setContextClassLoader",
+                                new Class<?>[] {ClassLoader.class});
+                        return true;
+                    } catch (NoSuchMethodException e) {
+                    }
+                }
+                return false;
             }
-            try {
-                c.getDeclaredMethod("setContextClassLoader", new Class<?>[] {ClassLoader.class});
-                return true;
-            } catch (NoSuchMethodException e) {
-            }
-        }
-        return false;
+        });
     }
 
     @Override
