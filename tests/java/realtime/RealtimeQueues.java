@@ -3,10 +3,13 @@ import javax.realtime.ImmortalMemory;
 import javax.realtime.MonitorControl;
 import javax.realtime.PriorityInheritance;
 import javax.realtime.PriorityParameters;
+import javax.realtime.PriorityScheduler;
+import javax.realtime.RawMemoryAccess;
 import javax.realtime.RealtimeSecurity;
 import javax.realtime.RealtimeSystem;
 import javax.realtime.RealtimeThread;
 import javax.realtime.RelativeTime;
+import javax.realtime.Scheduler;
 import javax.realtime.WaitFreeDequeue;
 import javax.realtime.WaitFreeReadQueue;
 import javax.realtime.WaitFreeWriteQueue;
@@ -185,7 +188,7 @@ public class RealtimeQueues {
         }
     }
 
-    static void system() {
+    static void system() throws Exception {
         System.out.println("byte order little-endian: "
                 + (RealtimeSystem.BYTE_ORDER == RealtimeSystem.LITTLE_ENDIAN));
         GarbageCollector gc = RealtimeSystem.currentGC();
@@ -215,13 +218,23 @@ public class RealtimeQueues {
             public void checkSetScheduler() {
                 throw new SecurityException("no scheduler changes");
             }
+
+            public void checkAccessPhysicalRange(long base, long size) {
+                throw new SecurityException("no raw memory at " + base);
+            }
         };
         RealtimeSystem.setSecurityManager(refusing);
-        try {
-            RealtimeSystem.getSecurityManager().checkSetScheduler();
-            System.out.println("installed manager allowed");
-        } catch (SecurityException e) {
-            System.out.println("installed manager: " + e.getMessage());
+        Step[] refused = {
+            () -> Scheduler.setDefaultScheduler(PriorityScheduler.instance()),
+            () -> new RawMemoryAccess(null, 4096, 8),
+        };
+        for (Step step : refused) {
+            try {
+                step.run();
+                System.out.println("installed manager allowed");
+            } catch (Exception e) {
+                System.out.println("installed manager: " + e.getMessage());
+            }
         }
         try {
             RealtimeSystem.setSecurityManager(allowing);

@@ -20,6 +20,11 @@ public class RawMemoryAccess {
     public RawMemoryAccess(Object type, long base, long size)
             throws SecurityException, OffsetOutOfBoundsException, SizeOutOfBoundsException,
             UnsupportedPhysicalMemoryException, MemoryTypeConflictException {
+        RealtimeSecurity security = RealtimeSystem.installedSecurity();
+        if (security != null) {
+            security.checkAccessPhysical();
+            security.checkAccessPhysicalRange(base, size);
+        }
         PhysicalMemoryManager.checkType(type);
         PhysicalMemoryManager.checkInside(base, size);
         this.base = base;

@@ -53,6 +53,12 @@ public final class RealtimeSystem {
         return security != null ? security : ALLOWING;
     }
 
+    /* The installed security manager, or null: what the checks of other classes consult (the
+     * allowing one may be out of reach of a no-heap thread). */
+    static synchronized RealtimeSecurity installedSecurity() {
+        return security;
+    }
+
     /* Installs the security manager once. */
     public static synchronized void setSecurityManager(RealtimeSecurity manager) {
         if (manager == null) {
