@@ -1,5 +1,7 @@
 import javax.realtime.GarbageCollector;
+import javax.realtime.IllegalAssignmentError;
 import javax.realtime.ImmortalMemory;
+import javax.realtime.LTMemory;
 import javax.realtime.MonitorControl;
 import javax.realtime.PriorityInheritance;
 import javax.realtime.PriorityParameters;
@@ -89,6 +91,19 @@ public class RealtimeQueues {
             System.out.println("refused " + c[0] + ": " + outcome);
         }
         new WaitFreeWriteQueue(Thread.currentThread(), new RealtimeThread(), 1, null);
+
+        // An element made in a scope cannot go into a queue outliving it; the queue stays empty.
+        final WaitFreeWriteQueue heapQueue = new WaitFreeWriteQueue(2);
+        final boolean[] refused = new boolean[1];
+        new LTMemory(4096).enter(() -> {
+            try {
+                heapQueue.write(new Object());
+            } catch (IllegalAssignmentError e) {
+                refused[0] = true;
+            }
+        });
+        System.out.println("scoped element into a heap queue refused: " + refused[0]
+                + "; size after " + heapQueue.size());
     }
 
     static RealtimeThread thread(int priority, Step body, String[] failure) {
