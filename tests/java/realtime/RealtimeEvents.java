@@ -1,6 +1,7 @@
 import java.util.BitSet;
 import javax.realtime.AbsoluteTime;
 import javax.realtime.Affinity;
+import javax.realtime.AperiodicParameters;
 import javax.realtime.AsyncEvent;
 import javax.realtime.AsyncEventHandler;
 import javax.realtime.AsynchronouslyInterruptedException;
@@ -17,12 +18,15 @@ import javax.realtime.PeriodicTimer;
 import javax.realtime.PriorityParameters;
 import javax.realtime.PriorityScheduler;
 import javax.realtime.RealtimeThread;
+import javax.realtime.ReleaseParameters;
 import javax.realtime.RelativeTime;
+import javax.realtime.SporadicParameters;
 import javax.realtime.Timed;
 import javax.realtime.UnknownHappeningException;
 
-// Asynchronous interruption with its deferral rules and Timed, events and handlers, one-shot
-// and periodic timers, deadline-miss handlers and descheduling, and processor affinity.
+// Asynchronous interruption with its deferral rules and Timed, events and handlers with their
+// arrival queues and interarrival times, one-shot and periodic timers, deadline-miss handlers and
+// descheduling, and processor affinity.
 public class RealtimeEvents {
     static final int LOW = 12;
     static final int HIGH = 30;
@@ -33,6 +37,7 @@ public class RealtimeEvents {
         inRealtimeThread(HIGH, RealtimeEvents::interruptions);
         inRealtimeThread(HIGH, RealtimeEvents::timed);
         inRealtimeThread(HIGH, RealtimeEvents::events);
+        inRealtimeThread(HIGH, RealtimeEvents::arrivals);
         timers();
         inRealtimeThread(HIGH, RealtimeEvents::periodicMisses);
         affinity();
@@ -286,12 +291,21 @@ public class RealtimeEvents {
         volatile int cleared;
         final boolean clears;
 
+        final long[] starts = new long[8];
+
         Counter(int priority, boolean clears) {
-            super(new PriorityParameters(priority), null, null, null, null, null);
+            this(priority, clears, null);
+        }
+
+        Counter(int priority, boolean clears, ReleaseParameters release) {
+            super(new PriorityParameters(priority), release, null, null, null, null);
             this.clears = clears;
         }
 
         public void handleAsyncEvent() {
+            if (handled < starts.length) {
+                starts[handled] = System.nanoTime();
+            }
             handled++;
             if (clears) {
                 cleared += getAndClearPendingFireCount();
@@ -302,6 +316,66 @@ public class RealtimeEvents {
     static void waitFor(Counter c, int handled) throws InterruptedException {
         for (int i = 0; i < 500 && c.handled < handled; i++) {
             Thread.sleep(2);
+        }
+    }
+
+    // A burst of five releases from a thread above the handler: the arrival queue of two and the
+    // minimum interarrival time (1 s, longer than the burst) with each behaviour. Saved sporadic
+    // releases start no sooner than 20 ms apart.
+    static void arrivals() throws Exception {
+        String[] behaviors = {"EXCEPT", "IGNORE", "REPLACE", "SAVE"};
+        for (int sporadic = 0; sporadic < 2; sporadic++) {
+            for (String behavior : behaviors) {
+                AperiodicParameters release;
+                if (sporadic == 0) {
+                    release = new AperiodicParameters();
+                    release.setInitialArrivalTimeQueueLength(2);
+                    release.setArrivalTimeQueueOverflowBehavior(behavior);
+                } else {
+                    SporadicParameters p = new SporadicParameters(
+                            new RelativeTime(behavior.equals("SAVE") ? 20 : 1000, 0));
+                    p.setMitViolationBehavior(behavior);
+                    release = p;
+                }
+                AsyncEvent event = new AsyncEvent();
+                Counter c = new Counter(LOW, false, release);
+                event.addHandler(c);
+                StringBuilder outcomes = new StringBuilder();
+                for (int i = 0; i < 5; i++) {
+                    try {
+                        event.fire();
+                        outcomes.append(" fired");
+                    } catch (RuntimeException e) {
+                        outcomes.append(' ').append(e.getClass().getSimpleName());
+                    }
+                }
+                int expected = behavior.equals("SAVE") ? 5 : sporadic == 0 ? 2 : 1;
+                waitFor(c, expected);
+                Thread.sleep(20);
+                long closest = Long.MAX_VALUE;
+                for (int i = 1; i < Math.min(c.handled, c.starts.length); i++) {
+                    closest = Math.min(closest, c.starts[i] - c.starts[i - 1]);
+                }
+                System.out.println((sporadic == 0 ? "arrival queue " : "interarrival ") + behavior
+                        + ":" + outcomes + "; handled " + c.handled
+                        + (sporadic == 1 && c.handled > 1
+                                ? "; starts 20 ms apart: " + (closest >= 20 * MILLI) : ""));
+            }
+        }
+        String[] refused = {"queue behavior", "queue length", "violation behavior", "interval"};
+        for (String what : refused) {
+            try {
+                SporadicParameters p = new SporadicParameters(new RelativeTime(1, 0));
+                switch (what) {
+                    case "queue behavior": p.setArrivalTimeQueueOverflowBehavior("DROP"); break;
+                    case "queue length": p.setInitialArrivalTimeQueueLength(-1); break;
+                    case "violation behavior": p.setMitViolationBehavior(null); break;
+                    default: p.setMinimumInterarrival(new RelativeTime(0, 0)); break;
+                }
+                System.out.println(what + " accepted");
+            } catch (IllegalArgumentException e) {
+                System.out.println(what + " refused: " + e.getMessage());
+            }
         }
     }
 

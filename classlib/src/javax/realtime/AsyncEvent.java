@@ -70,14 +70,23 @@ public class AsyncEvent {
         return -1;
     }
 
-    /* Releases every handler once. */
+    /* Releases every handler once; a handler refusing the release does not keep it from the
+     * others, and the first refusal is thrown after. */
     public void fire() {
         AsyncEventHandler[] now;
         synchronized (lock) {
             now = handlers;
         }
+        RuntimeException refused = null;
         for (int i = 0; i < now.length; i++) {
-            now[i].release();
+            try {
+                now[i].release();
+            } catch (MITViolationException | ArrivalTimeQueueOverflowException e) {
+                refused = refused != null ? refused : e;
+            }
+        }
+        if (refused != null) {
+            throw refused;
         }
     }
 

@@ -19,6 +19,9 @@ public class AsyncEventHandler implements Schedulable {
     private boolean daemon = true;
     private boolean started;
     private int fireCount;
+    private static final long NO_ARRIVAL = Long.MIN_VALUE;
+    private long lastArrival = NO_ARRIVAL;  // of the last release queued (under lock)
+    private long lastStart = NO_ARRIVAL;  // of the last handleAsyncEvent (serving thread)
 
     public AsyncEventHandler() {
         this(null, null, null, null, null, false, null);
@@ -74,9 +77,14 @@ public class AsyncEventHandler implements Schedulable {
         return server;
     }
 
-    /* One release: counted, and the serving thread woken (started at the first one). */
+    /* One release: counted, and the serving thread woken (started at the first one). A release
+     * with aperiodic parameters may overflow the arrival queue, and with sporadic ones come
+     * before the minimum interarrival time: the parameters' behaviour decides. */
     void release() {
         synchronized (lock) {
+            if (!admit(release)) {
+                return;
+            }
             fireCount++;
             if (!started) {
                 started = true;
@@ -84,6 +92,66 @@ public class AsyncEventHandler implements Schedulable {
             }
             lock.notifyAll();
         }
+    }
+
+    // Whether a release is queued; throws for the EXCEPT behaviours. Called holding lock.
+    private boolean admit(ReleaseParameters parameters) {
+        if (!(parameters instanceof AperiodicParameters)) {
+            return true;
+        }
+        long now = System.nanoTime();
+        if (parameters instanceof SporadicParameters && lastArrival != NO_ARRIVAL) {
+            SporadicParameters sporadic = (SporadicParameters) parameters;
+            if (now - lastArrival < sporadic.minInterarrivalNanos()) {
+                String behavior = sporadic.getMitViolationBehavior();
+                if (behavior.equals(SporadicParameters.mitViolationExcept)) {
+                    throw new MITViolationException("release within the minimum interarrival");
+                }
+                if (behavior.equals(SporadicParameters.mitViolationReplace) && fireCount > 0) {
+                    lastArrival = now;
+                }
+                if (!behavior.equals(SporadicParameters.mitViolationSave)) {
+                    return false;
+                }
+            }
+        }
+        AperiodicParameters aperiodic = (AperiodicParameters) parameters;
+        if (fireCount >= aperiodic.getInitialArrivalTimeQueueLength()) {
+            String behavior = aperiodic.getArrivalTimeQueueOverflowBehavior();
+            if (behavior.equals(AperiodicParameters.arrivalTimeQueueOverflowExcept)) {
+                throw new ArrivalTimeQueueOverflowException("arrival queue full");
+            }
+            if (!behavior.equals(AperiodicParameters.arrivalTimeQueueOverflowSave)) {
+                if (behavior.equals(AperiodicParameters.arrivalTimeQueueOverflowReplace)) {
+                    lastArrival = now;
+                }
+                return false;
+            }
+        }
+        lastArrival = now;
+        return true;
+    }
+
+    /* A sporadic handler starts no sooner than the minimum interarrival time after its
+     * previous start. */
+    private void keepInterarrival() {
+        ReleaseParameters parameters = release;
+        if (!(parameters instanceof SporadicParameters)) {
+            return;
+        }
+        if (lastStart != NO_ARRIVAL) {
+            long wait = lastStart + ((SporadicParameters) parameters).minInterarrivalNanos()
+                    - System.nanoTime();
+            if (wait > 0) {
+                try {
+                    RealtimeThread.sleep(new RelativeTime(wait / 1000000L,
+                            (int) (wait % 1000000L)));
+                } catch (InterruptedException e) {
+                    Thread.currentThread().interrupt();
+                }
+            }
+        }
+        lastStart = System.nanoTime();
     }
 
     private void serve() {
@@ -119,6 +187,7 @@ public class AsyncEventHandler implements Schedulable {
     /* Serves the pending releases. */
     public final void run() {
         while (getAndDecrementPendingFireCount() > 0) {
+            keepInterarrival();
             handleAsyncEvent();
         }
     }

@@ -23,6 +23,11 @@ public class RawMemoryAccess {
     public RawMemoryAccess(Object type, long base, long size)
             throws SecurityException, OffsetOutOfBoundsException, SizeOutOfBoundsException,
             UnsupportedPhysicalMemoryException, MemoryTypeConflictException {
+        RealtimeSecurity security = RealtimeSystem.installedSecurity();
+        if (security != null) {
+            security.checkAccessPhysical();
+            security.checkAccessPhysicalRange(base, size);
+        }
         ioPorts = PhysicalMemoryManager.checkType(type);
         if (ioPorts) {
             if (base < 0 || size < 0) {

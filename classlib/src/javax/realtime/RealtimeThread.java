@@ -200,7 +200,13 @@ public class RealtimeThread extends Thread implements Schedulable {
                 return false;
             }
             descheduled = true;
-            missHandler.release();
+            try {
+                missHandler.release();
+            } catch (MITViolationException | ArrivalTimeQueueOverflowException refused) {
+                // The handler's parameters refused the release: nobody would reschedule.
+                descheduled = false;
+                return false;
+            }
         }
         if (descheduled) {
             waitScheduled(interruptible);

@@ -22,6 +22,10 @@ public abstract class Scheduler {
     }
 
     public static void setDefaultScheduler(Scheduler scheduler) {
+        RealtimeSecurity security = RealtimeSystem.installedSecurity();
+        if (security != null) {
+            security.checkSetScheduler();
+        }
         synchronized (Scheduler.class) {
             defaultScheduler = scheduler;
         }
