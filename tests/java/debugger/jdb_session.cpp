@@ -102,7 +102,9 @@ void expect(Child* c, const std::string& text) {
   if (!waitFor(c, text)) giveUp("no \"" + text + "\"");
 }
 
-// One step: a jdb command and the texts its answer must contain, in order.
+// One step: a jdb command and the texts its answer must contain, in order. jdb may print a prompt
+// in the middle of an event's line ("Step completed: main[1] \"thread=main\", ..."), so an
+// event's heading and its location are separate texts.
 struct Step {
   const char* command;  // NULL: nothing sent, only waited for
   std::vector<const char*> answers;
@@ -166,13 +168,13 @@ int main(int argc, char** argv) {
         {nullptr, {"VM Started:", "main[1] "}},
         {"stop at JdwpTarget:8", {"Set breakpoint JdwpTarget:8"}},
         {"catch java.lang.IllegalStateException", {"Set all java.lang.IllegalStateException"}},
-        {"run", {"Breakpoint hit: \"thread=main\", JdwpTarget.compute(), line=8", "main[1] "}},
+        {"run", {"Breakpoint hit:", "\"thread=main\", JdwpTarget.compute(), line=8", "main[1] "}},
         {"where",
          {"[1] JdwpTarget.compute (JdwpTarget.java:8)",
           "[2] JdwpTarget.main (JdwpTarget.java:27)"}},
         {"locals", {"Method arguments:", "x = 41"}},
         {"print JdwpTarget.total", {"JdwpTarget.total = 7"}},
-        {"step", {"Step completed: \"thread=main\", JdwpTarget.compute(), line=9", "main[1] "}},
+        {"step", {"Step completed:", "\"thread=main\", JdwpTarget.compute(), line=9", "main[1] "}},
         {"set doubled = 100", {"doubled = 100 = 100"}},
         {"locals", {"doubled = 100"}},
         {"threads", {"Group main:", "main", "running"}},
@@ -193,7 +195,7 @@ int main(int argc, char** argv) {
     run({
         {nullptr, {"> "}},
         {"stop in JdwpTarget.tick", {"Set breakpoint JdwpTarget.tick"}},
-        {nullptr, {"Breakpoint hit: \"thread=main\", JdwpTarget.tick(), line=14", "main[1] "}},
+        {nullptr, {"Breakpoint hit:", "\"thread=main\", JdwpTarget.tick(), line=14", "main[1] "}},
         {"clear JdwpTarget.tick", {"Removed: breakpoint JdwpTarget.tick"}},
         {"set JdwpTarget.done = true", {"JdwpTarget.done = true = true"}},
         {"cont", {"The application exited"}},
@@ -210,7 +212,7 @@ int main(int argc, char** argv) {
     run({
         {nullptr, {"VM Started:", "main[1] "}},
         {"stop at JdwpTarget:9", {"Set breakpoint JdwpTarget:9"}},
-        {"cont", {"Breakpoint hit: \"thread=main\", JdwpTarget.compute(), line=9", "main[1] "}},
+        {"cont", {"Breakpoint hit:", "\"thread=main\", JdwpTarget.compute(), line=9", "main[1] "}},
         {"print doubled", {"doubled = 82", "main[1] "}},
         {"exit", {}},
     });
@@ -225,7 +227,7 @@ int main(int argc, char** argv) {
     run({
         {nullptr, {"VM Started:", "main[1] "}},
         {"stop in HotSwapTarget.pause", {"Set breakpoint HotSwapTarget.pause"}},
-        {"run", {"Breakpoint hit: \"thread=main\", HotSwapTarget.pause()", "main[1] "}},
+        {"run", {"Breakpoint hit:", "\"thread=main\", HotSwapTarget.pause()", "main[1] "}},
         {redefine.c_str(), {"main[1] "}},
         {"print HotSwapTarget.calls", {"HotSwapTarget.calls = 3", "main[1] "}},
         {"cont", {"The application exited"}},
