@@ -23,6 +23,7 @@ void tarvosaInterpreter_fillHooks(TarvosaEngineHooks* hooks) {
   hooks->resolveMethodType = tarvosaMethodHandle_resolveTypeConstant;
   hooks->verifyClass = tarvosaVerifier_verifyClass;
   hooks->dumpThread = tarvosaMisc_dumpThread;
+  hooks->dropDeadLocals = tarvosaInterpreter_dropDeadLocals;
 }
 
 // Kept out of the loop's code, which calls them directly as it called the tool layer before.

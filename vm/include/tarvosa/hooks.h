@@ -51,6 +51,8 @@ struct TarvosaEngineHooks {
   TarvosaObject (*verifyClass)(TarvosaThreadContext* ct, TarvosaObject cls);
   // A thread's Java stack on stderr (the monitors' deadlock report).
   void (*dumpThread)(TarvosaThreadContext* dumper, TarvosaThreadContext* target);
+  // The collector's flip: clears the map entries of reference locals that no path reads again.
+  void (*dropDeadLocals)(TarvosaThreadContext* ct);
 };
 
 // Filled by the JNI layer (jni/): a native method not bound yet is looked up in the loaded

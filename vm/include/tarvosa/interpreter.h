@@ -28,6 +28,12 @@ void tarvosaInterpreter_monitorInstruction(TarvosaThreadContext* ct, int32_t opc
 int32_t tarvosaInterpreter_checkWaitResult(TarvosaThreadContext* ct, TarvosaObject monitor,
                                            int32_t result);
 
+// ---- Dead locals (dead_locals.cpp) ------------------------------------------------------------
+
+// Clears the map entries and slots of reference locals that no path reads again, in every
+// thread's interpreted frames stopped at an invoke; nothing while a tool may read locals.
+void tarvosaInterpreter_dropDeadLocals(TarvosaThreadContext* ct);
+
 // ---- Invocation and the driver (driver.cpp) -------------------------------------------------
 
 // The one entry of every call, with the receiver and arguments pushed. From bytecode

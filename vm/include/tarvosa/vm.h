@@ -269,6 +269,8 @@ struct TarvosaVMData {
 
   // Start-up values.
   int32_t jvmtiEnabled;
+  int32_t toolsReadLocals;    // a tool holds can_access_local_variables or can_pop_frame
+  void* localLiveness;        // the liveness of methods' locals at their calls (engine)
   int32_t verbose;            // bit 0: class-loading messages
   int32_t verboseStream;      // file descriptor of those messages
   const char* const* vmArgs;  // the launcher's argument vector

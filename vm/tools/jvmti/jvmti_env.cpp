@@ -379,6 +379,8 @@ static jvmtiError JNICALL AddCapabilities(jvmtiEnv* jenv, const jvmtiCapabilitie
   tarvosaThread_leaveNative(ct);
   uint8_t* held = reinterpret_cast<uint8_t*>(&env->capabilities);
   for (size_t i = 0; i < sizeof potential; i++) held[i] |= asked[i];
+  // Reading locals sees dead ones; PopFrame passes the popped frame's locals to the call again.
+  if (wanted->can_access_local_variables || wanted->can_pop_frame) ct->vm->toolsReadLocals = 1;
   tarvosaThread_enterNative(ct);
   return JVMTI_ERROR_NONE;
 }

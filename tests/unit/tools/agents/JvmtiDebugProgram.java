@@ -186,5 +186,19 @@ public class JvmtiDebugProgram {
         frames();
         debugging();
         log("main ends");
+        holdDeadLocal();
+    }
+
+    static native void deadLocal(int hash);
+
+    /* A local that nothing reads again stays readable by the tool across a collection. */
+    static void holdDeadLocal() {
+        Object dead = new Object();
+        collectThenRead(System.identityHashCode(dead));
+    }
+
+    static void collectThenRead(int hash) {
+        System.gc();
+        deadLocal(hash);
     }
 }

@@ -1223,6 +1223,19 @@ JNIEXPORT void JNICALL Java_JvmtiDebugProgram_locals(JNIEnv* jni, jclass self, j
          (int)(*debugger)->SetLocalLong(debugger, NULL, 1, 1, 7));
 }
 
+/* Local 0 of holdDeadLocal, two frames down, which nothing reads after its call. */
+JNIEXPORT void JNICALL Java_JvmtiDebugProgram_deadLocal(JNIEnv* jni, jclass self, jint hash) {
+  debuggerEnv(jni);
+  jobject dead = NULL;
+  jvmtiError error = (*debugger)->GetLocalObject(debugger, NULL, 2, 0, &dead);
+  jclass system = (*jni)->FindClass(jni, "java/lang/System");
+  jmethodID identity =
+      (*jni)->GetStaticMethodID(jni, system, "identityHashCode", "(Ljava/lang/Object;)I");
+  jint seen = dead == NULL ? 0 : (*jni)->CallStaticIntMethod(jni, system, identity, dead);
+  (void)self;
+  record("dead local after a collection: %d, same object %d", (int)error, seen == hash);
+}
+
 /* A thread suspended in a tight loop stands at the loop's line. */
 JNIEXPORT void JNICALL Java_JvmtiDebugProgram_suspendedAt(JNIEnv* jni, jclass self,
                                                           jthread thread) {
