@@ -273,13 +273,13 @@ TarvosaObject tarvosaCPool_getLinkedClassOrThrow(TarvosaThreadContext* ct, Tarvo
 }
 
 // A ClassNotFoundException raised by a Java loader becomes the cause of a NoClassDefFoundError
-// named after the entry's class.
+// named after the entry's class. The pending exception is recorded as the VM error.
 static int32_t wrapClassNotFound(TarvosaThreadContext* ct, TarvosaUTF8 name) {
   TarvosaObject pending = tarvosaException_getPending(ct);
   TarvosaObject notFound = tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_CLASS_NOT_FOUND_EXCEPTION);
   if (pending == NULL || notFound == NULL ||
       !tarvosaClass_isSubtypeOf(ct, tarvosaObject_class(pending), notFound)) {
-    return TARVOSA_ERROR_JAVA_EXCEPTION;
+    return pending != NULL ? tarvosaError_fromPendingException(ct) : TARVOSA_ERROR_JAVA_EXCEPTION;
   }
   tarvosaGC_pushRoot(ct, pending);
   tarvosaException_setPending(ct, NULL);
@@ -292,7 +292,7 @@ static int32_t wrapClassNotFound(TarvosaThreadContext* ct, TarvosaUTF8 name) {
   }
   tarvosaException_setPending(ct, error != NULL ? error : pending);
   tarvosaGC_popRoot(ct);
-  return TARVOSA_ERROR_JAVA_EXCEPTION;
+  return tarvosaError_fromPendingException(ct);
 }
 
 int32_t tarvosaCPool_toNoClassDefFoundError(TarvosaThreadContext* ct, TarvosaObject pool,

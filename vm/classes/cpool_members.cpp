@@ -98,6 +98,9 @@ static TarvosaObject searchClass(TarvosaThreadContext* ct, MemberQuery* q, Tarvo
     if (found == NULL && q->kind != TARVOSA_MEMBER_KIND_METHOD)
       found = searchInterfaces(ct, q, cls, depth);
     if (found != NULL) return found;
+    // An interface's super class, Object, counts for its public instance methods alone.
+    if (q->kind == TARVOSA_MEMBER_KIND_INTERFACE_METHOD && tarvosaClass_isInterface(cls))
+      return NULL;
   }
   return NULL;
 }
@@ -246,7 +249,8 @@ static int32_t resolveRaw(TarvosaThreadContext* ct, int32_t kind, TarvosaObject 
   TarvosaWord raw = tarvosaCPool_raw(pool, index);
   TarvosaObject cls = NULL;
   int32_t code = referencedClass(ct, pool, raw >> 16, &cls);
-  if (code == 0 && cls != NULL && tarvosaClass_state(cls) == TARVOSA_CLASS_STATE_ERROR)
+  // A class whose initialiser failed still resolves; initialising it gives the error.
+  if (code == 0 && cls != NULL && tarvosaClass_failedLinking(cls))
     code = tarvosaClass_checkErrorState(ct, cls);
   if (code == 0 && cls == NULL)
     code = tarvosaError_set(ct, TARVOSA_ERROR_CLASS_NOT_FOUND, "unknown class");
@@ -302,7 +306,7 @@ int32_t tarvosaCPool_resolveMemberRefChecked(TarvosaThreadContext* ct, int32_t k
   if (code != 0) return code;
   TarvosaObject cls = tarvosaClass_memberClass(*member);
   if (cls == NULL) code = tarvosaError_set(ct, TARVOSA_ERROR_CLASS_NOT_FOUND, "unknown class");
-  else code = tarvosaClass_checkErrorState(ct, cls);
+  else if (tarvosaClass_failedLinking(cls)) code = tarvosaClass_checkErrorState(ct, cls);
   if (code != 0) *member = NULL;
   return code;
 }

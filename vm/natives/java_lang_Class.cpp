@@ -50,9 +50,20 @@ static int isReferenceClass(TarvosaObject cls) {
   return tarvosaClass_typeId(cls) == TYPE_ID_REFERENCE;
 }
 
-// A string made in the heap whatever area the thread allocates in; OutOfMemoryError when short.
-static TarvosaObject heapString(TarvosaThreadContext* ct, TarvosaObject cls) {
-  TarvosaObject area = tarvosaAlloc_saveAndClearArea(ct);
+// What a class keeps goes in the class's own area, the heap or immortal memory, whatever area
+// the thread allocates in: every area may refer to it.
+static TarvosaObject enterOwnArea(TarvosaThreadContext* ct, TarvosaObject cls) {
+  TarvosaObject current = ct->allocationArea;
+  TarvosaObject own = tarvosaGC_areaOf(ct->heap, cls);
+  // The heap's own area object is the current area NULL.
+  if (own == ct->heap->areas[0] || (own != NULL && tarvosaAlloc_isScopedArea(own))) own = NULL;
+  ct->allocationArea = own;
+  return current;
+}
+
+// The class's name in its own area; OutOfMemoryError when short.
+static TarvosaObject nameString(TarvosaThreadContext* ct, TarvosaObject cls) {
+  TarvosaObject area = enterOwnArea(ct, cls);
   TarvosaObject name = tarvosaClass_getNameString(ct, cls);
   tarvosaAlloc_restoreArea(ct, area);
   if (name == NULL) tarvosaException_throwOutOfMemoryError(ct);
@@ -101,12 +112,12 @@ extern "C" int32_t Tar_java_lang_Class_getModifiers0(TarvosaThreadContext* ct, T
 
 extern "C" TarvosaObject Tar_java_lang_Class_getName0(TarvosaThreadContext* ct,
                                                       TarvosaObject self) {
-  return heapString(ct, self);
+  return nameString(ct, self);
 }
 
 extern "C" TarvosaObject Tar_java_lang_Class_getName1(TarvosaThreadContext* ct,
                                                       TarvosaObject self) {
-  return heapString(ct, self);
+  return nameString(ct, self);
 }
 
 extern "C" TarvosaObject Tar_java_lang_Class_getGenericSignature0(TarvosaThreadContext* ct,
@@ -509,4 +520,14 @@ extern "C" void Tar_java_lang_Class_verify(TarvosaThreadContext* ct, TarvosaObje
       throwNotLinked(ct, cls);
   }
   tarvosaGC_popRoot(ct);
+}
+
+extern "C" TarvosaObject Tar_java_lang_Class_newInOwnArea(TarvosaThreadContext* ct,
+                                                          TarvosaObject self, TarvosaObject c) {
+  if (c == NULL) tarvosaException_throwNullPointerExceptionNoMessage(ct);
+  TarvosaObject area = enterOwnArea(ct, self);
+  TarvosaObject made = tarvosaClass_allocInstance(ct, c);
+  tarvosaAlloc_restoreArea(ct, area);
+  if (made == NULL) tarvosaException_throwOutOfMemoryError(ct);
+  return made;
 }

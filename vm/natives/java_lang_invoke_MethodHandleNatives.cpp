@@ -53,6 +53,9 @@ static int32_t methodKind(TarvosaThreadContext* ct, TarvosaObject method, int32_
   if (tarvosaClass_memberFlags(method) & ACC_STATIC) return TARVOSA_REF_INVOKE_STATIC;
   if (nameIs(ct, method, "<init>") || requested == TARVOSA_REF_INVOKE_SPECIAL || polymorphic)
     return TARVOSA_REF_INVOKE_SPECIAL;
+  // A method with no table index is never dispatched (private, final, or of a final class): it
+  // is called directly.
+  if (tarvosaClass_methodTableIndex(method) < 0) return TARVOSA_REF_INVOKE_SPECIAL;
   if (tarvosaClass_isInterface(cls) && inOwnList(method, cls)) return TARVOSA_REF_INVOKE_INTERFACE;
   return TARVOSA_REF_INVOKE_VIRTUAL;
 }
@@ -408,7 +411,7 @@ extern "C" TarvosaObject Tar_java_lang_invoke_MethodHandleNatives_staticFieldBas
 }
 
 // What MemberName's consistency check reads: {Long vmindex, vmtarget}. A field gives its offset
-// and declaring class; a method its table index (-1 when it takes no part in dispatch) and the
+// and declaring class; a method its table index (-1 for a static or direct call) and the
 // MemberName itself.
 extern "C" TarvosaObject Tar_java_lang_invoke_MethodHandleNatives_getMemberVMInfo(
     TarvosaThreadContext* ct, TarvosaObject memberName) {
@@ -422,8 +425,9 @@ extern "C" TarvosaObject Tar_java_lang_invoke_MethodHandleNatives_getMemberVMInf
                 : static_cast<int32_t>(tarvosaClass_wordAt(member, TARVOSA_FIELD_VALUE));
     target = tarvosaClass_memberClass(member);
   } else {
-    int32_t slot = tarvosaClass_methodTableIndex(member);
-    index = slot == static_cast<int32_t>(TARVOSA_METHOD_NO_TABLE_INDEX) ? -1 : slot;
+    int32_t kind = (flagsOf(ct, memberName) >> REFERENCE_KIND_SHIFT) & REFERENCE_KIND_MASK;
+    int32_t dispatched = kind == TARVOSA_REF_INVOKE_VIRTUAL || kind == TARVOSA_REF_INVOKE_INTERFACE;
+    index = dispatched ? tarvosaClass_methodTableIndex(member) : -1;
     target = memberName;
   }
   tarvosaGC_pushRoot(ct, target);

@@ -1,7 +1,8 @@
 /*
  * Class initialisation: what triggers it and what does not, the order of superclass and
- * superinterface initialisers, a failing initialiser, and a second thread that waits while
- * another initialises the class.
+ * superinterface initialisers, a failing initialiser (and an instance it made before failing,
+ * whose fields and instance methods still work), and a second thread that waits while another
+ * initialises the class.
  */
 public class ClassInit {
     static void log(String s) {
@@ -42,6 +43,22 @@ public class ClassInit {
 
         static int fail() {
             throw new IllegalStateException("initialiser failed");
+        }
+    }
+
+    static Leaky leaked;
+
+    static class Leaky {
+        static int value = leak();
+        int count = 5;
+
+        static int leak() {
+            leaked = new Leaky();
+            throw new IllegalStateException("failed after making an instance");
+        }
+
+        int next() {
+            return ++count;
         }
     }
 
@@ -86,6 +103,22 @@ public class ClassInit {
             } catch (NoClassDefFoundError e) {
                 log("NoClassDefFoundError " + e.getMessage());
             }
+        }
+
+        // Resolving a field or method of a class whose initialiser failed is no error; only
+        // initialising it again is.
+        try {
+            log("value " + Leaky.value);
+        } catch (ExceptionInInitializerError e) {
+            log("ExceptionInInitializerError " + e.getCause());
+        }
+        log("leaked instance: field " + leaked.count + ", method " + leaked.next());
+        leaked.count = 9;
+        log("field written " + leaked.count + ", instance of Leaky " + (leaked instanceof Leaky));
+        try {
+            Leaky.leak();
+        } catch (NoClassDefFoundError e) {
+            log("NoClassDefFoundError " + e.getMessage());
         }
 
         // Whichever thread comes second waits for the first to finish the initialiser.

@@ -29,7 +29,11 @@ public class RealtimeScopes {
         }
     }
 
+    static final class NamedFirstInScope {
+    }
+
     public static void main(String[] args) {
+        classNames();
         reuse();
         stores();
         singleParent();
@@ -75,6 +79,14 @@ public class RealtimeScopes {
         } catch (IllegalAssignmentError e) {
             System.out.println(name + ": refused");
         }
+    }
+
+    // A class's name asked first inside a scope is kept where every area can refer to it.
+    static void classNames() {
+        new LTMemory(8192).enter(() -> System.out.println(
+                "named in a scope: " + NamedFirstInScope.class.getName()));
+        System.out.println("named after the scope: " + NamedFirstInScope.class.getName() + ", "
+                + (NamedFirstInScope.class.getName() == NamedFirstInScope.class.getName()));
     }
 
     static void stores() {

@@ -293,14 +293,27 @@ TEST_F(ThrowablesTest, AClassNotFoundExceptionBecomesTheCause) {
   TarvosaObject notFound = v.keep(tarvosaClass_allocInstance(
       ct, tarvosaVM_slotObject(v.vm, TARVOSA_SLOT_CLASS_NOT_FOUND_EXCEPTION)));
   tarvosaException_setPending(ct, notFound);
+  ct->vmErrorCode = TARVOSA_ERROR_NONE;
   EXPECT_EQ(tarvosaCPool_toNoClassDefFoundError(ct, pool, entry, TARVOSA_ERROR_JAVA_EXCEPTION),
             TARVOSA_ERROR_JAVA_EXCEPTION);
+  EXPECT_EQ(ct->vmErrorCode, TARVOSA_ERROR_JAVA_EXCEPTION) << "the new error is the VM's error";
   ASSERT_NE(pending(), nullptr);
   EXPECT_EQ(v.nameOf(tarvosaObject_class(pending())), "gen/NoClassDef");
   EXPECT_EQ(tarvosaClass_objectAt(pending(), TARVOSA_THROWABLE_CAUSE), notFound);
   EXPECT_EQ(
       ClassesVM::javaString(tarvosaClass_objectAt(pending(), TARVOSA_THROWABLE_DETAIL_MESSAGE)),
       "gen/Absent");
+}
+
+TEST_F(ThrowablesTest, AnotherPendingExceptionStaysAndIsTheVMError) {
+  TarvosaObject oom = v.keep(
+      tarvosaClass_allocInstance(ct, tarvosaVM_slotObject(v.vm, TARVOSA_SLOT_OUT_OF_MEMORY_ERROR)));
+  tarvosaException_setPending(ct, oom);
+  ct->vmErrorCode = TARVOSA_ERROR_NONE;
+  EXPECT_EQ(tarvosaCPool_toNoClassDefFoundError(ct, pool, entry, TARVOSA_ERROR_JAVA_EXCEPTION),
+            TARVOSA_ERROR_JAVA_EXCEPTION);
+  EXPECT_EQ(ct->vmErrorCode, TARVOSA_ERROR_JAVA_EXCEPTION);
+  EXPECT_EQ(pending(), oom);
 }
 
 TEST_F(ThrowablesTest, ThePreallocatedOutOfMemoryErrorIsNeverChanged) {

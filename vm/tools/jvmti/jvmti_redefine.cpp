@@ -486,6 +486,9 @@ static void takeNewClassWords(TarvosaThreadContext* ct, TarvosaObject old, Tarvo
                      layout | (tarvosaClass_wordAt(cls, TARVOSA_CLASS_LAYOUT) & VERSION_BITS));
   uint32_t state = tarvosaClass_wordAt(old, TARVOSA_CLASS_STATE_AND_ACCESS);
   tarvosaGC_setField(old, TARVOSA_CLASS_STATE_AND_ACCESS, state & ~ACC_CLASS_IN_ROM);
+  // Reflection drops what it read from the old class file when the count moves.
+  tarvosaGC_setField(old, TARVOSA_CLASS_REDEFINED_COUNT,
+                     tarvosaClass_wordAt(old, TARVOSA_CLASS_REDEFINED_COUNT) + 1);
 }
 
 // The exchange of one class, which nothing interrupts: no allocation and no yield point, so no

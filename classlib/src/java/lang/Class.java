@@ -117,6 +117,8 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
         volatile Class<?> newInstanceCallerCache;
         volatile Object[] signers;
         ClassValueMap classValueMap;
+        // The class's redefinition count when what was read from the class file was kept.
+        volatile int redefinedCount;
     }
 
     /* The values of the ClassValues of one class. */
@@ -135,8 +137,27 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
         if (cacheOffset < 0) {
             cacheOffset = fieldOffset(Class.class, "cache");
         }
-        UNSAFE.compareAndSwapObject(this, cacheOffset, null, new Cache<T>());
+        UNSAFE.compareAndSwapObject(this, cacheOffset, null, newInOwnArea(Cache.class));
         return (Cache<T>) cache;
+    }
+
+    /* The cache, less what it kept from the class file when the class was redefined since. */
+    private Cache<T> fileCache() {
+        Cache<T> c = cache();
+        int count = classRedefinedCount;
+        if (c.redefinedCount != count) {
+            c.declaredFields = null;
+            c.declaredMethods = null;
+            c.declaredConstructors = null;
+            c.publicFields = null;
+            c.publicMethods = null;
+            c.genericInfo = null;
+            c.annotations = null;
+            c.declaredAnnotations = null;
+            c.cachedConstructor = null;
+            c.redefinedCount = count;
+        }
+        return c;
     }
 
     /* Without the reflection caches: Thread makes the main thread's group with it. */
@@ -188,6 +209,9 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
     public native boolean isAssignableFrom(Class<?> cls);
     private static native boolean desiredAssertionStatus0(Class<?> c);
     private native Object getCpoolData();
+    /* An instance of c, no constructor run, made in this class's own area (the heap or immortal
+     * memory), which every area may refer to. */
+    private native Object newInOwnArea(Class<?> c);
 
     /* Reflection objects for the VM (JNI's ToReflected*, constant-pool reflection). */
     private Field createField(Object feature) {
@@ -339,7 +363,7 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
         if (System.getSecurityManager() != null) {
             checkMemberAccess(Member.PUBLIC, Reflection.getCallerClass(), false);
         }
-        Cache<T> c = cache();
+        Cache<T> c = fileCache();
         Constructor<T> constructor = c.cachedConstructor;
         if (constructor == null) {
             if (this == Class.class || isInterface() || isArray() || isPrimitive()
@@ -933,7 +957,7 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
     }
 
     private Map<Class<? extends Annotation>, Annotation> declaredAnnotations() {
-        Cache<T> c = cache();
+        Cache<T> c = fileCache();
         if (c.declaredAnnotations == null) {
             c.declaredAnnotations = AnnotationParser.parseAnnotations(getRawAnnotations(),
                     getConstantPool(), this);
@@ -943,7 +967,7 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
 
     /* Declared annotations, and the inherited ones of the super classes. */
     private Map<Class<? extends Annotation>, Annotation> annotations() {
-        Cache<T> c = cache();
+        Cache<T> c = fileCache();
         if (c.annotations == null) {
             Class<? super T> superClass = getSuperclass();
             if (superClass == null) {
@@ -1020,7 +1044,7 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
     }
 
     private ClassRepository getGenericInfo() {
-        Cache<T> c = cache();
+        Cache<T> c = fileCache();
         ClassRepository info = c.genericInfo;
         if (info == null) {
             String signature = getGenericSignature0();
@@ -1037,7 +1061,7 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
 
     /* Reflection data: the declared members, built from the features and kept softly. */
     private Field[] privateGetDeclaredFields(boolean publicOnly) {
-        Cache<T> c = cache();
+        Cache<T> c = fileCache();
         Field[] all = c.declaredFields != null ? c.declaredFields.get() : null;
         if (all == null) {
             List<Field> list = new ArrayList<>();
@@ -1051,7 +1075,7 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
     }
 
     private Method[] privateGetDeclaredMethods(boolean publicOnly) {
-        Cache<T> c = cache();
+        Cache<T> c = fileCache();
         Method[] all = c.declaredMethods != null ? c.declaredMethods.get() : null;
         if (all == null) {
             List<Method> list = new ArrayList<>();
@@ -1068,7 +1092,7 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
 
     @SuppressWarnings("unchecked")
     private Constructor<T>[] privateGetDeclaredConstructors(boolean publicOnly) {
-        Cache<T> c = cache();
+        Cache<T> c = fileCache();
         Constructor<T>[] all = c.declaredConstructors != null ? c.declaredConstructors.get()
                 : null;
         if (all == null) {
@@ -1099,7 +1123,7 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
 
     /* Public fields: own, then the super interfaces', then the super class's. */
     private Field[] privateGetPublicFields() {
-        Cache<T> c = cache();
+        Cache<T> c = fileCache();
         Field[] fields = c.publicFields != null ? c.publicFields.get() : null;
         if (fields == null) {
             List<Field> list = new ArrayList<>();
@@ -1121,7 +1145,7 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
      * the same signature. Two interfaces may both give a signature; a default method hides the
      * same signature's methods of its own super types. */
     private Method[] privateGetPublicMethods() {
-        Cache<T> c = cache();
+        Cache<T> c = fileCache();
         Method[] methods = c.publicMethods != null ? c.publicMethods.get() : null;
         if (methods == null) {
             List<Method> inherited = new ArrayList<>();

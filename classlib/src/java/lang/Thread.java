@@ -113,9 +113,8 @@ public class Thread implements Runnable {
     private void go() {
         try {
             try {
-                if (this instanceof javax.realtime.RealtimeThread) {
-                    com.orvel.tarvosa.realtime.ThreadBodies.runRealtime(this);
-                } else {
+                /* Not instanceof RealtimeThread: that would load the real-time classes. */
+                if (!com.orvel.tarvosa.realtime.ThreadBodies.runRealtime(this)) {
                     run();
                 }
             } catch (Throwable t) {

@@ -36,8 +36,12 @@ public class RealtimeThread extends Thread implements Schedulable {
     static {
         Clock.getRealtimeClock();
         ThreadBodies.installRealtime(new ThreadBodies.Body() {
-            public void run(Thread thread) {
+            public boolean run(Thread thread) {
+                if (!(thread instanceof RealtimeThread)) {
+                    return false;
+                }
                 ((RealtimeThread) thread).runBody();
+                return true;
             }
         });
     }

@@ -63,6 +63,23 @@ public class JvmtiRedefineProgram {
         log("warm sites after: " + warmCalls(w, w) + "; " + w.text() + ", " + w.greet());
     }
 
+    static String notes() {
+        try {
+            return RedefMark.class.getAnnotation(RedefNote.class).value() + ", "
+                + RedefMark.class.getDeclaredMethod("mark").getAnnotation(RedefNote.class).value();
+        } catch (NoSuchMethodException e) {
+            return e.toString();
+        }
+    }
+
+    /* The annotations of a class and of its method, read before and after it is redefined. */
+    static void annotations() {
+        log("annotations before: " + notes());
+        log("annotations redefined: "
+            + redefine(new Class<?>[] {RedefMark.class}, new String[] {"RedefMarl"}));
+        log("annotations after: " + notes());
+    }
+
     public static void main(String[] args) {
         show("before");
         breakAtStart(RedefOrig.class, "message", "()Ljava/lang/String;", "RedefBody");
@@ -90,5 +107,6 @@ public class JvmtiRedefineProgram {
             + StrictMath.floor(-1.5));
         pools(RedefOrig.class);
         warmSites();
+        annotations();
     }
 }

@@ -61,3 +61,11 @@ class RedefWarN implements RedefGreeter {
         return "hot text " + other;
     }
 }
+
+/* RedefMark with other annotations. */
+@RedefNote("second class")
+class RedefMarl {
+    @RedefNote("second method")
+    void mark() {
+    }
+}

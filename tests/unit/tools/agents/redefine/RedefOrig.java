@@ -49,3 +49,17 @@ class RedefWarm implements RedefGreeter {
         return "warm text " + base;
     }
 }
+
+/* A class annotation and a method annotation, which reflection reads again after the class is
+ * redefined. */
+@java.lang.annotation.Retention(java.lang.annotation.RetentionPolicy.RUNTIME)
+@interface RedefNote {
+    String value();
+}
+
+@RedefNote("first class")
+class RedefMark {
+    @RedefNote("first method")
+    void mark() {
+    }
+}

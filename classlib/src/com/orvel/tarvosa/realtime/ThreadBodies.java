@@ -14,10 +14,11 @@ public final class ThreadBodies {
         protected Body() {
         }
 
-        public abstract void run(Thread thread);
+        /* Runs thread's body and answers true when thread is of the body's kind. */
+        public abstract boolean run(Thread thread);
     }
 
-    private static Body realtime;
+    private static volatile Body realtime;
 
     /* Installs the body of real-time threads: once, by the real-time classes. */
     public static synchronized void installRealtime(Body body) {
@@ -27,8 +28,10 @@ public final class ThreadBodies {
         realtime = body;
     }
 
-    /* Runs thread, a real-time thread, through the installed body. */
-    public static void runRealtime(Thread thread) {
-        realtime.run(thread);
+    /* Runs thread through the installed body when it is a real-time thread: false when it is
+     * not, or when no real-time class was ever initialised (then none can exist). */
+    public static boolean runRealtime(Thread thread) {
+        Body body = realtime;
+        return body != null && body.run(thread);
     }
 }
