@@ -23,11 +23,11 @@ loaded() {
 # The classes in load order, each once; Class and String are read into records made before
 # class loading, which print no line.
 record() {
-  "${JAVAC:-javac}" --release 8 -d "$work/classes" tests/java/programs/Hello.java
-  "${JAVAC:-javac}" --release 8 -d "$work/resource" tests/java/startup/JarResource.java
-  cp tests/java/startup/resource.txt "$work/resource/"
+  "${JAVAC:-javac}" --release 8 -d "$work/classes" tests/java/programs/Hello.java \
+    tests/java/startup/JarResource.java
   "${JAR:-jar}" cfe "$work/hello.jar" Hello -C "$work/classes" Hello.class
-  "${JAR:-jar}" cfe "$work/resource.jar" JarResource -C "$work/resource" .
+  "${JAR:-jar}" cfe "$work/resource.jar" JarResource -C "$work/classes" JarResource.class \
+    -C tests/java/startup resource.txt
   {
     echo "java/lang/Object"
     echo "java/lang/Class"
