@@ -40,7 +40,7 @@ constexpr Default DEFAULTS[] = {
     {"maxHeapSize", SettingKind::Size64, "256M", "maxHeapSizeFromEnv", "maximum heap size"},
     {"heapSizeIncrement", SettingKind::Size64, "4M", "heapSizeIncrementFromEnv",
      "heap growth step"},
-    {"javaStackSize", SettingKind::Size32, "256K", "javaStackSizeFromEnv", "Java stack per thread"},
+    {"javaStackSize", SettingKind::Size32, "512K", "javaStackSizeFromEnv", "Java stack per thread"},
     {"nativeStackSize", SettingKind::Size32, "80K", "nativeStackSizeFromEnv",
      "native stack per thread"},
     {"minNativeStackSize", SettingKind::Size32, "16K", nullptr,

@@ -99,7 +99,10 @@ static void copyIntoConfig(const TarvosaLauncherOptions* options, TarvosaBuilder
   if (options->heapSize != 0) config->heapSize = options->heapSize;
   if (options->maxHeapSize != 0) config->maxHeapSize = options->maxHeapSize;
   if (options->heapSizeIncrement != 0) config->heapSizeIncrement = options->heapSizeIncrement;
-  if (options->javaStackSize != 0) config->javaStackSize = options->javaStackSize;
+  if (options->javaStackSize != 0) {
+    config->javaStackSize = options->javaStackSize;
+    config->javaStackSizeGiven = 1;
+  }
   if (options->nativeStackSize != 0) config->nativeStackSize = options->nativeStackSize;
   if (options->enableAssertions) config->enableAssertions = 1;
   if (options->enableSystemAssertions) config->enableSystemAssertions = 1;

@@ -17,12 +17,12 @@
 #include "tarvosa/thread_life.h"
 #include "tarvosa/vm.h"
 
-// Results of start0, in the order of Thread's START_ constants.
+// Results of start0, in the order of Thread's START_ constants; a negative result -n: no memory
+// for a Java stack of n bytes.
 constexpr int32_t START_OK = 0;
 constexpr int32_t START_TOO_MANY_THREADS = 1;
 constexpr int32_t START_VM_THREAD_COUNT_LIMIT_REACHED = 2;
 constexpr int32_t START_OUT_OF_MEMORY = 3;
-constexpr int32_t START_NO_ROOM_FOR_STACK = 4;
 // The highest thread number below the VM's own limit of thread numbers.
 constexpr int32_t LAST_CONFIGURABLE_THREAD = TARVOSA_MAX_THREADS - 1;
 
@@ -59,18 +59,22 @@ extern "C" TarvosaObject Tar_java_lang_Thread_nativeGetThreadAt(TarvosaThreadCon
   return vm->threads[index]->javaThread;
 }
 
-// Why no pooled record could be had for a thread that asked for stackSize bytes.
-static int32_t noRecordResult(TarvosaVMData* vm, int64_t stackSize) {
-  if (vm->threadTableUsed < vm->config.maxThreads)
-    return stackSize > vm->config.javaStackSize ? START_NO_ROOM_FOR_STACK : START_OUT_OF_MEMORY;
+// Why no pooled record could be had for a thread that asked for stackSize bytes: a thread that
+// gets its stack whole or not at all learns the size (negated).
+static int32_t noRecordResult(TarvosaVMData* vm, int64_t stackSize, int32_t systemThread) {
+  if (vm->threadTableUsed < vm->config.maxThreads) {
+    int32_t least;
+    int32_t bytes = tarvosaJavaThread_javaStackFor(vm, stackSize, systemThread, &least);
+    return least == bytes ? -bytes : START_OUT_OF_MEMORY;
+  }
   return vm->threadTableUsed <= LAST_CONFIGURABLE_THREAD ? START_TOO_MANY_THREADS
                                                          : START_VM_THREAD_COUNT_LIMIT_REACHED;
 }
 
 // Binds self to a pooled record and makes it ready; the pool grows when it is empty.
+// systemThread: self is one of the VM's own threads, of the system thread group.
 extern "C" int32_t Tar_java_lang_Thread_start0(TarvosaThreadContext* ct, TarvosaObject self,
-                                               int32_t unused, int32_t cpu) {
-  TARVOSA_UNUSED(unused);
+                                               int32_t systemThread, int32_t cpu) {
   TarvosaVMData* vm = ct->vm;
   // A processor the VM does not run on would leave the thread waiting for ever.
   uint64_t affinity = tarvosaScheduler_cpuMaskFor(ct, cpu, NULL);
@@ -80,9 +84,10 @@ extern "C" int32_t Tar_java_lang_Thread_start0(TarvosaThreadContext* ct, Tarvosa
   int32_t result = START_OK;
   int64_t stackSize = static_cast<int64_t>(
       tarvosaMisc_load64(tarvosaGC_longFieldAddress(self, TARVOSA_THREAD_STACK_SIZE)));
-  TarvosaThreadContext* record = tarvosaJavaThread_allocFromPoolWithStack(ct, stackSize);
+  TarvosaThreadContext* record =
+      tarvosaJavaThread_allocFromPoolWithStack(ct, stackSize, systemThread);
   if (record == NULL) {
-    result = noRecordResult(vm, stackSize);
+    result = noRecordResult(vm, stackSize, systemThread);
   } else {
     record->affinity = affinity;
     if (tarvosaJavaThread_setJavaThread(ct, self, record)) {

@@ -126,20 +126,21 @@ static void releasePooledRecord(TarvosaThreadContext* ct, TarvosaThreadContext* 
 constexpr int32_t LEAST_FALLBACK_STACK_BYTES = 64 * 1024;
 
 // A record gets its reference map (one heap run parallel to its Java stack) when it first runs
-// a Java thread and keeps it, so that records never used cost no heap. With no run for the
-// whole stack, the map and the stack in use shrink by halves down to leastSlots; a later start
-// tries the whole map again once and keeps the short one when it still serves. 0 when no map
-// of at least leastSlots could be had.
+// a Java thread and keeps it, so that records never used cost no heap. The map covers wantSlots
+// (the stack the thread asked for, at most the record's); with no run for it, the map and the
+// stack in use shrink by halves down to leastSlots. A map that covers wantSlots is kept; a
+// shorter one that still serves is kept after one more try for the whole. 0 when no map of at
+// least leastSlots could be had.
 static int32_t giveReferenceMap(TarvosaThreadContext* ct, TarvosaThreadContext* record,
-                                int32_t leastSlots) {
-  int32_t made = record->stackSlotsMade;
+                                int32_t wantSlots, int32_t leastSlots) {
+  int32_t want = wantSlots < record->stackSlotsMade ? wantSlots : record->stackSlotsMade;
   TarvosaObject oldHolder = record->refMapHolder;
   bool oldServes = oldHolder != NULL && record->stackCapacity >= leastSlots;
-  if (oldServes && record->stackCapacity == made) return 1;
-  int32_t floor = oldServes ? made : leastSlots;
+  if (oldServes && record->stackCapacity >= want) return 1;
+  int32_t floor = oldServes ? want : leastSlots;
   TarvosaObject area = tarvosaAlloc_saveAndClearArea(ct);
   bool given = false;
-  for (int32_t slots = made;; slots = slots / 2 > floor ? slots / 2 : floor) {
+  for (int32_t slots = want;; slots = slots / 2 > floor ? slots / 2 : floor) {
     if (tarvosaGC_initThreadRoots(ct, record, slots + TARVOSA_JAVA_STACK_SLACK_SLOTS)) {
       record->stackCapacity = slots;
       given = true;
@@ -156,7 +157,7 @@ int32_t tarvosaJavaThread_createPooledThread(TarvosaThreadContext* ct, int32_t j
                                              int32_t leastJavaStackBytes) {
   TarvosaThreadContext* record = claimPooledRecord(ct, javaStackBytes);
   if (record == NULL) return 0;
-  if (!giveReferenceMap(ct, record, leastJavaStackBytes / 4) ||
+  if (!giveReferenceMap(ct, record, javaStackBytes / 4, leastJavaStackBytes / 4) ||
       tarvosaJavaThread_startPoolThread(ct->vm, record) != 0) {
     releasePooledRecord(ct, record);
     return 0;
@@ -355,25 +356,38 @@ void tarvosaJavaThread_handleUncaughtException(TarvosaThreadContext* ct, int32_t
 // ---- Records of the pool ----------------------------------------------------------------------
 
 TarvosaThreadContext* tarvosaJavaThread_allocFromPool(TarvosaThreadContext* ct) {
-  return tarvosaJavaThread_allocFromPoolWithStack(ct, 0);
+  return tarvosaJavaThread_allocFromPoolWithStack(ct, 0, 0);
+}
+
+int32_t tarvosaJavaThread_javaStackFor(const TarvosaVMData* vm, int64_t javaStackBytes,
+                                       int32_t systemThread, int32_t* least) {
+  int32_t bytes = vm->config.javaStackSize;
+  // A size the thread asked for is given whole or not at all.
+  if (javaStackBytes > bytes) {
+    *least =
+        (int32_t)(javaStackBytes < TARVOSA_MAX_JAVA_STACK_BYTES ? javaStackBytes
+                                                                : TARVOSA_MAX_JAVA_STACK_BYTES);
+    return *least;
+  }
+  if (systemThread && bytes > TARVOSA_SYSTEM_JAVA_STACK_BYTES)
+    bytes = TARVOSA_SYSTEM_JAVA_STACK_BYTES;
+  // So is a size from the command line, except to the VM's own threads.
+  bool whole = vm->config.javaStackSizeGiven && !systemThread;
+  *least = whole || bytes < LEAST_FALLBACK_STACK_BYTES ? bytes : LEAST_FALLBACK_STACK_BYTES;
+  return bytes;
 }
 
 TarvosaThreadContext* tarvosaJavaThread_allocFromPoolWithStack(TarvosaThreadContext* ct,
-                                                               int64_t javaStackBytes) {
+                                                               int64_t javaStackBytes,
+                                                               int32_t systemThread) {
   TarvosaVMData* vm = ct->vm;
-  int32_t bytes = vm->config.javaStackSize;
-  int32_t least = bytes < LEAST_FALLBACK_STACK_BYTES ? bytes : LEAST_FALLBACK_STACK_BYTES;
-  if (javaStackBytes > bytes) {
-    // A size the thread asked for is given whole or not at all.
-    bytes = least =
-        (int32_t)(javaStackBytes < TARVOSA_MAX_JAVA_STACK_BYTES ? javaStackBytes
-                                                                : TARVOSA_MAX_JAVA_STACK_BYTES);
-  }
+  int32_t least;
+  int32_t bytes = tarvosaJavaThread_javaStackFor(vm, javaStackBytes, systemThread, &least);
   tarvosaMonitor_enterChecked(ct, vm->poolMonitor);
   TarvosaThreadContext* record = tarvosaThread_popFreeWithStack(vm, bytes);
   if (record == NULL && tarvosaJavaThread_createPooledThread(ct, bytes, least))
     record = tarvosaThread_popFreeWithStack(vm, bytes);
-  if (record != NULL && !giveReferenceMap(ct, record, least / 4)) {
+  if (record != NULL && !giveReferenceMap(ct, record, bytes / 4, least / 4)) {
     tarvosaThread_returnToPool(ct, record);
     record = NULL;
   }

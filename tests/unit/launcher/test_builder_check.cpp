@@ -49,7 +49,7 @@ TEST_F(BuilderConfig, TheInitialiserFillsTheRecordOfTheDefaultExecutable) {
   EXPECT_EQ(config_.resourceCount, 0);
   EXPECT_EQ(config_.heapSize, 2097152);
   EXPECT_EQ(config_.maxHeapSize, 268435456);
-  EXPECT_EQ(config_.javaStackSize, 262144);
+  EXPECT_EQ(config_.javaStackSize, 524288);
   EXPECT_EQ(config_.nativeStackSize, 81920);
   EXPECT_EQ(config_.numThreads, 9);
   EXPECT_EQ(config_.maxThreads, 511);

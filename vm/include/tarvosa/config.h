@@ -101,6 +101,7 @@ struct TarvosaBuilderConfig {
   const char* heapSizeIncrementFromEnv;
   int32_t javaStackSize;
   const char* javaStackSizeFromEnv;
+  int32_t javaStackSizeGiven;  // by -Xss or -Xjs: no thread falls back to a shallower stack
   int32_t nativeStackSize;
   const char* nativeStackSizeFromEnv;
   int32_t minNativeStackSize;

@@ -191,6 +191,9 @@ struct TarvosaThreadContext {
 #define TARVOSA_THREADS_TAG "THREADS"
 // The largest Java stack a thread may ask for (Thread's stackSize); a larger request gets this.
 constexpr int32_t TARVOSA_MAX_JAVA_STACK_BYTES = 64 * 1024 * 1024;
+// The largest Java stack of the VM's own threads (reference handler, finalizer, signal
+// dispatcher): they run short library code, finalizers and signal handlers.
+constexpr int32_t TARVOSA_SYSTEM_JAVA_STACK_BYTES = 128 * 1024;
 // Java-stack bytes added to the requested size; the total is a multiple of 16.
 constexpr int32_t TARVOSA_JAVA_STACK_EXTRA_BYTES = 128;
 // The smallest Java stack the pooled threads start with: the class library's start-up needs

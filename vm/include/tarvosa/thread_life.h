@@ -52,12 +52,19 @@ int32_t tarvosaJavaThread_createPooledThread(TarvosaThreadContext* ct, int32_t j
                                              int32_t leastJavaStackBytes);
 // A record of the free list, made when the list is empty and maxThreads allows; NULL otherwise.
 TarvosaThreadContext* tarvosaJavaThread_allocFromPool(TarvosaThreadContext* ct);
-// The same for a thread that asks for a Java stack of javaStackBytes (0: the configured size).
-// A larger size than the configured one is given whole or the answer is NULL; a thread of the
-// configured size runs on a shallower stack (64 KB at least) when the heap has no run for the
-// whole stack's reference map.
+// The same for a thread that asks for a Java stack of javaStackBytes (0: the configured size);
+// systemThread non-zero for the VM's own threads (those of the system thread group), which run
+// on a stack of at most TARVOSA_SYSTEM_JAVA_STACK_BYTES. A larger size than the configured one,
+// or a configured one that -Xss or -Xjs gave, is given whole or the answer is NULL; otherwise
+// the thread runs on a shallower stack (64 KB at least) when the heap has no run for the whole
+// stack's reference map.
 TarvosaThreadContext* tarvosaJavaThread_allocFromPoolWithStack(TarvosaThreadContext* ct,
-                                                               int64_t javaStackBytes);
+                                                               int64_t javaStackBytes,
+                                                               int32_t systemThread);
+// The Java stack in bytes that such a thread gets, and in *least the shallowest it may fall back
+// to (the same when it gets the stack whole or not at all).
+int32_t tarvosaJavaThread_javaStackFor(const TarvosaVMData* vm, int64_t javaStackBytes,
+                                       int32_t systemThread, int32_t* least);
 // Clears the per-run fields of a record whose Java thread ended (see tarvosaThread_resetContext)
 // and gives back the roots of that run.
 void tarvosaJavaThread_resetRecord(TarvosaThreadContext* ct);

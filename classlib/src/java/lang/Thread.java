@@ -58,14 +58,12 @@ public class Thread implements Runnable {
     private static final int FLAG_SUSPENDED = 0x20;
     private static final int FLAG_EXITING = 0x40;
 
-    // Results of start0, in the VM's order.
+    // Results of start0, in the VM's order; a negative result -n: no memory for a Java stack of
+    // n bytes.
     static final int START_OK = 0;
     static final int START_TOO_MANY_THREADS = 1;
     static final int START_VM_THREAD_COUNT_LIMIT_REACHED = 2;
     static final int START_OUT_OF_MEMORY = 3;
-    static final int START_NO_ROOM_FOR_STACK = 4;
-    // The VM's largest Java stack: a larger stackSize gets this much.
-    private static final long MAX_STACK_SIZE = 64L * 1024 * 1024;
 
     // The CPU a new thread starts on: with one CPU, the only one.
     private static final int START_CPU = 0;
@@ -83,7 +81,7 @@ public class Thread implements Runnable {
     private static native int getNumberOfThreads();
     private static native int getMaxNumberOfThreads();
     private static native Thread nativeGetThreadAt(int index);
-    private native int start0(boolean unused, int cpu);
+    private native int start0(boolean systemThread, int cpu);
     private native boolean interrupted0(boolean clear);
     private native void setPriority0();
     private static native int getMaxPriority();
@@ -339,7 +337,7 @@ public class Thread implements Runnable {
             exit();
             return;
         }
-        int result = start0(false, START_CPU);
+        int result = start0(group == systemGroup, START_CPU);
         if (result != START_OK) {
             startFailed(result);
         }
@@ -714,9 +712,9 @@ public class Thread implements Runnable {
         if (result == START_OUT_OF_MEMORY) {
             throw new OutOfMemoryError("unable to create new native thread");
         }
-        if (result == START_NO_ROOM_FOR_STACK) {
+        if (result < 0) {
             throw new OutOfMemoryError("unable to create new native thread: no memory for a "
-                    + "Java stack of " + Math.min(stackSize, MAX_STACK_SIZE) + " bytes");
+                    + "Java stack of " + -result + " bytes");
         }
         throw new OutOfMemoryError("unable to create new native thread: thread limit reached");
     }
