@@ -15,6 +15,7 @@
 #include "tarvosa/java_stack.h"
 #include "tarvosa/jstring.h"
 #include "tarvosa/jvmti_hooks.h"
+#include "tarvosa/native_invoke.h"
 #include "tarvosa/vm.h"
 
 // Result type ids of ireturn, lreturn, freturn, dreturn, areturn and return.
@@ -250,7 +251,7 @@ struct PoolEntry {
   TarvosaWord b;  // a constant's high word; a method's argument slots and max locals (PlainCall)
   const uint8_t* code;    // a plain method's code, NULL when its calls go through the driver
   TarvosaWord codeArray;  // the code's byte array, 0 for image code
-  uint16_t callFlags;     // CALL_HANDLERS, CALL_GUARDED
+  uint16_t callFlags;     // CALL_HANDLERS, CALL_GUARDED, CALL_NATIVE
   uint16_t intrinsic;     // a static method that the loop computes in place (TarvosaIntrinsic)
   // An instance method's last receiver class and the method selected for it, which the code
   // fields describe; a static method's target is the method. A class entry's last object class
@@ -265,9 +266,11 @@ constexpr uint32_t PLAIN_ARGS_MASK = 0xffff;
 // Methods the loop enters and leaves without the driver have bytecode.
 constexpr uint32_t NOT_PLAIN = ACC_NATIVE | ACC_TARVOSA_CODE_ENTRY | ACC_ABSTRACT;
 // A call's flags: the method has exception handlers; it holds a monitor or counts interrupt
-// deferrals in its frame, so entering it takes more than a frame (enterGuarded).
+// deferrals in its frame, so entering it takes more than a frame (enterGuarded); a native or code
+// entry that is neither synchronized nor interruptible, which callNative calls.
 constexpr uint16_t CALL_HANDLERS = 1;
 constexpr uint16_t CALL_GUARDED = 2;
+constexpr uint16_t CALL_NATIVE = 4;
 
 // A method's decoded call: its argument slots and max locals (PlainCall), its code and whether it
 // has exception handlers, kept per method in the table so that a receiver-class miss or a new
@@ -289,6 +292,9 @@ static void decodeCall(TarvosaThreadContext* ct, CallRecord* r, TarvosaObject me
   r->callFlags = 0;
   r->b = static_cast<uint32_t>(tarvosaInterpreter_argumentSlotsWithReceiver(method));
   uint32_t flags = tarvosaClass_memberFlags(method);
+  if ((flags & (ACC_NATIVE | ACC_TARVOSA_CODE_ENTRY)) &&
+      !(flags & (ACC_ABSTRACT | ACC_SYNCHRONIZED | ACC_TARVOSA_INTERRUPTIBLE)))
+    r->callFlags = CALL_NATIVE;
   if (flags & NOT_PLAIN) return;
   const uint8_t* code = tarvosaClass_methodBytecode(ct, method);
   TarvosaWord codeArray = 0;
@@ -847,6 +853,31 @@ __attribute__((noinline)) static void enterGuarded(TarvosaThreadContext* ct, con
   }
 }
 
+// Calls the native or code entry of e, its arguments on top of the stack, as the driver does
+// (the pc register -1 and the call's pc in savedCallMark, the activation's catch-frame flag kept)
+// without leaving the loop. Java code that the native runs leaves its own registers: the frame's
+// come back as they were. Throws what the native left pending, then a pending asynchronous
+// interrupt as the driver's loop does before it runs the caller again.
+__attribute__((noinline)) static void callNative(TarvosaThreadContext* ct, const PoolEntry* e) {
+  uint8_t* codeBase = ct->codeBase;
+  TarvosaObject codeArray = ct->codeArray;
+  TarvosaObject cpool = ct->cpool;
+  int32_t localsBase = ct->localsBase;
+  int32_t flagBit9 = ct->methodFlagBit9;
+  int32_t inJavaCall = ct->inJavaCall;
+  ct->savedCallMark = ct->callMark;
+  tarvosaInterpreter_setPc(ct, -1);
+  TarvosaObject thrown = tarvosaNative_invoke(ct, tarvosaGC_toBlock(e->target), 1);
+  ct->inJavaCall = inJavaCall;
+  ct->codeBase = codeBase;
+  ct->codeArray = codeArray;
+  ct->cpool = cpool;
+  ct->localsBase = localsBase;
+  ct->methodFlagBit9 = flagBit9;
+  tarvosaInterpreter_throwIfSet(ct, thrown);
+  if (ct->asyncException != NULL) tarvosaInterpreter_checkAsyncInterrupt(ct);
+}
+
 // Slots a plain return drops without a yield point between them; a larger frame goes through the
 // driver, which polls while it drops.
 constexpr int32_t PLAIN_DROP_SLOTS = 64;
@@ -1100,6 +1131,7 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
     if (!canEnterPlain(ct, e, pool.hooks)) {                                            \
       if (canEnterGuarded(ct, e, pool.hooks))                                           \
         CALL(enterGuarded(ct, e, (longInvoke) ? TARVOSA_FRAME_LONG_INVOKE : 0));        \
+      if (e->callFlags == CALL_NATIVE && pool.hooks == 0) CALL(callNative(ct, e));      \
       CALL(tarvosaInterpreter_invoke(ct, tarvosaGC_toBlock(e->target), 1, longInvoke)); \
     }                                                                                   \
     pool.caller = s[ct->frameIndex + TARVOSA_FRAME_METHOD];                             \
