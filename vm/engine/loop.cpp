@@ -1167,10 +1167,12 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
 
 // Runs instructions of the current frame while its code has the reader's form; with kSingle,
 // executes only opcode (the instruction under a breakpoint) and returns.
-// Cross-jumping would merge the handlers' dispatches into one shared jump.
+// Cross-jumping would merge the handlers' dispatches into one shared jump; global common
+// subexpressions across the handlers take registers from the loop's state (the locals base and
+// the reference map were kept on the native stack and read again in every handler).
 template <class Code, bool kSingle>
-__attribute__((optimize("no-crossjumping"))) static void interpret(TarvosaThreadContext* ct,
-                                                                   int32_t opcode) {
+__attribute__((optimize("no-crossjumping", "no-gcse"))) static void interpret(
+    TarvosaThreadContext* ct, int32_t opcode) {
   // clang-format off
   static const void* const table[256] = {
       /* 0x00 */ &&op_nop, &&op_aconst_null, &&op_iconst, &&op_iconst,
