@@ -45,18 +45,30 @@ compile() {
     -classpath "$scratch:$dir" -d "$scratch" -sourcepath "$sourcepath" "$@" >>"$log" 2>&1
 }
 
-# The test and its "@build" classes first, unless "@compile" steps build it in their order.
-sources=()
-echo "$tags" | grep -q '^@compile' || sources+=("$src")
-for name in $(echo "$tags" | awk '$1 == "@build" { for (i = 2; i <= NF; i++) print $i }'); do
-  file=$(echo "$sourcepath" | tr ':' '\n' | while read -r d; do
-    f="$d/${name//.//}.java"
-    [ -f "$f" ] && { echo "$f"; break; }
-  done)
-  [ -n "$file" ] && sources+=("$file")
-done
+# The source files of the classes named, found on the source path.
+sourcesOf() {
+  local name
+  for name in "$@"; do
+    echo "$sourcepath" | tr ':' '\n' | while read -r d; do
+      f="$d/${name//.//}.java"
+      [ -f "$f" ] && { echo "$f"; break; }
+    done
+  done
+}
+
+# The test first, unless "@compile" or "@build" steps build what runs in their order (a run
+# builds the test itself when no step did).
 : >"$log"
-[ ${#sources[@]} -eq 0 ] || compile "${sources[@]}" || fail "does not compile"
+if ! echo "$tags" | grep -qE '^@(compile|build)'; then
+  compile "$src" || fail "does not compile"
+fi
+
+# One "@build": the classes named.
+buildStep() {
+  local files
+  mapfile -t files < <(sourcesOf "$@")
+  [ ${#files[@]} -eq 0 ] || compile "${files[@]}" || fail "does not compile"
+}
 
 # One "@compile": its files, relative to the test's directory; the language level stays 8.
 compileStep() {
@@ -111,8 +123,9 @@ cleanStep() {
   done
 }
 
-# The "@clean", "@compile" and "@run" steps in order; a test without a run runs its own class.
-steps=$(echo "$tags" | awk '$1 ~ /^@compile/ || $1 == "@run" || $1 == "@clean"')
+# The "@clean", "@build", "@compile" and "@run" steps in order; a test without a run runs its
+# own class.
+steps=$(echo "$tags" | awk '$1 ~ /^@compile/ || $1 == "@run" || $1 == "@clean" || $1 == "@build"')
 echo "$steps" | grep -q '^@run' || steps="$steps"$'\n'"@run main $(basename "$src" .java)"
 while read -r tag kind rest; do
   # shellcheck disable=SC2086 # the step's words, split as the harness splits them
@@ -120,6 +133,7 @@ while read -r tag kind rest; do
   @compile*) compileStep "$tag" $kind $rest ;;
   @run) runStep "$kind" $rest ;;
   @clean) cleanStep $kind $rest ;;
+  @build) buildStep $kind $rest ;;
   esac
 done <<<"$steps"
 echo "PASS $test"

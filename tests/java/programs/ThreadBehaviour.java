@@ -1,6 +1,7 @@
 /*
  * Threads: start and join, states, sleep, interruption, daemon flags, uncaught exceptions and
- * thread locals.
+ * thread locals (the temporary direct buffers a thread's channel I/O caches are freed when it
+ * ends).
  */
 public class ThreadBehaviour {
     static final ThreadLocal<String> LOCAL = ThreadLocal.withInitial(() -> "initial");
@@ -53,5 +54,33 @@ public class ThreadBehaviour {
         } catch (IllegalThreadStateException e) {
             System.out.println("restart refused");
         }
+        directBuffersFreedAtThreadEnd();
+    }
+
+    static void directBuffersFreedAtThreadEnd() throws Exception {
+        java.lang.management.BufferPoolMXBean direct = null;
+        for (java.lang.management.BufferPoolMXBean pool : java.lang.management.ManagementFactory
+                .getPlatformMXBeans(java.lang.management.BufferPoolMXBean.class)) {
+            if (pool.getName().equals("direct")) {
+                direct = pool;
+            }
+        }
+        long count = direct.getCount();
+        long used = direct.getMemoryUsed();
+        java.nio.file.Path file = java.nio.file.Files.createTempFile("ThreadBehaviour", ".tmp");
+        Thread writer = new Thread(() -> {
+            try (java.nio.channels.FileChannel channel = java.nio.channels.FileChannel.open(file,
+                    java.nio.file.StandardOpenOption.WRITE)) {
+                channel.write(java.nio.ByteBuffer.wrap(new byte[1000]));
+            } catch (java.io.IOException e) {
+                throw new java.io.UncheckedIOException(e);
+            }
+        });
+        writer.start();
+        writer.join();
+        java.nio.file.Files.delete(file);
+        System.out.println("direct buffers after the writer ended: "
+                + (direct.getCount() - count) + " more, " + (direct.getMemoryUsed() - used)
+                + " bytes more");
     }
 }

@@ -305,7 +305,11 @@ public final class System {
 
     @CallerSensitive
     public static void loadLibrary(String libname) {
-        checkModuleLoading(libname);
+        // A built-in library is part of the executable: the security manager that the launcher
+        // sets up before the system class loader exists needs "nio".
+        if (Runtime.mapJNILib2Int(libname) == Runtime.LIB_UNKNOWN) {
+            checkModuleLoading(libname);
+        }
         Runtime.getRuntime().loadLibrary0(Reflection.getCallerClass(), libname);
     }
 

@@ -12,6 +12,7 @@ import java.security.AccessController;
 import java.security.PrivilegedAction;
 import java.util.HashMap;
 import java.util.Map;
+import jdk.internal.misc.TerminatingThreadLocal;
 import sun.misc.Unsafe;
 import sun.nio.ch.Interruptible;
 import sun.reflect.CallerSensitive;
@@ -352,6 +353,11 @@ public class Thread implements Runnable {
 
     /* Cleans up after run(), before the thread's record goes back to the pool. */
     private void exit() {
+        // Frees what such thread locals hold outside the heap (the channels' temporary direct
+        // buffers).
+        if (threadLocals != null && TerminatingThreadLocal.REGISTRY.isPresent()) {
+            TerminatingThreadLocal.threadTerminated();
+        }
         if (group != null) {
             group.threadTerminated(this);
             group = null;
