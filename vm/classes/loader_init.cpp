@@ -1,5 +1,7 @@
 // Start of the classes subsystem: the VM's monitors, the bootstrap thread and class records, the
 // intern sets, the boot loader's class set and the class lookup table by image index.
+#include <string.h>
+
 #include "classes_internal.h"
 #include "tarvosa/alloc.h"
 #include "tarvosa/jstring.h"
@@ -69,6 +71,7 @@ static int32_t makeBootstrapRecords(TarvosaVMData* vm, TarvosaThreadContext* ct)
 static int32_t makeTables(TarvosaVMData* vm, TarvosaThreadContext* ct) {
   vm->internTable = rooted(ct, tarvosaSortedSet_new(ct, compareStrings, compareTextWithString));
   vm->utf8Table = rooted(ct, tarvosaSortedSet_new(ct, compareByteArrays, compareTextWithBytes));
+  memset(vm->utf8Recent, 0, sizeof vm->utf8Recent);
   vm->vmInterning = 1;
   vm->bootLoadedClasses = rooted(ct, tarvosaLoader_newClassSet(ct));
   vm->emptyByteArray = rooted(ct, tarvosaAlloc_allocByteArray(ct, 0));

@@ -405,18 +405,46 @@ int32_t tarvosaUTF8_decodeCString(TarvosaThreadContext* ct, const char* text, Ta
 
 // ---- Interned UTF-8 arrays ----------------------------------------------------------------------
 
+// Texts up to this length also go through a direct-mapped cache in front of the set, keyed by
+// a hash of the text; comparing them never polls, so nothing moves between lookup and use.
+// Interned arrays stay in the set for good, so a cache entry never names a freed array.
+static constexpr int32_t RECENT_MAX_LENGTH = 255;
+
+static TarvosaObject* recentSlot(TarvosaThreadContext* ct, TarvosaObject bytes) {
+  TarvosaUTF8Text t = heapText(bytes);
+  if (t.length > RECENT_MAX_LENGTH) return NULL;
+  uint32_t h = 2166136261u;
+  for (int32_t i = 0; i < t.length; i++) h = (h ^ tarvosaUTF8_textByte(&t, i)) * 16777619u;
+  return &ct->vm->utf8Recent[(h ^ (h >> 16)) & (TARVOSA_UTF8_RECENT - 1)];
+}
+
+static TarvosaObject recentHit(TarvosaThreadContext* ct, const TarvosaObject* slot,
+                               TarvosaObject bytes) {
+  if (slot == NULL || *slot == NULL) return NULL;
+  TarvosaUTF8Text a = heapText(*slot), b = heapText(bytes);
+  return tarvosaUTF8_sameText(ct, &a, &b) ? *slot : NULL;
+}
+
 TarvosaObject tarvosaUTF8_findInterned(TarvosaThreadContext* ct, TarvosaObject bytes) {
   TarvosaObject table = ct->vm->utf8Table;
   if (table == NULL) return NULL;
+  TarvosaObject* slot = recentSlot(ct, bytes);
+  TarvosaObject found = recentHit(ct, slot, bytes);
+  if (found != NULL) return found;
   tarvosaMonitor_enterChecked(ct, table);
-  TarvosaObject found = tarvosaSortedSet_find(ct, bytes, table);
+  found = tarvosaSortedSet_find(ct, bytes, table);
   tarvosaMonitor_exitChecked(ct, table);
+  if (found != NULL && slot != NULL) *slot = found;
   return found;
 }
 
 TarvosaObject tarvosaUTF8_intern(TarvosaThreadContext* ct, TarvosaObject bytes) {
   TarvosaObject table = ct->vm->utf8Table;
   if (table == NULL) return bytes;
+  TarvosaObject* slot = recentSlot(ct, bytes);
+  TarvosaObject found = recentHit(ct, slot, bytes);
+  if (found != NULL) return found;
   tarvosaSortedSet_findOrAddLocked(ct, &bytes, table);
+  if (slot != NULL) *slot = bytes;
   return bytes;
 }

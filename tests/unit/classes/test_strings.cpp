@@ -194,6 +194,33 @@ TEST_F(ClassesTest, InternsUtf8Arrays) {
   EXPECT_EQ(tarvosaUTF8_findInterned(ct, b), a);
 }
 
+// A cache of recent texts stands in front of the set: texts that share a cache slot, a prefix
+// or a length, and texts too long for the cache, each keep their own interned array.
+TEST_F(ClassesTest, InternedUtf8ArraysStayDistinctThroughTheCache) {
+  const int kTexts = kStress ? 1200 : 3000;
+  std::vector<std::string> texts;
+  for (int i = 0; i < kTexts; i++) texts.push_back("t" + std::to_string(i));
+  for (size_t n : {254, 255, 256, 300}) {
+    texts.push_back(std::string(n, 'x'));
+    texts.push_back(std::string(n - 1, 'x') + "y");
+  }
+  std::vector<TarvosaObject> first;  // interned arrays stay alive in the set
+  for (const std::string& text : texts) {
+    first.push_back(tarvosaUTF8_intern(ct, tarvosaUTF8_fromString(ct, NULL, text.c_str())));
+    ASSERT_EQ(tarvosaUTF8_compareCString(ct, TarvosaUTF8{first.back(), -1}, text.c_str()), 0);
+  }
+  for (size_t i = 0; i < texts.size(); i++) {
+    TarvosaObject copy = tarvosaUTF8_fromString(ct, NULL, texts[i].c_str());
+    ASSERT_EQ(tarvosaUTF8_findInterned(ct, copy), first[i]) << texts[i];
+    ASSERT_EQ(tarvosaUTF8_intern(ct, copy), first[i]) << texts[i];
+  }
+  for (int i = kTexts; i < kTexts + 100; i++) {
+    std::string text = "t" + std::to_string(i);
+    EXPECT_EQ(tarvosaUTF8_findInterned(ct, tarvosaUTF8_fromString(ct, NULL, text.c_str())), nullptr)
+        << text;
+  }
+}
+
 TEST_F(ClassesTest, CharacterBuffersGrow) {
   TarvosaCharBuffer buffer;
   tarvosaString_initCharBuffer(ct, &buffer);
