@@ -253,6 +253,7 @@ struct PoolEntry {
   TarvosaWord codeArray;  // the code's byte array, 0 for image code
   uint16_t callFlags;     // CALL_HANDLERS, CALL_GUARDED, CALL_NATIVE
   uint16_t intrinsic;     // a static method that the loop computes in place (TarvosaIntrinsic)
+                          // or, for an instance method, 1 when it is Object's constructor
   // An instance method's last receiver class and the method selected for it, which the code
   // fields describe; a static method's target is the method. A class entry's last object class
   // that passed its type check, and b non-zero once new may allocate it without initialising.
@@ -366,6 +367,10 @@ static void notePlainCall(TarvosaThreadContext* ct, ResolutionTable* t, PoolEntr
   e->codeArray = r->codeArray;
   e->b = r->b;
   e->callFlags = r->callFlags;
+}
+
+static inline bool hasFinalizer(TarvosaObject object) {
+  return (tarvosaClass_flags(tarvosaObject_class(object)) & ACC_HAS_FINALIZER) != 0;
 }
 
 // How an invoke selects the method it calls for its receiver.
@@ -486,6 +491,7 @@ struct PoolCache {
           tarvosaInterpreter_isSignaturePolymorphic(method))
         return NULL;
       notePlainCall(ct, table, e, method);
+      e->intrinsic = static_cast<uint16_t>(tarvosaInterpreter_isObjectConstructor(ct, method));
       e->key = key(cpIndex);
       e->kind = ENTRY_INSTANCE_METHOD;
       e->a = tarvosaGC_toWord(method);
@@ -497,7 +503,9 @@ struct PoolCache {
     TarvosaObject receiver =
         tarvosaGC_toBlock(ct->stackBase[sp - static_cast<int32_t>(e->b & PLAIN_ARGS_MASK)]);
     if (receiver == NULL) return NULL;
-    if (selection == SELECT_SPECIAL) return e->target == e->a ? e : NULL;
+    // The handler makes a receiver with a finalizer finalizable as Object's constructor runs.
+    if (selection == SELECT_SPECIAL)
+      return e->target == e->a && !(e->intrinsic && hasFinalizer(receiver)) ? e : NULL;
     TarvosaWord cls = tarvosaGC_toWord(tarvosaObject_class(receiver));
     if (__builtin_expect(cls == e->receiverClass, 1)) return e;
     TarvosaObject method = tarvosaGC_toBlock(e->a);

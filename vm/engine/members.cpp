@@ -294,8 +294,14 @@ void tarvosaInterpreter_invokespecial(TarvosaThreadContext* ct, int32_t index) {
   TarvosaObject method = memberAt(ct, KIND_OF_ENTRY, index);
   if (tarvosaClass_memberFlags(method) & ACC_STATIC)
     throwIncompatible(ct, EXPECTED_INSTANCE_METHOD, method);
-  if (receiverBelow(ct, tarvosaClass_methodArgSlots(ct, method)) == NULL)
-    throwNullReceiver(ct, method);
+  TarvosaObject receiver = receiverBelow(ct, tarvosaClass_methodArgSlots(ct, method));
+  if (receiver == NULL) throwNullReceiver(ct, method);
+  // Object's constructor does nothing: the object becomes finalizable as it is called.
+  if (tarvosaInterpreter_isObjectConstructor(ct, method) &&
+      tarvosaInterpreter_registerFinalizable(ct, receiver) == 0) {
+    tarvosaException_rethrowPending(ct);
+    tarvosaException_throwOutOfMemoryError(ct);
+  }
   tarvosaInterpreter_invoke(ct, method, 1, 0);
 }
 

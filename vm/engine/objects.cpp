@@ -299,24 +299,35 @@ static TarvosaObject registerInScope(TarvosaThreadContext* ct, TarvosaObject are
   return node == NULL ? NULL : object;
 }
 
-// Objects in immortal memory are never finalized.
-static TarvosaObject registerFinalizable(TarvosaThreadContext* ct, TarvosaObject object) {
-  TarvosaObject area = ct->allocationArea;
-  if (area == NULL) return registerInHeap(ct, object);
-  if (tarvosaAlloc_isScopedArea(area)) return registerInScope(ct, area, object);
-  return object;
+// By the area the object lies in, allocating there whatever area the thread is in now: the heap's
+// Finalizer list, or its scope's nodes; objects in immortal memory are never finalized.
+int32_t tarvosaInterpreter_registerFinalizable(TarvosaThreadContext* ct, TarvosaObject object) {
+  if (!(tarvosaClass_flags(tarvosaObject_class(object)) & ACC_HAS_FINALIZER)) return 1;
+  TarvosaObject area =
+      tarvosaGC_areaIndexOf(object) == 0 ? NULL : tarvosaGC_areaOf(ct->heap, object);
+  if (area != NULL && !tarvosaAlloc_isScopedArea(area)) return 1;
+  TarvosaObject current = tarvosaAlloc_saveAndClearArea(ct);
+  ct->allocationArea = area;
+  TarvosaObject registered =
+      area == NULL ? registerInHeap(ct, object) : registerInScope(ct, area, object);
+  tarvosaAlloc_restoreArea(ct, current);
+  return registered != NULL;
+}
+
+int32_t tarvosaInterpreter_isObjectConstructor(TarvosaThreadContext* ct, TarvosaObject method) {
+  if (tarvosaClass_memberClass(method) != tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_OBJECT) ||
+      (tarvosaClass_memberFlags(method) & ACC_STATIC))
+    return 0;
+  TarvosaUTF8 name, signature;
+  tarvosaClass_getMemberNameAndSignature(ct, method, &name, &signature);
+  return tarvosaUTF8_byteAt(ct, name, 0) == '<';
 }
 
 TarvosaObject tarvosaInterpreter_allocJavaObject(TarvosaThreadContext* ct, TarvosaObject cls) {
   warnIfPending(ct, "tarvosaInterpreter_allocJavaObject");
   tarvosaGC_pushRoot(ct, cls);
   TarvosaObject object = allocInstanceWords(ct, cls);
-  if (object != NULL) {
-    initHeader(ct, object, cls);
-    tarvosaGC_pushRoot(ct, object);
-    if (tarvosaClass_flags(cls) & ACC_HAS_FINALIZER) object = registerFinalizable(ct, object);
-    tarvosaGC_popRoot(ct);
-  }
+  if (object != NULL) initHeader(ct, object, cls);
   TarvosaObject result = tarvosaInterpreter_runAllocationHandler(ct, object);
   if (!fitsRequest(ct, result, cls)) {
     tarvosaException_setPending(ct, newMismatchError(ct, result, cls));

@@ -6,6 +6,7 @@
 #include "tarvosa/analysis_reports.h"
 #include "tarvosa/debug.h"
 #include "tarvosa/error.h"
+#include "tarvosa/guarded_memory.h"
 #include "tarvosa/hooks.h"
 #include "tarvosa/launch.h"
 #include "tarvosa/os_thread.h"
@@ -63,6 +64,7 @@ int32_t tarvosaVM_allocate(TarvosaVMData** out) {
     tarvosaError_fatal(TARVOSA_FATAL_INTERNAL,
                        "global variables are not initialized correctly (init code: %d)", word);
   tarvosaVM_fillHooks();
+  tarvosaGuarded_install();
   TarvosaVMData* vm =
       static_cast<TarvosaVMData*>(tarvosaResources_malloc(sizeof(TarvosaVMData), "VM", __LINE__));
   if (vm == NULL) {

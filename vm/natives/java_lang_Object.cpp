@@ -95,7 +95,13 @@ static TarvosaObject cloneInstance(TarvosaThreadContext* ct, TarvosaObject self)
   }
   tarvosaGC_pushRoot(ct, copy);
   copyFields(ct, self, copy, tarvosaClass_instanceWords(cls));
+  // A clone runs no constructor and is finalizable all the same.
+  int32_t registered = tarvosaInterpreter_registerFinalizable(ct, copy);
   tarvosaGC_popRoot(ct);
+  if (registered == 0) {
+    tarvosaException_rethrowPending(ct);
+    tarvosaException_throwOutOfMemoryError(ct);
+  }
   return copy;
 }
 

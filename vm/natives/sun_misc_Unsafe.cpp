@@ -12,6 +12,7 @@
 #include "tarvosa/array.h"
 #include "tarvosa/class.h"
 #include "tarvosa/exception.h"
+#include "tarvosa/guarded_memory.h"
 #include "tarvosa/interpreter.h"
 #include "tarvosa/jstring.h"
 #include "tarvosa/resources.h"
@@ -155,6 +156,20 @@ static void storeBytes(uint8_t* at, int32_t width, uint64_t value) {
   memcpy(at, &value, static_cast<size_t>(width));
 }
 
+// Raw memory may fault (a mapped file cut short): the access is guarded and a fault is an
+// InternalError in the thread that made it.
+[[noreturn]] static void throwAccessFault(TarvosaThreadContext* ct) {
+  tarvosaException_throwInternalErrorText(ct, TARVOSA_GUARDED_FAULT_MESSAGE);
+}
+static uint64_t loadRaw(TarvosaThreadContext* ct, const uint8_t* at, int32_t width) {
+  uint64_t value = 0;
+  if (tarvosaGuarded_load(at, width, &value) == 0) throwAccessFault(ct);
+  return value;
+}
+static void storeRaw(TarvosaThreadContext* ct, uint8_t* at, int32_t width, uint64_t value) {
+  if (tarvosaGuarded_store(at, width, value) == 0) throwAccessFault(ct);
+}
+
 // Any position of an array's element data, a value across two leaves byte by byte.
 static uint64_t loadArray(TarvosaObject array, int64_t pos, int32_t width) {
   uint8_t* at = arrayValueAddress(array, pos, width);
@@ -175,10 +190,8 @@ static uint64_t loadValue(TarvosaThreadContext* ct, TarvosaObject base, int64_t 
                           int32_t width) {
   uint8_t* at = valueAddress(ct, base, offset, width);
   if (at == NULL) return loadArray(base, offset, width);
-  ct->inUnsafeAccess = base == NULL;
-  uint64_t value = loadBytes(at, width);
-  ct->inUnsafeAccess = 0;
-  return value;
+  if (base == NULL) return loadRaw(ct, at, width);
+  return loadBytes(at, width);
 }
 
 // value is the Java value widened to 64 bits; a narrow static field keeps it widened to a word.
@@ -186,7 +199,8 @@ static void storeValue(TarvosaThreadContext* ct, TarvosaObject base, int64_t off
                        uint64_t value) {
   uint8_t* at = valueAddress(ct, base, offset, width);
   if (at == NULL) return storeArray(base, offset, width, value);
-  if (base != NULL && isStaticBase(ct, base) && width < WORD_BYTES) width = WORD_BYTES;
+  if (base == NULL) return storeRaw(ct, at, width, value);
+  if (isStaticBase(ct, base) && width < WORD_BYTES) width = WORD_BYTES;
   storeBytes(at, width, value);
 }
 
@@ -316,14 +330,12 @@ extern "C" void Tar_sun_misc_Unsafe_putOrderedLong(TarvosaThreadContext* ct, Tar
 extern "C" int64_t Tar_sun_misc_Unsafe_getAddress(TarvosaThreadContext* ct, TarvosaObject self,
                                                   int64_t address) {
   TARVOSA_UNUSED(self);
-  TARVOSA_UNUSED(ct);
-  return static_cast<int64_t>(loadBytes(rawAddress(address), ADDRESS_BYTES));
+  return static_cast<int64_t>(loadRaw(ct, rawAddress(address), ADDRESS_BYTES));
 }
 extern "C" void Tar_sun_misc_Unsafe_putAddress(TarvosaThreadContext* ct, TarvosaObject self,
                                                int64_t address, int64_t x) {
   TARVOSA_UNUSED(self);
-  TARVOSA_UNUSED(ct);
-  storeBytes(rawAddress(address), ADDRESS_BYTES, static_cast<uint64_t>(x));
+  storeRaw(ct, rawAddress(address), ADDRESS_BYTES, static_cast<uint64_t>(x));
 }
 
 // ---- References -----------------------------------------------------------------------------
@@ -391,12 +403,22 @@ static uint8_t* casAddress(TarvosaThreadContext* ct, TarvosaObject base, int64_t
   return at;
 }
 
+// Raw memory: a processor-atomic exchange, guarded.
+static int32_t swapRaw(TarvosaThreadContext* ct, void* at, int32_t width, uint64_t expected,
+                       uint64_t x) {
+  int32_t outcome = tarvosaGuarded_compareAndSwap(at, width, expected, x);
+  if (outcome == 0) throwAccessFault(ct);
+  return outcome == 2;
+}
+
 extern "C" int32_t Tar_sun_misc_Unsafe_compareAndSwapInt(TarvosaThreadContext* ct,
                                                          TarvosaObject self, TarvosaObject o,
                                                          int64_t offset, int32_t expected,
                                                          int32_t x) {
   TARVOSA_UNUSED(self);
   int32_t* slot = reinterpret_cast<int32_t*>(casAddress(ct, o, offset, WORD_BYTES));
+  if (o == NULL)
+    return swapRaw(ct, slot, WORD_BYTES, static_cast<uint32_t>(expected), static_cast<uint32_t>(x));
   ct->inUnsafeAccess = 1;
   int32_t swapped = *slot == expected;
   if (swapped) *slot = x;
@@ -410,6 +432,8 @@ extern "C" int32_t Tar_sun_misc_Unsafe_compareAndSwapLong(TarvosaThreadContext* 
                                                           int64_t x) {
   TARVOSA_UNUSED(self);
   int64_t* slot = reinterpret_cast<int64_t*>(casAddress(ct, o, offset, LONG_BYTES));
+  if (o == NULL)
+    return swapRaw(ct, slot, LONG_BYTES, static_cast<uint64_t>(expected), static_cast<uint64_t>(x));
   ct->inUnsafeAccess = 1;
   int32_t swapped =
       __atomic_compare_exchange_n(slot, &expected, x, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
@@ -471,11 +495,12 @@ static void checkPositions(TarvosaThreadContext* ct, TarvosaObject base, int64_t
   tarvosaException_throwNew(ct, cls, tarvosaString_fromCString(ct, POSITION_OVERFLOW));
 }
 
-static uint64_t loadUnit(TarvosaObject base, int64_t pos, int32_t unit) {
-  return base == NULL ? loadBytes(rawAddress(pos), unit) : loadArray(base, pos, unit);
+static uint64_t loadUnit(TarvosaThreadContext* ct, TarvosaObject base, int64_t pos, int32_t unit) {
+  return base == NULL ? loadRaw(ct, rawAddress(pos), unit) : loadArray(base, pos, unit);
 }
-static void storeUnit(TarvosaObject base, int64_t pos, int32_t unit, uint64_t value) {
-  if (base == NULL) storeBytes(rawAddress(pos), unit, value);
+static void storeUnit(TarvosaThreadContext* ct, TarvosaObject base, int64_t pos, int32_t unit,
+                      uint64_t value) {
+  if (base == NULL) storeRaw(ct, rawAddress(pos), unit, value);
   else storeArray(base, pos, unit, value);
 }
 
@@ -492,7 +517,7 @@ static int32_t commonUnit(const int64_t* values, int32_t count) {
 static void copyInUnits(TarvosaThreadContext* ct, TarvosaObject src, int64_t srcOffset,
                         TarvosaObject dst, int64_t dstOffset, int64_t bytes, int32_t unit) {
   for (int64_t i = 0; i < bytes; i += unit) {
-    storeUnit(dst, dstOffset + i, unit, loadUnit(src, srcOffset + i, unit));
+    storeUnit(ct, dst, dstOffset + i, unit, loadUnit(ct, src, srcOffset + i, unit));
     tarvosaScheduler_poll(ct);
   }
 }
@@ -507,8 +532,12 @@ extern "C" void Tar_sun_misc_Unsafe_copyMemory(TarvosaThreadContext* ct, Tarvosa
   uint8_t* to = contiguousAddress(dst, dstOffset);
   if (from != NULL && to != NULL) {
     tarvosaThread_enterNative(ct);
-    memmove(to, from, static_cast<size_t>(bytes));
+    int32_t copied = 1;
+    if (src == NULL || dst == NULL)
+      copied = tarvosaGuarded_copy(to, from, static_cast<size_t>(bytes));
+    else memmove(to, from, static_cast<size_t>(bytes));
     tarvosaThread_leaveNative(ct);
+    if (copied == 0) throwAccessFault(ct);
     return;
   }
   int64_t sizes[] = {srcOffset, dstOffset, bytes, elementSize(ct, src), elementSize(ct, dst)};
@@ -529,8 +558,11 @@ extern "C" void Tar_sun_misc_Unsafe_setMemory(TarvosaThreadContext* ct, TarvosaO
   uint8_t* at = contiguousAddress(o, offset);
   if (at != NULL) {
     tarvosaThread_enterNative(ct);
-    memset(at, value & 0xFF, static_cast<size_t>(bytes));
+    int32_t filled = 1;
+    if (o == NULL) filled = tarvosaGuarded_fill(at, value & 0xFF, static_cast<size_t>(bytes));
+    else memset(at, value & 0xFF, static_cast<size_t>(bytes));
     tarvosaThread_leaveNative(ct);
+    if (filled == 0) throwAccessFault(ct);
     return;
   }
   elementSize(ct, o);

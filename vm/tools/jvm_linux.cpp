@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "tarvosa/array.h"
+#include "tarvosa/guarded_memory.h"
 #include "tarvosa/jni_internal.h"
 #include "tarvosa/resources.h"
 #include "tarvosa/types.h"
@@ -99,24 +100,37 @@ static void swapElements(uint8_t* bytes, int32_t count, int32_t elemSize) {
   }
 }
 
-// One chunk of elements of elemSize bytes (2, 4 or 8) from an array, or from memory when the
-// array is NULL, into buffer; in VM state.
-static void readChunk(TarvosaThreadContext* ct, TarvosaObject array, jlong offset, uint8_t* buffer,
-                      int32_t count, jlong elemSize) {
-  int32_t index = static_cast<int32_t>(offset / elemSize);
-  if (array == NULL) memcpy(buffer, reinterpret_cast<uint8_t*>(offset), count * elemSize);
-  else if (elemSize == 2) tarvosaGC_copyToCArrayShorts(ct, array, index, buffer, 0, count);
-  else if (elemSize == 4) tarvosaGC_copyToCArrayInts(ct, array, index, buffer, 0, count);
-  else tarvosaGC_copyToCArrayLongs(ct, array, index, buffer, 0, count);
+// Raw memory may fault (a mapped file cut short): such a copy answers false, and the caller
+// throws InternalError.
+static void throwAccessFault(JNIEnv* env) {
+  jclass cls = env->FindClass("java/lang/InternalError");
+  if (cls != NULL) env->ThrowNew(cls, TARVOSA_GUARDED_FAULT_MESSAGE);
 }
 
-static void writeChunk(TarvosaThreadContext* ct, const uint8_t* buffer, TarvosaObject array,
+// One chunk of elements of elemSize bytes (2, 4 or 8) from an array, or from memory when the
+// array is NULL, into buffer; in VM state.
+static bool readChunk(TarvosaThreadContext* ct, TarvosaObject array, jlong offset, uint8_t* buffer,
+                      int32_t count, jlong elemSize) {
+  int32_t index = static_cast<int32_t>(offset / elemSize);
+  if (array == NULL)
+    return tarvosaGuarded_copy(buffer, reinterpret_cast<uint8_t*>(offset),
+                               static_cast<size_t>(count * elemSize)) != 0;
+  if (elemSize == 2) tarvosaGC_copyToCArrayShorts(ct, array, index, buffer, 0, count);
+  else if (elemSize == 4) tarvosaGC_copyToCArrayInts(ct, array, index, buffer, 0, count);
+  else tarvosaGC_copyToCArrayLongs(ct, array, index, buffer, 0, count);
+  return true;
+}
+
+static bool writeChunk(TarvosaThreadContext* ct, const uint8_t* buffer, TarvosaObject array,
                        jlong offset, int32_t count, jlong elemSize) {
   int32_t index = static_cast<int32_t>(offset / elemSize);
-  if (array == NULL) memcpy(reinterpret_cast<uint8_t*>(offset), buffer, count * elemSize);
-  else if (elemSize == 2) tarvosaGC_copyToJavaArrayShorts(ct, buffer, 0, array, index, count);
+  if (array == NULL)
+    return tarvosaGuarded_copy(reinterpret_cast<uint8_t*>(offset), buffer,
+                               static_cast<size_t>(count * elemSize)) != 0;
+  if (elemSize == 2) tarvosaGC_copyToJavaArrayShorts(ct, buffer, 0, array, index, count);
   else if (elemSize == 4) tarvosaGC_copyToJavaArrayInts(ct, buffer, 0, array, index, count);
   else tarvosaGC_copyToJavaArrayLongs(ct, buffer, 0, array, index, count);
+  return true;
 }
 
 // Copies size bytes of elements of elemSize bytes, swapping each one's byte order. A NULL
@@ -128,7 +142,7 @@ JNIEXPORT void JNICALL JVM_CopySwapMemory(JNIEnv* env, jobject srcObj, jlong src
   if (srcObj == NULL && dstObj == NULL) {
     uint8_t* src = reinterpret_cast<uint8_t*>(srcOffset);
     uint8_t* dst = reinterpret_cast<uint8_t*>(dstOffset);
-    if (src != dst) memmove(dst, src, static_cast<size_t>(size));
+    if (tarvosaGuarded_copy(dst, src, static_cast<size_t>(size)) == 0) return throwAccessFault(env);
     swapElements(dst, static_cast<int32_t>(size / elemSize), static_cast<int32_t>(elemSize));
     return;
   }
@@ -136,14 +150,16 @@ JNIEXPORT void JNICALL JVM_CopySwapMemory(JNIEnv* env, jobject srcObj, jlong src
   TarvosaObject src = tarvosaJNI_resolveIfWeak(ct, srcObj);
   TarvosaObject dst = tarvosaJNI_resolveIfWeak(ct, dstObj);
   uint8_t chunk[SWAP_CHUNK_BYTES];
-  for (jlong done = 0; done < size; done += SWAP_CHUNK_BYTES) {
+  bool moved = true;
+  for (jlong done = 0; done < size && moved; done += SWAP_CHUNK_BYTES) {
     jlong bytes = size - done < SWAP_CHUNK_BYTES ? size - done : SWAP_CHUNK_BYTES;
     int32_t count = static_cast<int32_t>(bytes / elemSize);
-    readChunk(ct, src, srcOffset + done, chunk, count, elemSize);
+    moved = readChunk(ct, src, srcOffset + done, chunk, count, elemSize);
     swapElements(chunk, count, static_cast<int32_t>(elemSize));
-    writeChunk(ct, chunk, dst, dstOffset + done, count, elemSize);
+    moved = moved && writeChunk(ct, chunk, dst, dstOffset + done, count, elemSize);
   }
   tarvosaJNI_leave(ct);
+  if (!moved) throwAccessFault(env);
 }
 
 // ---- The interface and the agent ------------------------------------------------------------

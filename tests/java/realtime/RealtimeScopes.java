@@ -24,6 +24,22 @@ public class RealtimeScopes {
             this.id = id;
         }
 
+        // Throws before Object's constructor runs: never finalizable.
+        Noisy(int id, boolean refused) {
+            this(refuse(id, refused));
+        }
+
+        static int refuse(int id, boolean refused) {
+            if (refused) throw new IllegalArgumentException("refused " + id);
+            return id;
+        }
+
+        // Throws after Object's constructor ran: finalizable all the same.
+        Noisy(int id, String late) {
+            this(id);
+            throw new IllegalStateException(late);
+        }
+
         protected void finalize() {
             System.out.println("finalized " + id);
         }
@@ -178,6 +194,14 @@ public class RealtimeScopes {
         scope.enter(() -> {
             new Noisy(1);
             new Noisy(2);
+            for (int i = 3; i <= 4; i++) {
+                try {
+                    if (i == 3) new Noisy(i, true);
+                    else new Noisy(i, "late " + i);
+                } catch (RuntimeException e) {
+                    System.out.println(e.getMessage());
+                }
+            }
             System.out.println("leaving scope");
         });
         System.out.println("left scope");

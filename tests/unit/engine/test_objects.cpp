@@ -668,10 +668,11 @@ class ObjectsJava : public Objects {
   int32_t methods = 0;
 };
 
-// register throws a NullPointerException exactly when it gets an instance of cls/Base: new of
-// a class with a finalizer passes the new object to it before it completes, and its exception
-// becomes new's; a class without a finalizer is not registered.
-TEST_F(ObjectsJava, FinalizableObjectsAreRegisteredBeforeNewCompletes) {
+// register throws a NullPointerException exactly when it gets an instance of cls/Base. new never
+// registers (an object is finalizable once Object's constructor has run); registering an
+// object of a class with a finalizer passes it to register, whose exception is pending after,
+// and an object of a class without one is not passed.
+TEST_F(ObjectsJava, FinalizableObjectsAreRegisteredOnlyWhenAsked) {
   TarvosaObject refuseBase =
       staticMethod("(Ljava/lang/Object;)V",
                    [](std::vector<uint16_t> c) {
@@ -680,27 +681,30 @@ TEST_F(ObjectsJava, FinalizableObjectsAreRegisteredBeforeNewCompletes) {
                    },
                    {"cls/Base"});
   v.vm->slots[TARVOSA_SLOT_FINALIZER_REGISTER] = tarvosaGC_toWord(refuseBase);
-  for (const char* name : {"cls/Base", "cls/Plain"}) {
+  for (const char* name : {"cls/Base", "cls/Plain", "cls/Wide"}) {
     SCOPED_TRACE(name);
-    TarvosaObject thrown = thrownBy(ct, [&] { tarvosaInterpreter_new(ct, entry(name)); });
-    ASSERT_NE(thrown, nullptr);
-    EXPECT_EQ(tarvosaObject_class(thrown), thrownClass(TARVOSA_SLOT_NULL_POINTER_EXCEPTION));
-    EXPECT_EQ(tarvosaInterpreter_allocJavaObject(ct, v.loaded(name)), nullptr);
-    EXPECT_EQ(tarvosaObject_class(tarvosaException_getPending(ct)),
-              thrownClass(TARVOSA_SLOT_NULL_POINTER_EXCEPTION));
+    TarvosaObject object = v.keep(newObject(name));
+    EXPECT_EQ(tarvosaObject_class(object), v.loaded(name));
+    bool finalizable = std::string(name) != "cls/Wide";
+    EXPECT_EQ(tarvosaInterpreter_registerFinalizable(ct, object), finalizable ? 0 : 1);
+    TarvosaObject pending = tarvosaException_getPending(ct);
+    if (finalizable) {
+      ASSERT_NE(pending, nullptr);
+      EXPECT_EQ(tarvosaObject_class(pending), thrownClass(TARVOSA_SLOT_NULL_POINTER_EXCEPTION));
+    } else {
+      EXPECT_EQ(pending, nullptr);
+    }
     tarvosaException_setPending(ct, NULL);
   }
-  EXPECT_EQ(tarvosaObject_class(newObject("cls/Wide")), v.loaded("cls/Wide"));
 
   TarvosaObject accept = staticMethod(
       "(Ljava/lang/Object;)V", [](std::vector<uint16_t>) { return std::vector<uint8_t>{0xb1}; });
   v.vm->slots[TARVOSA_SLOT_FINALIZER_REGISTER] = tarvosaGC_toWord(accept);
-  EXPECT_EQ(tarvosaObject_class(newObject("cls/Base")), v.loaded("cls/Base"));
-  // An exception pending before the allocation is pending after it.
+  // An exception pending before the registration is pending after it.
   TarvosaObject earlier = v.keep(newObject("cls/Wide"));
+  TarvosaObject base = v.keep(newObject("cls/Base"));
   tarvosaException_setPending(ct, earlier);
-  TarvosaObject base = tarvosaInterpreter_allocJavaObject(ct, v.loaded("cls/Base"));
-  EXPECT_NE(base, nullptr);
+  EXPECT_EQ(tarvosaInterpreter_registerFinalizable(ct, base), 1);
   EXPECT_EQ(tarvosaException_getPending(ct), earlier);
   tarvosaException_setPending(ct, NULL);
 }

@@ -142,17 +142,22 @@ int32_t tarvosaInterpreter_intrinsicOf(TarvosaThreadContext* ct, TarvosaObject m
 
 // ---- Objects, arrays and type checks (objects.cpp) ------------------------------------------
 
-// A new instance in the thread's memory area, registered for finalization and passed to the
-// allocation handler. NULL on failure: with an exception pending when finalizer registration
-// threw or the handler answered an object of another class, else (memory, a handler that threw)
-// with none, and the caller throws OutOfMemoryError.
 // The tool events of the attention path: the single-step event (only while tools are active)
 // and the PopFrame request; servePopFrame answers value.
 void tarvosaInterpreter_postSingleStep(TarvosaThreadContext* ct, int32_t opcode);
 int32_t tarvosaInterpreter_servePopFrame(int32_t value, TarvosaThreadContext* ct);
+// A new instance in the thread's memory area, passed to the allocation handler. NULL on failure:
+// with an exception pending when the handler answered an object of another class, else (memory,
+// a handler that threw) with none, and the caller throws OutOfMemoryError. It becomes finalizable
+// only once Object's constructor has run for it (or it is a clone).
 TarvosaObject tarvosaInterpreter_allocJavaObject(TarvosaThreadContext* ct, TarvosaObject cls);
 // The same; an OutOfMemoryError is thrown when memory is short.
 TarvosaObject tarvosaInterpreter_newInstanceOrThrow(TarvosaThreadContext* ct, TarvosaObject cls);
+// Makes object finalizable when its class has a finalizer: 1, or 0 with the exception of
+// Finalizer.register pending (or none when a scope's node could not be made).
+int32_t tarvosaInterpreter_registerFinalizable(TarvosaThreadContext* ct, TarvosaObject object);
+// 1 when method is java.lang.Object's constructor.
+int32_t tarvosaInterpreter_isObjectConstructor(TarvosaThreadContext* ct, TarvosaObject method);
 TarvosaObject tarvosaInterpreter_allocSimpleArray(TarvosaThreadContext* ct, int32_t length,
                                                   TarvosaObject arrayClass, int32_t throwOnFailure);
 TarvosaObject tarvosaInterpreter_newArray(TarvosaThreadContext* ct, int32_t length,
