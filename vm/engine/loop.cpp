@@ -886,6 +886,14 @@ __attribute__((noinline)) static void callNative(TarvosaThreadContext* ct, const
   if (ct->asyncException != NULL) tarvosaInterpreter_checkAsyncInterrupt(ct);
 }
 
+// Zeroes the map entries of slots [from, to), a few: stores in line, no call of memset.
+static inline void clearMap(TarvosaWord* m, int32_t from, int32_t to) {
+  for (int32_t i = from; i < to; i++) {
+    m[i] = 0;
+    __asm__ volatile("");
+  }
+}
+
 // Slots a plain return drops without a yield point between them; a larger frame goes through the
 // driver, which polls while it drops.
 constexpr int32_t PLAIN_DROP_SLOTS = 64;
@@ -926,7 +934,12 @@ __attribute__((always_inline)) static inline bool leavePlain(TarvosaThreadContex
       m[r++] = 0;
       m[r++] = 0;
   }
-  for (int32_t i = r; i < top; i++) m[i] = 0;
+  // Map entries above the stack top stay zero. A header's link and saved pc never hold
+  // references, so they are left as they are.
+  clearMap(m, r, frame);
+  m[frame + TARVOSA_FRAME_METHOD] = 0;
+  m[frame + TARVOSA_FRAME_CODE] = 0;
+  clearMap(m, frame + TARVOSA_FRAME_HEADER_SLOTS, top);
   int32_t caller = static_cast<int32_t>(link & TARVOSA_FRAME_INDEX_MASK);
   TarvosaObject callerMethod = tarvosaGC_toBlock(s[caller + TARVOSA_FRAME_METHOD]);
   ct->stackTop = r;

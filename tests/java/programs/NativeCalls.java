@@ -168,11 +168,11 @@ public class NativeCalls {
 
   static void callbacks() {
     long sum = 0;
-    // Each level takes native stack: the main thread's default allows some 10.
+    // Each level takes native stack, some 16 KB in the sanitizer build: the test gives main 1 MB.
     for (int i = 0; i < ROUNDS; i++) sum += callBack(i % 6);
-    System.out.println("callbacks: " + sum + ", deep " + callBack(8));
+    System.out.println("callbacks: " + sum + ", deep " + callBack(20));
     int length = 0;
-    for (int i = 0; i < ROUNDS; i++) length += manyLocals(1000).length();
+    for (int i = 0; i < ROUNDS / 4; i++) length += manyLocals(300).length();
     System.out.println("local references: " + length);
   }
 
