@@ -11,7 +11,7 @@ public class DebugStacks {
 
     public static void main(String[] args) throws Exception {
         if (args[0].equals("dump")) {
-            new DebugStacks().outer(7, "text");
+            new DebugStacks().outer(7, "text"); keep(args, null);
         } else if (args[0].equals("states")) {
             states();
         } else {
@@ -21,7 +21,7 @@ public class DebugStacks {
 
     void outer(int count, String label) {
         long wide = 1L << 40;
-        inner(count * 2, wide);
+        inner(count * 2, wide); keep(this, label);
     }
 
     static void inner(int twice, long wide) {
@@ -94,4 +94,7 @@ public class DebugStacks {
             + (Debug.getTotalExecutionTime(t) > 0 ? "run" : Debug.getTotalExecutionTime(t) + " "
                + Debug.getExecutionTime(t));
     }
+
+    // Reads its arguments, so that the dumped frames' references stay live across the dump.
+    static void keep(Object a, Object b) {}
 }
