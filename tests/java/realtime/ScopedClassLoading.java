@@ -1,11 +1,14 @@
 import java.io.File;
+import java.lang.reflect.Field;
 import java.net.URL;
 import java.net.URLClassLoader;
+import java.util.Arrays;
+import java.util.Map;
 import javax.realtime.StackedMemory;
 
 // A class that first names classes inside a scope: its loader records each one it is asked for
-// (the boot classes as their initiating loader), and the loader's table grows while the scope is
-// the allocation area. The table must still hold once the scope is left and its room reused.
+// (the boot classes as their initiating loader) and keeps each name in its lock map, while the
+// scope is the allocation area. Both must hold once the scope is left and its room reused.
 public class ScopedClassLoading {
     // Loaded by a loader of its own, whose table starts empty and so grows in the scope.
     public static final class Worker implements Cloneable, Runnable {
@@ -27,7 +30,7 @@ public class ScopedClassLoading {
                     + Byte.toUnsignedInt((byte) 1) + (Character.isDigit('1') ? 1 : 0)
                     + (Boolean.logicalAnd(true, true) ? 1 : 0) + (Double.isNaN(0.0) ? 0 : 1)
                     + (Float.isNaN(0f) ? 0 : 1) + java.util.Objects.hashCode(null) + 1
-                    + java.util.Arrays.hashCode((int[]) null) + 1
+                    + Arrays.hashCode((int[]) null) + 1
                     + java.util.Collections.emptyList().size() + 1
                     + java.util.Objects.compare(1, 1, java.util.Comparator.naturalOrder()) + 1
                     + (int) java.util.concurrent.TimeUnit.SECONDS.toSeconds(1L)
@@ -45,7 +48,7 @@ public class ScopedClassLoading {
         // The scope's room written over.
         scope.enter(() -> {
             try {
-                while (true) java.util.Arrays.fill(new int[6], 2);
+                while (true) Arrays.fill(new int[6], 2);
             } catch (OutOfMemoryError e) {
                 // full
             }
@@ -60,7 +63,15 @@ public class ScopedClassLoading {
             ClassLoader definer = name.startsWith("java.") ? null : loader;
             if (Class.forName(name, false, loader) == Class.forName(name, false, definer)) found++;
         }
+        // The loader keeps each name it was asked for as a key of its lock map.
+        Field locks = ClassLoader.class.getDeclaredField("parallelLockMap");
+        locks.setAccessible(true);
+        int kept = 0;
+        for (Object key : ((Map<?, ?>) locks.get(loader)).keySet()) {
+            if (key instanceof String && Arrays.asList(named).contains(key)) kept++;
+        }
         System.out.println("terms run in the scope: " + worker.getField("sum").getInt(null)
-                + "; classes found again: " + found + " of " + named.length);
+                + "; classes found again: " + found + " of " + named.length
+                + "; names kept by the loader: " + kept);
     }
 }
