@@ -89,11 +89,21 @@ static int32_t isParallelCapable(TarvosaThreadContext* ct, TarvosaObject loader)
   return field != NULL && *tarvosaClass_fieldAddress(loader, field) != 0;
 }
 
+// The name as a Java string, made where the loader's tables live: a parallel-capable loader keeps
+// it as the key of its lock map, so it outlives any scope the caller runs in.
+static TarvosaObject dottedName(TarvosaThreadContext* ct, TarvosaUTF8 name) {
+  TarvosaObject area = ct->allocationArea;
+  ct->allocationArea = tarvosaAlloc_permanentArea(ct);
+  TarvosaObject dotted = tarvosaString_fromUTF8Ex(ct, 1, name, NULL, 0, -1);
+  tarvosaAlloc_restoreArea(ct, area);
+  return dotted;
+}
+
 // The lock object a parallel-capable loader names for a class: getClassLoadingLock in Java.
 static int32_t javaLoadingLock(TarvosaThreadContext* ct, TarvosaObject loader, TarvosaUTF8 name,
                                TarvosaObject* lock) {
   TarvosaObject method = tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_GET_CLASS_LOADING_LOCK);
-  TarvosaObject dotted = tarvosaString_fromUTF8Ex(ct, 1, name, NULL, 0, -1);
+  TarvosaObject dotted = dottedName(ct, name);
   if (method == NULL || dotted == NULL || !tarvosaInterpreter_hasStackRoom(ct, 2)) {
     return tarvosaError_set(ct, TARVOSA_ERROR_MONITOR_ENTER, "getClassLoadingLock");
   }
@@ -252,7 +262,7 @@ static int32_t loadFromBootSource(TarvosaThreadContext* ct, TarvosaUTF8 name, in
 static int32_t loadWithJavaLoader(TarvosaThreadContext* ct, TarvosaObject loader, TarvosaUTF8 name,
                                   TarvosaObject* cls) {
   TarvosaObject method = tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_LOAD_CLASS_INTERNAL);
-  TarvosaObject dotted = tarvosaString_fromUTF8Ex(ct, 1, name, NULL, 0, -1);
+  TarvosaObject dotted = dottedName(ct, name);
   if (method == NULL || dotted == NULL)
     return tarvosaClass_setError(ct, TARVOSA_ERROR_CLASS_NOT_FOUND, "%U", name.array, name.index);
   if (!tarvosaInterpreter_hasStackRoom(ct, 2))

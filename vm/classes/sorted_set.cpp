@@ -81,8 +81,14 @@ static int32_t ensureSlots(SetAccess* a, int32_t count) {
   int32_t length = a->array == NULL ? 0 : tarvosaArray_length(a->array);
   if (length >= count + 1) return 0;
   int32_t slots = 2 * count <= 4 ? MIN_SET_SLOTS : 2 * count + 1;
+  // The array lives where the set does, whatever area the thread allocates in: a class or string
+  // table grown inside a scope outlives it.
+  TarvosaObject area = a->ct->allocationArea;
+  TarvosaObject own = tarvosaGC_areaOf(a->ct->heap, a->set);
+  a->ct->allocationArea = own == a->ct->heap->areas[0] ? NULL : own;
   TarvosaObject grown =
       a->ints ? tarvosaClasses_newIntArray(a->ct, slots) : tarvosaAlloc_allocRefArray(a->ct, slots);
+  tarvosaAlloc_restoreArea(a->ct, area);
   if (grown == NULL)
     return tarvosaError_set(a->ct, TARVOSA_ERROR_OUT_OF_MEMORY, "classes/strings array");
   for (int32_t i = 0; i < length; i++) {
