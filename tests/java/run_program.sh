@@ -30,7 +30,7 @@ mask() {
 "$@" >"$actual/out" 2>"$actual/raw-err"
 code=$?
 if [ -f "$expected.errlines" ]; then
-  grep -E -f "$expected.errlines" "$actual/raw-err" | mask >"$actual/err"
+  grep -a -E -f "$expected.errlines" "$actual/raw-err" | mask >"$actual/err"
 else
   mask <"$actual/raw-err" >"$actual/err"
 fi
