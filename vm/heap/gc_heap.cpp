@@ -2,6 +2,7 @@
 // and the reference maps of threads. Only the CPU holder in VM state gets here.
 #include <string.h>
 
+#include "gc_internal.h"
 #include "tarvosa/alloc.h"
 #include "tarvosa/monitor.h"
 
@@ -17,21 +18,7 @@ static constexpr uint64_t POOL_MAX_BLOCKS = 0x7FFFFFFE;
 
 void tarvosaGC_shade(TarvosaHeap* heap, TarvosaWord* block) {
   TARVOSA_ASSERT((reinterpret_cast<uintptr_t>(block) & 31) == 0);
-  TarvosaBlockPlace at = tarvosaGC_blockPlace(heap, block);
-  uint32_t nibble = tarvosaGC_nibble(at);
-  if (nibble & TARVOSA_NIBBLE_START) {
-    tarvosaGC_shadeObject(heap, block);
-    return;
-  }
-  // An inner block turns grey (white | black = 3); its group goes on the grey list once, with
-  // the address of the first block that made it grey. A group is on the list exactly while its
-  // link is set: the marker may have blackened the block the link names before it comes up.
-  uint32_t before = at.group->stateBits;
-  tarvosaGC_setNibble(at, nibble | heap->blackCode);
-  if (at.group->stateBits != before && at.group->greyLink == NULL) {
-    at.group->greyLink = heap->greyList;
-    heap->greyList = block;
-  }
+  tarvosaGC_shadeAt(heap, block, tarvosaGC_blockPlace(heap, block));
 }
 
 // ---- Permanent roots ----------------------------------------------------------------------

@@ -1,31 +1,47 @@
 // Incremental marking: pops grey blocks, colours the reference-free blocks of contiguous runs in
 // place, scans the others and shades what they point to. One unit of work per block.
-#include "tarvosa/object.h"
+#include "gc_internal.h"
 
 static TarvosaWord* const GREY_END = reinterpret_cast<TarvosaWord*>(TARVOSA_GREY_END);
 
-static uint32_t colourOf(TarvosaBlockPlace at) {
-  return tarvosaGC_nibble(at) & TARVOSA_COLOUR_MASK;
-}
-// Only the colour bits change; object start and continues stay as they are.
-static void setColour(TarvosaBlockPlace at, uint32_t code) {
-  tarvosaGC_setNibble(at, (tarvosaGC_nibble(at) & ~TARVOSA_COLOUR_MASK) | code);
+// Finds the GC data of blocks for one mark step. A heap of one chunk takes it from chunk 0's
+// bases; otherwise the chunk of the last block looked up is tried first (a block's references
+// mostly lie in the chunk it lies in), then the page table.
+struct MarkPlaces {
+  const TarvosaHeap* heap;
+  uintptr_t base;  // blocks of the chunk last looked up: [base, base + span)
+  uintptr_t span;
+  TarvosaBlockGroup* groups;
+};
+
+static inline void useChunk(MarkPlaces* places, const TarvosaChunk* chunk) {
+  places->base = reinterpret_cast<uintptr_t>(chunk->blockBase.get());
+  places->span = uintptr_t{chunk->capacityBlocks} * TARVOSA_BLOCK_BYTES;
+  places->groups = chunk->groupBase;
 }
 
-// A heap of one chunk finds the GC data of a block from chunk 0's bases, without the page table.
-static inline TarvosaBlockPlace placeOf(const TarvosaHeap* heap, const TarvosaWord* block,
-                                        int single) {
-  if (!single) return tarvosaGC_blockPlace(heap, block);
-  const TarvosaChunk* chunk = heap->chunks[0];
-  uint32_t index = static_cast<uint32_t>(block - chunk->blockBase) / TARVOSA_BLOCK_WORDS;
-  return TarvosaBlockPlace{chunk->groupBase + index / TARVOSA_GROUP_BLOCKS,
+static inline TarvosaBlockPlace placeOf(MarkPlaces* places, const TarvosaWord* block, int single) {
+  uintptr_t offset = reinterpret_cast<uintptr_t>(block) - places->base;
+  if (!single && offset >= places->span) {
+    useChunk(places, tarvosaGC_chunkOf(places->heap, block));
+    offset = reinterpret_cast<uintptr_t>(block) - places->base;
+  }
+  uint32_t index = static_cast<uint32_t>(offset / TARVOSA_BLOCK_BYTES);
+  return TarvosaBlockPlace{places->groups + index / TARVOSA_GROUP_BLOCKS,
                            index % TARVOSA_GROUP_BLOCKS};
+}
+
+static inline uint32_t nibbleIn(uint32_t state, uint32_t k) { return (state >> (4 * k)) & 15; }
+// Only the colour bits change; object start and continues stay as they are.
+static inline uint32_t withColour(uint32_t state, uint32_t k, uint32_t code) {
+  return (state & ~(TARVOSA_COLOUR_MASK << (4 * k))) | (code << (4 * k));
 }
 
 // Takes s off the grey list and makes it black: the black code is set outright, so a live block
 // never comes out white whatever its code was. Answers whether s starts an object.
-static int popGrey(TarvosaHeap* heap, TarvosaWord* s, TarvosaBlockPlace at) {
-  int isStart = (tarvosaGC_nibble(at) & TARVOSA_NIBBLE_START) != 0;
+static inline int popGrey(TarvosaHeap* heap, TarvosaWord* s, TarvosaBlockPlace at,
+                          uint32_t* state) {
+  int isStart = (nibbleIn(*state, at.k) & TARVOSA_NIBBLE_START) != 0;
   if (isStart) {
     heap->greyList = tarvosaGC_toBlock(s[TARVOSAGC_HEAD_COLOR]);
     s[TARVOSAGC_HEAD_COLOR] = heap->black;
@@ -33,47 +49,72 @@ static int popGrey(TarvosaHeap* heap, TarvosaWord* s, TarvosaBlockPlace at) {
     heap->greyList = at.group->greyLink;
     at.group->greyLink = NULL;
   }
-  setColour(at, heap->blackCode);
+  *state = withColour(*state, at.k, heap->blackCode);
   return isStart;
 }
 
 // Follows the contiguous run from s: white blocks without references turn black in place; the
 // block where the run goes on with references (or into the next group) turns grey. Answers the
-// units of work spent on the blocks coloured in place.
-static int32_t walkRun(TarvosaHeap* heap, TarvosaWord* s, TarvosaBlockPlace at) {
+// units of work spent on the blocks coloured in place. The group's state word is kept in state
+// and stored by the caller.
+static inline int32_t walkRun(TarvosaHeap* heap, TarvosaWord* s, TarvosaBlockPlace at,
+                              uint32_t* state) {
   TarvosaBlockGroup* g = at.group;
+  uint32_t bits = *state;
   uint32_t j = at.k;
   int32_t units = 0;
+  if (!(nibbleIn(bits, j) & TARVOSA_NIBBLE_CONTINUES)) return 0;  // most objects are one block
+  if (j < TARVOSA_GROUP_BLOCKS - 1) {
+    // The usual run through the rest of the group (a primitive array): every block after s
+    // continues from the one before, has no references and is white; all turn black at once,
+    // at one unit each as block by block.
+    uint32_t after = ~0u << (4 * (j + 1));  // the nibbles of the blocks after s
+    uint32_t from = ~0u << (4 * j);
+    uint64_t refBytes;
+    __builtin_memcpy(&refBytes, g->refBytes, sizeof refBytes);
+    uint32_t continues = TARVOSA_NIBBLE_CONTINUES * 0x01111111u;  // blocks 0-6 continue
+    uint32_t colours = (TARVOSA_COLOUR_MASK * 0x11111111u) & after;
+    if ((bits & continues & from) == (continues & from) && (refBytes >> (8 * (j + 1))) == 0 &&
+        ((bits ^ (heap->whiteCode * 0x11111111u)) & colours) == 0) {
+      bits = (bits & ~colours) | ((heap->blackCode * 0x11111111u) & after);
+      units = static_cast<int32_t>(TARVOSA_GROUP_BLOCKS - 1 - j);
+      j = TARVOSA_GROUP_BLOCKS - 1;
+    }
+  }
   for (; j < TARVOSA_GROUP_BLOCKS - 1; j++, units++) {
-    TarvosaBlockPlace next = {g, j + 1};
-    if (!(tarvosaGC_nibble({g, j}) & TARVOSA_NIBBLE_CONTINUES) || g->refBytes[j + 1] != 0 ||
-        colourOf(next) != heap->whiteCode) {
+    if (!(nibbleIn(bits, j) & TARVOSA_NIBBLE_CONTINUES) || g->refBytes[j + 1] != 0 ||
+        (nibbleIn(bits, j + 1) & TARVOSA_COLOUR_MASK) != heap->whiteCode) {
       break;
     }
-    setColour(next, heap->blackCode);
+    bits = withColour(bits, j + 1, heap->blackCode);
   }
-  if (!(tarvosaGC_nibble({g, j}) & TARVOSA_NIBBLE_CONTINUES)) return units;
-  if (j < TARVOSA_GROUP_BLOCKS - 1) {
-    TarvosaBlockPlace next = {g, j + 1};
-    tarvosaGC_setNibble(next, tarvosaGC_nibble(next) | heap->blackCode);
+  if (!(nibbleIn(bits, j) & TARVOSA_NIBBLE_CONTINUES)) {
+    *state = bits;
     return units;
   }
-  TarvosaBlockPlace first = {g + 1, 0};
+  if (j < TARVOSA_GROUP_BLOCKS - 1) {
+    *state = bits | (heap->blackCode << (4 * (j + 1)));
+    return units;
+  }
+  *state = bits;
+  TarvosaBlockGroup* next = g + 1;
   TarvosaWord* firstBlock = s + TARVOSA_BLOCK_WORDS * (TARVOSA_GROUP_BLOCKS - at.k);
-  int wasWhite = colourOf(first) == heap->whiteCode;
-  tarvosaGC_setNibble(first, tarvosaGC_nibble(first) | heap->blackCode);
-  if (wasWhite && first.group->greyLink == NULL) {
-    first.group->greyLink = heap->greyList;
+  uint32_t nextState = next->stateBits;
+  int wasWhite = (nextState & TARVOSA_COLOUR_MASK) == heap->whiteCode;
+  next->stateBits = nextState | heap->blackCode;
+  if (wasWhite && next->greyLink == NULL) {
+    next->greyLink = heap->greyList;
     heap->greyList = firstBlock;
   }
   return units;
 }
 
 // A group with grey blocks left goes back on the grey list, named by its lowest grey block.
-static void relinkGroup(TarvosaHeap* heap, TarvosaWord* s, TarvosaBlockPlace at) {
+static inline void relinkGroup(TarvosaHeap* heap, TarvosaWord* s, TarvosaBlockPlace at,
+                               uint32_t state) {
   TarvosaBlockGroup* g = at.group;
-  if (g->greyLink != NULL || tarvosaGC_greyNibbles(g->stateBits) == 0) return;
-  uint32_t k = tarvosaGC_firstGreyBlock(g->stateBits);
+  if (tarvosaGC_greyNibbles(state) == 0 || g->greyLink != NULL) return;
+  uint32_t k = tarvosaGC_firstGreyBlock(state);
   g->greyLink = heap->greyList;
   heap->greyList = s + static_cast<int32_t>(TARVOSA_BLOCK_WORDS) *
                            (static_cast<int32_t>(k) - static_cast<int32_t>(at.k));
@@ -83,7 +124,8 @@ static void relinkGroup(TarvosaHeap* heap, TarvosaWord* s, TarvosaBlockPlace at)
 // Reference, whose discovery decides whether the referent is traced. An object of a memory
 // area lies in an inner block of the pool; its word 0 holds 1, never a block address, and is
 // not followed even when the object's layout marks word 0.
-static void scanBlock(TarvosaThreadContext* ct, TarvosaWord* s, TarvosaBlockPlace at, int isStart) {
+static inline void scanBlock(TarvosaThreadContext* ct, MarkPlaces* places, TarvosaWord* s,
+                             TarvosaBlockPlace at, int isStart, int single) {
   TarvosaHeap* heap = ct->heap;
   uint32_t refs = tarvosaGC_refByte(at);
   if (isStart) {
@@ -94,19 +136,25 @@ static void scanBlock(TarvosaThreadContext* ct, TarvosaWord* s, TarvosaBlockPlac
   }
   for (; refs != 0; refs &= refs - 1) {
     TarvosaWord value = s[__builtin_ctz(refs)];
-    if (value != 0) tarvosaGC_shade(heap, tarvosaGC_toBlock(value));
+    if (value == 0) continue;
+    TarvosaWord* block = tarvosaGC_toBlock(value);
+    tarvosaGC_shadeAt(heap, block, placeOf(places, block, single));
   }
 }
 
 static inline int32_t markStep(TarvosaThreadContext* ct, int32_t budget, int single) {
   TarvosaHeap* heap = ct->heap;
+  MarkPlaces places = {heap, 0, 0, NULL};
+  useChunk(&places, heap->chunks[0]);
   while (heap->greyList != GREY_END) {
     TarvosaWord* s = heap->greyList;
-    TarvosaBlockPlace at = placeOf(heap, s, single);
-    int isStart = popGrey(heap, s, at);
-    budget -= walkRun(heap, s, at);
-    relinkGroup(heap, s, at);
-    scanBlock(ct, s, at, isStart);
+    TarvosaBlockPlace at = placeOf(&places, s, single);
+    uint32_t state = at.group->stateBits;
+    int isStart = popGrey(heap, s, at, &state);
+    budget -= walkRun(heap, s, at, &state);
+    at.group->stateBits = state;
+    relinkGroup(heap, s, at, state);
+    scanBlock(ct, &places, s, at, isStart, single);
     budget--;
     if (budget <= 0 || ct->state != TARVOSA_STATE_RUNNING) return budget;
   }

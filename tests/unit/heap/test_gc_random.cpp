@@ -322,6 +322,21 @@ class RandomMutator : public GCTest {
     baseline = heap->totalBlocks - heap->freeBlocks;
   }
 
+  void run() {
+    const int rounds = (kStress ? 4 : 12) * envInt("TARVOSA_RANDOM_SCALE", 1);
+    const int stepsPerRound = kStress ? 120 : 400;
+    SCOPED_TRACE(testing::Message() << "TARVOSA_RANDOM_SEED=" << seed);
+    for (int round = 0; round < rounds; round++) {
+      for (int i = 0; i < stepsPerRound; i++) {
+        step();
+        if (HasFatalFailure()) return;
+      }
+      collectAndCheck();
+      if (HasFailure()) return;
+    }
+    EXPECT_GT(heap->cycleCount, rounds * 2);
+  }
+
   std::mt19937 rng;
   uint32_t seed = 0;
   std::vector<Node> nodes;
@@ -330,17 +345,21 @@ class RandomMutator : public GCTest {
   int32_t baseline = 0;
 };
 
-TEST_F(RandomMutator, ReachableGraphsSurviveAndGarbageIsReclaimed) {
-  const int rounds = (kStress ? 4 : 12) * envInt("TARVOSA_RANDOM_SCALE", 1);
-  const int stepsPerRound = kStress ? 120 : 400;
-  SCOPED_TRACE(testing::Message() << "TARVOSA_RANDOM_SEED=" << seed);
-  for (int round = 0; round < rounds; round++) {
-    for (int i = 0; i < stepsPerRound; i++) {
-      step();
-      if (HasFatalFailure()) return;
-    }
-    collectAndCheck();
-    if (HasFailure()) return;
+// The graphs live in two more chunks, chunk 0 being nearly filled by one kept array: their
+// references cross between the chunks, so marking looks up the chunk of the blocks it reaches.
+class RandomMutatorOverChunks : public RandomMutator {
+ protected:
+  void SetUp() override {
+    uint32_t blocks = heap->chunks[0]->capacityBlocks;
+    for (int i = 0; i < 2; i++) ASSERT_EQ(t.addChunk(t.chunkMemory(blocks / 8 / 2)), 1);
+    ASSERT_EQ(heap->markStep, tarvosaGC_markStepGeneral);
+    TarvosaObject filler =
+        tarvosaAlloc_allocIntArray(ct, 8 * (heap->freeHead[TARVOSA_FREE_RANGE_LENGTH] - 400));
+    ASSERT_NE(filler, nullptr);
+    ASSERT_NE(tarvosaGC_addRoot(ct, filler), nullptr);
+    RandomMutator::SetUp();
   }
-  EXPECT_GT(heap->cycleCount, rounds * 2);
-}
+};
+
+TEST_F(RandomMutator, ReachableGraphsSurviveAndGarbageIsReclaimed) { run(); }
+TEST_F(RandomMutatorOverChunks, ReachableGraphsSurviveAndGarbageIsReclaimed) { run(); }
