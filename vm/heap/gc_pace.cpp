@@ -76,7 +76,9 @@ int tarvosaGC_pay(TarvosaThreadContext* ct, int32_t blocks) {
   int ok = ct->heap->allocStep(ct, blocks);
   // Work per block: a large array pays in proportion to its blocks.
   int64_t spent = ct->gcUnits - before;
-  int64_t units = spent > 0 && blocks > 0 ? (spent + blocks - 1) / blocks : 0;
+  int64_t units = spent <= 0 || blocks <= 0 ? 0
+                  : blocks == 1             ? spent
+                                            : (spent + blocks - 1) / blocks;
   counters->payments++;
   if (ok) counters->blocksPaid += blocks;
   if (units > counters->maxBlockUnits) counters->maxBlockUnits = units;

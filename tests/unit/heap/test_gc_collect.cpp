@@ -1,6 +1,7 @@
 // The incremental collector: what survives a collection and what is freed, runs with pointers
 // into their middle, reference processing of every kind, collections in every phase and mode.
 #include <stdio.h>
+#include <time.h>
 
 #include <string>
 
@@ -178,6 +179,31 @@ TEST_F(Collect, RunsMarkedThroughPointersIntoTheirMiddle) {
                         (i + 1 < blocks ? TARVOSA_NIBBLE_CONTINUES : 0);
     EXPECT_EQ(t.nibble(array + 8 * i), expected) << "block " << i;
   }
+}
+
+// Bursts are timed in nanoseconds by a cheaper counter once its rate is known (after 10 ms of
+// bursts, at a cycle's end): the time they are given stays within what the monotonic clock sees
+// around them. Each burst marks a few hundred live objects, so the clock reads around it weigh
+// little.
+TEST_F(Collect, BurstTimesAgreeWithTheMonotonicClock) {
+  auto now = [] {
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
+  };
+  TarvosaObject list = root(0, tarvosaAlloc_allocRefArray(ct, 400));
+  for (int e = 0; e < 400; e++) tarvosaArray_setRef(ct, list, e, newNode());
+  for (int64_t until = now() + 50000000; now() < until;) tarvosaGC_doWorkFraction(ct, 0.25);
+  int64_t seen = 0;
+  const int64_t timed = heap->counters.workNanos;
+  for (int i = 0; i < 200; i++) {
+    int64_t start = now();
+    tarvosaGC_doWorkFraction(ct, 0.05);
+    seen += now() - start;
+  }
+  int64_t given = heap->counters.workNanos - timed;
+  EXPECT_LE(given, seen);
+  EXPECT_GE(given, seen / 2);
 }
 
 TEST_F(Collect, CollectDuringASweepFinishesItAndOneMoreCycle) {
