@@ -118,7 +118,8 @@ TarvosaObject tarvosaClass_allocInstance(TarvosaThreadContext* ct, TarvosaObject
                           ? tarvosaAlloc_allocObject(ct, refs, words)
                           : tarvosaAlloc_allocObjectByRefMap(ct, tarvosaGC_toBlock(refs));
   tarvosaGC_popRoot(ct);
-  if (obj != NULL) tarvosaGC_setRefField(ct, obj, OBJECT_JAVA_CLASS, cls);
+  // Marked with the area its blocks came from, as the interpreter marks what it allocates.
+  if (obj != NULL) tarvosaGC_setObjectClassAndArea(ct, obj, cls, ct->allocationArea);
   return obj;
 }
 

@@ -292,10 +292,15 @@ int32_t tarvosaCPool_resolveMemberRef(TarvosaThreadContext* ct, int32_t kind, Ta
     *member = tarvosaArray_getRef(ct->vm->polymorphicMethods, (raw >> 16) & 0xF);
     return 0;
   }
+  // As for a class entry: what resolution makes, lasting or not, is the VM's and goes where its
+  // lasting objects go, never into a scope the caller runs in.
+  TarvosaObject area = ct->allocationArea;
+  ct->allocationArea = tarvosaAlloc_permanentArea(ct);
   tarvosaGC_pushRoot(ct, pool);
   int32_t code = resolveRaw(ct, kind, pool, index, member);
   if (code == 0) storeResolved(ct, pool, index, *member, kind);
   tarvosaGC_popRoot(ct);
+  tarvosaAlloc_restoreArea(ct, area);
   return code;
 }
 

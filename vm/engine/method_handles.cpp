@@ -126,6 +126,10 @@ static TarvosaObject linkedInvoke(TarvosaThreadContext* ct, TarvosaObject caller
   TarvosaObject memberName = NULL;
   if (tarvosaMethodHandle_findLinkedCall(ct, caller, index, &memberName, appendix))
     return memberFeature(ct, memberName);
+  // The linked call is kept for the call site: linking allocates where the VM's lasting objects
+  // go, as bootstrapping does. A throw restores the area through the caller's catch frame.
+  TarvosaObject area = ct->allocationArea;
+  ct->allocationArea = tarvosaAlloc_permanentArea(ct);
   TarvosaObject pool = tarvosaClass_cpool(tarvosaClass_memberClass(caller));
   TarvosaObject type = tarvosaMethodHandle_typeOfRef(ct, pool, index);
   tarvosaGC_pushRoot(ct, type);
@@ -136,6 +140,7 @@ static TarvosaObject linkedInvoke(TarvosaThreadContext* ct, TarvosaObject caller
       tarvosaClass_memberClass(caller), ct, tarvosaClass_memberClass(method), name, type, appendix);
   tarvosaGC_popRoot(ct);
   tarvosaMethodHandle_storeLinkedCall(ct, caller, index, &memberName, appendix);
+  tarvosaAlloc_restoreArea(ct, area);
   return memberFeature(ct, memberName);
 }
 

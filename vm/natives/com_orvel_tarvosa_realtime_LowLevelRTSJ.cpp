@@ -1,5 +1,7 @@
 // Natives of com.orvel.tarvosa.realtime.LowLevelRTSJ: heap facts, the no-heap flag, the current
 // memory area and asynchronous interruption for the real-time classes.
+#include "natives_realtime.h"
+
 #include "tarvosa/exception.h"
 #include "tarvosa/heap.h"
 #include "tarvosa/interpreter.h"
@@ -25,8 +27,8 @@ extern "C" int32_t Tar_com_orvel_tarvosa_realtime_LowLevelRTSJ_setIsNoHeapThread
 // The caller's memory area; the heap's own area when it allocates on the heap.
 extern "C" TarvosaObject Tar_com_orvel_tarvosa_realtime_LowLevelRTSJ_getMemoryArea(
     TarvosaThreadContext* ct) {
-  if (ct->allocationArea != NULL) return ct->allocationArea;
-  return ct->heap->areas[0];
+  TarvosaObject area = ct->allocationArea;
+  return tarvosaRealtime_classedArea(ct, area != NULL ? area : ct->heap->areas[0]);
 }
 
 // Nanoseconds within a millisecond that a wait accepts.

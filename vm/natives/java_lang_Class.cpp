@@ -1,5 +1,7 @@
 // Natives of java.lang.Class: names, super classes and interfaces, modifiers, inner-class data,
 // the member walk the Java side of reflection builds on, primitive classes, forName0 and verify.
+#include "natives_realtime.h"
+
 #include "tarvosa/alloc.h"
 #include "tarvosa/array.h"
 #include "tarvosa/class.h"
@@ -520,6 +522,23 @@ extern "C" void Tar_java_lang_Class_verify(TarvosaThreadContext* ct, TarvosaObje
       throwNotLinked(ct, cls);
   }
   tarvosaGC_popRoot(ct);
+}
+
+// The record of the class's own area goes on the thread's area stack, so that every area change
+// made meanwhile (a scope entered and left by code the fill runs) comes back to it.
+extern "C" int32_t Tar_java_lang_Class_enterOwnArea(TarvosaThreadContext* ct, TarvosaObject self) {
+  TarvosaObject own = tarvosaGC_areaOf(ct->heap, self);
+  if (own == NULL || tarvosaAlloc_isScopedArea(own)) own = ct->heap->areas[0];
+  TarvosaObject current = ct->allocationArea != NULL ? ct->allocationArea : ct->heap->areas[0];
+  if (own == current || ct->javaThread == NULL) return -1;
+  int32_t depth = tarvosaAlloc_areaStackDepth(ct);
+  tarvosaAlloc_enterArea(ct, tarvosaRealtime_classedArea(ct, own));
+  return depth;
+}
+
+extern "C" void Tar_java_lang_Class_leaveOwnArea(TarvosaThreadContext* ct, int32_t depth) {
+  if (depth >= 0 && depth < tarvosaAlloc_areaStackDepth(ct))
+    tarvosaAlloc_setAreaStackDepth(ct, depth);
 }
 
 extern "C" TarvosaObject Tar_java_lang_Class_newInOwnArea(TarvosaThreadContext* ct,

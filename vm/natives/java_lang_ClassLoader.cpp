@@ -28,9 +28,13 @@ constexpr int32_t JAVA_PACKAGE_BYTES = 5;
 
 extern "C" TarvosaObject Tar_java_lang_ClassLoader_getNewPSArray(TarvosaThreadContext* ct,
                                                                  TarvosaObject self) {
+  // The set is the VM's: made where its lasting objects go, even for a loader made in a scope.
+  TarvosaObject area = ct->allocationArea;
+  ct->allocationArea = tarvosaAlloc_permanentArea(ct);
   tarvosaGC_pushRoot(ct, self);
   TarvosaObject set = tarvosaLoader_newClassSet(ct);
   tarvosaGC_popRoot(ct);
+  tarvosaAlloc_restoreArea(ct, area);
   if (set == NULL) tarvosaException_throwOutOfMemoryError(ct);
   tarvosaGC_setObjectClassAndArea(ct, set, tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_OBJECT),
                                   tarvosaAlloc_permanentArea(ct));

@@ -2,6 +2,8 @@
 // memory areas and their backing memory, allocation budgets, asynchronous interruption, monitor
 // ceilings and the raw-memory access check. Every native is package-private and checks its own
 // arguments: a NULL reference or an index out of range never reaches the VM's records.
+#include "natives_realtime.h"
+
 #include "tarvosa/alloc.h"
 #include "tarvosa/class.h"
 #include "tarvosa/exception.h"
@@ -87,7 +89,7 @@ extern "C" TarvosaObject Tar_javax_realtime_MemoryArea_getMA(TarvosaThreadContex
                                                              TarvosaObject object) {
   requireObject(ct, object, "object is null");
   TarvosaObject area = tarvosaGC_areaOf(ct->heap, object);
-  return area != NULL ? area : ct->heap->areas[0];
+  return tarvosaRealtime_classedArea(ct, area != NULL ? area : ct->heap->areas[0]);
 }
 
 // The thread's own record, or another started, living thread's held by its join monitor.

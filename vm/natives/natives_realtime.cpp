@@ -1,8 +1,11 @@
-// Times of the real-time classes: HighResolutionTime's milli ("J") and nano ("I") by name.
+// Times of the real-time classes: HighResolutionTime's milli ("J") and nano ("I") by name; the
+// classes of the two area records the collector makes.
 #include "natives_realtime.h"
 
+#include "tarvosa/alloc.h"
 #include "tarvosa/class.h"
 #include "tarvosa/exception.h"
+#include "tarvosa/interpreter.h"
 #include "tarvosa/loader.h"
 #include "tarvosa/object.h"
 
@@ -40,4 +43,28 @@ void tarvosaRealtime_setTime(TarvosaThreadContext* ct, TarvosaObject time, int64
   tarvosaGC_setLongField(time, fields.milli, static_cast<TarvosaWord>(bits),
                          static_cast<TarvosaWord>(bits >> 32));
   tarvosaGC_setField(time, fields.nano, static_cast<TarvosaWord>(nanos));
+}
+
+TarvosaObject tarvosaRealtime_classedArea(TarvosaThreadContext* ct, TarvosaObject area) {
+  if (area == NULL || tarvosaObject_class(area) != NULL) return area;
+  TarvosaObject immortal = tarvosaAlloc_immortalArea(ct);
+  const char* name = area == ct->heap->areas[0] ? "javax/realtime/HeapMemory"
+                     : area == immortal         ? "javax/realtime/ImmortalMemory"
+                                                : NULL;
+  if (name == NULL) return area;
+  tarvosaGC_pushRoot(ct, area);
+  // Asked from a scope, the class is loaded all the same where classes live.
+  TarvosaObject current = ct->allocationArea;
+  ct->allocationArea = tarvosaAlloc_permanentArea(ct);
+  TarvosaObject cls = NULL;
+  int32_t code = tarvosaLoader_loadBootClass(ct, name, &cls);
+  tarvosaAlloc_restoreArea(ct, current);
+  tarvosaException_throwOnError(ct, code);
+  tarvosaGC_pushRoot(ct, cls);
+  tarvosaInterpreter_initializeClass(ct, cls, ct->callMark);
+  // The class's initialiser may have handed the record out already.
+  if (tarvosaObject_class(area) == NULL) tarvosaGC_setObjectClassAndArea(ct, area, cls, immortal);
+  tarvosaGC_popRoot(ct);
+  tarvosaGC_popRoot(ct);
+  return area;
 }

@@ -282,7 +282,8 @@ TEST_F(SupportNatives, NoHeapFlagAndMemoryArea) {
   EXPECT_EQ(Tar_com_orvel_tarvosa_realtime_LowLevelRTSJ_setIsNoHeapThread(ct, 1), 0);
   EXPECT_EQ(Tar_com_orvel_tarvosa_realtime_LowLevelRTSJ_setIsNoHeapThread(ct, 0), 1);
   EXPECT_EQ(ct->noHeap, 0);
-  TarvosaObject area = intArray(1);
+  // An area record with a class stands for the heap's: the native hands it out as it is.
+  TarvosaObject area = typedArray(6, 1);
   ct->heap->areas[0] = area;
   EXPECT_EQ(Tar_com_orvel_tarvosa_realtime_LowLevelRTSJ_getMemoryArea(ct), area);
   ct->allocationArea = byteArray(1);

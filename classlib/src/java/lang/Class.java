@@ -212,6 +212,11 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
     /* An instance of c, no constructor run, made in this class's own area (the heap or immortal
      * memory), which every area may refer to. */
     private native Object newInOwnArea(Class<?> c);
+    /* Makes this class's own area the thread's allocation area while the cache is filled, when
+     * the thread allocates in another (a scope): what the cache keeps outlives the scope. Answers
+     * the area-stack depth to hand to leaveOwnArea, -1 when nothing was entered. */
+    native int enterOwnArea();
+    static native void leaveOwnArea(int depth);
 
     /* Reflection objects for the VM (JNI's ToReflected*, constant-pool reflection). */
     private Field createField(Object feature) {
@@ -370,19 +375,22 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
                     || Modifier.isAbstract(getModifiers())) {
                 throw new InstantiationException(getName());
             }
+            int depth = enterOwnArea();
             try {
                 constructor = getConstructor0(NO_CLASSES, DECLARED);
+                final Constructor<T> accessible = constructor;
+                AccessController.doPrivileged(new PrivilegedAction<Void>() {
+                    public Void run() {
+                        accessible.setAccessible(true);
+                        return null;
+                    }
+                });
+                c.cachedConstructor = constructor;
             } catch (NoSuchMethodException e) {
                 throw (InstantiationException) new InstantiationException(getName()).initCause(e);
+            } finally {
+                leaveOwnArea(depth);
             }
-            final Constructor<T> accessible = constructor;
-            AccessController.doPrivileged(new PrivilegedAction<Void>() {
-                public Void run() {
-                    accessible.setAccessible(true);
-                    return null;
-                }
-            });
-            c.cachedConstructor = constructor;
         }
         int modifiers = constructor.getModifiers();
         if (!Reflection.quickCheckMemberAccess(this, modifiers)) {
@@ -453,8 +461,16 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
     @SuppressWarnings("unchecked")
     public TypeVariable<Class<T>>[] getTypeParameters() {
         ClassRepository info = getGenericInfo();
-        return info != null ? (TypeVariable<Class<T>>[]) info.getTypeParameters()
-                : (TypeVariable<Class<T>>[]) new TypeVariable<?>[0];
+        if (info == null) {
+            return (TypeVariable<Class<T>>[]) new TypeVariable<?>[0];
+        }
+        // The repository completes itself on first use: in this class's own area.
+        int depth = enterOwnArea();
+        try {
+            return (TypeVariable<Class<T>>[]) info.getTypeParameters();
+        } finally {
+            leaveOwnArea(depth);
+        }
     }
 
     public Type getGenericSuperclass() {
@@ -462,7 +478,15 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
         if (info == null) {
             return getSuperclass();
         }
-        return isInterface() ? null : info.getSuperclass();
+        if (isInterface()) {
+            return null;
+        }
+        int depth = enterOwnArea();
+        try {
+            return info.getSuperclass();
+        } finally {
+            leaveOwnArea(depth);
+        }
     }
 
     public Package getPackage() {
@@ -480,7 +504,15 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
 
     public Type[] getGenericInterfaces() {
         ClassRepository info = getGenericInfo();
-        return info == null ? getInterfaces() : info.getSuperInterfaces();
+        if (info == null) {
+            return getInterfaces();
+        }
+        int depth = enterOwnArea();
+        try {
+            return info.getSuperInterfaces();
+        } finally {
+            leaveOwnArea(depth);
+        }
     }
 
     public Class<?> getComponentType() {
@@ -862,6 +894,7 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
             if (!isEnum()) {
                 return null;
             }
+            int depth = enterOwnArea();
             try {
                 final Method values = getMethod("values");
                 AccessController.doPrivileged(new PrivilegedAction<Void>() {
@@ -874,6 +907,8 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
             } catch (InvocationTargetException | NoSuchMethodException
                     | IllegalAccessException ex) {
                 return null;
+            } finally {
+                leaveOwnArea(depth);
             }
         }
         return c.enumConstants;
@@ -886,11 +921,16 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
             if (universe == null) {
                 throw new IllegalArgumentException(getName() + " is not an enum type");
             }
-            Map<String, T> m = new HashMap<>(2 * universe.length);
-            for (T constant : universe) {
-                m.put(((Enum<?>) constant).name(), constant);
+            int depth = enterOwnArea();
+            try {
+                Map<String, T> m = new HashMap<>(2 * universe.length);
+                for (T constant : universe) {
+                    m.put(((Enum<?>) constant).name(), constant);
+                }
+                c.enumConstantDirectory = m;
+            } finally {
+                leaveOwnArea(depth);
             }
-            c.enumConstantDirectory = m;
         }
         return c.enumConstantDirectory;
     }
@@ -959,8 +999,13 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
     private Map<Class<? extends Annotation>, Annotation> declaredAnnotations() {
         Cache<T> c = fileCache();
         if (c.declaredAnnotations == null) {
-            c.declaredAnnotations = AnnotationParser.parseAnnotations(getRawAnnotations(),
-                    getConstantPool(), this);
+            int depth = enterOwnArea();
+            try {
+                c.declaredAnnotations = AnnotationParser.parseAnnotations(getRawAnnotations(),
+                        getConstantPool(), this);
+            } finally {
+                leaveOwnArea(depth);
+            }
         }
         return c.declaredAnnotations;
     }
@@ -972,7 +1017,10 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
             Class<? super T> superClass = getSuperclass();
             if (superClass == null) {
                 c.annotations = declaredAnnotations();
-            } else {
+                return c.annotations;
+            }
+            int depth = enterOwnArea();
+            try {
                 Map<Class<? extends Annotation>, Annotation> all = new LinkedHashMap<>();
                 for (Map.Entry<Class<? extends Annotation>, Annotation> e
                         : superClass.annotations().entrySet()) {
@@ -982,6 +1030,8 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
                 }
                 all.putAll(declaredAnnotations());
                 c.annotations = all;
+            } finally {
+                leaveOwnArea(depth);
             }
         }
         return c.annotations;
@@ -998,8 +1048,22 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
         }
     }
 
+    /* The caller makes the type when this answers null and stores it with casAnnotationType;
+     * from another area the type is made here, in this class's own area. */
+    @SuppressWarnings("unchecked")
     AnnotationType getAnnotationType() {
-        return cache().annotationType;
+        AnnotationType type = cache().annotationType;
+        if (type == null && isAnnotation()) {
+            int depth = enterOwnArea();
+            if (depth >= 0) {
+                try {
+                    type = AnnotationType.getInstance((Class<? extends Annotation>) this);
+                } finally {
+                    leaveOwnArea(depth);
+                }
+            }
+        }
+        return type;
     }
 
     public AnnotatedType getAnnotatedSuperclass() {
@@ -1037,7 +1101,12 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
         Cache<T> c = cache();
         synchronized (c) {
             if (c.classValueMap == null) {
-                c.classValueMap = new ClassValueMap();
+                int depth = enterOwnArea();
+                try {
+                    c.classValueMap = new ClassValueMap();
+                } finally {
+                    leaveOwnArea(depth);
+                }
             }
             return c.classValueMap;
         }
@@ -1047,10 +1116,15 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
         Cache<T> c = fileCache();
         ClassRepository info = c.genericInfo;
         if (info == null) {
-            String signature = getGenericSignature0();
-            info = signature == null ? ClassRepository.NONE
-                    : ClassRepository.make(signature, getFactory());
-            c.genericInfo = info;
+            int depth = enterOwnArea();
+            try {
+                String signature = getGenericSignature0();
+                info = signature == null ? ClassRepository.NONE
+                        : ClassRepository.make(signature, getFactory());
+                c.genericInfo = info;
+            } finally {
+                leaveOwnArea(depth);
+            }
         }
         return info != ClassRepository.NONE ? info : null;
     }
@@ -1064,12 +1138,17 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
         Cache<T> c = fileCache();
         Field[] all = c.declaredFields != null ? c.declaredFields.get() : null;
         if (all == null) {
-            List<Field> list = new ArrayList<>();
-            for (Object f = getNextField(null); f != null; f = getNextField(f)) {
-                list.add(createField(f));
+            int depth = enterOwnArea();
+            try {
+                List<Field> list = new ArrayList<>();
+                for (Object f = getNextField(null); f != null; f = getNextField(f)) {
+                    list.add(createField(f));
+                }
+                all = Reflection.filterFields(this, list.toArray(new Field[0]));
+                c.declaredFields = new SoftReference<>(all);
+            } finally {
+                leaveOwnArea(depth);
             }
-            all = Reflection.filterFields(this, list.toArray(new Field[0]));
-            c.declaredFields = new SoftReference<>(all);
         }
         return publicOnly ? publicOnly(all) : all;
     }
@@ -1078,14 +1157,19 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
         Cache<T> c = fileCache();
         Method[] all = c.declaredMethods != null ? c.declaredMethods.get() : null;
         if (all == null) {
-            List<Method> list = new ArrayList<>();
-            for (Object m = getNextRoutine(null); m != null; m = getNextRoutine(m)) {
-                if (!getFeatureName(m).startsWith("<")) {
-                    list.add(createMethod(m));
+            int depth = enterOwnArea();
+            try {
+                List<Method> list = new ArrayList<>();
+                for (Object m = getNextRoutine(null); m != null; m = getNextRoutine(m)) {
+                    if (!getFeatureName(m).startsWith("<")) {
+                        list.add(createMethod(m));
+                    }
                 }
+                all = Reflection.filterMethods(this, list.toArray(new Method[0]));
+                c.declaredMethods = new SoftReference<>(all);
+            } finally {
+                leaveOwnArea(depth);
             }
-            all = Reflection.filterMethods(this, list.toArray(new Method[0]));
-            c.declaredMethods = new SoftReference<>(all);
         }
         return publicOnly ? publicOnly(all) : all;
     }
@@ -1096,16 +1180,21 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
         Constructor<T>[] all = c.declaredConstructors != null ? c.declaredConstructors.get()
                 : null;
         if (all == null) {
-            List<Constructor<T>> list = new ArrayList<>();
-            if (!isInterface() && !isArray() && !isPrimitive()) {
-                for (Object m = getNextRoutine(null); m != null; m = getNextRoutine(m)) {
-                    if (getFeatureName(m).equals("<init>")) {
-                        list.add(createConstructor(m));
+            int depth = enterOwnArea();
+            try {
+                List<Constructor<T>> list = new ArrayList<>();
+                if (!isInterface() && !isArray() && !isPrimitive()) {
+                    for (Object m = getNextRoutine(null); m != null; m = getNextRoutine(m)) {
+                        if (getFeatureName(m).equals("<init>")) {
+                            list.add(createConstructor(m));
+                        }
                     }
                 }
+                all = list.toArray((Constructor<T>[]) new Constructor<?>[0]);
+                c.declaredConstructors = new SoftReference<>(all);
+            } finally {
+                leaveOwnArea(depth);
             }
-            all = list.toArray((Constructor<T>[]) new Constructor<?>[0]);
-            c.declaredConstructors = new SoftReference<>(all);
         }
         return publicOnly ? publicOnly(all) : all;
     }
@@ -1126,16 +1215,21 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
         Cache<T> c = fileCache();
         Field[] fields = c.publicFields != null ? c.publicFields.get() : null;
         if (fields == null) {
-            List<Field> list = new ArrayList<>();
-            Collections.addAll(list, privateGetDeclaredFields(true));
-            for (Class<?> i : getInterfaces()) {
-                Collections.addAll(list, i.privateGetPublicFields());
+            int depth = enterOwnArea();
+            try {
+                List<Field> list = new ArrayList<>();
+                Collections.addAll(list, privateGetDeclaredFields(true));
+                for (Class<?> i : getInterfaces()) {
+                    Collections.addAll(list, i.privateGetPublicFields());
+                }
+                if (!isInterface() && getSuperclass() != null) {
+                    Collections.addAll(list, getSuperclass().privateGetPublicFields());
+                }
+                fields = list.toArray(new Field[0]);
+                c.publicFields = new SoftReference<>(fields);
+            } finally {
+                leaveOwnArea(depth);
             }
-            if (!isInterface() && getSuperclass() != null) {
-                Collections.addAll(list, getSuperclass().privateGetPublicFields());
-            }
-            fields = list.toArray(new Field[0]);
-            c.publicFields = new SoftReference<>(fields);
         }
         return fields;
     }
@@ -1148,30 +1242,35 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
         Cache<T> c = fileCache();
         Method[] methods = c.publicMethods != null ? c.publicMethods.get() : null;
         if (methods == null) {
-            List<Method> inherited = new ArrayList<>();
-            if (!isInterface() && getSuperclass() != null) {
-                Collections.addAll(inherited, getSuperclass().privateGetPublicMethods());
-            }
-            int fromSuperclass = inherited.size();
-            for (Class<?> i : getInterfaces()) {
-                for (Method m : i.privateGetPublicMethods()) {
-                    if (!Modifier.isStatic(m.getModifiers())
-                            && !hasConcrete(inherited.subList(0, fromSuperclass), m)) {
-                        inherited.add(m);
+            int depth = enterOwnArea();
+            try {
+                List<Method> inherited = new ArrayList<>();
+                if (!isInterface() && getSuperclass() != null) {
+                    Collections.addAll(inherited, getSuperclass().privateGetPublicMethods());
+                }
+                int fromSuperclass = inherited.size();
+                for (Class<?> i : getInterfaces()) {
+                    for (Method m : i.privateGetPublicMethods()) {
+                        if (!Modifier.isStatic(m.getModifiers())
+                                && !hasConcrete(inherited.subList(0, fromSuperclass), m)) {
+                            inherited.add(m);
+                        }
                     }
                 }
-            }
-            Method[] declared = privateGetDeclaredMethods(true);
-            List<Method> list = new ArrayList<>();
-            Collections.addAll(list, declared);
-            for (Method m : inherited) {
-                if (!sameSignatureIn(declared, m) && !list.contains(m)) {
-                    list.add(m);
+                Method[] declared = privateGetDeclaredMethods(true);
+                List<Method> list = new ArrayList<>();
+                Collections.addAll(list, declared);
+                for (Method m : inherited) {
+                    if (!sameSignatureIn(declared, m) && !list.contains(m)) {
+                        list.add(m);
+                    }
                 }
+                removeHiddenByDefaults(list);
+                methods = list.toArray(new Method[0]);
+                c.publicMethods = new SoftReference<>(methods);
+            } finally {
+                leaveOwnArea(depth);
             }
-            removeHiddenByDefaults(list);
-            methods = list.toArray(new Method[0]);
-            c.publicMethods = new SoftReference<>(methods);
         }
         return methods;
     }

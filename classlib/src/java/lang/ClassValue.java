@@ -23,6 +23,23 @@ public abstract class ClassValue<T> {
     @SuppressWarnings("unchecked")
     public T get(Class<?> type) {
         Class.ClassValueMap map = type.classValueMap();
+        synchronized (map) {
+            Entry e = (Entry) map.get(this);
+            if (e != null && e.present) {
+                return (T) e.value;
+            }
+        }
+        // The class keeps the value: it is computed and stored in the class's own area.
+        int depth = type.enterOwnArea();
+        try {
+            return compute(type, map);
+        } finally {
+            Class.leaveOwnArea(depth);
+        }
+    }
+
+    @SuppressWarnings("unchecked")
+    private T compute(Class<?> type, Class.ClassValueMap map) {
         for (;;) {
             int removals;
             synchronized (map) {
@@ -53,15 +70,20 @@ public abstract class ClassValue<T> {
 
     public void remove(Class<?> type) {
         Class.ClassValueMap map = type.classValueMap();
-        synchronized (map) {
-            Entry e = (Entry) map.get(this);
-            if (e == null) {
-                e = new Entry();
-                map.put(this, e);
+        int depth = type.enterOwnArea();
+        try {
+            synchronized (map) {
+                Entry e = (Entry) map.get(this);
+                if (e == null) {
+                    e = new Entry();
+                    map.put(this, e);
+                }
+                e.value = null;
+                e.present = false;
+                e.removals++;
             }
-            e.value = null;
-            e.present = false;
-            e.removals++;
+        } finally {
+            Class.leaveOwnArea(depth);
         }
     }
 }
