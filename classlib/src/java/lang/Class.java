@@ -174,7 +174,6 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
     private native int getModifiers0();
     private native boolean compatibleClass(Class<?> c);
     private native String getName0();
-    private native String getName1();
     private native String getGenericSignature0();
     public native Class<? super T> getSuperclass();
     private native int numInterfaces();
