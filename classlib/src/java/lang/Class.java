@@ -102,23 +102,30 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
     /* What the class library keeps for a class, made on first use. */
     private static final class Cache<T> {
         volatile String name;
+        volatile T[] enumConstants;
+        volatile Map<String, T> enumConstantDirectory;
+        volatile AnnotationType annotationType;
+        volatile Object[] signers;
+        ClassValueMap classValueMap;
+        volatile FileData<T> fileData;
+    }
+
+    /* What was read from one version of the class file. A redefinition puts a new record in
+     * the cache, so a parse begun before it stores its result in the old record, never seen
+     * again. */
+    private static final class FileData<T> {
         volatile SoftReference<Field[]> declaredFields;
         volatile SoftReference<Method[]> declaredMethods;
         volatile SoftReference<Constructor<T>[]> declaredConstructors;
         volatile SoftReference<Field[]> publicFields;
         volatile SoftReference<Method[]> publicMethods;
         volatile ClassRepository genericInfo;
-        volatile T[] enumConstants;
-        volatile Map<String, T> enumConstantDirectory;
         volatile Map<Class<? extends Annotation>, Annotation> annotations;
         volatile Map<Class<? extends Annotation>, Annotation> declaredAnnotations;
-        volatile AnnotationType annotationType;
         volatile Constructor<T> cachedConstructor;
         volatile Class<?> newInstanceCallerCache;
-        volatile Object[] signers;
-        ClassValueMap classValueMap;
-        // The class's redefinition count when what was read from the class file was kept.
-        volatile int redefinedCount;
+        // The class's redefinition count when the record was made.
+        int redefinedCount;
     }
 
     /* The values of the ClassValues of one class. */
@@ -141,23 +148,25 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
         return (Cache<T>) cache;
     }
 
-    /* The cache, less what it kept from the class file when the class was redefined since. */
-    private Cache<T> fileCache() {
+    private static long fileDataOffset = -1;
+
+    /* What was read from the class file as it is now: a fresh record once the class was
+     * redefined since the last one was made. */
+    @SuppressWarnings("unchecked")
+    private FileData<T> fileData() {
         Cache<T> c = cache();
+        FileData<T> data = c.fileData;
         int count = classRedefinedCount;
-        if (c.redefinedCount != count) {
-            c.declaredFields = null;
-            c.declaredMethods = null;
-            c.declaredConstructors = null;
-            c.publicFields = null;
-            c.publicMethods = null;
-            c.genericInfo = null;
-            c.annotations = null;
-            c.declaredAnnotations = null;
-            c.cachedConstructor = null;
-            c.redefinedCount = count;
+        if (data != null && data.redefinedCount == count) {
+            return data;
         }
-        return c;
+        if (fileDataOffset < 0) {
+            fileDataOffset = fieldOffset(Cache.class, "fileData");
+        }
+        FileData<T> fresh = (FileData<T>) newInOwnArea(FileData.class);
+        fresh.redefinedCount = count;
+        UNSAFE.compareAndSwapObject(c, fileDataOffset, data, fresh);
+        return c.fileData;
     }
 
     /* Without the reflection caches: Thread makes the main thread's group with it. */
@@ -362,7 +371,7 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
         if (System.getSecurityManager() != null) {
             checkMemberAccess(Member.PUBLIC, Reflection.getCallerClass(), false);
         }
-        Cache<T> c = fileCache();
+        FileData<T> c = fileData();
         Constructor<T> constructor = c.cachedConstructor;
         if (constructor == null) {
             if (this == Class.class || isInterface() || isArray() || isPrimitive()
@@ -956,7 +965,7 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
     }
 
     private Map<Class<? extends Annotation>, Annotation> declaredAnnotations() {
-        Cache<T> c = fileCache();
+        FileData<T> c = fileData();
         if (c.declaredAnnotations == null) {
             c.declaredAnnotations = AnnotationParser.parseAnnotations(getRawAnnotations(),
                     getConstantPool(), this);
@@ -966,7 +975,7 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
 
     /* Declared annotations, and the inherited ones of the super classes. */
     private Map<Class<? extends Annotation>, Annotation> annotations() {
-        Cache<T> c = fileCache();
+        FileData<T> c = fileData();
         if (c.annotations == null) {
             Class<? super T> superClass = getSuperclass();
             if (superClass == null) {
@@ -1043,7 +1052,7 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
     }
 
     private ClassRepository getGenericInfo() {
-        Cache<T> c = fileCache();
+        FileData<T> c = fileData();
         ClassRepository info = c.genericInfo;
         if (info == null) {
             String signature = getGenericSignature0();
@@ -1060,7 +1069,7 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
 
     /* Reflection data: the declared members, built from the features and kept softly. */
     private Field[] privateGetDeclaredFields(boolean publicOnly) {
-        Cache<T> c = fileCache();
+        FileData<T> c = fileData();
         Field[] all = c.declaredFields != null ? c.declaredFields.get() : null;
         if (all == null) {
             List<Field> list = new ArrayList<>();
@@ -1074,7 +1083,7 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
     }
 
     private Method[] privateGetDeclaredMethods(boolean publicOnly) {
-        Cache<T> c = fileCache();
+        FileData<T> c = fileData();
         Method[] all = c.declaredMethods != null ? c.declaredMethods.get() : null;
         if (all == null) {
             List<Method> list = new ArrayList<>();
@@ -1091,7 +1100,7 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
 
     @SuppressWarnings("unchecked")
     private Constructor<T>[] privateGetDeclaredConstructors(boolean publicOnly) {
-        Cache<T> c = fileCache();
+        FileData<T> c = fileData();
         Constructor<T>[] all = c.declaredConstructors != null ? c.declaredConstructors.get()
                 : null;
         if (all == null) {
@@ -1122,7 +1131,7 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
 
     /* Public fields: own, then the super interfaces', then the super class's. */
     private Field[] privateGetPublicFields() {
-        Cache<T> c = fileCache();
+        FileData<T> c = fileData();
         Field[] fields = c.publicFields != null ? c.publicFields.get() : null;
         if (fields == null) {
             List<Field> list = new ArrayList<>();
@@ -1144,7 +1153,7 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
      * the same signature. Two interfaces may both give a signature; a default method hides the
      * same signature's methods of its own super types. */
     private Method[] privateGetPublicMethods() {
-        Cache<T> c = fileCache();
+        FileData<T> c = fileData();
         Method[] methods = c.publicMethods != null ? c.publicMethods.get() : null;
         if (methods == null) {
             List<Method> inherited = new ArrayList<>();
