@@ -3,6 +3,9 @@
 // reference points to. The dumper holds the CPU, so the dumped stack does not change under it.
 #include "tarvosa/dumps.h"
 
+#include <stdio.h>
+
+#include "tarvosa/array.h"
 #include "tarvosa/java_stack.h"
 #include "tarvosa/monitor.h"
 #include "tarvosa/print.h"
@@ -52,6 +55,31 @@ void tarvosaMisc_dumpAllThreads(TarvosaThreadContext* dumper) {
   tarvosaScheduler_enablePreemption(dumper);
 }
 
+// A Java string or char array as plain ASCII: a printable character as itself, any other as
+// \uXXXX, so that no stray byte (a NUL of an unused buffer, a name's non-ASCII character cut
+// to 8 bits) reaches the text stream.
+static void printText(TarvosaObject text) {
+  if (text == NULL) {
+    tarvosaPrint_stderr(NULL, "<null>");
+    return;
+  }
+  char buffer[256];
+  size_t used = 0;
+  int32_t length = tarvosaArray_length(text);
+  for (int32_t i = 0; i < length; i++) {
+    if (used > sizeof buffer - 8) {
+      buffer[used] = '\0';
+      tarvosaPrint_stderr(NULL, "%s", buffer);
+      used = 0;
+    }
+    uint32_t c = tarvosaArray_getChar(text, i);
+    if (c >= 0x20 && c < 0x7f) buffer[used++] = static_cast<char>(c);
+    else used += static_cast<size_t>(snprintf(buffer + used, sizeof buffer - used, "\\u%04x", c));
+  }
+  buffer[used] = '\0';
+  tarvosaPrint_stderr(NULL, "%s", buffer);
+}
+
 // ---- The walk over a stack ----------------------------------------------------------------
 
 // The frame being walked and what is known of its locals. L counts the local slots still to
@@ -93,9 +121,10 @@ static void printHeader(TarvosaThreadContext* dumper, TarvosaThreadContext* t, c
       thread != NULL ? tarvosaGC_toBlock(tarvosaGC_getField(thread, TARVOSA_THREAD_NAME)) : NULL;
   bool daemon = thread != NULL &&
                 (tarvosaGC_getField(thread, TARVOSA_THREAD_FLAGS) & TARVOSA_THREAD_FLAG_DAEMON);
-  tarvosaPrint_stderr(dumper, "Current thread pointer: 0x%lx java name:'%J'%s\n",
-                      static_cast<unsigned long>(reinterpret_cast<uintptr_t>(t)), name,
-                      daemon ? " (daemon thread)" : "");
+  tarvosaPrint_stderr(NULL, "Current thread pointer: 0x%lx java name:'",
+                      static_cast<unsigned long>(reinterpret_cast<uintptr_t>(t)));
+  printText(name);
+  tarvosaPrint_stderr(NULL, "'%s\n", daemon ? " (daemon thread)" : "");
   int32_t line =
       w->method != NULL ? tarvosaClass_lineNumberForPC(dumper, w->method, t->callMark) : -1;
   tarvosaPrint_stderr(dumper, "Current pc: %d (0x%x) [current source line:%d]\n", t->callMark,
@@ -140,8 +169,10 @@ static void labelSyncObject(const Walk* w, TarvosaWord ref, const char* fault) {
         owner->javaThread != NULL
             ? tarvosaGC_toBlock(tarvosaGC_getField(owner->javaThread, TARVOSA_THREAD_NAME))
             : NULL;
-    tarvosaPrint_stderr(w->dumper, " owner: 0x%lx name:'%J']",
-                        static_cast<unsigned long>(reinterpret_cast<uintptr_t>(owner)), name);
+    tarvosaPrint_stderr(NULL, " owner: 0x%lx name:'",
+                        static_cast<unsigned long>(reinterpret_cast<uintptr_t>(owner)));
+    printText(name);
+    tarvosaPrint_stderr(NULL, "']");
   }
 }
 
@@ -209,10 +240,14 @@ static void guessObject(const Walk* w, TarvosaObject obj) {
   if (cls == NULL) {
     tarvosaPrint_stderr(NULL, " [class==null]");
   } else if (cls == tarvosaVM_slotObject(vm, TARVOSA_SLOT_STRING)) {
-    tarvosaPrint_stderr(ct, " [String:\"%J\"]", obj);
+    tarvosaPrint_stderr(NULL, " [String:\"");
+    printText(obj);
+    tarvosaPrint_stderr(NULL, "\"]");
   } else if (cls ==
              tarvosaVM_slotObject(vm, TARVOSA_SLOT_PRIMITIVE_ARRAY_CLASSES + CHAR_ARRAY_CLASS)) {
-    tarvosaPrint_stderr(ct, " [char[]:\"%J\"]", obj);
+    tarvosaPrint_stderr(NULL, " [char[]:\"");
+    printText(obj);
+    tarvosaPrint_stderr(NULL, "\"]");
   } else if (cls == tarvosaVM_slotObject(vm, TARVOSA_SLOT_METHOD)) {
     TarvosaObject member = tarvosaReflect_getMember(ct, obj);
     if (member != NULL)

@@ -235,6 +235,28 @@ int32_t tarvosaVM_setupClassPaths(TarvosaVMData* vm, const TarvosaLauncherOption
   return tarvosaVM_addJavaAgentsToClassPath(vm);
 }
 
+// The class library's data files a home's lib/ holds, found by path at their first use.
+static const char* const HOME_DATA_FILES[] = {"lib/currency.data", "lib/tzdb.dat",
+                                              "lib/security/java.security"};
+
+void tarvosaVM_checkHomeData(const char* home) {
+  char missing[TARVOSA_PATH_BYTES] = "";
+  size_t used = 0;
+  for (const char* file : HOME_DATA_FILES) {
+    char path[TARVOSA_PATH_BYTES];
+    int written = snprintf(path, sizeof path, "%s/%s", home, file);
+    if (written < 0 || written >= TARVOSA_PATH_BYTES || tarvosaOS_fileExists(path)) continue;
+    written = snprintf(missing + used, sizeof missing - used, "%s%s", used > 0 ? ", " : "", file);
+    if (written > 0) used += static_cast<size_t>(written);
+  }
+  if (used == 0) return;
+  fprintf(stderr,
+          "** WARNING: java.home %s has no %s: currencies, number formats, time zones and "
+          "security providers fail at their first use. Keep the executable in the bin/ beside "
+          "its lib/, or set TARVOSA to the directory that holds lib/.\n",
+          home, missing);
+}
+
 int32_t tarvosaVM_addJavaAgentsToClassPath(TarvosaVMData* vm) {
   if (vm->agents == NULL) return 0;
   size_t size = vm->classPath != NULL ? strlen(vm->classPath) : 0;

@@ -11,6 +11,7 @@
 #include "tarvosa/jvmti_hooks.h"
 #include "tarvosa/launcher.h"
 #include "tarvosa/os_thread.h"
+#include "tarvosa/platform.h"
 #include "tarvosa/priority.h"
 #include "tarvosa/resources.h"
 #include "tarvosa/setup.h"
@@ -200,9 +201,14 @@ static int32_t fillInvokeInterface(SetupState* s) {
 }
 // The tool interface is not built: no agent switches it on.
 static int32_t activateAgents(SetupState*) { return 0; }
+// The home lies beside the executable itself, wherever a link or the search path that
+// started it lies.
 static int32_t setupClassPaths(SetupState* s) {
-  const char* program = s->argc > 0 && s->argv[0] != NULL ? s->argv[0] : "";
-  return tarvosaVM_setupClassPaths(s->vm, &s->options, program, &s->vm->config);
+  char program[TARVOSA_PATH_BYTES];
+  tarvosaOS_executablePath(s->argc > 0 ? s->argv[0] : NULL, program, sizeof program);
+  int32_t error = tarvosaVM_setupClassPaths(s->vm, &s->options, program, &s->vm->config);
+  if (error == 0 && s->vm->vmHome != NULL) tarvosaVM_checkHomeData(s->vm->vmHome);
+  return error;
 }
 static int32_t createThreadTables(SetupState* s) { return tarvosaThread_createThreadTables(s->vm); }
 static int32_t reserveHeap(SetupState* s) { return tarvosaVM_reserveHeap(s->vm); }

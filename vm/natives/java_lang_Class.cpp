@@ -117,11 +117,6 @@ extern "C" TarvosaObject Tar_java_lang_Class_getName0(TarvosaThreadContext* ct,
   return nameString(ct, self);
 }
 
-extern "C" TarvosaObject Tar_java_lang_Class_getName1(TarvosaThreadContext* ct,
-                                                      TarvosaObject self) {
-  return nameString(ct, self);
-}
-
 extern "C" TarvosaObject Tar_java_lang_Class_getGenericSignature0(TarvosaThreadContext* ct,
                                                                   TarvosaObject self) {
   int32_t index = static_cast<int32_t>(tarvosaClass_wordAt(self, TARVOSA_CLASS_GENERIC_SIGNATURE));

@@ -47,11 +47,21 @@ void tarvosaOS_homeOfExecutable(const char* path, char* buffer, size_t size) {
   copyOrEmpty(buffer, size, path, dirLength);
 }
 
+void tarvosaOS_executablePath(const char* fallback, char* buffer, size_t size) {
+  if (size == 0) return;
+  ssize_t length = readlink("/proc/self/exe", buffer, size - 1);
+  if (length > 0 && static_cast<size_t>(length) < size - 1) {
+    buffer[length] = 0;
+    return;
+  }
+  if (fallback == NULL) fallback = "";
+  copyOrEmpty(buffer, size, fallback, strlen(fallback));
+}
+
 void tarvosaOS_getVMHome(const char* fallback, char* buffer, size_t size) {
   char path[EXECUTABLE_PATH_BYTES];
-  ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length > 0) path[length] = 0;
-  tarvosaOS_homeOfExecutable(length > 0 ? path : fallback, buffer, size);
+  tarvosaOS_executablePath(fallback, path, sizeof path);
+  tarvosaOS_homeOfExecutable(path, buffer, size);
 }
 
 int32_t tarvosaOS_getLibrarySubdir(char* buffer, size_t size) {

@@ -1,7 +1,8 @@
 // The signal thread: every signal Java code may handle, and QUIT, is blocked in every thread from
 // process entry on, and one thread takes them with sigwaitinfo. It is the only writer of the
 // rings of the Java threads that run handlers; a signal nobody claims gets its default action
-// on this thread. No code runs in a signal handler.
+// on this thread. The one signal handler the VM installs is guarded memory's fault handler
+// (guarded_memory.cpp): it moves a faulting thread's instruction pointer or hands the fault on.
 #include "tarvosa/signal_thread.h"
 
 #include <errno.h>

@@ -1,8 +1,9 @@
 /*
  * Stacks and threads through com.orvel.tarvosa.lang.Debug: the dump of the caller's own Java
- * stack (frames, locals and arguments with their names, source lines), the states of a thread
- * in Object.wait and of one in Thread.sleep, and the ids and times of a live and of a finished
- * thread.
+ * stack (frames, locals and arguments with their names, source lines; text other than
+ * printable ASCII in the thread's name and in a char array written as backslash-u escapes), the
+ * states of a thread in Object.wait and of one in Thread.sleep, and the ids and times of a live
+ * and of a finished thread.
  */
 import com.orvel.tarvosa.lang.Debug;
 
@@ -11,6 +12,7 @@ public class DebugStacks {
 
     public static void main(String[] args) throws Exception {
         if (args[0].equals("dump")) {
+            Thread.currentThread().setName("m\u00e4in\n");
             new DebugStacks().outer(7, "text"); keep(args, null);
         } else if (args[0].equals("states")) {
             states();
@@ -26,7 +28,8 @@ public class DebugStacks {
 
     static void inner(int twice, long wide) {
         int local = twice + 1;
-        Debug.dumpStack();
+        char[] raw = {'a', '\0', '\u001b', '\u00e9', '\ud800', '\u20ac', 'z'};
+        Debug.dumpStack(); keep(raw, null);
     }
 
     static void states() throws Exception {

@@ -1,7 +1,7 @@
 /*
  * Threads: start and join, states, sleep, interruption, daemon flags, uncaught exceptions and
  * thread locals (the temporary direct buffers a thread's channel I/O caches are freed when it
- * ends).
+ * ends); setDaemon never interleaves with a start() of the same thread.
  */
 public class ThreadBehaviour {
     static final ThreadLocal<String> LOCAL = ThreadLocal.withInitial(() -> "initial");
@@ -55,6 +55,46 @@ public class ThreadBehaviour {
             System.out.println("restart refused");
         }
         directBuffersFreedAtThreadEnd();
+        setDaemonWaitsForStart();
+    }
+
+    // Another thread is inside target.start() (it holds the monitor start() takes) while main
+    // calls setDaemon: setDaemon waits, then finds the thread alive. Interleaved, its write of
+    // the flags word would have dropped the started bit start() wrote.
+    static void setDaemonWaitsForStart() throws Exception {
+        java.util.concurrent.CountDownLatch release = new java.util.concurrent.CountDownLatch(1);
+        java.util.concurrent.CountDownLatch holding = new java.util.concurrent.CountDownLatch(1);
+        Thread target = new Thread(() -> {
+            try {
+                release.await();
+            } catch (InterruptedException e) {
+                throw new IllegalStateException(e);
+            }
+        }, "target");
+        Thread starter = new Thread(() -> {
+            synchronized (target) {
+                holding.countDown();
+                try {
+                    Thread.sleep(200);
+                } catch (InterruptedException e) {
+                    throw new IllegalStateException(e);
+                }
+                target.start();
+            }
+        }, "starter");
+        starter.start();
+        holding.await();
+        String result = "set";
+        try {
+            target.setDaemon(true);
+        } catch (IllegalThreadStateException e) {
+            result = "refused, the thread is alive";
+        }
+        release.countDown();
+        starter.join();
+        target.join();
+        System.out.println("setDaemon during start(): " + result + "; daemon " + target.isDaemon()
+                + ", " + target.getState());
     }
 
     static void directBuffersFreedAtThreadEnd() throws Exception {

@@ -41,6 +41,9 @@ int32_t tarvosaOS_isEmptyString(const char* text);
 // Optional sign and decimal digits up to the first other character; saturates at the int64 range.
 int64_t tarvosaOS_parseInt64(const char* text);
 
+// The executable's own path with every link resolved, as the system gives it; the fallback
+// (NULL: empty) when the system does not tell or the path does not fit.
+void tarvosaOS_executablePath(const char* fallback, char* buffer, size_t size);
 // The executable's directory, its parent when the directory is called "bin"; empty when it
 // does not fit.
 void tarvosaOS_getVMHome(const char* fallback, char* buffer, size_t size);

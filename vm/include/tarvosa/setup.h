@@ -153,6 +153,8 @@ int32_t tarvosaVM_addClassPathEntry(char* buffer, const char* directory, const c
                                     int32_t mustExist);
 // The list without empty components, in tracked memory (NULL when memory is short).
 char* tarvosaVM_dropEmptyPathComponents(const char* list);
+// Warns on stderr when the home lacks the class library's data files, naming them.
+void tarvosaVM_checkHomeData(const char* home);
 // Appends the Java agents' jar files to the class path; 0 or 2.
 int32_t tarvosaVM_addJavaAgentsToClassPath(TarvosaVMData* vm);
 

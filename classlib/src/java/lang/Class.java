@@ -102,23 +102,30 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
     /* What the class library keeps for a class, made on first use. */
     private static final class Cache<T> {
         volatile String name;
+        volatile T[] enumConstants;
+        volatile Map<String, T> enumConstantDirectory;
+        volatile AnnotationType annotationType;
+        volatile Object[] signers;
+        ClassValueMap classValueMap;
+        volatile FileData<T> fileData;
+    }
+
+    /* What was read from one version of the class file. A redefinition puts a new record in
+     * the cache, so a parse begun before it stores its result in the old record, never seen
+     * again. */
+    private static final class FileData<T> {
         volatile SoftReference<Field[]> declaredFields;
         volatile SoftReference<Method[]> declaredMethods;
         volatile SoftReference<Constructor<T>[]> declaredConstructors;
         volatile SoftReference<Field[]> publicFields;
         volatile SoftReference<Method[]> publicMethods;
         volatile ClassRepository genericInfo;
-        volatile T[] enumConstants;
-        volatile Map<String, T> enumConstantDirectory;
         volatile Map<Class<? extends Annotation>, Annotation> annotations;
         volatile Map<Class<? extends Annotation>, Annotation> declaredAnnotations;
-        volatile AnnotationType annotationType;
         volatile Constructor<T> cachedConstructor;
         volatile Class<?> newInstanceCallerCache;
-        volatile Object[] signers;
-        ClassValueMap classValueMap;
-        // The class's redefinition count when what was read from the class file was kept.
-        volatile int redefinedCount;
+        // The class's redefinition count when the record was made.
+        int redefinedCount;
     }
 
     /* The values of the ClassValues of one class. */
@@ -141,23 +148,25 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
         return (Cache<T>) cache;
     }
 
-    /* The cache, less what it kept from the class file when the class was redefined since. */
-    private Cache<T> fileCache() {
+    private static long fileDataOffset = -1;
+
+    /* What was read from the class file as it is now: a fresh record once the class was
+     * redefined since the last one was made. */
+    @SuppressWarnings("unchecked")
+    private FileData<T> fileData() {
         Cache<T> c = cache();
+        FileData<T> data = c.fileData;
         int count = classRedefinedCount;
-        if (c.redefinedCount != count) {
-            c.declaredFields = null;
-            c.declaredMethods = null;
-            c.declaredConstructors = null;
-            c.publicFields = null;
-            c.publicMethods = null;
-            c.genericInfo = null;
-            c.annotations = null;
-            c.declaredAnnotations = null;
-            c.cachedConstructor = null;
-            c.redefinedCount = count;
+        if (data != null && data.redefinedCount == count) {
+            return data;
         }
-        return c;
+        if (fileDataOffset < 0) {
+            fileDataOffset = fieldOffset(Cache.class, "fileData");
+        }
+        FileData<T> fresh = (FileData<T>) newInOwnArea(FileData.class);
+        fresh.redefinedCount = count;
+        UNSAFE.compareAndSwapObject(c, fileDataOffset, data, fresh);
+        return c.fileData;
     }
 
     /* Without the reflection caches: Thread makes the main thread's group with it. */
@@ -174,7 +183,6 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
     private native int getModifiers0();
     private native boolean compatibleClass(Class<?> c);
     private native String getName0();
-    private native String getName1();
     private native String getGenericSignature0();
     public native Class<? super T> getSuperclass();
     private native int numInterfaces();
@@ -368,7 +376,7 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
         if (System.getSecurityManager() != null) {
             checkMemberAccess(Member.PUBLIC, Reflection.getCallerClass(), false);
         }
-        Cache<T> c = fileCache();
+        FileData<T> c = fileData();
         Constructor<T> constructor = c.cachedConstructor;
         if (constructor == null) {
             if (this == Class.class || isInterface() || isArray() || isPrimitive()
@@ -997,7 +1005,7 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
     }
 
     private Map<Class<? extends Annotation>, Annotation> declaredAnnotations() {
-        Cache<T> c = fileCache();
+        FileData<T> c = fileData();
         if (c.declaredAnnotations == null) {
             int depth = enterOwnArea();
             try {
@@ -1012,7 +1020,7 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
 
     /* Declared annotations, and the inherited ones of the super classes. */
     private Map<Class<? extends Annotation>, Annotation> annotations() {
-        Cache<T> c = fileCache();
+        FileData<T> c = fileData();
         if (c.annotations == null) {
             Class<? super T> superClass = getSuperclass();
             if (superClass == null) {
@@ -1113,7 +1121,7 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
     }
 
     private ClassRepository getGenericInfo() {
-        Cache<T> c = fileCache();
+        FileData<T> c = fileData();
         ClassRepository info = c.genericInfo;
         if (info == null) {
             int depth = enterOwnArea();
@@ -1135,7 +1143,7 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
 
     /* Reflection data: the declared members, built from the features and kept softly. */
     private Field[] privateGetDeclaredFields(boolean publicOnly) {
-        Cache<T> c = fileCache();
+        FileData<T> c = fileData();
         Field[] all = c.declaredFields != null ? c.declaredFields.get() : null;
         if (all == null) {
             int depth = enterOwnArea();
@@ -1154,7 +1162,7 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
     }
 
     private Method[] privateGetDeclaredMethods(boolean publicOnly) {
-        Cache<T> c = fileCache();
+        FileData<T> c = fileData();
         Method[] all = c.declaredMethods != null ? c.declaredMethods.get() : null;
         if (all == null) {
             int depth = enterOwnArea();
@@ -1176,7 +1184,7 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
 
     @SuppressWarnings("unchecked")
     private Constructor<T>[] privateGetDeclaredConstructors(boolean publicOnly) {
-        Cache<T> c = fileCache();
+        FileData<T> c = fileData();
         Constructor<T>[] all = c.declaredConstructors != null ? c.declaredConstructors.get()
                 : null;
         if (all == null) {
@@ -1212,7 +1220,7 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
 
     /* Public fields: own, then the super interfaces', then the super class's. */
     private Field[] privateGetPublicFields() {
-        Cache<T> c = fileCache();
+        FileData<T> c = fileData();
         Field[] fields = c.publicFields != null ? c.publicFields.get() : null;
         if (fields == null) {
             int depth = enterOwnArea();
@@ -1239,7 +1247,7 @@ public final class Class<T> implements java.io.Serializable, GenericDeclaration,
      * the same signature. Two interfaces may both give a signature; a default method hides the
      * same signature's methods of its own super types. */
     private Method[] privateGetPublicMethods() {
-        Cache<T> c = fileCache();
+        FileData<T> c = fileData();
         Method[] methods = c.publicMethods != null ? c.publicMethods.get() : null;
         if (methods == null) {
             int depth = enterOwnArea();

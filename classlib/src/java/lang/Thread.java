@@ -518,7 +518,9 @@ public class Thread implements Runnable {
         new Exception("Stack trace").printStackTrace();
     }
 
-    public final void setDaemon(boolean on) {
+    /* Synchronized as start() is: both read-modify-write flags, and a start() between this
+     * read and write would lose FLAG_STARTED. */
+    public final synchronized void setDaemon(boolean on) {
         checkAccess();
         if (isAlive()) {
             throw new IllegalThreadStateException();

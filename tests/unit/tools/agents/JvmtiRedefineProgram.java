@@ -1,8 +1,16 @@
 /*
  * The program whose classes the test agent redefines while they run: RedefOrig and RedefPair get
  * the code of the variants in redefine/ (each a class of another name, which the agent renames
- * in the bytes), and the program shows what its methods answer after each step.
+ * in the bytes), and the program shows what its methods answer after each step. RaceMark is
+ * redefined while another thread parses its annotation.
  */
+import java.io.ByteArrayOutputStream;
+import java.io.IOException;
+import java.io.InputStream;
+import java.util.Arrays;
+import java.util.concurrent.CountDownLatch;
+import java.util.concurrent.TimeUnit;
+
 public class JvmtiRedefineProgram {
 
     static native void log(String text);
@@ -80,7 +88,75 @@ public class JvmtiRedefineProgram {
         log("annotations after: " + notes());
     }
 
-    public static void main(String[] args) {
+    /* Defines RaceMark itself; the first lookup of RaceNote, which comes from the parse of
+     * RaceMark's annotation, waits until the program lets it go on. */
+    static final class RaceLoader extends ClassLoader {
+        static {
+            registerAsParallelCapable();
+        }
+
+        final CountDownLatch parsing = new CountDownLatch(1);
+        final CountDownLatch proceed = new CountDownLatch(1);
+
+        RaceLoader() {
+            super(RaceLoader.class.getClassLoader());
+        }
+
+        @Override
+        protected Class<?> loadClass(String name, boolean resolve) throws ClassNotFoundException {
+            if (name.equals("RaceMark")) {
+                synchronized (getClassLoadingLock(name)) {
+                    Class<?> c = findLoadedClass(name);
+                    return c != null ? c : findClass(name);
+                }
+            }
+            if (name.equals("RaceNote") && parsing.getCount() > 0) {
+                parsing.countDown();
+                try {
+                    proceed.await(20, TimeUnit.SECONDS);
+                } catch (InterruptedException e) {
+                    throw new ClassNotFoundException(name, e);
+                }
+            }
+            return super.loadClass(name, resolve);
+        }
+
+        @Override
+        protected Class<?> findClass(String name) throws ClassNotFoundException {
+            try (InputStream in = getParent().getResourceAsStream(name + ".class")) {
+                ByteArrayOutputStream bytes = new ByteArrayOutputStream();
+                byte[] buffer = new byte[4096];
+                for (int n; (n = in.read(buffer)) > 0;) {
+                    bytes.write(buffer, 0, n);
+                }
+                return defineClass(name, bytes.toByteArray(), 0, bytes.size());
+            } catch (IOException e) {
+                throw new ClassNotFoundException(name, e);
+            }
+        }
+    }
+
+    /* A thread parses RaceMark's annotation from the old class file; meanwhile the class is
+     * redefined and read anew; then that parse ends. What it read must not outlive it. */
+    static void annotationsAcrossAParse() throws Exception {
+        RaceLoader loader = new RaceLoader();
+        Class<?> mark = Class.forName("RaceMark", false, loader);
+        String[] before = {"not read"};
+        Thread reader = new Thread(() -> {
+            before[0] = Arrays.toString(mark.getDeclaredAnnotations());
+        }, "reader");
+        reader.start();
+        log("a parse begun: " + loader.parsing.await(20, TimeUnit.SECONDS));
+        log("redefined during the parse: "
+            + redefine(new Class<?>[] {mark}, new String[] {"RaceMarl"}));
+        log("read after the redefinition: " + Arrays.toString(mark.getDeclaredAnnotations()));
+        loader.proceed.countDown();
+        reader.join();
+        log("the parse begun before: " + before[0]);
+        log("read once it ended: " + Arrays.toString(mark.getDeclaredAnnotations()));
+    }
+
+    public static void main(String[] args) throws Exception {
         show("before");
         breakAtStart(RedefOrig.class, "message", "()Ljava/lang/String;", "RedefBody");
         show("redefined at a breakpoint in message");
@@ -108,5 +184,6 @@ public class JvmtiRedefineProgram {
         pools(RedefOrig.class);
         warmSites();
         annotations();
+        annotationsAcrossAParse();
     }
 }

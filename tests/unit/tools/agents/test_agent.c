@@ -335,6 +335,14 @@ static void checkCapabilities(void) {
   (*jvmti)->AddCapabilities(jvmti, &potential);
   (*jvmti)->GetCapabilities(jvmti, &held);
   record("all potential added: %d held", capabilityCount(&held));
+  /* Field watches are not offered: each request is refused, none is kept. */
+  record(
+      "field watches: set access %d, clear access %d, set modification %d, "
+      "clear modification %d",
+      (int)(*jvmti)->SetFieldAccessWatch(jvmti, NULL, NULL),
+      (int)(*jvmti)->ClearFieldAccessWatch(jvmti, NULL, NULL),
+      (int)(*jvmti)->SetFieldModificationWatch(jvmti, NULL, NULL),
+      (int)(*jvmti)->ClearFieldModificationWatch(jvmti, NULL, NULL));
   jint version = 0;
   jvmtiJlocationFormat format;
   jvmtiPhase phase;

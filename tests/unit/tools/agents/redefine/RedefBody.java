@@ -69,3 +69,8 @@ class RedefMarl {
     void mark() {
     }
 }
+
+/* RaceMark with another annotation. */
+@RaceNote("second")
+class RaceMarl {
+}

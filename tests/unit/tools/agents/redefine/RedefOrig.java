@@ -63,3 +63,14 @@ class RedefMark {
     void mark() {
     }
 }
+
+/* Annotated as RedefMark is; a loader of the program's own defines it, so that the type of its
+ * annotation is looked up through program code while reflection parses the annotation. */
+@java.lang.annotation.Retention(java.lang.annotation.RetentionPolicy.RUNTIME)
+@interface RaceNote {
+    String value();
+}
+
+@RaceNote("first")
+class RaceMark {
+}
