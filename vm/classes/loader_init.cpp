@@ -26,13 +26,6 @@ static int32_t compareTextWithString(TarvosaThreadContext* ct, const void* key,
                                      TarvosaObject string) {
   return tarvosaUTF8_compareTextWithString(ct, static_cast<const TarvosaUTF8Text*>(key), string);
 }
-static int32_t compareByteArrays(TarvosaThreadContext* ct, TarvosaObject a, TarvosaObject b) {
-  return tarvosaUTF8_compare(ct, TarvosaUTF8{a, -1}, TarvosaUTF8{b, -1});
-}
-static int32_t compareTextWithBytes(TarvosaThreadContext* ct, const void* key,
-                                    TarvosaObject bytes) {
-  return tarvosaUTF8_compare(ct, *static_cast<const TarvosaUTF8*>(key), TarvosaUTF8{bytes, -1});
-}
 
 // obj made a permanent root; NULL stays NULL.
 static TarvosaObject rooted(TarvosaThreadContext* ct, TarvosaObject obj) {
@@ -70,8 +63,7 @@ static int32_t makeBootstrapRecords(TarvosaVMData* vm, TarvosaThreadContext* ct)
 
 static int32_t makeTables(TarvosaVMData* vm, TarvosaThreadContext* ct) {
   vm->internTable = rooted(ct, tarvosaSortedSet_new(ct, compareStrings, compareTextWithString));
-  vm->utf8Table = rooted(ct, tarvosaSortedSet_new(ct, compareByteArrays, compareTextWithBytes));
-  memset(vm->utf8Recent, 0, sizeof vm->utf8Recent);
+  vm->utf8Table = rooted(ct, tarvosaUTF8_newInternTable(ct));
   vm->vmInterning = 1;
   vm->bootLoadedClasses = rooted(ct, tarvosaLoader_newClassSet(ct));
   vm->emptyByteArray = rooted(ct, tarvosaAlloc_allocByteArray(ct, 0));

@@ -111,20 +111,34 @@ static int32_t classFileMajor(const TarvosaClassParse* p) {
 }
 
 // Utf8 text of the boot and system loaders is shared through utf8Table; other loaders only reuse
-// it.
+// it. Short texts are looked up before any array is made for them.
+static constexpr int32_t LOOKUP_TEXT_BYTES = 512;
+
 static int32_t readUtf8(TarvosaClassParse* p, TarvosaObject pool, int32_t i) {
   TarvosaThreadContext* ct = p->ct;
   int32_t length = static_cast<int32_t>(tarvosaClassReader_readPlainU2(ct, p->rider));
   if (tarvosaClassReader_remaining(p->rider) < length)
     return tarvosaClassReader_formatError(p, "class file too short or too long for '%C'");
-  TarvosaObject bytes = tarvosaClassReader_readBytes(ct, p->rider, length);
+  int32_t share = p->loader == NULL || p->loader == ct->vm->systemClassLoader;
+  TarvosaObject bytes = NULL;
+  if (length <= LOOKUP_TEXT_BYTES) {
+    uint8_t text[LOOKUP_TEXT_BYTES];
+    tarvosaClassReader_readInto(ct, p->rider, text, length);
+    if (!tarvosaUTF8_isValid(text, length))
+      return tarvosaError_set(ct, TARVOSA_ERROR_CLASS_FORMAT, "illegal UTF8 string in CPool");
+    bytes = tarvosaUTF8_internBytes(ct, text, length, share);
+    if (bytes == NULL && !share) bytes = tarvosaClasses_newByteArray(ct, text, length);
+    if (bytes == NULL)
+      return tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "alloc utf8 string");
+    tarvosaCPool_setResolved(ct, pool, i, bytes);
+    return 0;
+  }
+  bytes = tarvosaClassReader_readBytes(ct, p->rider, length);
   if (bytes == NULL) return tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "alloc utf8 string");
   if (!tarvosaUTF8_isValidArray(bytes))
     return tarvosaError_set(ct, TARVOSA_ERROR_CLASS_FORMAT, "illegal UTF8 string in CPool");
-  TarvosaObject shared = NULL;
-  if (p->loader == NULL || p->loader == ct->vm->systemClassLoader)
-    shared = tarvosaUTF8_intern(ct, bytes);
-  else shared = tarvosaUTF8_findInterned(ct, bytes);
+  TarvosaObject shared =
+      share ? tarvosaUTF8_intern(ct, bytes) : tarvosaUTF8_findInterned(ct, bytes);
   tarvosaCPool_setResolved(ct, pool, i, shared != NULL ? shared : bytes);
   return 0;
 }

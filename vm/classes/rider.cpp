@@ -1,7 +1,9 @@
 // The rider: a cursor over the bytes of one class, either image data (no end of its own) or a
 // range of a byte[] holding a class file. No read ever passes the end of a class file's range.
-#include "tarvosa/rider.h"
+#include <string.h>
+
 #include "classes_internal.h"
+#include "tarvosa/rider.h"
 
 // Word 1, the class file's byte[], is the rider's one reference.
 static constexpr uint32_t RIDER_REF_MASK = 0x2;
@@ -127,6 +129,23 @@ TarvosaObject tarvosaClassReader_readBytes(TarvosaThreadContext* ct, TarvosaObje
   for (int32_t i = 0; i < count; i++) tarvosaArray_setByte(bytes, i, byteAt(rider, position + i));
   setPosition(rider, position + count);
   return bytes;
+}
+
+int32_t tarvosaClassReader_readInto(TarvosaThreadContext* ct, TarvosaObject rider, uint8_t* out,
+                                    int32_t count) {
+  TARVOSA_UNUSED(ct);
+  if (count < 0 || !have(rider, count)) {
+    markOverrun(rider);
+    return 0;
+  }
+  int32_t position = tarvosaClassReader_position(rider);
+  const uint8_t* image = tarvosaClassReader_imageData(rider);
+  if (image != NULL) memcpy(out, image + position, static_cast<size_t>(count));
+  else
+    tarvosaGC_copyToCArrayBytesRaw(NULL, tarvosaClass_objectAt(rider, TARVOSA_RIDER_ARRAY),
+                                   position, out, 0, count);
+  setPosition(rider, position + count);
+  return 1;
 }
 
 int32_t tarvosaClassReader_readPacked16Array(TarvosaThreadContext* ct, TarvosaObject rider,

@@ -8,7 +8,6 @@
 #include "tarvosa/error.h"
 #include "tarvosa/jstring.h"
 #include "tarvosa/monitor.h"
-#include "tarvosa/sorted_set.h"
 
 static TarvosaUTF8Text emptyText() { return TarvosaUTF8Text{NULL, NULL, 0}; }
 
@@ -21,10 +20,17 @@ static TarvosaUTF8Text heapText(TarvosaObject byteArray) {
   return TarvosaUTF8Text{NULL, byteArray, tarvosaArray_length(byteArray)};
 }
 
-const uint8_t* tarvosaCPool_romClassData(TarvosaThreadContext* ct, TarvosaObject pool) {
-  int32_t imageIndex = tarvosaCPool_imageIndex(pool);
-  if (imageIndex < 0 || imageIndex >= ct->vm->config.classCount) return NULL;
+// The image data of the class whose pool has this head word (element 0), or NULL.
+static const uint8_t* imageDataOf(TarvosaThreadContext* ct, TarvosaWord head) {
+  uint32_t imageIndex = head & TARVOSA_CPOOL_IMAGE_INDEX_MASK;
+  if (imageIndex == TARVOSA_CPOOL_IMAGE_INDEX_MASK ||
+      imageIndex >= static_cast<uint32_t>(ct->vm->config.classCount))
+    return NULL;
   return ct->vm->config.classData[imageIndex];
+}
+
+const uint8_t* tarvosaCPool_romClassData(TarvosaThreadContext* ct, TarvosaObject pool) {
+  return imageDataOf(ct, tarvosaArray_getWord(pool, 0));
 }
 
 // An image Utf8 entry is the offset of a big-endian u2 length inside its class's blob.
@@ -41,7 +47,7 @@ static TarvosaUTF8Text poolText(TarvosaThreadContext* ct, TarvosaObject pool, in
   if (head & TARVOSA_CPOOL_GLOBAL_STRINGS) tarvosaError_fatalNotImplemented("global strings");
   if (!tarvosaCPool_hasTag(pool, index, TARVOSA_CONSTANT_UTF8)) return emptyText();
   const TarvosaWord* entry = tarvosaArray_wordAddress(pool, index);
-  const uint8_t* data = tarvosaCPool_romClassData(ct, pool);
+  const uint8_t* data = imageDataOf(ct, head);
   if (data != NULL) {
     TARVOSA_ASSERT(!tarvosaGC_isRefWord(ct->heap, entry));
     return imageText(data, *entry);
@@ -405,46 +411,153 @@ int32_t tarvosaUTF8_decodeCString(TarvosaThreadContext* ct, const char* text, Ta
 
 // ---- Interned UTF-8 arrays ----------------------------------------------------------------------
 
-// Texts up to this length also go through a direct-mapped cache in front of the set, keyed by
-// a hash of the text; comparing them never polls, so nothing moves between lookup and use.
-// Interned arrays stay in the set for good, so a cache entry never names a freed array.
-static constexpr int32_t RECENT_MAX_LENGTH = 255;
+// The interned arrays live in a hash table open-addressed by linear probing: a record of the
+// count, the slots (a byte[] each) and the slots' text hashes (int[]), at most half of the slots
+// taken. Arrays are never removed. The record's monitor guards a search and the add after it.
+static constexpr int32_t TABLE_COUNT = 3;
+static constexpr int32_t TABLE_SLOTS = 4;
+static constexpr int32_t TABLE_HASHES = 5;
+static constexpr int32_t TABLE_WORDS = 6;
+static constexpr uint32_t TABLE_REF_MASK = 0x32;  // words 1, 4 and 5
+static constexpr int32_t FIRST_TABLE_SLOTS = 1024;
 
-static TarvosaObject* recentSlot(TarvosaThreadContext* ct, TarvosaObject bytes) {
-  TarvosaUTF8Text t = heapText(bytes);
-  if (t.length > RECENT_MAX_LENGTH) return NULL;
-  uint32_t h = 2166136261u;
-  for (int32_t i = 0; i < t.length; i++) h = (h ^ tarvosaUTF8_textByte(&t, i)) * 16777619u;
-  return &ct->vm->utf8Recent[(h ^ (h >> 16)) & (TARVOSA_UTF8_RECENT - 1)];
+static uint32_t hashText(const TarvosaUTF8Text* t) {
+  uint32_t h = 2166136261u;  // FNV-1a
+  if (t->bytes != NULL) {
+    for (int32_t i = 0; i < t->length; i++) h = (h ^ t->bytes[i]) * 16777619u;
+  } else {
+    for (int32_t i = 0; i < t->length; i++) h = (h ^ tarvosaUTF8_textByte(t, i)) * 16777619u;
+  }
+  return h;
 }
 
-static TarvosaObject recentHit(TarvosaThreadContext* ct, const TarvosaObject* slot,
-                               TarvosaObject bytes) {
-  if (slot == NULL || *slot == NULL) return NULL;
-  TarvosaUTF8Text a = heapText(*slot), b = heapText(bytes);
-  return tarvosaUTF8_sameText(ct, &a, &b) ? *slot : NULL;
+// New slot and hash arrays of the given size (a power of two), in the area the table lives in:
+// a table grown while a scope is current outlives it.
+static int32_t newTableArrays(TarvosaThreadContext* ct, TarvosaObject table, int32_t size,
+                              TarvosaObject* slots, TarvosaObject* hashes) {
+  TarvosaObject area = ct->allocationArea;
+  TarvosaObject own = tarvosaGC_areaOf(ct->heap, table);
+  ct->allocationArea = own == ct->heap->areas[0] ? NULL : own;
+  tarvosaGC_pushRoot(ct, table);
+  *slots = tarvosaAlloc_allocRefArray(ct, size);
+  tarvosaGC_pushRoot(ct, *slots);
+  *hashes = *slots == NULL ? NULL : tarvosaClasses_newIntArray(ct, size);
+  tarvosaGC_popRoot(ct);
+  tarvosaGC_popRoot(ct);
+  tarvosaAlloc_restoreArea(ct, area);
+  if (*hashes != NULL) return 0;
+  return tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "classes/strings array");
 }
 
-TarvosaObject tarvosaUTF8_findInterned(TarvosaThreadContext* ct, TarvosaObject bytes) {
+TarvosaObject tarvosaUTF8_newInternTable(TarvosaThreadContext* ct) {
+  TarvosaObject table = tarvosaAlloc_allocObject(ct, TABLE_REF_MASK, TABLE_WORDS);
+  TarvosaObject slots = NULL, hashes = NULL;
+  if (table == NULL || newTableArrays(ct, table, FIRST_TABLE_SLOTS, &slots, &hashes) != 0)
+    return NULL;
+  tarvosaGC_setRefField(ct, table, TABLE_SLOTS, slots);
+  tarvosaGC_setRefField(ct, table, TABLE_HASHES, hashes);
+  return table;
+}
+
+// The slot holding the text, or the empty slot where it would go; *found its array or NULL.
+static int32_t probeTable(TarvosaThreadContext* ct, TarvosaObject table,
+                          const TarvosaUTF8Text* text, uint32_t hash, TarvosaObject* found) {
+  TarvosaObject slots = tarvosaClass_objectAt(table, TABLE_SLOTS);
+  TarvosaObject hashes = tarvosaClass_objectAt(table, TABLE_HASHES);
+  uint32_t mask = static_cast<uint32_t>(tarvosaArray_length(slots)) - 1;
+  for (uint32_t i = hash & mask;; i = (i + 1) & mask) {
+    TarvosaObject candidate = tarvosaArray_getRef(slots, static_cast<int32_t>(i));
+    *found = candidate;
+    if (candidate == NULL) return static_cast<int32_t>(i);
+    if (tarvosaArray_getWord(hashes, static_cast<int32_t>(i)) != hash) continue;
+    TarvosaUTF8Text t = heapText(candidate);
+    if (tarvosaUTF8_sameText(ct, &t, text)) return static_cast<int32_t>(i);
+  }
+}
+
+// Twice the slots, every array put again by its hash; on failure the table stays as it was.
+static void growTable(TarvosaThreadContext* ct, TarvosaObject table) {
+  TarvosaObject slots = NULL, hashes = NULL;
+  TarvosaObject old = tarvosaClass_objectAt(table, TABLE_SLOTS);
+  if (newTableArrays(ct, table, 2 * tarvosaArray_length(old), &slots, &hashes) != 0) {
+    tarvosaError_clear(ct);
+    return;
+  }
+  tarvosaGC_pushRoot(ct, slots);
+  tarvosaGC_pushRoot(ct, hashes);
+  uint32_t mask = static_cast<uint32_t>(tarvosaArray_length(slots)) - 1;
+  for (int32_t i = 0; i < tarvosaArray_length(old); i++) {
+    tarvosaScheduler_poll(ct);
+    old = tarvosaClass_objectAt(table, TABLE_SLOTS);
+    TarvosaObject bytes = tarvosaArray_getRef(old, i);
+    if (bytes == NULL) continue;
+    TarvosaWord hash = tarvosaArray_getWord(tarvosaClass_objectAt(table, TABLE_HASHES), i);
+    uint32_t at = hash & mask;
+    while (tarvosaArray_getRef(slots, static_cast<int32_t>(at)) != NULL) at = (at + 1) & mask;
+    tarvosaArray_setRef(ct, slots, static_cast<int32_t>(at), bytes);
+    tarvosaArray_setWord(hashes, static_cast<int32_t>(at), hash);
+  }
+  tarvosaGC_setRefField(ct, table, TABLE_SLOTS, slots);
+  tarvosaGC_setRefField(ct, table, TABLE_HASHES, hashes);
+  tarvosaGC_popRoot(ct);
+  tarvosaGC_popRoot(ct);
+}
+
+// Puts bytes into the empty slot at unless no slot would stay empty (memory short).
+static void addAt(TarvosaThreadContext* ct, TarvosaObject table, int32_t at, uint32_t hash,
+                  TarvosaObject bytes) {
+  TarvosaObject slots = tarvosaClass_objectAt(table, TABLE_SLOTS);
+  int32_t count = static_cast<int32_t>(tarvosaClass_wordAt(table, TABLE_COUNT)) + 1;
+  if (count >= tarvosaArray_length(slots)) return;
+  tarvosaArray_setRef(ct, slots, at, bytes);
+  tarvosaArray_setWord(tarvosaClass_objectAt(table, TABLE_HASHES), at, hash);
+  tarvosaGC_setField(table, TABLE_COUNT, static_cast<TarvosaWord>(count));
+  if (2 * count > tarvosaArray_length(slots)) growTable(ct, table);
+}
+
+// The interned array of the text. When there is none and add is set, bytes (or, when bytes is
+// NULL, a new array of the text) becomes the interned one and is the answer, also when the
+// table is full; NULL when there is none and add is clear, or the new array cannot be made.
+static TarvosaObject findOrAdd(TarvosaThreadContext* ct, const TarvosaUTF8Text* text,
+                               TarvosaObject bytes, int32_t add) {
   TarvosaObject table = ct->vm->utf8Table;
-  if (table == NULL) return NULL;
-  TarvosaObject* slot = recentSlot(ct, bytes);
-  TarvosaObject found = recentHit(ct, slot, bytes);
-  if (found != NULL) return found;
+  uint32_t hash = hashText(text);
+  tarvosaGC_pushRoot(ct, bytes);
   tarvosaMonitor_enterChecked(ct, table);
-  found = tarvosaSortedSet_find(ct, bytes, table);
+  TarvosaObject found = NULL;
+  int32_t at = probeTable(ct, table, text, hash, &found);
+  if (found == NULL && add) {
+    if (bytes == NULL) {
+      bytes = tarvosaClasses_newByteArray(ct, NULL, text->length);
+      if (bytes != NULL)
+        tarvosaGC_copyToJavaArrayBytesRaw(ct, text->bytes, 0, bytes, 0, text->length);
+    }
+    if (bytes != NULL) addAt(ct, table, at, hash, bytes);
+    found = bytes;
+  }
   tarvosaMonitor_exitChecked(ct, table);
-  if (found != NULL && slot != NULL) *slot = found;
+  tarvosaGC_popRoot(ct);
   return found;
 }
 
+TarvosaObject tarvosaUTF8_findInterned(TarvosaThreadContext* ct, TarvosaObject bytes) {
+  if (ct->vm->utf8Table == NULL) return NULL;
+  TarvosaUTF8Text text = heapText(bytes);
+  return findOrAdd(ct, &text, bytes, 0);
+}
+
 TarvosaObject tarvosaUTF8_intern(TarvosaThreadContext* ct, TarvosaObject bytes) {
-  TarvosaObject table = ct->vm->utf8Table;
-  if (table == NULL) return bytes;
-  TarvosaObject* slot = recentSlot(ct, bytes);
-  TarvosaObject found = recentHit(ct, slot, bytes);
-  if (found != NULL) return found;
-  tarvosaSortedSet_findOrAddLocked(ct, &bytes, table);
-  if (slot != NULL) *slot = bytes;
-  return bytes;
+  if (ct->vm->utf8Table == NULL) return bytes;
+  TarvosaUTF8Text text = heapText(bytes);
+  return findOrAdd(ct, &text, bytes, 1);
+}
+
+TarvosaObject tarvosaUTF8_internBytes(TarvosaThreadContext* ct, const uint8_t* bytes,
+                                      int32_t length, int32_t add) {
+  TarvosaUTF8Text text = {bytes, NULL, length};
+  if (ct->vm->utf8Table != NULL) return findOrAdd(ct, &text, NULL, add);
+  if (!add) return NULL;
+  TarvosaObject array = tarvosaClasses_newByteArray(ct, NULL, length);
+  if (array != NULL) tarvosaGC_copyToJavaArrayBytesRaw(ct, bytes, 0, array, 0, length);
+  return array;
 }

@@ -243,6 +243,43 @@ TEST_F(ClassesTest, SortsLineNumbersThatAClassFileListsOutOfOrder) {
   EXPECT_EQ(tarvosaClass_lineNumberForPC(ct, m, -1), -1);
 }
 
+// Utf8 entries of the boot and system loaders' class files share one array per text, short
+// texts found without a copy of their own and long ones through a copy; another loader's class
+// reuses the shared arrays but adds none of its own.
+TEST_F(ClassesTest, ClassFilesShareTheInternedArraysOfTheirTexts) {
+  const std::string shortText = "gen/shared/Text", longText(600, 'L'), ownText = "gen/own/Text";
+  auto entries = [&](const std::string& name, const std::vector<std::string>& texts,
+                     TarvosaObject loader) {
+    ClassWriter w(name);
+    std::vector<uint16_t> at;
+    for (const std::string& t : texts) at.push_back(w.utf8(t));
+    TarvosaObject cls = NULL;
+    EXPECT_EQ(v.define(w.bytes(), &cls, loader), 0) << v.message();
+    std::vector<TarvosaObject> arrays;
+    for (uint16_t i : at) {
+      arrays.push_back(cls == NULL ? NULL : tarvosaCPool_resolvedRef(tarvosaClass_cpool(cls), i));
+    }
+    return arrays;
+  };
+  std::vector<TarvosaObject> a = entries("gen/ShareA", {shortText, longText}, NULL);
+  std::vector<TarvosaObject> b = entries("gen/ShareB", {shortText, longText}, NULL);
+  ASSERT_EQ(a.size(), 2u);
+  for (size_t i = 0; i < a.size(); i++) {
+    ASSERT_NE(a[i], nullptr);
+    EXPECT_EQ(a[i], b[i]) << "entry " << i;
+    EXPECT_EQ(tarvosaUTF8_findInterned(ct, a[i]), a[i]);
+  }
+  EXPECT_EQ(v.text(TarvosaUTF8{a[0], -1}), shortText);
+  EXPECT_EQ(v.text(TarvosaUTF8{a[1], -1}), longText);
+  std::vector<TarvosaObject> c =
+      entries("gen/ShareC", {shortText, longText, ownText}, v.newLoader());
+  EXPECT_EQ(c[0], a[0]);
+  EXPECT_EQ(c[1], a[1]);
+  ASSERT_NE(c[2], nullptr);
+  EXPECT_EQ(v.text(TarvosaUTF8{c[2], -1}), ownText);
+  EXPECT_EQ(tarvosaUTF8_findInterned(ct, c[2]), nullptr) << "not shared by another loader";
+}
+
 TEST_F(ClassesTest, RefusesDefectsOfOneClassFileWithAFormatError) {
   struct Case {
     const char* name;
@@ -257,6 +294,14 @@ TEST_F(ClassesTest, RefusesDefectsOfOneClassFileWithAFormatError) {
       {"gen/ZeroByte",
        [](ClassWriter& w) {
          w.raw({1, 0, 1, 0x00});
+       },
+       "illegal UTF8 string in CPool"},
+      {"gen/LongBadUtf8",
+       [](ClassWriter& w) {
+         std::vector<uint8_t> entry = {1, 0x02, 0x58};
+         entry.resize(3 + 0x258, 'x');
+         entry.back() = 0xC3;
+         w.raw(entry);
        },
        "illegal UTF8 string in CPool"},
       {"gen/Handle",

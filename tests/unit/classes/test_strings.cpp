@@ -192,11 +192,18 @@ TEST_F(ClassesTest, InternsUtf8Arrays) {
   EXPECT_EQ(tarvosaUTF8_intern(ct, a), a);
   EXPECT_EQ(tarvosaUTF8_intern(ct, b), a);
   EXPECT_EQ(tarvosaUTF8_findInterned(ct, b), a);
+  const uint8_t* text = reinterpret_cast<const uint8_t*>("interned text");
+  EXPECT_EQ(tarvosaUTF8_internBytes(ct, text, 13, 0), a);
+  EXPECT_EQ(tarvosaUTF8_internBytes(ct, text, 12, 0), nullptr) << "a prefix is another text";
+  TarvosaObject prefix = v.keep(tarvosaUTF8_internBytes(ct, text, 12, 1));
+  ASSERT_NE(prefix, nullptr);
+  EXPECT_EQ(v.text(TarvosaUTF8{prefix, -1}), "interned tex");
+  EXPECT_EQ(tarvosaUTF8_intern(ct, v.utf8("interned tex").array), prefix);
 }
 
-// A cache of recent texts stands in front of the set: texts that share a cache slot, a prefix
-// or a length, and texts too long for the cache, each keep their own interned array.
-TEST_F(ClassesTest, InternedUtf8ArraysStayDistinctThroughTheCache) {
+// Texts that share a prefix, a length or a hash slot, long texts, and enough texts to grow the
+// table several times each keep their own interned array.
+TEST_F(ClassesTest, InternedUtf8ArraysStayDistinctAsTheTableGrows) {
   const int kTexts = kStress ? 1200 : 3000;
   std::vector<std::string> texts;
   for (int i = 0; i < kTexts; i++) texts.push_back("t" + std::to_string(i));
@@ -204,7 +211,7 @@ TEST_F(ClassesTest, InternedUtf8ArraysStayDistinctThroughTheCache) {
     texts.push_back(std::string(n, 'x'));
     texts.push_back(std::string(n - 1, 'x') + "y");
   }
-  std::vector<TarvosaObject> first;  // interned arrays stay alive in the set
+  std::vector<TarvosaObject> first;  // interned arrays stay alive in the table
   for (const std::string& text : texts) {
     first.push_back(tarvosaUTF8_intern(ct, tarvosaUTF8_fromString(ct, NULL, text.c_str())));
     ASSERT_EQ(tarvosaUTF8_compareCString(ct, TarvosaUTF8{first.back(), -1}, text.c_str()), 0);

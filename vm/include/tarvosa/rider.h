@@ -43,6 +43,10 @@ int32_t tarvosaClassReader_checkLength(TarvosaThreadContext* ct, TarvosaObject r
 // for the overrun flag) when they are not there or memory is short.
 TarvosaObject tarvosaClassReader_readBytes(TarvosaThreadContext* ct, TarvosaObject rider,
                                            int32_t count);
+// The same into native memory: 0 (rider unchanged but for the overrun flag) when the bytes are
+// not there.
+int32_t tarvosaClassReader_readInto(TarvosaThreadContext* ct, TarvosaObject rider, uint8_t* out,
+                                    int32_t count);
 
 inline int32_t tarvosaClassReader_isImage(TarvosaObject rider) {
   return tarvosaGC_getField(rider, TARVOSA_RIDER_ARRAY) == 0;

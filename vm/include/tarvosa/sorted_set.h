@@ -1,5 +1,5 @@
-// Sorted sets: the VM's ordered collections of heap objects (interned strings and UTF-8 arrays,
-// class tables) and of 32-bit integers (the verifier), kept as sorted runs of power-of-two sizes.
+// Sorted sets: the VM's ordered collections of heap objects (interned strings, class tables)
+// and of 32-bit integers (the verifier), kept as sorted runs of power-of-two sizes.
 #pragma once
 
 #include "tarvosa/object.h"

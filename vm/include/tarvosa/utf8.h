@@ -71,9 +71,15 @@ uint32_t tarvosaUTF8_decodeAt(const uint8_t* p, int32_t available, int32_t* leng
 int32_t tarvosaUTF8_isValid(const uint8_t* bytes, int32_t length);
 int32_t tarvosaUTF8_isValidArray(TarvosaObject bytes);
 
-// The set of interned UTF-8 byte arrays: lookup, and find-or-add (NULL when it cannot grow).
+// The table of interned UTF-8 byte arrays (TarvosaVMData.utf8Table): a new empty one, lookup,
+// and find-or-add (the array itself stays unshared when the table cannot grow).
+TarvosaObject tarvosaUTF8_newInternTable(TarvosaThreadContext* ct);
 TarvosaObject tarvosaUTF8_findInterned(TarvosaThreadContext* ct, TarvosaObject bytes);
 TarvosaObject tarvosaUTF8_intern(TarvosaThreadContext* ct, TarvosaObject bytes);
+// The same for text in native memory: the interned array equal to it, else (add set) a new
+// array of it, interned; NULL when there is none (add clear) or memory is short.
+TarvosaObject tarvosaUTF8_internBytes(TarvosaThreadContext* ct, const uint8_t* bytes,
+                                      int32_t length, int32_t add);
 
 // Incremental decoder of modified UTF-8: 1-, 2- and 3-byte forms; a byte that begins no valid
 // sequence is taken as the character of its value. Feed bytes one by one, then finish.

@@ -9,8 +9,6 @@
 
 // Slots are words of the record numbered from its start; word 0 is the invocation interface.
 constexpr int TARVOSA_VM_SLOT_COUNT = 1120;
-// Entries of the cache of recently interned UTF-8 arrays (a power of two).
-constexpr int TARVOSA_UTF8_RECENT = 1024;
 
 // Well-known class slots used by the runtime core.
 constexpr int TARVOSA_SLOT_OBJECT = 2;
@@ -285,8 +283,7 @@ struct TarvosaVMData {
   TarvosaObject bootLoadedClasses;  // TarvosaSortedSet of the boot loader's classes
   TarvosaObject internTable;        // TarvosaSortedSet of interned strings, its monitor
   int32_t vmInterning;              // 1 while the VM interns by itself
-  TarvosaObject utf8Table;          // TarvosaSortedSet of interned UTF-8 byte[]
-  TarvosaObject utf8Recent[TARVOSA_UTF8_RECENT];  // interned byte[] by a hash of short texts
+  TarvosaObject utf8Table;          // hash table of interned UTF-8 byte[], its monitor
   TarvosaObject emptyByteArray;
   TarvosaObject emptyShortArray;  // the shared empty exception table
   TarvosaObject systemClassLoader;
