@@ -17,6 +17,7 @@ struct MemberQuery {
   TarvosaObject accessor;  // the class whose access counts, NULL: any
   int32_t sawInaccessible;
   TarvosaUTF8Text nameText, descriptorText;  // of name and descriptor, read once per search
+  int32_t outOfStack;                        // the search gave up: the native stack ran out
 };
 
 static int32_t matches(TarvosaThreadContext* ct, const MemberQuery* q, TarvosaObject member) {
@@ -91,7 +92,10 @@ static TarvosaObject searchObjectOf(TarvosaThreadContext* ct, MemberQuery* q, Ta
 static TarvosaObject searchClass(TarvosaThreadContext* ct, MemberQuery* q, TarvosaObject cls,
                                  int32_t depth) {
   for (; cls != NULL; cls = tarvosaClass_getSuperclassOrNull(ct, cls)) {
-    if (tarvosaThread_nativeStackExhausted(ct)) return NULL;
+    if (tarvosaThread_nativeStackExhausted(ct)) {
+      q->outOfStack = 1;
+      return NULL;
+    }
     TarvosaObject found = searchList(ct, q, cls, depth);
     if (found == NULL && depth == 0 && q->kind == TARVOSA_MEMBER_KIND_INTERFACE_METHOD)
       found = searchObjectOf(ct, q, cls);
@@ -116,8 +120,14 @@ static TarvosaObject searchTable(TarvosaThreadContext* ct, const MemberQuery* q,
 
 static TarvosaObject findMember(TarvosaThreadContext* ct, MemberQuery* q, TarvosaObject cls) {
   TarvosaObject found = searchClass(ct, q, cls, 0);
-  if (found == NULL && q->kind != TARVOSA_MEMBER_KIND_FIELD) found = searchTable(ct, q, cls);
+  if (found == NULL && q->kind != TARVOSA_MEMBER_KIND_FIELD && !q->outOfStack)
+    found = searchTable(ct, q, cls);
   return found;
+}
+
+// A search the native stack cut short finds nothing, but the member may well be there.
+static int32_t notSearched(TarvosaThreadContext* ct) {
+  return tarvosaError_set(ct, TARVOSA_ERROR_JAVA_STACK_OVERFLOW, "native stack overflow");
 }
 
 // ---- Resolution of references -------------------------------------------------------------------
@@ -263,14 +273,16 @@ static int32_t resolveRaw(TarvosaThreadContext* ct, int32_t kind, TarvosaObject 
                            : tarvosaClass_setError(ct, TARVOSA_ERROR_CLASS_FORMAT,
                                                    "bad member position in '%C'", cls);
   }
-  MemberQuery q = {kind, {NULL, -1}, {NULL, -1}, NULL, NULL, tarvosaObject_class(pool), 0, {}, {}};
+  MemberQuery q = {kind, {NULL, -1}, {NULL, -1}, NULL, NULL, tarvosaObject_class(pool),
+                   0,    {},         {},         0};
   tarvosaCPool_getNameAndType(ct, pool, static_cast<int32_t>(raw & 0xFFFF), &q.name, &q.descriptor);
   q.nameText = tarvosaUTF8_text(ct, q.name);
   q.descriptorText = tarvosaUTF8_text(ct, q.descriptor);
   tarvosaGC_pushRoot(ct, cls);
   *member = findMember(ct, &q, cls);
   tarvosaGC_popRoot(ct);
-  return *member != NULL ? 0 : notFound(ct, &q, cls, tarvosaObject_class(pool));
+  if (*member != NULL) return 0;
+  return q.outOfStack ? notSearched(ct) : notFound(ct, &q, cls, tarvosaObject_class(pool));
 }
 
 int32_t tarvosaCPool_resolveMemberRef(TarvosaThreadContext* ct, int32_t kind, TarvosaObject pool,
@@ -318,9 +330,10 @@ int32_t tarvosaCPool_resolveMemberRefChecked(TarvosaThreadContext* ct, int32_t k
 
 int32_t tarvosaClass_lookupMember(TarvosaThreadContext* ct, int32_t kind, TarvosaObject cls,
                                   const char* name, const char* signature, TarvosaObject* member) {
-  MemberQuery q = {kind, {NULL, -1}, {NULL, -1}, name, signature, NULL, 0, {}, {}};
+  MemberQuery q = {kind, {NULL, -1}, {NULL, -1}, name, signature, NULL, 0, {}, {}, 0};
   *member = findMember(ct, &q, cls);
   if (*member != NULL) return 0;
+  if (q.outOfStack) return notSearched(ct);
   int32_t code = kind == TARVOSA_MEMBER_KIND_FIELD ? TARVOSA_ERROR_NO_SUCH_FIELD
                                                    : TARVOSA_ERROR_NO_SUCH_METHOD;
   return tarvosaClass_setError(ct, code, "%C.%s %s", cls, name, signature);

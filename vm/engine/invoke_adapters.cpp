@@ -108,11 +108,20 @@ void invoke(TarvosaThreadContext* ct, TarvosaObject method, std::index_sequence<
       tarvosaWord_toFunction<Native>(tarvosaClass_wordAt(method, TARVOSA_METHOD_CODE_ENTRY));
   int32_t base = ct->stackTop - L::kTotal;
   ct->stackTop = base;
-  if constexpr (Result == 'V') {
-    native(ct, Kind<Args>::read(ct, base + L::offset(Is))...);
-  } else {
-    Kind<Result>::push(ct, native(ct, Kind<Args>::read(ct, base + L::offset(Is))...));
-  }
+  // The arguments are read before the native's frame takes their slots; stack traces and
+  // tools see the native in that frame, and unwinding pops it as it passes.
+  auto call = [ct, method, native](typename Kind<Args>::Type... args) {
+    tarvosaInterpreter_pushNativeFrame(ct, TARVOSA_NATIVE_FRAME_VM, method);
+    if constexpr (Result == 'V') {
+      native(ct, args...);
+      tarvosaInterpreter_popNativeFrame(ct);
+    } else {
+      typename Kind<Result>::Type result = native(ct, args...);
+      tarvosaInterpreter_popNativeFrame(ct);
+      Kind<Result>::push(ct, result);
+    }
+  };
+  call(Kind<Args>::read(ct, base + L::offset(Is))...);
 }
 
 template <ShapeText Shape, size_t... Is>

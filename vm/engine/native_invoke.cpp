@@ -10,8 +10,11 @@
 #include "tarvosa/jvmti_hooks.h"
 #include "tarvosa/vm.h"
 
+// The error's stack trace starts at the native, in a frame of its own while there is room.
 TarvosaObject tarvosaNative_raiseCallError(TarvosaThreadContext* ct, TarvosaObject method,
                                            int32_t code) {
+  int32_t framed = tarvosaInterpreter_hasStackRoom(ct, TARVOSA_NATIVE_FRAME_SLOTS);
+  if (framed) tarvosaInterpreter_pushNativeFrame(ct, TARVOSA_NATIVE_FRAME_VM, method);
   if (code != TARVOSA_ERROR_UNSATISFIED_LINK) {
     TarvosaObject cause = tarvosaGC_pushRoot(ct, tarvosaError_toException(ct));
     tarvosaClass_setError(ct, TARVOSA_ERROR_UNSATISFIED_LINK,
@@ -19,7 +22,9 @@ TarvosaObject tarvosaNative_raiseCallError(TarvosaThreadContext* ct, TarvosaObje
     tarvosaException_setPending(ct, cause);
     tarvosaGC_popRoot(ct);
   }
-  return tarvosaException_setPending(ct, tarvosaError_toException(ct));
+  TarvosaObject error = tarvosaException_setPending(ct, tarvosaError_toException(ct));
+  if (framed) tarvosaInterpreter_popNativeFrame(ct);
+  return error;
 }
 
 // The slots of the native's result, pushed by its adapter: none for void or after an exception.

@@ -33,9 +33,17 @@ static TarvosaObject lookupField(TarvosaThreadContext* ct, TarvosaObject cls, co
     tarvosaInterpreter_initializeClass(ct, cls, TARVOSA_INIT_NO_THROW);
   if (tarvosaException_isPending(ct)) return NULL;
   TarvosaObject field = NULL;
-  if (tarvosaClass_lookupMember(ct, TARVOSA_MEMBER_KIND_FIELD, cls, name, signature, &field) != 0) {
+  int32_t code =
+      tarvosaClass_lookupMember(ct, TARVOSA_MEMBER_KIND_FIELD, cls, name, signature, &field);
+  if (code != 0) {
     tarvosaError_clear(ct);
     field = NULL;
+  }
+  // A search the native stack cut short says nothing of the field.
+  if (code == TARVOSA_ERROR_JAVA_STACK_OVERFLOW) {
+    tarvosaJNI_throwIfNonePending(
+        ct, tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_STACK_OVERFLOW_ERROR), NULL);
+    return NULL;
   }
   if (field == NULL || ((tarvosaClass_memberFlags(field) & ACC_STATIC) != 0) != isStatic) {
     throwNoSuchField(ct, cls, name, signature);

@@ -24,12 +24,15 @@ static int32_t isStatic(TarvosaObject method) {
   return (tarvosaClass_memberFlags(method) & ACC_STATIC) != 0;
 }
 
-// The first match in cls and up its superclass chain.
+// The first match in cls and up its superclass chain; *cut = 1 when the native stack cut the
+// search short.
 static TarvosaObject findInClasses(TarvosaThreadContext* ct, TarvosaObject cls, const char* name,
-                                   const char* signature) {
+                                   const char* signature, int32_t* cut) {
   TarvosaObject method = NULL;
-  if (tarvosaClass_lookupMember(ct, TARVOSA_MEMBER_KIND_METHOD, cls, name, signature, &method) != 0)
-    tarvosaError_clear(ct);
+  int32_t code =
+      tarvosaClass_lookupMember(ct, TARVOSA_MEMBER_KIND_METHOD, cls, name, signature, &method);
+  if (code == TARVOSA_ERROR_JAVA_STACK_OVERFLOW) *cut = 1;
+  if (code != 0) tarvosaError_clear(ct);
   return method;
 }
 
@@ -37,11 +40,11 @@ static TarvosaObject findInClasses(TarvosaThreadContext* ct, TarvosaObject cls, 
 // nor private): the first with a body, else the first abstract one (in *declared).
 static TarvosaObject findInInterface(TarvosaThreadContext* ct, TarvosaObject iface,
                                      const char* name, const char* signature,
-                                     TarvosaObject* declared);
+                                     TarvosaObject* declared, int32_t* cut);
 
 static TarvosaObject findInSuperInterfaces(TarvosaThreadContext* ct, TarvosaObject cls,
                                            const char* name, const char* signature,
-                                           TarvosaObject* declared) {
+                                           TarvosaObject* declared, int32_t* cut) {
   int32_t count = tarvosaClass_numInterfaces(ct, cls);
   for (int32_t i = 0; i < count; i++) {
     TarvosaObject iface = NULL;
@@ -49,7 +52,7 @@ static TarvosaObject findInSuperInterfaces(TarvosaThreadContext* ct, TarvosaObje
       tarvosaError_clear(ct);
       continue;
     }
-    TarvosaObject found = findInInterface(ct, iface, name, signature, declared);
+    TarvosaObject found = findInInterface(ct, iface, name, signature, declared, cut);
     if (found != NULL) return found;
   }
   return NULL;
@@ -57,35 +60,40 @@ static TarvosaObject findInSuperInterfaces(TarvosaThreadContext* ct, TarvosaObje
 
 static TarvosaObject findInInterface(TarvosaThreadContext* ct, TarvosaObject iface,
                                      const char* name, const char* signature,
-                                     TarvosaObject* declared) {
-  if (tarvosaThread_nativeStackExhausted(ct)) return NULL;
+                                     TarvosaObject* declared, int32_t* cut) {
+  if (tarvosaThread_nativeStackExhausted(ct)) {
+    *cut = 1;
+    return NULL;
+  }
   TarvosaObject m =
       tarvosaClass_findMemberInList(ct, tarvosaClass_firstMethod(iface), name, signature);
   if (m != NULL && !(tarvosaClass_memberFlags(m) & (ACC_STATIC | ACC_PRIVATE))) {
     if (!(tarvosaClass_memberFlags(m) & ACC_ABSTRACT)) return m;
     if (*declared == NULL) *declared = m;
   }
-  return findInSuperInterfaces(ct, iface, name, signature, declared);
+  return findInSuperInterfaces(ct, iface, name, signature, declared, cut);
 }
 
 // The lookup of instance and static methods: the class, its superclasses, and for instance
 // methods then the superinterfaces (so default methods are found). Constructors and class
 // initialisers are searched in the class itself only: whether a class has its own initialiser
-// is what the serialisation's default UID asks. A match of the wrong kind is no match.
+// is what the serialisation's default UID asks. A match of the wrong kind is no match. A search
+// the native stack cut short finds nothing (*cut = 1).
 static TarvosaObject findMethod(TarvosaThreadContext* ct, TarvosaObject cls, const char* name,
-                                const char* signature, int32_t wantStatic) {
+                                const char* signature, int32_t wantStatic, int32_t* cut) {
   bool ownOnly = strcmp(name, "<init>") == 0 || strcmp(name, "<clinit>") == 0;
   TarvosaObject method =
       ownOnly ? tarvosaClass_findMemberInList(ct, tarvosaClass_firstMethod(cls), name, signature)
-              : findInClasses(ct, cls, name, signature);
-  if (method == NULL && !wantStatic) {
+              : findInClasses(ct, cls, name, signature, cut);
+  if (method == NULL && !wantStatic && !*cut) {
     TarvosaObject declared = NULL;
-    for (TarvosaObject c = cls; c != NULL && method == NULL;
+    for (TarvosaObject c = cls; c != NULL && method == NULL && !*cut;
          c = tarvosaClass_getSuperclassOrNull(ct, c)) {
-      method = findInSuperInterfaces(ct, c, name, signature, &declared);
+      method = findInSuperInterfaces(ct, c, name, signature, &declared, cut);
     }
     if (method == NULL) method = declared;
   }
+  if (*cut) return NULL;
   return method != NULL && isStatic(method) == wantStatic ? method : NULL;
 }
 
@@ -99,8 +107,10 @@ static void noSuchMethod(TarvosaThreadContext* ct, TarvosaObject cls, const char
 static TarvosaObject findKind(TarvosaThreadContext* ct, TarvosaObject cls, const char* name,
                               const char* signature, int32_t wantStatic) {
   if (!initialize(ct, cls)) return NULL;
-  TarvosaObject method = findMethod(ct, cls, name, signature, wantStatic);
-  if (method == NULL) noSuchMethod(ct, cls, name, signature);
+  int32_t cut = 0;
+  TarvosaObject method = findMethod(ct, cls, name, signature, wantStatic, &cut);
+  if (cut) tarvosaJNI_throwSlot(ct, TARVOSA_SLOT_STACK_OVERFLOW_ERROR, NULL);
+  else if (method == NULL) noSuchMethod(ct, cls, name, signature);
   return method;
 }
 

@@ -479,8 +479,7 @@ static TarvosaObject skipFramesOf(TarvosaThreadContext* t, int32_t* f, TarvosaOb
 }
 
 // The method a thread runs in, below Object.wait and Thread.sleep, and whether it waits or sleeps.
-// Object.wait(JI)V is a VM native, which runs without a frame of its own: a thread is in it while
-// it is blocked waiting, its caller's frame on top.
+// A thread blocked waiting has the native frame of Object.wait(JI)V on top.
 static TarvosaObject reportedMethod(TarvosaThreadContext* ct, TarvosaThreadContext* t,
                                     int32_t* state) {
   TarvosaVMData* vm = ct->vm;

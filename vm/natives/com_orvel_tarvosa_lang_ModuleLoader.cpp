@@ -38,19 +38,11 @@ extern "C" void Tar_com_orvel_tarvosa_lang_ModuleLoader_registerLoadedClass(
   tarvosaJNI_bindModuleClass(ct, table, cls);
 }
 
-// Runs inside a native frame of ModuleLoader.load, so that JNI_OnLoad's stack shows the load.
+// Runs inside its own native frame, so that JNI_OnLoad's stack shows the load.
 extern "C" int64_t Tar_com_orvel_tarvosa_lang_ModuleLoader_load(TarvosaThreadContext* ct,
                                                                 TarvosaObject name) {
   if (name == NULL) tarvosaException_throwNullPointerExceptionText(ct, "module name is null");
-  if (!tarvosaInterpreter_hasStackRoom(ct, TARVOSA_NATIVE_FRAME_SLOTS + 1))
-    tarvosaException_throwStackOverflowError(ct);
-  int32_t savedFrame = ct->frameIndex;
-  tarvosaInterpreter_pushNativeFrame(ct, TARVOSA_NATIVE_FRAME_NO_CATCH,
-                                     tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_MODULE_LOADER_LOAD));
-  int64_t handle = tarvosaJNI_loadLibrary(ct, name, NULL);
-  tarvosaInterpreter_popNativeFrame(ct);
-  ct->frameIndex = savedFrame;
-  return handle;
+  return tarvosaJNI_loadLibrary(ct, name, NULL);
 }
 
 extern "C" void Tar_com_orvel_tarvosa_lang_ModuleLoader_unload(TarvosaThreadContext* ct,

@@ -191,24 +191,17 @@ static TarvosaObject libraryFromClass(TarvosaThreadContext* ct, TarvosaObject li
   return tarvosaInterpreter_popRef(ct);
 }
 
-// Runs inside a native frame of ClassLoader.load, so that JNI_OnLoad's stack shows the load.
+// Runs inside its own native frame, so that JNI_OnLoad's stack shows the load.
 extern "C" void Tar_java_lang_ClassLoader_load(TarvosaThreadContext* ct, TarvosaObject lib,
                                                TarvosaObject name) {
   tarvosaGC_pushRoot(ct, lib);
   tarvosaGC_pushRoot(ct, name);
   TarvosaWord* handle = libraryHandle(ct, lib);
-  if (!tarvosaInterpreter_hasStackRoom(ct, TARVOSA_NATIVE_FRAME_SLOTS + 1))
-    tarvosaException_throwStackOverflowError(ct);
-  int32_t savedFrame = ct->frameIndex;
-  tarvosaInterpreter_pushNativeFrame(ct, TARVOSA_NATIVE_FRAME_NO_CATCH,
-                                     tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_CLASS_LOADER_LOAD));
   TarvosaObject from = libraryFromClass(ct, lib);
   TarvosaObject loader = from == NULL ? NULL : tarvosaClass_loader(from);
   uint64_t library = static_cast<uint64_t>(tarvosaJNI_loadLibrary(ct, name, loader));
   tarvosaMisc_store64(handle, static_cast<TarvosaWord>(library),
                       static_cast<TarvosaWord>(library >> 32));
-  tarvosaInterpreter_popNativeFrame(ct);
-  ct->frameIndex = savedFrame;
   tarvosaGC_popRoot(ct);
   tarvosaGC_popRoot(ct);
 }

@@ -72,7 +72,8 @@ static int32_t noRecordResult(TarvosaVMData* vm, int64_t stackSize, int32_t syst
 }
 
 // Binds self to a pooled record and makes it ready; the pool grows when it is empty.
-// systemThread: self is one of the VM's own threads, of the system thread group.
+// systemThread: self is one of the VM's own threads (reference handler, finalizer, signal
+// dispatcher).
 extern "C" int32_t Tar_java_lang_Thread_start0(TarvosaThreadContext* ct, TarvosaObject self,
                                                int32_t systemThread, int32_t cpu) {
   TarvosaVMData* vm = ct->vm;

@@ -105,3 +105,55 @@ JNIEXPORT jstring JNICALL Java_NativeCalls_manyLocals(JNIEnv* env, jclass self, 
   }
   return last;
 }
+
+/* ---- NativeFrames --------------------------------------------------------------------------- */
+
+static void throwIllegalState(JNIEnv* env, const char* text) {
+  jclass cls = (*env)->FindClass(env, "java/lang/IllegalStateException");
+  if (cls != NULL) (*env)->ThrowNew(env, cls, text);
+}
+
+JNIEXPORT void JNICALL Java_NativeFrames_throwNew(JNIEnv* env, jclass self) {
+  (void)self;
+  throwIllegalState(env, "from a native");
+}
+
+JNIEXPORT void JNICALL Java_NativeFrames_throwNewSynchronized(JNIEnv* env, jclass self) {
+  (void)self;
+  throwIllegalState(env, "from a synchronized native");
+}
+
+/* One JNI lookup of the given kind in NativeFrames; 0 with an exception pending when it fails. */
+static int lookup(JNIEnv* env, jclass self, jint kind) {
+  switch (kind) {
+    case 0:
+      return (*env)->GetStaticMethodID(env, self, "nestBack", "(II)I") != NULL;
+    case 1:
+      return (*env)->GetMethodID(env, self, "instanceMethod", "()V") != NULL;
+    case 2:
+      return (*env)->GetMethodID(env, self, "greet", "()V") != NULL;
+    case 3:
+      return (*env)->GetFieldID(env, self, "instanceField", "I") != NULL;
+    case 4:
+      return (*env)->GetStaticFieldID(env, self, "deepest", "I") != NULL;
+    default:
+      return (*env)->FindClass(env, "NativeFramesGreeter") != NULL;
+  }
+}
+
+/* The lookup made under some more C frames, so that it is the deepest point of each level. */
+static int lookupBelow(JNIEnv* env, jclass self, jint kind, int frames) {
+  volatile char pad[512];
+  pad[0] = (char)frames;
+  if (frames > 0) return lookupBelow(env, self, kind, frames - 1) + pad[0] - frames;
+  return lookup(env, self, kind);
+}
+
+static jmethodID nestBack;
+
+/* A lookup, then NativeFrames.nestBack(kind, depth + 1), which calls this native again. */
+JNIEXPORT jint JNICALL Java_NativeFrames_nest(JNIEnv* env, jclass self, jint kind, jint depth) {
+  if (nestBack == NULL) nestBack = (*env)->GetStaticMethodID(env, self, "nestBack", "(II)I");
+  if (nestBack == NULL || !lookupBelow(env, self, kind, 8)) return -1;
+  return (*env)->CallStaticIntMethod(env, self, nestBack, kind, depth + 1);
+}

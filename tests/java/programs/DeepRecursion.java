@@ -2,10 +2,16 @@
  * Deep recursion: synchronized methods that re-enter one monitor far past any small nest limit,
  * a stack overflow inside them that leaves every level released, and plain recursion as deep as
  * a Java 8 VM goes with its default stack, or deeper on a thread that asks for a larger one;
- * threads started while the heap is full and fragmented (run with -Xms equal to -Xmx).
- * Usage: DeepRecursion monitors | depth | fragmented
+ * threads started while the heap is full and fragmented (run with -Xms equal to -Xmx); threads
+ * of the program that the class library's own threads start (from a finalizer, for a signal
+ * handler) or that join the system group.
+ * Usage: DeepRecursion monitors | depth | fragmented | libraryStarted
  */
 import java.util.Arrays;
+import java.util.concurrent.ArrayBlockingQueue;
+import java.util.concurrent.BlockingQueue;
+import java.util.concurrent.TimeUnit;
+import sun.misc.Signal;
 
 public class DeepRecursion {
     static final Object lock = new Object();
@@ -114,6 +120,53 @@ public class DeepRecursion {
         System.out.println("1 MB thread on the freed heap 20000 deep: " + started(1 << 20, 20000));
     }
 
+    static final BlockingQueue<String> outcomes = new ArrayBlockingQueue<>(4);
+
+    // Runs the recursion on the calling thread and passes its outcome on.
+    static void recurse(int depth) {
+        String outcome;
+        try {
+            outcome = String.valueOf(plain(depth));
+        } catch (StackOverflowError e) {
+            outcome = e.getClass().getName();
+        }
+        outcomes.add(outcome);
+    }
+
+    // Its finalizer starts a thread of its own, which the finalizer thread's group gives its group.
+    static class StartsInFinalizer {
+        @Override
+        protected void finalize() {
+            new Thread(() -> recurse(10000), "started by a finalizer").start();
+        }
+    }
+
+    static String outcome() throws InterruptedException {
+        String outcome = outcomes.poll(10, TimeUnit.SECONDS);
+        return outcome == null ? "nothing within 10 s" : outcome;
+    }
+
+    static void libraryStarted() throws InterruptedException {
+        new StartsInFinalizer();
+        String fromFinalizer = null;
+        for (int i = 0; i < 200 && fromFinalizer == null; i++) {
+            System.gc();
+            System.runFinalization();
+            fromFinalizer = outcomes.poll(50, TimeUnit.MILLISECONDS);
+        }
+        System.out.println("thread a finalizer started, 10000 deep: " + fromFinalizer);
+        Signal usr2 = new Signal("USR2");
+        Signal.handle(usr2, sig -> recurse(10000));
+        Signal.raise(usr2);
+        System.out.println("signal handler, 10000 deep: " + outcome());
+        ThreadGroup top = Thread.currentThread().getThreadGroup();
+        while (top.getParent() != null) {
+            top = top.getParent();
+        }
+        new Thread(top, () -> recurse(10000), "in the top group").start();
+        System.out.println("program's thread in the top group, 10000 deep: " + outcome());
+    }
+
     public static void main(String[] args) throws Exception {
         switch (args[0]) {
         case "monitors":
@@ -124,6 +177,9 @@ public class DeepRecursion {
             break;
         case "fragmented":
             fragmented();
+            break;
+        case "libraryStarted":
+            libraryStarted();
             break;
         default:
             throw new IllegalArgumentException(args[0]);

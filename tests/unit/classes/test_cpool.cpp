@@ -178,6 +178,27 @@ TEST_F(ClassesTest, MemberResolutionReportsWhatItCannotFindOrReach) {
   }
 }
 
+// A search that the native stack stops finds nothing, but says so: the member may be there.
+TEST_F(ClassesTest, AMemberSearchCutShortByTheNativeStackIsAStackOverflow) {
+  TarvosaObject priv = v.linked("cls/Priv");
+  TarvosaObject member = NULL;
+  uintptr_t limit = ct->nativeStackLimit;
+  volatile char here = 0;
+  ct->nativeStackLimit = reinterpret_cast<uintptr_t>(&here) + 65536;
+  int32_t method =
+      tarvosaClass_lookupMember(ct, TARVOSA_MEMBER_KIND_METHOD, priv, "prot", "()V", &member);
+  int32_t field =
+      tarvosaClass_lookupMember(ct, TARVOSA_MEMBER_KIND_FIELD, priv, "absent", "I", &member);
+  ct->nativeStackLimit = limit;
+  EXPECT_EQ(method, TARVOSA_ERROR_JAVA_STACK_OVERFLOW);
+  EXPECT_EQ(field, TARVOSA_ERROR_JAVA_STACK_OVERFLOW);
+  EXPECT_EQ(tarvosaClass_lookupMember(ct, TARVOSA_MEMBER_KIND_METHOD, priv, "prot", "()V", &member),
+            0);
+  EXPECT_EQ(tarvosaClass_lookupMember(ct, TARVOSA_MEMBER_KIND_FIELD, priv, "absent", "I", &member),
+            TARVOSA_ERROR_NO_SUCH_FIELD);
+  tarvosaError_clear(ct);
+}
+
 TEST_F(ClassesTest, ResolvesSignaturePolymorphicMethodsToTheirRawForm) {
   ClassWriter h("gen/Handle");
   h.method(0x0111, "invokeExact", "([Ljava/lang/Object;)Ljava/lang/Object;");

@@ -53,11 +53,11 @@ int32_t tarvosaJavaThread_createPooledThread(TarvosaThreadContext* ct, int32_t j
 // A record of the free list, made when the list is empty and maxThreads allows; NULL otherwise.
 TarvosaThreadContext* tarvosaJavaThread_allocFromPool(TarvosaThreadContext* ct);
 // The same for a thread that asks for a Java stack of javaStackBytes (0: the configured size);
-// systemThread non-zero for the VM's own threads (those of the system thread group), which run
-// on a stack of at most TARVOSA_SYSTEM_JAVA_STACK_BYTES. A larger size than the configured one,
-// or a configured one that -Xss or -Xjs gave, is given whole or the answer is NULL; otherwise
-// the thread runs on a shallower stack (64 KB at least) when the heap has no run for the whole
-// stack's reference map.
+// systemThread non-zero for the VM's own threads (reference handler, finalizer, signal
+// dispatcher), which run on a stack of at most TARVOSA_SYSTEM_JAVA_STACK_BYTES. A larger size
+// than the configured one, or a configured one that -Xss or -Xjs gave, is given whole or the
+// answer is NULL; otherwise the thread runs on a shallower stack (64 KB at least) when the heap
+// has no run for the whole stack's reference map.
 TarvosaThreadContext* tarvosaJavaThread_allocFromPoolWithStack(TarvosaThreadContext* ct,
                                                                int64_t javaStackBytes,
                                                                int32_t systemThread);

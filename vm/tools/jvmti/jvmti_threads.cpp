@@ -168,9 +168,12 @@ static jvmtiError JNICALL GetThreadInfo(jvmtiEnv* jenv, jthread thread, jvmtiThr
 
 // ---- Thread state ----------------------------------------------------------------------------
 
-// The top frame of a thread in Object.wait is the waiting method's: Thread.sleep for a sleeper.
+// A thread in Object.wait has the native's frame on top and the waiting method's below it:
+// Thread.sleep for a sleeper.
 static bool isSleeping(const TarvosaThreadContext* target) {
   int32_t top = target->frameIndex;
+  if (top != TARVOSA_NO_FRAME && !tarvosaFrame_isInterpreted(target, top))
+    top = tarvosaFrame_previous(target, top);
   return top != TARVOSA_NO_FRAME &&
          tarvosaFrame_method(target, top) == tarvosaVM_slotObject(target->vm, SLOT_THREAD_SLEEP);
 }

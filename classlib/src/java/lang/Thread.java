@@ -338,7 +338,7 @@ public class Thread implements Runnable {
             exit();
             return;
         }
-        int result = start0(group == systemGroup, START_CPU);
+        int result = start0(isServiceThread(), START_CPU);
         if (result != START_OK) {
             startFailed(result);
         }
@@ -745,4 +745,17 @@ public class Thread implements Runnable {
     private native void resume0();
     private native void interrupt0();
     private native void setNativeName();
+
+    /* The VM's own threads run on a small Java stack; any other thread gets the size it asks
+     * for, even one that a thread of the system group starts (a finalizer's thread, a signal
+     * handler's, the process reaper). */
+    private boolean isServiceThread() {
+        if (group != systemGroup) {
+            return false;
+        }
+        String name = getClass().getName();
+        return name.equals("java.lang.ref.Reference$ReferenceHandler")
+                || name.equals("java.lang.ref.Finalizer$FinalizerThread")
+                || name.equals("com.orvel.tarvosa.lang.SignalDispatcher");
+    }
 }

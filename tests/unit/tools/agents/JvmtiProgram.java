@@ -93,9 +93,20 @@ public class JvmtiProgram {
         }
     }
 
+    // Its exception arises inside a native of the VM.
+    static int copier() {
+        try {
+            System.arraycopy(null, 0, new int[1], 0, 1);
+            return 0;
+        } catch (NullPointerException e) {
+            return 3;
+        }
+    }
+
     static void exceptions() throws InterruptedException {
         caught();
         catcher();
+        copier();
         Thread t = new Thread(JvmtiProgram::thrower, "jvmti-uncaught");
         t.setUncaughtExceptionHandler((thread, e) -> log("uncaught " + e.getClass().getName()));
         t.start();

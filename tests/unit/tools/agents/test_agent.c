@@ -59,11 +59,12 @@ static void threadName(jthread thread, char* buffer, size_t size) {
 }
 
 /* The methods of JvmtiProgram the events name, found when the method events are switched on. */
-enum { SQUARE, GREET, BIG, HALF, NOTHING, CAUGHT, THROWER, CATCHER, KNOWN_METHODS };
-static const char* const methodNames[KNOWN_METHODS] = {"square",  "greet",  "big",     "half",
-                                                       "nothing", "caught", "thrower", "catcher"};
+enum { SQUARE, GREET, BIG, HALF, NOTHING, CAUGHT, THROWER, CATCHER, COPIER, KNOWN_METHODS };
+static const char* const methodNames[KNOWN_METHODS] = {
+    "square", "greet", "big", "half", "nothing", "caught", "thrower", "catcher", "copier"};
 static const char* const methodSignatures[KNOWN_METHODS] = {
-    "(I)I", "(Ljava/lang/String;)Ljava/lang/String;", "()J", "(I)D", "()V", "()I", "()I", "()I"};
+    "(I)I", "(Ljava/lang/String;)Ljava/lang/String;", "()J", "(I)D", "()V", "()I", "()I", "()I",
+    "()I"};
 static jmethodID knownMethods[KNOWN_METHODS];
 
 static int known(jmethodID method) {
@@ -217,13 +218,34 @@ static void JNICALL onMethodExit(jvmtiEnv* env, JNIEnv* jni, jthread thread, jme
 static __thread jmethodID announcedMethod;
 static __thread jlocation announcedLocation;
 
+/* An exception thrown inside a native that copier called: the stack shows the native's frame
+ * on top, where the event says the exception was thrown, and copier below it. */
+static void recordNativeThrow(jvmtiEnv* env, JNIEnv* jni, jthread thread, jmethodID method,
+                              jlocation location, jobject exception, jmethodID catchMethod) {
+  jvmtiFrameInfo frames[2];
+  jint count = 0;
+  if ((*env)->GetStackTrace(env, thread, 0, 2, frames, &count) != JVMTI_ERROR_NONE || count < 2 ||
+      known(frames[1].method) != COPIER)
+    return;
+  char* name = NULL;
+  jboolean isNative = JNI_FALSE;
+  (*env)->GetMethodName(env, method, &name, NULL, NULL);
+  (*env)->IsMethodNative(env, method, &isNative);
+  char className[128];
+  record("Exception %s thrown in %s (native %d, location %d), %s, caught in %s",
+         objectClassName(jni, exception, className, sizeof className), name ? name : "?", isNative,
+         (int)location,
+         frames[0].method == method && frames[0].location == location ? "the top frame"
+                                                                      : "NOT the top frame",
+         methodName(catchMethod));
+  (*env)->Deallocate(env, (unsigned char*)name);
+}
+
 static void JNICALL onException(jvmtiEnv* env, JNIEnv* jni, jthread thread, jmethodID method,
                                 jlocation location, jobject exception, jmethodID catchMethod,
                                 jlocation catchLocation) {
-  (void)env;
-  (void)thread;
-  (void)location;
   int i = known(method);
+  if (i < 0) recordNativeThrow(env, jni, thread, method, location, exception, catchMethod);
   if (i != CAUGHT && i != THROWER) return;
   announcedMethod = catchMethod;
   announcedLocation = catchLocation;
