@@ -116,6 +116,51 @@ TEST(FusedSteps, TheReceiversArrayAtAnIntLocalFusesWithTheElementLoad) {
   EXPECT_EQ(fuse(word), word);
 }
 
+// A loop's test (an int local against a constant or a local), its step (iinc before goto) and a
+// double constant before a double local; a wide operand or another neighbour keeps them apart.
+TEST(FusedSteps, LoopTestsStepsAndConstantLoadsBecomeTheirSteps) {
+  struct Case {
+    Bytes code;
+    uint8_t at0;  // the opcode at pc 0 afterwards
+  } cases[] = {
+      {{OP(ILOAD), 6, OP(ICONST_4), OP(IF_ICMPGE), 0, 9}, OP(ILOAD_IF)},
+      {{OP(ILOAD_0), OP(ICONST_M1), OP(IF_ICMPEQ), 0, 9}, OP(ILOAD_0_IF)},
+      {{OP(ILOAD_1), OP(ILOAD), 200, OP(IF_ICMPNE), 0, 9}, OP(ILOAD_1_IF)},
+      {{OP(ILOAD_2), OP(ILOAD_3), OP(IF_ICMPLT), 0xff, 0xfe}, OP(ILOAD_2_IF)},
+      {{OP(ILOAD_3), OP(ICONST_5), OP(IF_ICMPLE), 0, 9}, OP(ILOAD_3_IF)},
+      {{OP(ILOAD_3), OP(ILOAD_0), OP(IF_ICMPGT), 0, 9}, OP(ILOAD_3_IF)},
+      {{OP(IINC), 1, 0xff, OP(GOTO), 0xff, 0xf0}, OP(IINC_GOTO)},
+      {{OP(LDC2_W), 0, 4, OP(DLOAD), 5}, OP(LDC2_W_DLOAD)},
+      {{OP(LDC2_W), 0, 4, OP(DLOAD_3)}, OP(LDC2_W_DLOAD)},
+      // Neighbours that stay apart.
+      {{OP(ILOAD_1), OP(BIPUSH), 9, OP(IF_ICMPGE), 0, 9}, OP(ILOAD_1)},
+      {{OP(ILOAD_1), OP(ICONST_2), OP(IF_ACMPEQ), 0, 9}, OP(ILOAD_1)},
+      {{OP(ILOAD_1), OP(ICONST_2), OP(IFEQ), 0, 9}, OP(ILOAD_1)},
+      {{OP(ILOAD_1), OP(WIDE), OP(ILOAD), 1, 0, OP(IF_ICMPGE), 0, 9}, OP(ILOAD_1)},
+      {{OP(WIDE), OP(ILOAD), 0, 6, OP(ICONST_4), OP(IF_ICMPGE), 0, 9}, OP(WIDE)},
+      {{OP(WIDE), OP(IINC), 0, 1, 3, 0xe8, OP(GOTO), 0xff, 0xf0}, OP(WIDE)},
+      {{OP(IINC), 1, 1, OP(GOTO_W), 0xff, 0xff, 0xff, 0xf0}, OP(IINC)},
+      {{OP(LDC2_W), 0, 4, OP(LLOAD_1)}, OP(LDC2_W)},
+      {{OP(LDC), 4, OP(DLOAD_1)}, OP(LDC)},
+  };
+  for (const Case& c : cases) {
+    Bytes once = fuse(c.code);
+    EXPECT_EQ(once, with(c.code, {{0, c.at0}})) << testing::PrintToString(c.code);
+    EXPECT_EQ(fuse(once), once) << testing::PrintToString(c.code);
+  }
+  // A jump to the operand or to the if_icmp keeps the test apart; one to the iload does not.
+  const Bytes test = {OP(ILOAD_1), OP(ICONST_3), OP(IF_ICMPLT), 0, 5};
+  for (uint8_t back : {0xfc, 0xfd}) {
+    Bytes code = test + Bytes{OP(GOTO), 0xff, back};
+    EXPECT_EQ(fuse(code), code) << int{back};
+  }
+  Bytes code = test + Bytes{OP(GOTO), 0xff, 0xfb};
+  EXPECT_EQ(fuse(code), with(code, {{0, OP(ILOAD_1_IF)}}));
+  // A handler bound on the goto keeps the step apart.
+  const Bytes step = {OP(IINC), 1, 1, OP(GOTO), 0xff, 0xfd};
+  EXPECT_EQ(fuse(step, {3}), step);
+}
+
 // dload_0; dadd at 0 and 1, then a jump at 2 to the dadd (offset -1) or to the dload (-2).
 TEST(FusedSteps, AJumpOrAHandlerBoundAfterTheFirstInstructionKeepsThePair) {
   const Bytes pair = {OP(DLOAD_0), OP(DADD)};
