@@ -1118,6 +1118,17 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
         NEXT;                                               \
     }                                                       \
   } while (0)
+// The double in local slot, then the one in the dload or dload_<n> at pc as the right operand
+// of the arithmetic after it.
+#define DLOAD_PAIR_ARITH(slot)                                                                 \
+  do {                                                                                         \
+    copyPair(s + sp, s + (slot));                                                              \
+    sp += 2;                                                                                   \
+    uint32_t load_ = code.u1(pc);                                                              \
+    intptr_t second_ = load_ == TARVOSA_OP_DLOAD ? code.u1(++pc) : load_ - TARVOSA_OP_DLOAD_0; \
+    pc++;                                                                                      \
+    ARITH_WITH(s + lb + second_);                                                              \
+  } while (0)
 // Double arithmetic whose result the dstore, dstore_<n> or dastore at pc takes. An element
 // store that would throw is left to its own handler.
 #define ARITH_STORE(expr)                                                                         \
@@ -1280,8 +1291,8 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) static void interpret(
       /* 0xec */ &&op_self_iaload, &&op_self_laload, &&op_self_baload, &&op_self_caload,
       /* 0xf0 */ &&op_self_dup2_daload, &&op_self_daload_arith, &&op_iinc_goto, &&op_iload_if,
       /* 0xf4 */ &&op_iload_if_0, &&op_iload_if_1, &&op_iload_if_2, &&op_iload_if_3,
-      /* 0xf8 */ &&op_ldc2_w_dload, &&op_illegal, &&op_illegal, &&op_illegal,
-      /* 0xfc */ &&op_illegal, &&op_illegal, &&op_illegal, &&op_illegal,
+      /* 0xf8 */ &&op_ldc2_w_dload, &&op_dload_pair, &&op_dload_pair_0, &&op_dload_pair_1,
+      /* 0xfc */ &&op_dload_pair_2, &&op_dload_pair_3, &&op_illegal, &&op_illegal,
   };
   // clang-format on
   TarvosaVMData* vm = ct->vm;
@@ -2135,7 +2146,13 @@ op_dload_arith : {
   intptr_t slot = lb + code.u1(pc++);
   ARITH_WITH(s + slot);
 }
-#define DLOAD_ARITH_N(n) op_dload_arith_##n : ARITH_WITH(s + lb + (n));
+op_dload_pair : {
+  intptr_t slot = lb + code.u1(pc++);
+  DLOAD_PAIR_ARITH(slot);
+}
+#define DLOAD_ARITH_N(n)                         \
+  op_dload_arith_##n : ARITH_WITH(s + lb + (n)); \
+  op_dload_pair_##n : DLOAD_PAIR_ARITH(lb + (n));
   DLOAD_ARITH_N(0)
   DLOAD_ARITH_N(1)
   DLOAD_ARITH_N(2)
@@ -2242,6 +2259,7 @@ op_ldc2_w_dload : {
 #undef PUSH_PAIR
 #undef ARITH_WITH
 #undef ARITH_STORE
+#undef DLOAD_PAIR_ARITH
 #undef INT_TEST
 #undef PLAIN_CALL
 #undef LDC

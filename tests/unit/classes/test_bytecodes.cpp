@@ -77,7 +77,19 @@ TEST(FusedSteps, EachPairBecomesItsStepAndRunningAgainChangesNothing) {
       {"steps do not overlap",
        {OP(DLOAD_1), OP(DADD), OP(DSTORE_2), OP(DLOAD_2), OP(DLOAD_3), OP(DMUL), OP(DDIV),
         OP(DSTORE_3)},
-       {{0, OP(DLOAD_1_ARITH)}, {4, OP(DLOAD_3_ARITH)}, {6, OP(DDIV_STORE)}}},
+       {{0, OP(DLOAD_1_ARITH)}, {3, OP(DLOAD_2_PAIR_ARITH)}, {6, OP(DDIV_STORE)}}},
+      {"two double loads before each arithmetic",
+       {OP(DLOAD_3), OP(DLOAD_3), OP(DMUL), OP(DLOAD_0), OP(DLOAD), 4, OP(DDIV), OP(DLOAD), 5,
+        OP(DLOAD_1), OP(DSUB), OP(DLOAD_1), OP(DLOAD), 5, OP(DADD), OP(DLOAD_2), OP(DLOAD_2),
+        OP(DADD)},
+       {{0, OP(DLOAD_3_PAIR_ARITH)},
+        {3, OP(DLOAD_0_PAIR_ARITH)},
+        {7, OP(DLOAD_PAIR_ARITH)},
+        {11, OP(DLOAD_1_PAIR_ARITH)},
+        {15, OP(DLOAD_2_PAIR_ARITH)}}},
+      {"a third double load or a drem keeps a load apart",
+       {OP(DLOAD_0), OP(DLOAD_1), OP(DLOAD_2), OP(DMUL), OP(DLOAD_1), OP(DLOAD_2), OP(DREM)},
+       {{1, OP(DLOAD_1_PAIR_ARITH)}}},
   };
   for (const auto& c : cases) {
     Bytes once = fuse(c.code);
