@@ -581,10 +581,8 @@ static int32_t checkWide(TarvosaVerifier* v, int32_t pc) {
 // fused step that the class reader wrote. Opcodes the reader never leaves in the code (the
 // interpreter's quick forms, a breakpoint) are unknown here.
 static int32_t ruleOpcode(uint32_t op) {
-  if (op <= TARVOSA_LAST_CLASS_FILE_OPCODE) return static_cast<int32_t>(op);
-  if (op >= TARVOSA_OP_DLOAD_ARITH && op <= TARVOSA_OP_DREM_STORE)
-    return static_cast<int32_t>(tarvosaBytecode_standIn(op));
-  return -1;
+  uint32_t first = op >= TARVOSA_OP_DLOAD_ARITH ? tarvosaBytecode_standIn(op) : op;
+  return first <= TARVOSA_LAST_CLASS_FILE_OPCODE ? static_cast<int32_t>(first) : -1;
 }
 
 static void pushAll(TarvosaVerifier* v, const TarvosaVerifyType* types, int32_t n) {

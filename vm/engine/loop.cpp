@@ -1118,6 +1118,17 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
         NEXT;                                               \
     }                                                       \
   } while (0)
+// The double in local slot, then the one in the dload or dload_<n> at pc as the right operand
+// of the arithmetic after it.
+#define DLOAD_PAIR_ARITH(slot)                                                                 \
+  do {                                                                                         \
+    copyPair(s + sp, s + (slot));                                                              \
+    sp += 2;                                                                                   \
+    uint32_t load_ = code.u1(pc);                                                              \
+    intptr_t second_ = load_ == TARVOSA_OP_DLOAD ? code.u1(++pc) : load_ - TARVOSA_OP_DLOAD_0; \
+    pc++;                                                                                      \
+    ARITH_WITH(s + lb + second_);                                                              \
+  } while (0)
 // Double arithmetic whose result the dstore, dstore_<n> or dastore at pc takes. An element
 // store that would throw is left to its own handler.
 #define ARITH_STORE(expr)                                                                         \
@@ -1143,6 +1154,28 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
     sp -= 4;                                                                                      \
     pc++;                                                                                         \
     NEXT;                                                                                         \
+  } while (0)
+// The int a compared with the constant or int local at pc by the if_icmp<cond> after it, the
+// pc register moved past what it reads. Three bits per condition, from eq to le, say whether it
+// holds when a is below, equal to or above the other.
+#define INT_TEST(a)                                                         \
+  do {                                                                      \
+    int32_t a_ = static_cast<int32_t>(a), b_;                               \
+    uint32_t operand_ = code.u1(pc);                                        \
+    if (operand_ <= TARVOSA_OP_ICONST_5) {                                  \
+      b_ = static_cast<int32_t>(operand_) - TARVOSA_OP_ICONST_0;            \
+    } else if (operand_ == TARVOSA_OP_ILOAD) {                              \
+      b_ = static_cast<int32_t>(s[lb + code.u1(++pc)]);                     \
+    } else {                                                                \
+      b_ = static_cast<int32_t>(s[lb + operand_ - TARVOSA_OP_ILOAD_0]);     \
+    }                                                                       \
+    uint32_t condition_ = code.u1(pc + 1) - TARVOSA_OP_IF_ICMPEQ;           \
+    pc += 2;                                                                \
+    int32_t order_ = (a_ > b_) - (a_ < b_) + 1;                             \
+    if ((0x1cc6au >> (condition_ * 3 + static_cast<uint32_t>(order_))) & 1) \
+      BRANCH(pc - 1 + s2(code, pc));                                        \
+    pc += 2;                                                                \
+    NEXT;                                                                   \
   } while (0)
 // Calls the target of e: in the loop when it is plain, else through the driver. longInvoke: the
 // call comes from a five-byte invoke.
@@ -1256,10 +1289,10 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) static void interpret(
       /* 0xe4 */ &&op_dload_arith_1, &&op_dload_arith_2, &&op_dload_arith_3, &&op_dadd_store,
       /* 0xe8 */ &&op_dsub_store, &&op_dmul_store, &&op_ddiv_store, &&op_drem_store,
       /* 0xec */ &&op_self_iaload, &&op_self_laload, &&op_self_baload, &&op_self_caload,
-      /* 0xf0 */ &&op_self_dup2_daload, &&op_self_daload_arith, &&op_illegal, &&op_illegal,
-      /* 0xf4 */ &&op_illegal, &&op_illegal, &&op_illegal, &&op_illegal,
-      /* 0xf8 */ &&op_illegal, &&op_illegal, &&op_illegal, &&op_illegal,
-      /* 0xfc */ &&op_illegal, &&op_illegal, &&op_illegal, &&op_illegal,
+      /* 0xf0 */ &&op_self_dup2_daload, &&op_self_daload_arith, &&op_iinc_goto, &&op_iload_if,
+      /* 0xf4 */ &&op_iload_if_0, &&op_iload_if_1, &&op_iload_if_2, &&op_iload_if_3,
+      /* 0xf8 */ &&op_ldc2_w_dload, &&op_dload_pair, &&op_dload_pair_0, &&op_dload_pair_1,
+      /* 0xfc */ &&op_dload_pair_2, &&op_dload_pair_3, &&op_illegal, &&op_illegal,
   };
   // clang-format on
   TarvosaVMData* vm = ct->vm;
@@ -2113,7 +2146,13 @@ op_dload_arith : {
   intptr_t slot = lb + code.u1(pc++);
   ARITH_WITH(s + slot);
 }
-#define DLOAD_ARITH_N(n) op_dload_arith_##n : ARITH_WITH(s + lb + (n));
+op_dload_pair : {
+  intptr_t slot = lb + code.u1(pc++);
+  DLOAD_PAIR_ARITH(slot);
+}
+#define DLOAD_ARITH_N(n)                         \
+  op_dload_arith_##n : ARITH_WITH(s + lb + (n)); \
+  op_dload_pair_##n : DLOAD_PAIR_ARITH(lb + (n));
   DLOAD_ARITH_N(0)
   DLOAD_ARITH_N(1)
   DLOAD_ARITH_N(2)
@@ -2168,6 +2207,35 @@ op_self_dup2_daload:
 op_self_daload_arith:
   SELF_ELEMENT(3, 2, ARITH_WITH(static_cast<const TarvosaWord*>(at)));
 #undef SELF_ELEMENT
+  // A loop's step: iinc, then the goto after it, from whose pc its branch is taken.
+op_iinc_goto:
+  s[lb + code.u1(pc)] += static_cast<TarvosaWord>(static_cast<int8_t>(code.u1(pc + 1)));
+  pc += 3;
+  BRANCH(pc - 1 + s2(code, pc));
+  // A loop's test: an int local against a constant or another int local.
+op_iload_if : {
+  intptr_t slot = lb + code.u1(pc++);
+  INT_TEST(s[slot]);
+}
+#define ILOAD_IF_N(n) op_iload_if_##n : INT_TEST(s[lb + (n)]);
+  ILOAD_IF_N(0)
+  ILOAD_IF_N(1)
+  ILOAD_IF_N(2)
+  ILOAD_IF_N(3)
+#undef ILOAD_IF_N
+  // A double constant and a double local.
+op_ldc2_w_dload : {
+  OPERAND_U2(index);
+  const PoolEntry* e = pool.constant2(index);
+  if (e == NULL) CALL(tarvosaInterpreter_pushConstant(ct, index));
+  setSlotLong(s + sp, static_cast<int64_t>(uint64_t{e->a} | (uint64_t{e->b} << 32)));
+  uint32_t load = code.u1(pc);
+  intptr_t slot = load == TARVOSA_OP_DLOAD ? code.u1(++pc) : load - TARVOSA_OP_DLOAD_0;
+  pc++;
+  copyPair(s + sp + 2, s + lb + slot);
+  sp += 4;
+  NEXT;
+}
 }
 
 #undef SAVE
@@ -2191,6 +2259,8 @@ op_self_daload_arith:
 #undef PUSH_PAIR
 #undef ARITH_WITH
 #undef ARITH_STORE
+#undef DLOAD_PAIR_ARITH
+#undef INT_TEST
 #undef PLAIN_CALL
 #undef LDC
 #undef NULL_CHECK

@@ -77,7 +77,19 @@ TEST(FusedSteps, EachPairBecomesItsStepAndRunningAgainChangesNothing) {
       {"steps do not overlap",
        {OP(DLOAD_1), OP(DADD), OP(DSTORE_2), OP(DLOAD_2), OP(DLOAD_3), OP(DMUL), OP(DDIV),
         OP(DSTORE_3)},
-       {{0, OP(DLOAD_1_ARITH)}, {4, OP(DLOAD_3_ARITH)}, {6, OP(DDIV_STORE)}}},
+       {{0, OP(DLOAD_1_ARITH)}, {3, OP(DLOAD_2_PAIR_ARITH)}, {6, OP(DDIV_STORE)}}},
+      {"two double loads before each arithmetic",
+       {OP(DLOAD_3), OP(DLOAD_3), OP(DMUL), OP(DLOAD_0), OP(DLOAD), 4, OP(DDIV), OP(DLOAD), 5,
+        OP(DLOAD_1), OP(DSUB), OP(DLOAD_1), OP(DLOAD), 5, OP(DADD), OP(DLOAD_2), OP(DLOAD_2),
+        OP(DADD)},
+       {{0, OP(DLOAD_3_PAIR_ARITH)},
+        {3, OP(DLOAD_0_PAIR_ARITH)},
+        {7, OP(DLOAD_PAIR_ARITH)},
+        {11, OP(DLOAD_1_PAIR_ARITH)},
+        {15, OP(DLOAD_2_PAIR_ARITH)}}},
+      {"a third double load or a drem keeps a load apart",
+       {OP(DLOAD_0), OP(DLOAD_1), OP(DLOAD_2), OP(DMUL), OP(DLOAD_1), OP(DLOAD_2), OP(DREM)},
+       {{1, OP(DLOAD_1_PAIR_ARITH)}}},
   };
   for (const auto& c : cases) {
     Bytes once = fuse(c.code);
@@ -114,6 +126,51 @@ TEST(FusedSteps, TheReceiversArrayAtAnIntLocalFusesWithTheElementLoad) {
   // Another form of the receiver load: a field of another type.
   Bytes word = Bytes{OP(QUICK_SELF), OP(QUICK_INT), 0, 9, OP(ILOAD_1), OP(IALOAD)};
   EXPECT_EQ(fuse(word), word);
+}
+
+// A loop's test (an int local against a constant or a local), its step (iinc before goto) and a
+// double constant before a double local; a wide operand or another neighbour keeps them apart.
+TEST(FusedSteps, LoopTestsStepsAndConstantLoadsBecomeTheirSteps) {
+  struct Case {
+    Bytes code;
+    uint8_t at0;  // the opcode at pc 0 afterwards
+  } cases[] = {
+      {{OP(ILOAD), 6, OP(ICONST_4), OP(IF_ICMPGE), 0, 9}, OP(ILOAD_IF)},
+      {{OP(ILOAD_0), OP(ICONST_M1), OP(IF_ICMPEQ), 0, 9}, OP(ILOAD_0_IF)},
+      {{OP(ILOAD_1), OP(ILOAD), 200, OP(IF_ICMPNE), 0, 9}, OP(ILOAD_1_IF)},
+      {{OP(ILOAD_2), OP(ILOAD_3), OP(IF_ICMPLT), 0xff, 0xfe}, OP(ILOAD_2_IF)},
+      {{OP(ILOAD_3), OP(ICONST_5), OP(IF_ICMPLE), 0, 9}, OP(ILOAD_3_IF)},
+      {{OP(ILOAD_3), OP(ILOAD_0), OP(IF_ICMPGT), 0, 9}, OP(ILOAD_3_IF)},
+      {{OP(IINC), 1, 0xff, OP(GOTO), 0xff, 0xf0}, OP(IINC_GOTO)},
+      {{OP(LDC2_W), 0, 4, OP(DLOAD), 5}, OP(LDC2_W_DLOAD)},
+      {{OP(LDC2_W), 0, 4, OP(DLOAD_3)}, OP(LDC2_W_DLOAD)},
+      // Neighbours that stay apart.
+      {{OP(ILOAD_1), OP(BIPUSH), 9, OP(IF_ICMPGE), 0, 9}, OP(ILOAD_1)},
+      {{OP(ILOAD_1), OP(ICONST_2), OP(IF_ACMPEQ), 0, 9}, OP(ILOAD_1)},
+      {{OP(ILOAD_1), OP(ICONST_2), OP(IFEQ), 0, 9}, OP(ILOAD_1)},
+      {{OP(ILOAD_1), OP(WIDE), OP(ILOAD), 1, 0, OP(IF_ICMPGE), 0, 9}, OP(ILOAD_1)},
+      {{OP(WIDE), OP(ILOAD), 0, 6, OP(ICONST_4), OP(IF_ICMPGE), 0, 9}, OP(WIDE)},
+      {{OP(WIDE), OP(IINC), 0, 1, 3, 0xe8, OP(GOTO), 0xff, 0xf0}, OP(WIDE)},
+      {{OP(IINC), 1, 1, OP(GOTO_W), 0xff, 0xff, 0xff, 0xf0}, OP(IINC)},
+      {{OP(LDC2_W), 0, 4, OP(LLOAD_1)}, OP(LDC2_W)},
+      {{OP(LDC), 4, OP(DLOAD_1)}, OP(LDC)},
+  };
+  for (const Case& c : cases) {
+    Bytes once = fuse(c.code);
+    EXPECT_EQ(once, with(c.code, {{0, c.at0}})) << testing::PrintToString(c.code);
+    EXPECT_EQ(fuse(once), once) << testing::PrintToString(c.code);
+  }
+  // A jump to the operand or to the if_icmp keeps the test apart; one to the iload does not.
+  const Bytes test = {OP(ILOAD_1), OP(ICONST_3), OP(IF_ICMPLT), 0, 5};
+  for (uint8_t back : {0xfc, 0xfd}) {
+    Bytes code = test + Bytes{OP(GOTO), 0xff, back};
+    EXPECT_EQ(fuse(code), code) << int{back};
+  }
+  Bytes code = test + Bytes{OP(GOTO), 0xff, 0xfb};
+  EXPECT_EQ(fuse(code), with(code, {{0, OP(ILOAD_1_IF)}}));
+  // A handler bound on the goto keeps the step apart.
+  const Bytes step = {OP(IINC), 1, 1, OP(GOTO), 0xff, 0xfd};
+  EXPECT_EQ(fuse(step, {3}), step);
 }
 
 // dload_0; dadd at 0 and 1, then a jump at 2 to the dadd (offset -1) or to the dload (-2).

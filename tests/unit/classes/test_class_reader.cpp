@@ -175,8 +175,8 @@ TEST_F(ClassesTest, PreparesJsrWithAReturnAddressRecord) {
   EXPECT_EQ(tarvosaClass_jsrReturnAddress(m, 1), nullptr) << "an index equal to the count";
 }
 
-// The pairs dload_2; dadd at 1 and dadd; dstore_0 at 4: the second is fused unless a handler
-// range ends on its dstore_0. Code in a block tree is rewritten as in one piece.
+// The steps dload_0; dload_2; dadd at 0 and dadd; dstore_0 at 4: the second is fused unless a
+// handler range ends on its dstore_0. Code in a block tree is rewritten as in one piece.
 TEST_F(ClassesTest, ClassFileCodeGetsTheFusedStepsThatNoHandlerBoundSplits) {
   std::vector<uint8_t> code = {TARVOSA_OP_DLOAD_0,  TARVOSA_OP_DLOAD_2, TARVOSA_OP_DADD,
                                TARVOSA_OP_DCONST_1, TARVOSA_OP_DADD,    TARVOSA_OP_DSTORE_0,
@@ -204,7 +204,8 @@ TEST_F(ClassesTest, ClassFileCodeGetsTheFusedStepsThatNoHandlerBoundSplits) {
     TarvosaObject m = v.findMethod(cls, "m", "(DD)D");
     TarvosaObject array = tarvosaClass_objectAt(m, TARVOSA_METHOD_BYTECODE);
     EXPECT_EQ(tarvosaArray_depth(array) > 0, c.tree) << c.name;
-    EXPECT_EQ(tarvosaClass_bytecodeAt(ct, m, 1), TARVOSA_OP_DLOAD_2_ARITH) << c.name;
+    EXPECT_EQ(tarvosaClass_bytecodeAt(ct, m, 0), TARVOSA_OP_DLOAD_0_PAIR_ARITH) << c.name;
+    EXPECT_EQ(tarvosaClass_bytecodeAt(ct, m, 1), TARVOSA_OP_DLOAD_2) << c.name;
     EXPECT_EQ(tarvosaClass_bytecodeAt(ct, m, 2), TARVOSA_OP_DADD) << c.name;
     EXPECT_EQ(tarvosaClass_bytecodeAt(ct, m, 4), c.at4) << c.name;
     EXPECT_EQ(tarvosaClass_bytecodeAt(ct, m, 5), TARVOSA_OP_DSTORE_0) << c.name;

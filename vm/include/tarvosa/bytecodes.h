@@ -81,20 +81,27 @@ enum TarvosaOpcode : uint8_t {
 
   // Fused steps (TARVOSA_FUSED_STEPS below): dload and dload_<n> with the double arithmetic
   // after them; dadd to drem with the dstore, dstore_<n> or dastore after them; the receiver's
-  // array field at an index in iload_<n>, with the element load after it.
+  // array field at an index in iload_<n>, with the element load after it; iinc with the goto
+  // after it; iload and iload_<n> with an int constant or local and the if_icmp<cond> after
+  // them; ldc2_w with the dload or dload_<n> after it; dload and dload_<n> with a dload or
+  // dload_<n> and the double arithmetic after them.
   /* 0xe2 */ TARVOSA_OP_DLOAD_ARITH, TARVOSA_OP_DLOAD_0_ARITH, TARVOSA_OP_DLOAD_1_ARITH,
   /* 0xe5 */ TARVOSA_OP_DLOAD_2_ARITH, TARVOSA_OP_DLOAD_3_ARITH, TARVOSA_OP_DADD_STORE,
   /* 0xe8 */ TARVOSA_OP_DSUB_STORE, TARVOSA_OP_DMUL_STORE, TARVOSA_OP_DDIV_STORE,
   /* 0xeb */ TARVOSA_OP_DREM_STORE, TARVOSA_OP_SELF_IALOAD, TARVOSA_OP_SELF_LALOAD,
   /* 0xee */ TARVOSA_OP_SELF_BALOAD, TARVOSA_OP_SELF_CALOAD, TARVOSA_OP_SELF_DUP2_DALOAD,
-  /* 0xf1 */ TARVOSA_OP_SELF_DALOAD_ARITH,
+  /* 0xf1 */ TARVOSA_OP_SELF_DALOAD_ARITH, TARVOSA_OP_IINC_GOTO, TARVOSA_OP_ILOAD_IF,
+  /* 0xf4 */ TARVOSA_OP_ILOAD_0_IF, TARVOSA_OP_ILOAD_1_IF, TARVOSA_OP_ILOAD_2_IF,
+  /* 0xf7 */ TARVOSA_OP_ILOAD_3_IF, TARVOSA_OP_LDC2_W_DLOAD, TARVOSA_OP_DLOAD_PAIR_ARITH,
+  /* 0xfa */ TARVOSA_OP_DLOAD_0_PAIR_ARITH, TARVOSA_OP_DLOAD_1_PAIR_ARITH,
+  /* 0xfc */ TARVOSA_OP_DLOAD_2_PAIR_ARITH, TARVOSA_OP_DLOAD_3_PAIR_ARITH,
 };
 // clang-format on
 
 // Class files end their instruction set here; above it only the VM's own opcodes exist.
 constexpr uint32_t TARVOSA_LAST_CLASS_FILE_OPCODE = TARVOSA_OP_JSR_W;
 // The first opcode that no instruction has (up to 0xff); 0xcb to 0xcf have none either.
-constexpr uint32_t TARVOSA_FIRST_FREE_OPCODE = TARVOSA_OP_SELF_DALOAD_ARITH + 1;
+constexpr uint32_t TARVOSA_FIRST_FREE_OPCODE = TARVOSA_OP_DLOAD_3_PAIR_ARITH + 1;
 
 // Rows of the enumeration that stand where their comments say.
 static_assert(TARVOSA_OP_BIPUSH == 0x10 && TARVOSA_OP_IALOAD == 0x2e);
@@ -122,7 +129,8 @@ constexpr TarvosaOpcodeRange TARVOSA_OPCODE_LENGTHS[] = {
     // The VM's own: quick loads, QUICK_SELF, CHKNULL, INIT_POP and INIT_POP2, quick stores.
     {0xD0, 0xD6, 3}, {0xD7, 0xD7, 4}, {0xD8, 0xD8, 1}, {0xD9, 0xDA, 3}, {0xDB, 0xE1, 3},
     // Fused steps: as long as the instruction each is written over.
-    {0xE2, 0xE2, 2}, {0xE3, 0xEB, 1}, {0xEC, 0xF1, 4},
+    {0xE2, 0xE2, 2}, {0xE3, 0xEB, 1}, {0xEC, 0xF1, 4}, {0xF2, 0xF2, 3}, {0xF3, 0xF3, 2},
+    {0xF4, 0xF7, 1}, {0xF8, 0xF8, 3}, {0xF9, 0xF9, 2}, {0xFA, 0xFD, 1},
 };
 // clang-format on
 
@@ -205,7 +213,7 @@ struct TarvosaCodeBytes {
 
 // Opcodes one of which an instruction of a step has; the set ends at the first 0 (a nop never
 // takes part in a step).
-constexpr int32_t TARVOSA_FUSED_CHOICES = 6;
+constexpr int32_t TARVOSA_FUSED_CHOICES = 12;
 struct TarvosaOpcodeSet {
   uint8_t opcodes[TARVOSA_FUSED_CHOICES];
 };
@@ -225,10 +233,30 @@ constexpr TarvosaOpcodeSet TARVOSA_DOUBLE_STORES = {{TARVOSA_OP_DSTORE, TARVOSA_
                                                      TARVOSA_OP_DSTORE_3, TARVOSA_OP_DASTORE}};
 constexpr TarvosaOpcodeSet TARVOSA_INT_LOCAL_LOADS = {
     {TARVOSA_OP_ILOAD_0, TARVOSA_OP_ILOAD_1, TARVOSA_OP_ILOAD_2, TARVOSA_OP_ILOAD_3}};
+// The right operand of a loop's test: a constant -1 to 5 or an int local.
+constexpr TarvosaOpcodeSet TARVOSA_INT_OPERANDS = {
+    {TARVOSA_OP_ICONST_M1, TARVOSA_OP_ICONST_0, TARVOSA_OP_ICONST_1, TARVOSA_OP_ICONST_2,
+     TARVOSA_OP_ICONST_3, TARVOSA_OP_ICONST_4, TARVOSA_OP_ICONST_5, TARVOSA_OP_ILOAD,
+     TARVOSA_OP_ILOAD_0, TARVOSA_OP_ILOAD_1, TARVOSA_OP_ILOAD_2, TARVOSA_OP_ILOAD_3}};
+constexpr TarvosaOpcodeSet TARVOSA_INT_COMPARES = {{TARVOSA_OP_IF_ICMPEQ, TARVOSA_OP_IF_ICMPNE,
+                                                    TARVOSA_OP_IF_ICMPLT, TARVOSA_OP_IF_ICMPGE,
+                                                    TARVOSA_OP_IF_ICMPGT, TARVOSA_OP_IF_ICMPLE}};
+constexpr TarvosaOpcodeSet TARVOSA_DOUBLE_LOADS = {{TARVOSA_OP_DLOAD, TARVOSA_OP_DLOAD_0,
+                                                    TARVOSA_OP_DLOAD_1, TARVOSA_OP_DLOAD_2,
+                                                    TARVOSA_OP_DLOAD_3}};
 
 // Tried in order at each instruction: a longer step before a shorter one with the same start.
 // clang-format off
 constexpr TarvosaFusedStep TARVOSA_FUSED_STEPS[] = {
+    {TARVOSA_OP_DLOAD_PAIR_ARITH, TARVOSA_OP_DLOAD, 0, {TARVOSA_DOUBLE_LOADS, TARVOSA_DOUBLE_ARITH}},
+    {TARVOSA_OP_DLOAD_0_PAIR_ARITH, TARVOSA_OP_DLOAD_0, 0,
+     {TARVOSA_DOUBLE_LOADS, TARVOSA_DOUBLE_ARITH}},
+    {TARVOSA_OP_DLOAD_1_PAIR_ARITH, TARVOSA_OP_DLOAD_1, 0,
+     {TARVOSA_DOUBLE_LOADS, TARVOSA_DOUBLE_ARITH}},
+    {TARVOSA_OP_DLOAD_2_PAIR_ARITH, TARVOSA_OP_DLOAD_2, 0,
+     {TARVOSA_DOUBLE_LOADS, TARVOSA_DOUBLE_ARITH}},
+    {TARVOSA_OP_DLOAD_3_PAIR_ARITH, TARVOSA_OP_DLOAD_3, 0,
+     {TARVOSA_DOUBLE_LOADS, TARVOSA_DOUBLE_ARITH}},
     {TARVOSA_OP_DLOAD_ARITH, TARVOSA_OP_DLOAD, 0, {TARVOSA_DOUBLE_ARITH}},
     {TARVOSA_OP_DLOAD_0_ARITH, TARVOSA_OP_DLOAD_0, 0, {TARVOSA_DOUBLE_ARITH}},
     {TARVOSA_OP_DLOAD_1_ARITH, TARVOSA_OP_DLOAD_1, 0, {TARVOSA_DOUBLE_ARITH}},
@@ -252,6 +280,14 @@ constexpr TarvosaFusedStep TARVOSA_FUSED_STEPS[] = {
      {TARVOSA_INT_LOCAL_LOADS, {{TARVOSA_OP_BALOAD}}}},
     {TARVOSA_OP_SELF_CALOAD, TARVOSA_OP_QUICK_SELF, TARVOSA_OP_QUICK_REF,
      {TARVOSA_INT_LOCAL_LOADS, {{TARVOSA_OP_CALOAD}}}},
+    // A loop's step and test.
+    {TARVOSA_OP_IINC_GOTO, TARVOSA_OP_IINC, 0, {{{TARVOSA_OP_GOTO}}}},
+    {TARVOSA_OP_ILOAD_IF, TARVOSA_OP_ILOAD, 0, {TARVOSA_INT_OPERANDS, TARVOSA_INT_COMPARES}},
+    {TARVOSA_OP_ILOAD_0_IF, TARVOSA_OP_ILOAD_0, 0, {TARVOSA_INT_OPERANDS, TARVOSA_INT_COMPARES}},
+    {TARVOSA_OP_ILOAD_1_IF, TARVOSA_OP_ILOAD_1, 0, {TARVOSA_INT_OPERANDS, TARVOSA_INT_COMPARES}},
+    {TARVOSA_OP_ILOAD_2_IF, TARVOSA_OP_ILOAD_2, 0, {TARVOSA_INT_OPERANDS, TARVOSA_INT_COMPARES}},
+    {TARVOSA_OP_ILOAD_3_IF, TARVOSA_OP_ILOAD_3, 0, {TARVOSA_INT_OPERANDS, TARVOSA_INT_COMPARES}},
+    {TARVOSA_OP_LDC2_W_DLOAD, TARVOSA_OP_LDC2_W, 0, {TARVOSA_DOUBLE_LOADS}},
 };
 // clang-format on
 

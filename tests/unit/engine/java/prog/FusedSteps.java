@@ -3,8 +3,9 @@ package prog;
 // Instructions that the class reader and the builder fuse with the ones after them: an element of
 // the receiver's array at an index in locals 1 to 3 (every element type, and after dup2 in a
 // compound assignment), a double local with the arithmetic after it, and arithmetic whose result
-// a dstore or a dastore takes. Each shape also meets a null array, an index out of range and a
-// block-tree array, and must then throw from the same instruction as alone.
+// a dstore or a dastore takes; a loop's test and step, and a double constant before a double
+// local. Each element shape also meets a null array, an index out of range and a block-tree
+// array, and must then throw from the same instruction as alone.
 final class FusedSteps {
   int[] ints = {10, -20, 30};
   long[] longs = {1L << 40, -7, 9};
@@ -172,6 +173,39 @@ final class FusedSteps {
     Out.println();
   }
 
+  // Loop tests (an int local in local 0 to 3 or above against a constant from -1 to 5 or an int
+  // local, by each condition, signed) and loop steps (iinc before goto), each run as one step:
+  // a step that wraps past the largest int, negative and wide increments.
+  static int loops(int n, int m) {
+    int count = 0, low = n - 1, high = m;
+    for (int i = 0; i < 5; i++) count += i;
+    for (int i = 5; i > -1; i -= 2) count = count * 3 + i;
+    for (int k = n; k <= high; k++) count ^= k << k;
+    for (int k = -3; k < n; k++) count += 100;
+    for (int k = m; k >= n; k -= 128) count += k;
+    for (int k = 0; k != m; k++) count++;
+    for (; low < high; low += 50) count += 3;
+    for (; n < m; n += 99) count -= 5;
+    for (; m > 1; m -= 77) count += m;
+    if (count == 4) count += 1000;
+    if (count != -1) count += 10000;
+    for (int k = 0; k < 5000; k += 1000) count += k;
+    for (int w = Integer.MAX_VALUE - 2; w >= 3; w++) count += 1 << 20;
+    for (int i = 0; i <= 3; i++) {
+      if (i == 1) continue;
+      count = count * 7 + i;
+    }
+    return count;
+  }
+
+  // Newton's root, each round a double constant before a double local (locals 2 and 6).
+  static double root(double a, int rounds) {
+    double r = a;
+    for (int i = 0; i < rounds; i++) r = 0.5 * (r + a / r);
+    double half = r;
+    return 0.25 * (half + r);
+  }
+
   static int main() {
     FusedSteps f = new FusedSteps();
     f.elements(0, 1, 2);
@@ -186,6 +220,16 @@ final class FusedSteps {
     Out.print(rounds(f.doubles));
     Out.println();
     f.refill(2);
+    Out.print(loops(2, 300));
+    Out.print(' ');
+    Out.print(loops(-5, 2));
+    Out.print(' ');
+    Out.print(root(2, 6));
+    Out.print(' ');
+    Out.print(root(Double.NaN, 3));
+    Out.print(' ');
+    Out.print(root(-0.0, 0));
+    Out.println();
     return f.ints[1];
   }
 }
