@@ -105,6 +105,7 @@ if [ "${2:-}" = "--callgrind" ]; then
   for w in "${workloads[@]}"; do
     IFS='|' read -r name cp _ main <<<"$w"
     [ "$name" = "$3" ] || continue
+    mkdir -p "$work/out"
     # shellcheck disable=SC2086
     set -- -cp "$cp" $main
     valgrind --tool=callgrind --callgrind-out-file="$cache/callgrind.out.$name" "$vm" "$@" 2>&1 |
