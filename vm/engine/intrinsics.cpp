@@ -1,5 +1,5 @@
-// The static methods of the class library that the loop computes in place, found by class, name
-// and descriptor. Only image classes qualify: a class put ahead of the image on the boot class
+// The methods of the class library that the loop computes in place, found by class, name and
+// descriptor. Only image classes qualify: a class put ahead of the image on the boot class
 // path keeps its own code.
 #include "tarvosa/class.h"
 #include "tarvosa/interpreter.h"
@@ -34,6 +34,14 @@ constexpr IntrinsicMethod DOUBLE_METHODS[] = {
     {"longBitsToDouble", "(J)D", TARVOSA_INTRINSIC_RAW_BITS},
 };
 
+// The VM's own String's natives.
+constexpr IntrinsicMethod STRING_METHODS[] = {
+    {"length", "()I", TARVOSA_INTRINSIC_STRING_LENGTH},
+    {"charAt", "(I)C", TARVOSA_INTRINSIC_STRING_CHAR_AT},
+    {"hashCode", "()I", TARVOSA_INTRINSIC_STRING_HASH_CODE},
+    {"equals", "(Ljava/lang/Object;)Z", TARVOSA_INTRINSIC_STRING_EQUALS},
+};
+
 struct IntrinsicClass {
   const char* name;
   const IntrinsicMethod* methods;
@@ -50,6 +58,7 @@ constexpr IntrinsicClass INTRINSIC_CLASSES[] = {
     intrinsicClass("java/lang/StrictMath", MATH_METHODS),
     intrinsicClass("java/lang/Float", FLOAT_METHODS),
     intrinsicClass("java/lang/Double", DOUBLE_METHODS),
+    intrinsicClass("java/lang/String", STRING_METHODS),
 };
 
 }  // namespace
@@ -71,9 +80,7 @@ static int32_t findIntrinsic(TarvosaThreadContext* ct, TarvosaObject method) {
 // Image classes are the boot loader's and never unloaded, so a method's answer holds for the VM's
 // life; the memo spares the name comparisons whenever the loop's pool cache is filled again.
 int32_t tarvosaInterpreter_intrinsicOf(TarvosaThreadContext* ct, TarvosaObject method) {
-  uint32_t flags = tarvosaClass_memberFlags(method);
-  if ((flags & (ACC_STATIC | ACC_IN_IMAGE)) != (ACC_STATIC | ACC_IN_IMAGE))
-    return TARVOSA_INTRINSIC_NONE;
+  if (!(tarvosaClass_memberFlags(method) & ACC_IN_IMAGE)) return TARVOSA_INTRINSIC_NONE;
   constexpr uint32_t kGoldenRatio = 0x9E3779B1u;
   constexpr int kMemoBits = __builtin_ctz(TARVOSA_INTRINSIC_MEMO_SIZE);
   static_assert(TARVOSA_INTRINSIC_MEMO_SIZE == 1 << kMemoBits);

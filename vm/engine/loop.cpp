@@ -35,6 +35,11 @@ struct DirectCode {
     memcpy(&v, base + pc, sizeof v);
     return __builtin_bswap16(v);
   }
+  uint32_t u4(intptr_t pc) const {
+    uint32_t v;
+    memcpy(&v, base + pc, sizeof v);
+    return __builtin_bswap32(v);
+  }
 };
 
 // Code in a block-tree byte array, element by element.
@@ -44,6 +49,7 @@ struct TreeCode {
   static bool isForm(const TarvosaThreadContext* ct) { return ct->codeBase == NULL; }
   uint32_t u1(intptr_t pc) const { return tarvosaArray_getByte(array, static_cast<int32_t>(pc)); }
   uint32_t u2(intptr_t pc) const { return (u1(pc) << 8) | u1(pc + 1); }
+  uint32_t u4(intptr_t pc) const { return (u2(pc) << 16) | u2(pc + 2); }
 };
 
 // Big-endian operands.
@@ -57,8 +63,7 @@ static inline int32_t s2(const Code& code, intptr_t pc) {
 }
 template <class Code>
 static inline int32_t s4(const Code& code, intptr_t pc) {
-  uint32_t v = (code.u1(pc) << 24) | (code.u1(pc + 1) << 16) | (code.u1(pc + 2) << 8);
-  return static_cast<int32_t>(v | code.u1(pc + 3));
+  return static_cast<int32_t>(code.u4(pc));
 }
 
 // ---- Slot values --------------------------------------------------------------------------
@@ -249,6 +254,7 @@ struct PoolEntry {
   uint32_t kind;
   TarvosaWord a;  // a field's object word (the low word of a pair), a constant's low word, a method
   TarvosaWord b;  // a constant's high word; a method's argument slots and max locals (PlainCall)
+  uint32_t inPlace;       // an instance method's target that the loop computes (TarvosaIntrinsic)
   const uint8_t* code;    // a plain method's code, NULL when its calls go through the driver
   TarvosaWord codeArray;  // the code's byte array, 0 for image code
   uint16_t callFlags;     // CALL_HANDLERS, CALL_GUARDED, CALL_NATIVE
@@ -283,6 +289,7 @@ struct CallRecord {
   TarvosaWord codeArray;  // the code's byte array, 0 for image code
   TarvosaWord b;
   uint16_t callFlags;
+  uint16_t inPlace;  // a native that the loop computes in place (TarvosaIntrinsic)
 };
 constexpr int32_t CALL_RECORD_COUNT = 512;
 constexpr int32_t CALL_RECORD_BITS = __builtin_ctz(CALL_RECORD_COUNT);
@@ -291,11 +298,15 @@ static void decodeCall(TarvosaThreadContext* ct, CallRecord* r, TarvosaObject me
   r->code = NULL;
   r->codeArray = 0;
   r->callFlags = 0;
+  r->inPlace = TARVOSA_INTRINSIC_NONE;
   r->b = static_cast<uint32_t>(tarvosaInterpreter_argumentSlotsWithReceiver(method));
   uint32_t flags = tarvosaClass_memberFlags(method);
   if ((flags & (ACC_NATIVE | ACC_TARVOSA_CODE_ENTRY)) &&
-      !(flags & (ACC_ABSTRACT | ACC_SYNCHRONIZED | ACC_TARVOSA_INTERRUPTIBLE)))
+      !(flags & (ACC_ABSTRACT | ACC_SYNCHRONIZED | ACC_TARVOSA_INTERRUPTIBLE))) {
     r->callFlags = CALL_NATIVE;
+    if (!(flags & ACC_STATIC))
+      r->inPlace = static_cast<uint16_t>(tarvosaInterpreter_intrinsicOf(ct, method));
+  }
   if (flags & NOT_PLAIN) return;
   const uint8_t* code = tarvosaClass_methodBytecode(ct, method);
   TarvosaWord codeArray = 0;
@@ -367,6 +378,7 @@ static void notePlainCall(TarvosaThreadContext* ct, ResolutionTable* t, PoolEntr
   e->codeArray = r->codeArray;
   e->b = r->b;
   e->callFlags = r->callFlags;
+  e->inPlace = r->inPlace;
 }
 
 static inline bool hasFinalizer(TarvosaObject object) {
@@ -391,6 +403,7 @@ struct PoolCache {
   uint64_t poolKey;  // the key of the pool's index 0
   uint32_t base;     // the table index of the pool's index 0
   int32_t hooks;     // the tool switches when the loop last read them
+  uint64_t keyBase;  // the key bits that every pool shares: the generation and the tool bit
   // The max locals of the method that last made a plain call: its frame's locals base comes back
   // from it on the return, not from the method's code. Forgotten at every call-out, after which
   // the method could be another.
@@ -404,6 +417,7 @@ struct PoolCache {
         poolKey(0),
         base(0),
         hooks(0),
+        keyBase(0),
         caller(0),
         callerLocals(0) {}
 
@@ -416,6 +430,7 @@ struct PoolCache {
       table->epoch = gcEpoch;
       dropEntries(table);
     }
+    keyBase = table->generation | (hooks ? KEY_TOOL_BIT : 0);
     setPool(current);
   }
 
@@ -428,7 +443,7 @@ struct PoolCache {
     constexpr uint32_t kGoldenRatio = 0x9E3779B1u;
     TarvosaWord word = tarvosaGC_toWord(current);
     pool = current;
-    poolKey = table->generation | (uint64_t{word} << KEY_POOL_SHIFT) | (hooks ? KEY_TOOL_BIT : 0);
+    poolKey = keyBase | (uint64_t{word} << KEY_POOL_SHIFT);
     base = (word * kGoldenRatio) >> (32 - RESOLUTION_TABLE_BITS);
   }
 
@@ -662,6 +677,19 @@ __attribute__((always_inline)) static inline void* elementIfInRange(TarvosaObjec
          (static_cast<uint32_t>(index) << sizeLog2);
 }
 
+// Whether aastore may store value (not null) into array itself: an object of the heap (others
+// take the memory-area rule of the handler) whose class is the element class or a subtype of it.
+// No answers send the store to the handler, which throws.
+static inline bool storableInPlace(TarvosaThreadContext* ct, TarvosaObject array,
+                                   TarvosaObject value) {
+  if (tarvosaGC_areaIndexOf(value) != 0) return false;
+  TarvosaObject element =
+      tarvosaClass_objectAt(tarvosaObject_class(array), TARVOSA_CLASS_ELEMENT_OR_HOST);
+  TarvosaObject cls = tarvosaObject_class(value);
+  return cls == element || element == tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_OBJECT) ||
+         tarvosaClass_isSubtypeOf(ct, cls, element);
+}
+
 // ---- Intrinsics ---------------------------------------------------------------------------
 
 // Computes intrinsic id over its arguments on top of the stack; answers the new stack top. The
@@ -718,6 +746,59 @@ static inline intptr_t runIntrinsic(int32_t id, TarvosaWord* s, intptr_t sp) {
     default:
       TARVOSA_ASSERT(id == TARVOSA_INTRINSIC_RAW_BITS);
       return sp;
+  }
+}
+
+// Characters that equals compares in place; longer strings go to the native, which polls.
+constexpr int32_t EQUALS_IN_PLACE_CHARS = 512;
+
+// Computes String native id over its receiver (not null) and arguments on top of the stack as
+// the native does; answers the new stack top, or -1 when the native must run (an index out of
+// range, a hash not kept yet, long strings).
+static inline intptr_t runStringIntrinsic(TarvosaVMData* vm, int32_t id, TarvosaWord* s,
+                                          TarvosaWord* m, intptr_t sp) {
+  switch (id) {
+    case TARVOSA_INTRINSIC_STRING_LENGTH:
+      s[sp - 1] = static_cast<TarvosaWord>(tarvosaString_length(tarvosaGC_toBlock(s[sp - 1])));
+      m[sp - 1] = 0;
+      return sp;
+    case TARVOSA_INTRINSIC_STRING_CHAR_AT: {
+      const void* at =
+          elementIfInRange(tarvosaGC_toBlock(s[sp - 2]), static_cast<int32_t>(s[sp - 1]), 1);
+      if (at == NULL) return -1;
+      s[sp - 2] = *static_cast<const uint16_t*>(at);
+      m[sp - 2] = 0;
+      return sp - 1;
+    }
+    case TARVOSA_INTRINSIC_STRING_HASH_CODE: {
+      TarvosaObject self = tarvosaGC_toBlock(s[sp - 1]);
+      int32_t at = tarvosaString_hashCharPosition(self);
+      if (at < 0) return -1;
+      uint32_t kept = tarvosaArray_getChar(self, at) | (tarvosaArray_getChar(self, at + 1) << 16);
+      if (kept == 0) return -1;
+      s[sp - 1] = kept;
+      m[sp - 1] = 0;
+      return sp;
+    }
+    default: {
+      TARVOSA_ASSERT(id == TARVOSA_INTRINSIC_STRING_EQUALS);
+      TarvosaObject self = tarvosaGC_toBlock(s[sp - 2]), other = tarvosaGC_toBlock(s[sp - 1]);
+      int32_t equal = other == self;
+      if (!equal && other != NULL &&
+          tarvosaObject_class(other) == tarvosaVM_slotObject(vm, TARVOSA_SLOT_STRING)) {
+        int32_t n = tarvosaString_length(self);
+        if (tarvosaString_length(other) == n) {
+          if (n > EQUALS_IN_PLACE_CHARS) return -1;
+          // Two characters per word, the 0 that pads an odd length included.
+          equal = 1;
+          for (int32_t w = (n + 1) / 2 - 1; w >= 0 && equal; w--)
+            equal = *tarvosaArray_wordAddress(self, w) == *tarvosaArray_wordAddress(other, w);
+        }
+      }
+      s[sp - 2] = static_cast<TarvosaWord>(equal);
+      m[sp - 2] = m[sp - 1] = 0;
+      return sp - 1;
+    }
   }
 }
 
@@ -1185,7 +1266,16 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
     if (!canEnterPlain(ct, e, pool.hooks)) {                                            \
       if (canEnterGuarded(ct, e, pool.hooks))                                           \
         CALL(enterGuarded(ct, e, (longInvoke) ? TARVOSA_FRAME_LONG_INVOKE : 0));        \
-      if (e->callFlags == CALL_NATIVE && pool.hooks == 0) CALL(callNative(ct, e));      \
+      if (e->callFlags == CALL_NATIVE && pool.hooks == 0) {                             \
+        intptr_t top_ = e->inPlace != TARVOSA_INTRINSIC_NONE                            \
+                            ? runStringIntrinsic(vm, e->inPlace, s, m, sp)              \
+                            : -1;                                                       \
+        if (top_ >= 0) {                                                                \
+          sp = top_;                                                                    \
+          NEXT;                                                                         \
+        }                                                                               \
+        CALL(callNative(ct, e));                                                        \
+      }                                                                                 \
       CALL(tarvosaInterpreter_invoke(ct, tarvosaGC_toBlock(e->target), 1, longInvoke)); \
     }                                                                                   \
     pool.caller = s[ct->frameIndex + TARVOSA_FRAME_METHOD];                             \
@@ -1530,8 +1620,17 @@ op_bastore:
 op_castore:
   ARRAY_STORE(1, 1, *static_cast<uint16_t*>(at) = static_cast<uint16_t>(value[0]));
 #undef ARRAY_STORE
-op_aastore:
-  CALL(tarvosaInterpreter_arrayStore(ct, OPCODE()));
+op_aastore : {
+  TarvosaObject array = tarvosaGC_toBlock(s[sp - 3]);
+  TarvosaObject value = tarvosaGC_toBlock(s[sp - 1]);
+  void* at = elementIfInRange(array, static_cast<int32_t>(s[sp - 2]), 2);
+  if (at == NULL || (value != NULL && !storableInPlace(ct, array, value)))
+    CALL(tarvosaInterpreter_arrayStore(ct, OPCODE()));
+  tarvosaGC_storeRef(ct, static_cast<TarvosaWord*>(at), value);
+  sp -= 3;
+  m[sp] = m[sp + 2] = 0;
+  NEXT;
+}
 op_arraylength : {
   TarvosaObject array = tarvosaGC_toBlock(s[sp - 1]);
   if (array == NULL) CALL(tarvosaInterpreter_arraylength(ct));

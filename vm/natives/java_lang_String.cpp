@@ -14,8 +14,6 @@
 
 // Characters handled between two polls of the yield point.
 constexpr int32_t POLL_CHARS = 256;
-// Header words before the characters of an array stored in one piece.
-constexpr int32_t CONTIGUOUS_HEADER_WORDS = 4;
 
 static int32_t lengthOf(TarvosaObject chars) { return tarvosaArray_length(chars); }
 
@@ -83,17 +81,6 @@ extern "C" uint32_t Tar_java_lang_String_charAt(TarvosaThreadContext* ct, Tarvos
   return tarvosaArray_getChar(self, index);
 }
 
-// The storage is allocated in whole blocks; when its last word lies past the characters, it
-// keeps the hash (character positions 2W - 2 and 2W - 1 of W storage words).
-static int32_t hashCharPosition(TarvosaObject chars) {
-  int32_t n = lengthOf(chars);
-  int32_t header = tarvosaArray_depth(chars) == 0 ? CONTIGUOUS_HEADER_WORDS : 0;
-  int32_t dataWords = (2 * n + 3) / 4;
-  int32_t blockWords = static_cast<int32_t>(TARVOSA_BLOCK_WORDS);
-  int32_t storage = (header + dataWords + blockWords - 1) / blockWords * blockWords - header;
-  return 2 * storage - 2 >= n ? 2 * storage - 2 : -1;
-}
-
 static int32_t computeHash(TarvosaThreadContext* ct, TarvosaObject chars) {
   uint32_t h = 0;
   tarvosaGC_pushRoot(ct, chars);
@@ -106,7 +93,7 @@ static int32_t computeHash(TarvosaThreadContext* ct, TarvosaObject chars) {
 }
 
 extern "C" int32_t Tar_java_lang_String_hashCode(TarvosaThreadContext* ct, TarvosaObject self) {
-  int32_t at = hashCharPosition(self);
+  int32_t at = tarvosaString_hashCharPosition(self);
   if (at < 0) return computeHash(ct, self);
   uint32_t cached = tarvosaArray_getChar(self, at) | (tarvosaArray_getChar(self, at + 1) << 16);
   if (cached != 0) return static_cast<int32_t>(cached);

@@ -115,11 +115,13 @@ TarvosaObject tarvosaInterpreter_findInterfaceMethod(TarvosaObject method, Tarvo
 int32_t tarvosaInterpreter_isSignaturePolymorphic(TarvosaObject method);
 int32_t tarvosaInterpreter_argumentSlotsWithReceiver(TarvosaObject method);
 
-// ---- Static methods computed in place (intrinsics.cpp) -------------------------------------
+// ---- Methods computed in place (intrinsics.cpp) --------------------------------------------
 
-// The class library's static methods that the loop computes itself at invokestatic once their
-// class is initialised and no tool is on: the square root, abs, min and max of Math and
-// StrictMath, and Float's and Double's raw bit conversions, which leave the slots as they are.
+// The class library's methods that the loop computes itself while no tool is on: at invokestatic
+// once their class is initialised, the square root, abs, min and max of Math and StrictMath, and
+// Float's and Double's raw bit conversions, which leave the slots as they are; as the target of
+// an instance call, String's natives length, charAt (an index in range), hashCode (once kept in
+// the string) and equals (of short strings), the others through the native.
 enum TarvosaIntrinsic : uint16_t {
   TARVOSA_INTRINSIC_NONE,
   TARVOSA_INTRINSIC_RAW_BITS,
@@ -135,9 +137,13 @@ enum TarvosaIntrinsic : uint16_t {
   TARVOSA_INTRINSIC_MAX_INT,
   TARVOSA_INTRINSIC_MAX_LONG,
   TARVOSA_INTRINSIC_MAX_FLOAT,
-  TARVOSA_INTRINSIC_MAX_DOUBLE
+  TARVOSA_INTRINSIC_MAX_DOUBLE,
+  TARVOSA_INTRINSIC_STRING_LENGTH,
+  TARVOSA_INTRINSIC_STRING_CHAR_AT,
+  TARVOSA_INTRINSIC_STRING_HASH_CODE,
+  TARVOSA_INTRINSIC_STRING_EQUALS
 };
-// The intrinsic a static method of an image class stands for, TARVOSA_INTRINSIC_NONE for others.
+// The intrinsic a method of an image class stands for, TARVOSA_INTRINSIC_NONE for others.
 int32_t tarvosaInterpreter_intrinsicOf(TarvosaThreadContext* ct, TarvosaObject method);
 
 // ---- Objects, arrays and type checks (objects.cpp) ------------------------------------------

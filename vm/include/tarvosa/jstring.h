@@ -6,6 +6,18 @@
 #include "tarvosa/utf8.h"
 
 inline int32_t tarvosaString_length(TarvosaObject string) { return tarvosaArray_length(string); }
+
+// The storage of a string is allocated in whole blocks; when its last word lies past the
+// characters, it keeps the hash (character positions 2W - 2 and 2W - 1 of W storage words, 0
+// until hashCode computed it). The first of the two positions, or -1 when there is no room.
+inline int32_t tarvosaString_hashCharPosition(TarvosaObject string) {
+  int32_t n = tarvosaArray_length(string);
+  int32_t header = tarvosaArray_depth(string) == 0 ? ARRAY_ELEMENTS : 0;
+  int32_t dataWords = (2 * n + 3) / 4;
+  int32_t blockWords = static_cast<int32_t>(TARVOSA_BLOCK_WORDS);
+  int32_t storage = (header + dataWords + blockWords - 1) / blockWords * blockWords - header;
+  return 2 * storage - 2 >= n ? 2 * storage - 2 : -1;
+}
 uint32_t tarvosaString_charAt(TarvosaObject string, int32_t i);
 
 // A new string of length characters (not yet filled), or NULL; needs java/lang/String.
