@@ -5,6 +5,7 @@
 
 #include "jvmti_internal.h"
 #include "tarvosa/array.h"
+#include "tarvosa/bytecodes.h"
 #include "tarvosa/class.h"
 #include "tarvosa/cpool.h"
 #include "tarvosa/error.h"
@@ -702,6 +703,16 @@ static jvmtiError JNICALL GetLocalVariableTable(jvmtiEnv* jenv, jmethodID id, ji
   return JVMTI_ERROR_NONE;
 }
 
+// The code as the class file gave it: each fused step shows the instruction it was written over.
+static void showWrittenOpcodes(unsigned char* code, int32_t length) {
+  for (int32_t pc = 0; pc < length;) {
+    code[pc] = static_cast<unsigned char>(tarvosaBytecode_standIn(code[pc]));
+    int64_t n = tarvosaBytecode_lengthAt(TarvosaCodeBytes{code}, length, pc);
+    if (n <= 0) return;
+    pc += static_cast<int32_t>(n);
+  }
+}
+
 static jvmtiError JNICALL GetBytecodes(jvmtiEnv* jenv, jmethodID id, jint* count,
                                        unsigned char** bytecodes) {
   TarvosaThreadContext* ct = NULL;
@@ -721,7 +732,10 @@ static jvmtiError JNICALL GetBytecodes(jvmtiEnv* jenv, jmethodID id, jint* count
     error = JVMTI_ERROR_OUT_OF_MEMORY;
   for (int32_t i = 0; code != NULL && i < length; i++)
     code[i] = static_cast<unsigned char>(tarvosaClass_bytecodeAt(ct, method, i));
-  if (code != NULL) tarvosaJVMTI_hideBreakpoints(ct, method, code, length);
+  if (code != NULL) {
+    tarvosaJVMTI_hideBreakpoints(ct, method, code, length);
+    showWrittenOpcodes(code, length);
+  }
   tarvosaThread_enterNative(ct);
   if (error != JVMTI_ERROR_NONE) return error;
   *count = length;

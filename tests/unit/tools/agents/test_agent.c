@@ -1133,13 +1133,17 @@ JNIEXPORT void JNICALL Java_JvmtiDebugProgram_methods(JNIEnv* jni, jclass self, 
     (*debugger)->IsMethodObsolete(debugger, method, &obsolete);
     char declaringName[128];
     signatureOf(declaring, declaringName, sizeof declaringName);
+    // A short method's code whole: it must be the class file's, whatever the VM runs.
+    char bytes[3 * 24 + 1] = "";
+    for (jint k = 0; codeError == JVMTI_ERROR_NONE && codeLength <= 24 && k < codeLength; k++)
+      snprintf(bytes + 3 * k, 4, " %02x", code[k]);
     record(
         "%s%s: generic %s, modifiers 0x%x, in %s, arguments %d/%d, max locals %d/%d, "
-        "location %d %d-%d, code %d first 0x%02x, native %d, obsolete %d",
+        "location %d %d-%d, code %d first 0x%02x%s, native %d, obsolete %d",
         name, signature, generic != NULL ? generic : "-", (unsigned)modifiers, declaringName,
         (int)sizeError, (int)argumentsSize, (int)localsError, (int)maxLocals, (int)locationError,
         (int)start, (int)end, (int)codeError,
-        codeError == JVMTI_ERROR_NONE && codeLength > 0 ? code[0] : 0, isNative, obsolete);
+        codeError == JVMTI_ERROR_NONE && codeLength > 0 ? code[0] : 0, bytes, isNative, obsolete);
     release(generic);
     release(code);
     recordLines(method);
