@@ -515,6 +515,13 @@ static void addAt(TarvosaThreadContext* ct, TarvosaObject table, int32_t at, uin
   if (2 * count > tarvosaArray_length(slots)) growTable(ct, table);
 }
 
+// A new byte array holding length bytes of native text, or NULL.
+static TarvosaObject newTextArray(TarvosaThreadContext* ct, const uint8_t* bytes, int32_t length) {
+  TarvosaObject array = tarvosaClasses_newByteArray(ct, NULL, length);
+  if (array != NULL) tarvosaGC_copyToJavaArrayBytesRaw(ct, bytes, 0, array, 0, length);
+  return array;
+}
+
 // The interned array of the text. When there is none and add is set, bytes (or, when bytes is
 // NULL, a new array of the text) becomes the interned one and is the answer, also when the
 // table is full; NULL when there is none and add is clear, or the new array cannot be made.
@@ -527,11 +534,7 @@ static TarvosaObject findOrAdd(TarvosaThreadContext* ct, const TarvosaUTF8Text* 
   TarvosaObject found = NULL;
   int32_t at = probeTable(ct, table, text, hash, &found);
   if (found == NULL && add) {
-    if (bytes == NULL) {
-      bytes = tarvosaClasses_newByteArray(ct, NULL, text->length);
-      if (bytes != NULL)
-        tarvosaGC_copyToJavaArrayBytesRaw(ct, text->bytes, 0, bytes, 0, text->length);
-    }
+    if (bytes == NULL) bytes = newTextArray(ct, text->bytes, text->length);
     if (bytes != NULL) addAt(ct, table, at, hash, bytes);
     found = bytes;
   }
@@ -556,8 +559,5 @@ TarvosaObject tarvosaUTF8_internBytes(TarvosaThreadContext* ct, const uint8_t* b
                                       int32_t length, int32_t add) {
   TarvosaUTF8Text text = {bytes, NULL, length};
   if (ct->vm->utf8Table != NULL) return findOrAdd(ct, &text, NULL, add);
-  if (!add) return NULL;
-  TarvosaObject array = tarvosaClasses_newByteArray(ct, NULL, length);
-  if (array != NULL) tarvosaGC_copyToJavaArrayBytesRaw(ct, bytes, 0, array, 0, length);
-  return array;
+  return add ? newTextArray(ct, bytes, length) : NULL;
 }
