@@ -8,7 +8,7 @@
 # ratios tarvosa / java; the two outputs must be equal.
 # Usage: bench/apps.sh [runs] [--callgrind NAME]   (a Release tree in build/bench)
 #   --callgrind NAME: instead, one run of the workload NAME on tarvosavm under callgrind, its
-#   profile written to callgrind.out.NAME in the cache directory.
+#   profile written to callgrind.out.NAME in TARVOSA_PROFILES (default: the cache directory).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -108,7 +108,8 @@ if [ "${2:-}" = "--callgrind" ]; then
     rm -rf "$work/out" && mkdir -p "$work/out"
     # shellcheck disable=SC2086
     set -- -cp "$cp" $main
-    valgrind --tool=callgrind --callgrind-out-file="$cache/callgrind.out.$name" "$vm" "$@" 2>&1 |
+    valgrind --tool=callgrind --callgrind-out-file="${TARVOSA_PROFILES:-$cache}/callgrind.out.$name" \
+      "$vm" "$@" 2>&1 |
       sed -n 's/.*Collected : //p'
   done
   exit 0
