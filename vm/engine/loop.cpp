@@ -1236,27 +1236,32 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
     pc++;                                                                                         \
     NEXT;                                                                                         \
   } while (0)
+// Takes the branch of the if<cond> or if_icmp<cond> whose operand is at pc (condition 0 to 5:
+// eq to le) when it holds for order (0: below, 1: equal, 2: above), else moves past it. Three
+// bits per condition say whether it holds for each order.
+#define BRANCH_IF_ORDER(condition, order)                                 \
+  do {                                                                    \
+    if ((0x1cc6au >> ((condition)*3 + static_cast<uint32_t>(order))) & 1) \
+      BRANCH(pc - 1 + s2(code, pc));                                      \
+    pc += 2;                                                              \
+    NEXT;                                                                 \
+  } while (0)
 // The int a compared with the constant or int local at pc by the if_icmp<cond> after it, the
-// pc register moved past what it reads. Three bits per condition, from eq to le, say whether it
-// holds when a is below, equal to or above the other.
-#define INT_TEST(a)                                                         \
-  do {                                                                      \
-    int32_t a_ = static_cast<int32_t>(a), b_;                               \
-    uint32_t operand_ = code.u1(pc);                                        \
-    if (operand_ <= TARVOSA_OP_ICONST_5) {                                  \
-      b_ = static_cast<int32_t>(operand_) - TARVOSA_OP_ICONST_0;            \
-    } else if (operand_ == TARVOSA_OP_ILOAD) {                              \
-      b_ = static_cast<int32_t>(s[lb + code.u1(++pc)]);                     \
-    } else {                                                                \
-      b_ = static_cast<int32_t>(s[lb + operand_ - TARVOSA_OP_ILOAD_0]);     \
-    }                                                                       \
-    uint32_t condition_ = code.u1(pc + 1) - TARVOSA_OP_IF_ICMPEQ;           \
-    pc += 2;                                                                \
-    int32_t order_ = (a_ > b_) - (a_ < b_) + 1;                             \
-    if ((0x1cc6au >> (condition_ * 3 + static_cast<uint32_t>(order_))) & 1) \
-      BRANCH(pc - 1 + s2(code, pc));                                        \
-    pc += 2;                                                                \
-    NEXT;                                                                   \
+// pc register moved past what it reads.
+#define INT_TEST(a)                                                     \
+  do {                                                                  \
+    int32_t a_ = static_cast<int32_t>(a), b_;                           \
+    uint32_t operand_ = code.u1(pc);                                    \
+    if (operand_ <= TARVOSA_OP_ICONST_5) {                              \
+      b_ = static_cast<int32_t>(operand_) - TARVOSA_OP_ICONST_0;        \
+    } else if (operand_ == TARVOSA_OP_ILOAD) {                          \
+      b_ = static_cast<int32_t>(s[lb + code.u1(++pc)]);                 \
+    } else {                                                            \
+      b_ = static_cast<int32_t>(s[lb + operand_ - TARVOSA_OP_ILOAD_0]); \
+    }                                                                   \
+    uint32_t condition_ = code.u1(pc + 1) - TARVOSA_OP_IF_ICMPEQ;       \
+    pc += 2;                                                            \
+    BRANCH_IF_ORDER(condition_, (a_ > b_) - (a_ < b_) + 1);             \
   } while (0)
 // Calls the target of e: in the loop when it is plain, else through the driver. longInvoke: the
 // call comes from a five-byte invoke.
@@ -1322,7 +1327,7 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) static void interpret(
       /* 0x00 */ &&op_nop, &&op_aconst_null, &&op_iconst, &&op_iconst,
       /* 0x04 */ &&op_iconst, &&op_iconst, &&op_iconst, &&op_iconst,
       /* 0x08 */ &&op_iconst, &&op_lconst, &&op_lconst, &&op_fconst,
-      /* 0x0c */ &&op_fconst, &&op_fconst, &&op_dconst, &&op_dconst,
+      /* 0x0c */ &&op_fconst, &&op_fconst, &&op_dconst_0, &&op_dconst_1,
       /* 0x10 */ &&op_bipush, &&op_sipush, &&op_ldc, &&op_ldc_w,
       /* 0x14 */ &&op_ldc2_w, &&op_load1, &&op_load2, &&op_load1,
       /* 0x18 */ &&op_load2, &&op_aload, &&op_load1_0, &&op_load1_1,
@@ -1382,7 +1387,7 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) static void interpret(
       /* 0xf0 */ &&op_self_dup2_daload, &&op_self_daload_arith, &&op_iinc_goto, &&op_iload_if,
       /* 0xf4 */ &&op_iload_if_0, &&op_iload_if_1, &&op_iload_if_2, &&op_iload_if_3,
       /* 0xf8 */ &&op_ldc2_w_dload, &&op_dload_pair, &&op_dload_pair_0, &&op_dload_pair_1,
-      /* 0xfc */ &&op_dload_pair_2, &&op_dload_pair_3, &&op_illegal, &&op_illegal,
+      /* 0xfc */ &&op_dload_pair_2, &&op_dload_pair_3, &&op_dconst_0_cmp_if, &&op_illegal,
   };
   // clang-format on
   TarvosaVMData* vm = ct->vm;
@@ -1438,8 +1443,13 @@ op_lconst:
 op_fconst:
   PUSH(floatSlot(static_cast<float>(OPCODE() - TARVOSA_OP_FCONST_0)));
   NEXT;
-op_dconst:
-  setSlotDouble(s + sp, static_cast<double>(OPCODE() - TARVOSA_OP_DCONST_0));
+  // One handler each: dconst_0 is also the stand-in of a fused step, whose opcode it must not read.
+op_dconst_0:
+  setSlotDouble(s + sp, 0.0);
+  sp += 2;
+  NEXT;
+op_dconst_1:
+  setSlotDouble(s + sp, 1.0);
   sp += 2;
   NEXT;
 op_bipush:
@@ -2270,17 +2280,17 @@ op_drem_store:
   // this.array[i]: local 0's reference field, the index in the iload_<n> after it and the
   // element load after that, whose address the element's own size makes one add. A null array
   // or an index out of range leaves the iload and the element load to their own handlers.
-#define SELF_ELEMENT(sizeLog2, skip, push)                                          \
-  do {                                                                              \
-    SELF_REF(ref);                                                                  \
-    int32_t index = static_cast<int32_t>(s[lb + code.u1(pc) - TARVOSA_OP_ILOAD_0]); \
-    const void* at = elementIfInRange(tarvosaGC_toBlock(ref), index, (sizeLog2));   \
-    if (at == NULL) {                                                               \
-      PUSH_REF(ref);                                                                \
-      NEXT;                                                                         \
-    }                                                                               \
-    pc += (skip);                                                                   \
-    push;                                                                           \
+#define SELF_ELEMENT(sizeLog2, skip, push)                                              \
+  do {                                                                                  \
+    int32_t index = static_cast<int32_t>(s[lb + code.u1(pc + 3) - TARVOSA_OP_ILOAD_0]); \
+    SELF_REF(ref);                                                                      \
+    const void* at = elementIfInRange(tarvosaGC_toBlock(ref), index, (sizeLog2));       \
+    if (at == NULL) {                                                                   \
+      PUSH_REF(ref);                                                                    \
+      NEXT;                                                                             \
+    }                                                                                   \
+    pc += (skip);                                                                       \
+    push;                                                                               \
   } while (0)
 op_self_iaload:
   SELF_ELEMENT(2, 2, PUSH(*static_cast<const TarvosaWord*>(at)));
@@ -2322,6 +2332,16 @@ op_iload_if : {
   ILOAD_IF_N(2)
   ILOAD_IF_N(3)
 #undef ILOAD_IF_N
+  // A double against zero: dcmpl or dcmpg at pc, then the if<cond>; NaN is below zero for
+  // dcmpl and above it for dcmpg, -0.0 equal to it.
+op_dconst_0_cmp_if : {
+  double a = slotDouble(s + sp - 2);
+  sp -= 2;
+  int32_t nan = code.u1(pc) == TARVOSA_OP_DCMPL ? -1 : 1;
+  uint32_t condition = code.u1(pc + 1) - TARVOSA_OP_IFEQ;
+  pc += 2;
+  BRANCH_IF_ORDER(condition, tarvosaInterpreter_compareFloating(a, 0.0, nan) + 1);
+}
   // A double constant and a double local.
 op_ldc2_w_dload : {
   OPERAND_U2(index);
@@ -2360,6 +2380,7 @@ op_ldc2_w_dload : {
 #undef ARITH_STORE
 #undef DLOAD_PAIR_ARITH
 #undef INT_TEST
+#undef BRANCH_IF_ORDER
 #undef PLAIN_CALL
 #undef LDC
 #undef NULL_CHECK

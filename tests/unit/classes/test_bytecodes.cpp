@@ -128,8 +128,9 @@ TEST(FusedSteps, TheReceiversArrayAtAnIntLocalFusesWithTheElementLoad) {
   EXPECT_EQ(fuse(word), word);
 }
 
-// A loop's test (an int local against a constant or a local), its step (iinc before goto) and a
-// double constant before a double local; a wide operand or another neighbour keeps them apart.
+// A loop's test (an int local against a constant or a local), its step (iinc before goto), a
+// double constant before a double local and a double against zero (dconst_0, dcmpl or dcmpg,
+// if<cond>); a wide operand or another neighbour keeps them apart.
 TEST(FusedSteps, LoopTestsStepsAndConstantLoadsBecomeTheirSteps) {
   struct Case {
     Bytes code;
@@ -144,6 +145,12 @@ TEST(FusedSteps, LoopTestsStepsAndConstantLoadsBecomeTheirSteps) {
       {{OP(IINC), 1, 0xff, OP(GOTO), 0xff, 0xf0}, OP(IINC_GOTO)},
       {{OP(LDC2_W), 0, 4, OP(DLOAD), 5}, OP(LDC2_W_DLOAD)},
       {{OP(LDC2_W), 0, 4, OP(DLOAD_3)}, OP(LDC2_W_DLOAD)},
+      {{OP(DCONST_0), OP(DCMPL), OP(IFLE), 0, 9}, OP(DCONST_0_CMP_IF)},
+      {{OP(DCONST_0), OP(DCMPL), OP(IFEQ), 0xff, 0xf0}, OP(DCONST_0_CMP_IF)},
+      {{OP(DCONST_0), OP(DCMPG), OP(IFGE), 0, 9}, OP(DCONST_0_CMP_IF)},
+      {{OP(DCONST_0), OP(DCMPG), OP(IFNE), 0, 9}, OP(DCONST_0_CMP_IF)},
+      {{OP(DCONST_0), OP(DCMPL), OP(IFLT), 0, 9}, OP(DCONST_0_CMP_IF)},
+      {{OP(DCONST_0), OP(DCMPG), OP(IFGT), 0, 9}, OP(DCONST_0_CMP_IF)},
       // Neighbours that stay apart.
       {{OP(ILOAD_1), OP(BIPUSH), 9, OP(IF_ICMPGE), 0, 9}, OP(ILOAD_1)},
       {{OP(ILOAD_1), OP(ICONST_2), OP(IF_ACMPEQ), 0, 9}, OP(ILOAD_1)},
@@ -154,6 +161,12 @@ TEST(FusedSteps, LoopTestsStepsAndConstantLoadsBecomeTheirSteps) {
       {{OP(IINC), 1, 1, OP(GOTO_W), 0xff, 0xff, 0xff, 0xf0}, OP(IINC)},
       {{OP(LDC2_W), 0, 4, OP(LLOAD_1)}, OP(LDC2_W)},
       {{OP(LDC), 4, OP(DLOAD_1)}, OP(LDC)},
+      {{OP(DCONST_1), OP(DCMPL), OP(IFLE), 0, 9}, OP(DCONST_1)},
+      {{OP(DCONST_0), OP(DCMPL), OP(IF_ICMPLT), 0, 9}, OP(DCONST_0)},
+      {{OP(DCONST_0), OP(DCMPL), OP(IFNULL), 0, 9}, OP(DCONST_0)},
+      {{OP(DCONST_0), OP(LCMP), OP(IFLE), 0, 9}, OP(DCONST_0)},
+      {{OP(DCONST_0), OP(FCMPL), OP(IFLE), 0, 9}, OP(DCONST_0)},
+      {{OP(DCONST_0), OP(DCMPG), OP(DRETURN)}, OP(DCONST_0)},
   };
   for (const Case& c : cases) {
     Bytes once = fuse(c.code);
@@ -171,6 +184,15 @@ TEST(FusedSteps, LoopTestsStepsAndConstantLoadsBecomeTheirSteps) {
   // A handler bound on the goto keeps the step apart.
   const Bytes step = {OP(IINC), 1, 1, OP(GOTO), 0xff, 0xfd};
   EXPECT_EQ(fuse(step, {3}), step);
+  // A jump to the dcmpl or to the ifle keeps the compare with zero apart; one to dconst_0 does
+  // not.
+  const Bytes zero = {OP(DCONST_0), OP(DCMPL), OP(IFLE), 0, 5};
+  for (uint8_t back : {0xfc, 0xfd}) {
+    Bytes code = zero + Bytes{OP(GOTO), 0xff, back};
+    EXPECT_EQ(fuse(code), code) << int{back};
+  }
+  code = zero + Bytes{OP(GOTO), 0xff, 0xfb};
+  EXPECT_EQ(fuse(code), with(code, {{0, OP(DCONST_0_CMP_IF)}}));
 }
 
 // dload_0; dadd at 0 and 1, then a jump at 2 to the dadd (offset -1) or to the dload (-2).

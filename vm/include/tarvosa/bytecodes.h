@@ -84,7 +84,8 @@ enum TarvosaOpcode : uint8_t {
   // array field at an index in iload_<n>, with the element load after it; iinc with the goto
   // after it; iload and iload_<n> with an int constant or local and the if_icmp<cond> after
   // them; ldc2_w with the dload or dload_<n> after it; dload and dload_<n> with a dload or
-  // dload_<n> and the double arithmetic after them.
+  // dload_<n> and the double arithmetic after them; dconst_0 with the dcmpl or dcmpg and the
+  // if<cond> after them.
   /* 0xe2 */ TARVOSA_OP_DLOAD_ARITH, TARVOSA_OP_DLOAD_0_ARITH, TARVOSA_OP_DLOAD_1_ARITH,
   /* 0xe5 */ TARVOSA_OP_DLOAD_2_ARITH, TARVOSA_OP_DLOAD_3_ARITH, TARVOSA_OP_DADD_STORE,
   /* 0xe8 */ TARVOSA_OP_DSUB_STORE, TARVOSA_OP_DMUL_STORE, TARVOSA_OP_DDIV_STORE,
@@ -95,13 +96,14 @@ enum TarvosaOpcode : uint8_t {
   /* 0xf7 */ TARVOSA_OP_ILOAD_3_IF, TARVOSA_OP_LDC2_W_DLOAD, TARVOSA_OP_DLOAD_PAIR_ARITH,
   /* 0xfa */ TARVOSA_OP_DLOAD_0_PAIR_ARITH, TARVOSA_OP_DLOAD_1_PAIR_ARITH,
   /* 0xfc */ TARVOSA_OP_DLOAD_2_PAIR_ARITH, TARVOSA_OP_DLOAD_3_PAIR_ARITH,
+  /* 0xfe */ TARVOSA_OP_DCONST_0_CMP_IF,
 };
 // clang-format on
 
 // Class files end their instruction set here; above it only the VM's own opcodes exist.
 constexpr uint32_t TARVOSA_LAST_CLASS_FILE_OPCODE = TARVOSA_OP_JSR_W;
 // The first opcode that no instruction has (up to 0xff); 0xcb to 0xcf have none either.
-constexpr uint32_t TARVOSA_FIRST_FREE_OPCODE = TARVOSA_OP_DLOAD_3_PAIR_ARITH + 1;
+constexpr uint32_t TARVOSA_FIRST_FREE_OPCODE = TARVOSA_OP_DCONST_0_CMP_IF + 1;
 
 // Rows of the enumeration that stand where their comments say.
 static_assert(TARVOSA_OP_BIPUSH == 0x10 && TARVOSA_OP_IALOAD == 0x2e);
@@ -130,7 +132,7 @@ constexpr TarvosaOpcodeRange TARVOSA_OPCODE_LENGTHS[] = {
     {0xD0, 0xD6, 3}, {0xD7, 0xD7, 4}, {0xD8, 0xD8, 1}, {0xD9, 0xDA, 3}, {0xDB, 0xE1, 3},
     // Fused steps: as long as the instruction each is written over.
     {0xE2, 0xE2, 2}, {0xE3, 0xEB, 1}, {0xEC, 0xF1, 4}, {0xF2, 0xF2, 3}, {0xF3, 0xF3, 2},
-    {0xF4, 0xF7, 1}, {0xF8, 0xF8, 3}, {0xF9, 0xF9, 2}, {0xFA, 0xFD, 1},
+    {0xF4, 0xF7, 1}, {0xF8, 0xF8, 3}, {0xF9, 0xF9, 2}, {0xFA, 0xFE, 1},
 };
 // clang-format on
 
@@ -241,6 +243,11 @@ constexpr TarvosaOpcodeSet TARVOSA_INT_OPERANDS = {
 constexpr TarvosaOpcodeSet TARVOSA_INT_COMPARES = {{TARVOSA_OP_IF_ICMPEQ, TARVOSA_OP_IF_ICMPNE,
                                                     TARVOSA_OP_IF_ICMPLT, TARVOSA_OP_IF_ICMPGE,
                                                     TARVOSA_OP_IF_ICMPGT, TARVOSA_OP_IF_ICMPLE}};
+// A double compared with zero: the compare and the if<cond> that takes its result.
+constexpr TarvosaOpcodeSet TARVOSA_DOUBLE_COMPARES = {{TARVOSA_OP_DCMPL, TARVOSA_OP_DCMPG}};
+constexpr TarvosaOpcodeSet TARVOSA_ZERO_TESTS = {{TARVOSA_OP_IFEQ, TARVOSA_OP_IFNE, TARVOSA_OP_IFLT,
+                                                  TARVOSA_OP_IFGE, TARVOSA_OP_IFGT,
+                                                  TARVOSA_OP_IFLE}};
 constexpr TarvosaOpcodeSet TARVOSA_DOUBLE_LOADS = {{TARVOSA_OP_DLOAD, TARVOSA_OP_DLOAD_0,
                                                     TARVOSA_OP_DLOAD_1, TARVOSA_OP_DLOAD_2,
                                                     TARVOSA_OP_DLOAD_3}};
@@ -288,6 +295,8 @@ constexpr TarvosaFusedStep TARVOSA_FUSED_STEPS[] = {
     {TARVOSA_OP_ILOAD_2_IF, TARVOSA_OP_ILOAD_2, 0, {TARVOSA_INT_OPERANDS, TARVOSA_INT_COMPARES}},
     {TARVOSA_OP_ILOAD_3_IF, TARVOSA_OP_ILOAD_3, 0, {TARVOSA_INT_OPERANDS, TARVOSA_INT_COMPARES}},
     {TARVOSA_OP_LDC2_W_DLOAD, TARVOSA_OP_LDC2_W, 0, {TARVOSA_DOUBLE_LOADS}},
+    {TARVOSA_OP_DCONST_0_CMP_IF, TARVOSA_OP_DCONST_0, 0,
+     {TARVOSA_DOUBLE_COMPARES, TARVOSA_ZERO_TESTS}},
 };
 // clang-format on
 

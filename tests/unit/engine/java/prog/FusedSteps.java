@@ -3,8 +3,8 @@ package prog;
 // Instructions that the class reader and the builder fuse with the ones after them: an element of
 // the receiver's array at an index in locals 1 to 3 (every element type, and after dup2 in a
 // compound assignment), a double local with the arithmetic after it, and arithmetic whose result
-// a dstore or a dastore takes; a loop's test and step, and a double constant before a double
-// local. Each element shape also meets a null array, an index out of range and a block-tree
+// a dstore or a dastore takes; a loop's test and step, a double constant before a double local,
+// and a double compared with zero. Each element shape also meets a null array, an index out of range and a block-tree
 // array, and must then throw from the same instruction as alone.
 final class FusedSteps {
   int[] ints = {10, -20, 30};
@@ -206,6 +206,23 @@ final class FusedSteps {
     return 0.25 * (half + r);
   }
 
+  // A double against zero by each condition javac writes: dcmpl before ifle, iflt, ifne, ifeq,
+  // ifgt and ifge, dcmpg before ifge, ifgt, iflt and ifle. One bit per test.
+  static int zeroTests(double v) {
+    int bits = 0;
+    if (v > 0) bits |= 1;
+    if (v >= 0) bits |= 2;
+    if (v < 0) bits |= 4;
+    if (v <= 0) bits |= 8;
+    if (v == 0) bits |= 16;
+    if (v != 0) bits |= 32;
+    if (!(v < 0)) bits |= 64;
+    if (!(v <= 0)) bits |= 128;
+    if (!(v > 0)) bits |= 256;
+    if (!(v >= 0)) bits |= 512;
+    return bits;
+  }
+
   static int main() {
     FusedSteps f = new FusedSteps();
     f.elements(0, 1, 2);
@@ -229,6 +246,12 @@ final class FusedSteps {
     Out.print(root(Double.NaN, 3));
     Out.print(' ');
     Out.print(root(-0.0, 0));
+    Out.println();
+    double[] signs = {1.5, -2, 0.0, -0.0, Double.NaN, -Double.MIN_VALUE};
+    for (int k = 0; k < signs.length; k++) {
+      if (k > 0) Out.print(' ');
+      Out.print(zeroTests(signs[k]));
+    }
     Out.println();
     return f.ints[1];
   }
