@@ -294,7 +294,9 @@ struct CallRecord {
 constexpr int32_t CALL_RECORD_COUNT = 512;
 constexpr int32_t CALL_RECORD_BITS = __builtin_ctz(CALL_RECORD_COUNT);
 
-static void decodeCall(TarvosaThreadContext* ct, CallRecord* r, TarvosaObject method) {
+// Out of line: notePlainCall, on every receiver-class miss, saves no registers for it.
+__attribute__((noinline)) static void decodeCall(TarvosaThreadContext* ct, CallRecord* r,
+                                                 TarvosaObject method) {
   r->code = NULL;
   r->codeArray = 0;
   r->callFlags = 0;
@@ -439,7 +441,7 @@ struct PoolCache {
     if (__builtin_expect(current != pool, 0)) setPool(current);
   }
 
-  void setPool(TarvosaObject current) {
+  __attribute__((always_inline)) void setPool(TarvosaObject current) {
     constexpr uint32_t kGoldenRatio = 0x9E3779B1u;
     TarvosaWord word = tarvosaGC_toWord(current);
     pool = current;
@@ -967,12 +969,13 @@ __attribute__((noinline)) static void callNative(TarvosaThreadContext* ct, const
   if (ct->asyncException != NULL) tarvosaInterpreter_checkAsyncInterrupt(ct);
 }
 
-// Zeroes the map entries of slots [from, to), a few: stores in line, no call of memset.
+// Zeroes the map entries of slots [from, to), at least 4 of them: 16-byte stores in line, the
+// last one ending at to (it may overlap the one before), no call of memset.
 static inline void clearMap(TarvosaWord* m, int32_t from, int32_t to) {
-  for (int32_t i = from; i < to; i++) {
-    m[i] = 0;
-    __asm__ volatile("");
-  }
+  constexpr int32_t kStoreSlots = 4;
+  TarvosaWord* last = m + to - kStoreSlots;
+  for (TarvosaWord* p = m + from; p < last; p += kStoreSlots) memset(p, 0, 16);
+  memset(last, 0, 16);
 }
 
 // Slots a plain return drops without a yield point between them; a larger frame goes through the
@@ -1015,12 +1018,9 @@ __attribute__((always_inline)) static inline bool leavePlain(TarvosaThreadContex
       m[r++] = 0;
       m[r++] = 0;
   }
-  // Map entries above the stack top stay zero. A header's link and saved pc never hold
-  // references, so they are left as they are.
-  clearMap(m, r, frame);
-  m[frame + TARVOSA_FRAME_METHOD] = 0;
-  m[frame + TARVOSA_FRAME_CODE] = 0;
-  clearMap(m, frame + TARVOSA_FRAME_HEADER_SLOTS, top);
+  // Map entries above the stack top stay zero: those of the callee's locals, its header and its
+  // operand stack. A header's link and saved pc never hold references, so their entries were 0.
+  clearMap(m, r, top);
   int32_t caller = static_cast<int32_t>(link & TARVOSA_FRAME_INDEX_MASK);
   TarvosaObject callerMethod = tarvosaGC_toBlock(s[caller + TARVOSA_FRAME_METHOD]);
   ct->stackTop = r;
@@ -1290,6 +1290,30 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
     if (!Code::isForm(ct)) return;                                                      \
     NEXT;                                                                               \
   } while (0)
+// Returns a result of kind (one type id of each result size and kind) to the caller: in the loop
+// when the frame is plain, else through the driver with the opcode's own result type.
+#define DRIVER_RETURN() \
+  CALL(tarvosaInterpreter_returnFromMethod(ct, returnTypeIds[OPCODE() - TARVOSA_OP_IRETURN]))
+#define RETURN(kind)                                                              \
+  do {                                                                            \
+    SAVE();                                                                       \
+    if (pool.hooks != 0) DRIVER_RETURN();                                         \
+    if (!leavePlain(ct, kind, &pool, false)) {                                    \
+      if (!leaveSynchronized(ct, kind, &pool)) DRIVER_RETURN();                   \
+      if (ct->asyncException != NULL) tarvosaInterpreter_checkAsyncInterrupt(ct); \
+      LOAD();                                                                     \
+      if (!Code::isForm(ct)) return;                                              \
+      NEXT;                                                                       \
+    }                                                                             \
+    if (ct->asyncException != NULL) {                                             \
+      tarvosaInterpreter_checkAsyncInterrupt(ct);                                 \
+      LOAD();                                                                     \
+    } else {                                                                      \
+      LOAD_FRAME();                                                               \
+    }                                                                             \
+    if (!Code::isForm(ct)) return;                                                \
+    NEXT;                                                                         \
+  } while (0)
 // ldc of constant index: an int or float, or a reference.
 #define LDC(index)                                                   \
   do {                                                               \
@@ -1367,8 +1391,8 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) static void interpret(
       /* 0xa0 */ &&op_if_icmpne, &&op_if_icmplt, &&op_if_icmpge, &&op_if_icmpgt,
       /* 0xa4 */ &&op_if_icmple, &&op_if_acmpeq, &&op_if_acmpne, &&op_goto_,
       /* 0xa8 */ &&op_jsr, &&op_ret, &&op_tableswitch, &&op_lookupswitch,
-      /* 0xac */ &&op_return_, &&op_return_, &&op_return_, &&op_return_,
-      /* 0xb0 */ &&op_return_, &&op_return_, &&op_getstatic, &&op_putstatic,
+      /* 0xac */ &&op_ireturn, &&op_lreturn, &&op_ireturn, &&op_lreturn,
+      /* 0xb0 */ &&op_areturn, &&op_return_, &&op_getstatic, &&op_putstatic,
       /* 0xb4 */ &&op_getfield, &&op_putfield, &&op_invokevirtual, &&op_invokespecial,
       /* 0xb8 */ &&op_invokestatic, &&op_invokeinterface, &&op_invokedynamic, &&op_new_,
       /* 0xbc */ &&op_newarray, &&op_anewarray, &&op_arraylength, &&op_athrow,
@@ -1931,27 +1955,16 @@ op_lookupswitch : {
 }
 
   // Calls, returns and members.
-op_return_ : {
-  int32_t typeId = returnTypeIds[OPCODE() - TARVOSA_OP_IRETURN];
-  SAVE();
-  if (pool.hooks != 0) CALL(tarvosaInterpreter_returnFromMethod(ct, typeId));
-  if (!leavePlain(ct, typeId, &pool, false)) {
-    if (!leaveSynchronized(ct, typeId, &pool))
-      CALL(tarvosaInterpreter_returnFromMethod(ct, typeId));
-    if (ct->asyncException != NULL) tarvosaInterpreter_checkAsyncInterrupt(ct);
-    LOAD();
-    if (!Code::isForm(ct)) return;
-    NEXT;
-  }
-  if (ct->asyncException != NULL) {
-    tarvosaInterpreter_checkAsyncInterrupt(ct);
-    LOAD();
-  } else {
-    LOAD_FRAME();
-  }
-  if (!Code::isForm(ct)) return;
-  NEXT;
-}
+  // ireturn and freturn, lreturn and dreturn, areturn, return: the result moves as its kind
+  // says; the driver and the tools get the opcode's own type.
+op_ireturn:
+  RETURN(TYPE_ID_INT);
+op_lreturn:
+  RETURN(TYPE_ID_LONG);
+op_areturn:
+  RETURN(TYPE_ID_REFERENCE);
+op_return_:
+  RETURN(TYPE_ID_VOID);
 op_getstatic : {
   OPERAND_U2(index);
   const PoolEntry* e = pool.staticField(ct, index);
@@ -2382,6 +2395,8 @@ op_ldc2_w_dload : {
 #undef INT_TEST
 #undef BRANCH_IF_ORDER
 #undef PLAIN_CALL
+#undef DRIVER_RETURN
+#undef RETURN
 #undef LDC
 #undef NULL_CHECK
 #undef SELF_REF
