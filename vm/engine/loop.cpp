@@ -114,7 +114,7 @@ static inline void shadeWord(TarvosaHeap* heap, TarvosaWord ref) {
 // A field's word: the first two blocks, where most fields lie, inline; deeper words through the
 // tree, out of line so that the handlers stay small.
 __attribute__((noinline)) static TarvosaWord* treeFieldWord(TarvosaObject obj, int32_t index) {
-  return tarvosaGC_fieldAddress(obj, index);
+  return tarvosaGC_treeFieldAddress(tarvosaGC_toBlock(obj[TARVOSA_FIRST_BLOCK_FIELDS]), index);
 }
 __attribute__((always_inline)) static inline TarvosaWord* fieldWord(TarvosaObject obj,
                                                                     int32_t index) {
@@ -192,8 +192,8 @@ static inline int32_t poolTag(TarvosaObject pool, int32_t index) {
 // ---- Instance fields ----------------------------------------------------------------------
 
 // The instance field that resolved entry index names, when the loop loads and stores it itself:
-// one of a word, a word pair or a reference, with no tool watching field events. NULL sends the
-// instruction to its handler (entry not resolved, static field, narrow type, tool events).
+// no tool watching field events. NULL sends the instruction to its handler (entry not resolved,
+// static field, tool events).
 static inline TarvosaObject quickField(TarvosaThreadContext* ct, int32_t hooks, int32_t index,
                                        int32_t* typeId) {
   if (hooks != 0) return NULL;
@@ -202,17 +202,7 @@ static inline TarvosaObject quickField(TarvosaThreadContext* ct, int32_t hooks, 
   TarvosaObject field = tarvosaGC_toBlock(*slot);
   uint32_t flags = tarvosaClass_memberFlags(field);
   *typeId = static_cast<int32_t>(flags >> TARVOSA_FIELD_TYPE_SHIFT);
-  if (flags & ACC_STATIC) return NULL;
-  switch (*typeId) {
-    case TYPE_ID_INT:
-    case TYPE_ID_FLOAT:
-    case TYPE_ID_LONG:
-    case TYPE_ID_DOUBLE:
-    case TYPE_ID_REFERENCE:
-      return field;
-    default:
-      return NULL;
-  }
+  return (flags & ACC_STATIC) ? NULL : field;
 }
 
 // The lasting resolution table: entries of every pool by (pool, constant-pool index), direct
@@ -228,13 +218,16 @@ constexpr int32_t KEY_GENERATION_SHIFT = 48;
 constexpr uint64_t KEY_GENERATION_MASK = 0x7fffull << KEY_GENERATION_SHIFT;
 constexpr uint64_t KEY_TOOL_BIT = 1ull << 63;
 
-// Kinds of cached entries: an instance field of one word, of a word pair or of a reference, a
-// long or double constant, and a static method of an initialised class. The field kinds come
-// first, in the order getfield tests them.
+// Kinds of cached entries: an instance field of one word, of a word pair, of a reference, of a
+// byte (boolean or byte), of a char or of a short, a long or double constant, and a static
+// method of an initialised class. The field kinds come first, up to ENTRY_SHORT.
 enum PoolEntryKind : uint32_t {
   ENTRY_WORD,
   ENTRY_PAIR,
   ENTRY_REF,
+  ENTRY_BYTE,
+  ENTRY_CHAR,
+  ENTRY_SHORT,
   ENTRY_CONSTANT2,
   ENTRY_STATIC_METHOD,
   ENTRY_INSTANCE_METHOD,
@@ -249,11 +242,23 @@ enum PoolEntryKind : uint32_t {
   ENTRY_STATIC_REF
 };
 
+// The value of a byte, char or short field as an int, and a store of one; at is its first byte.
+static inline int32_t narrowLoad(uint32_t kind, const uint8_t* at) {
+  if (kind == ENTRY_BYTE) return *reinterpret_cast<const int8_t*>(at);
+  uint16_t half = *reinterpret_cast<const uint16_t*>(at);
+  return kind == ENTRY_CHAR ? half : static_cast<int16_t>(half);
+}
+static inline void narrowStore(uint32_t kind, uint8_t* at, TarvosaWord v) {
+  if (kind == ENTRY_BYTE) *at = static_cast<uint8_t>(v);
+  else *reinterpret_cast<uint16_t*>(at) = static_cast<uint16_t>(v);
+}
+
 struct PoolEntry {
   uint64_t key;
   uint32_t kind;
   TarvosaWord a;  // a field's object word (the low word of a pair), a constant's low word, a method
-  TarvosaWord b;  // a constant's high word; a method's argument slots and max locals (PlainCall)
+  TarvosaWord b;  // a narrow field's byte in its word; a constant's high word; a method's argument
+                  // slots and max locals (PlainCall)
   uint32_t inPlace;       // an instance method's target that the loop computes (TarvosaIntrinsic)
   const uint8_t* code;    // a plain method's code, NULL when its calls go through the driver
   TarvosaWord codeArray;  // the code's byte array, 0 for image code
@@ -457,16 +462,38 @@ struct PoolCache {
   // The entry of quick field cpIndex, NULL for the handler.
   const PoolEntry* field(TarvosaThreadContext* ct, int32_t cpIndex) {
     PoolEntry* e = at(cpIndex);
-    if (__builtin_expect(e->key == key(cpIndex), 1)) return e->kind <= ENTRY_REF ? e : NULL;
+    if (__builtin_expect(e->key == key(cpIndex), 1)) return e->kind <= ENTRY_SHORT ? e : NULL;
+    return fillField(ct, e, cpIndex);
+  }
+  __attribute__((noinline)) const PoolEntry* fillField(TarvosaThreadContext* ct, PoolEntry* e,
+                                                       int32_t cpIndex) {
     int32_t typeId;
     TarvosaObject member = quickField(ct, hooks, cpIndex, &typeId);
     if (member == NULL) return NULL;
+    TarvosaWord offset = tarvosaClass_wordAt(member, TARVOSA_FIELD_VALUE);
     e->key = key(cpIndex);
-    e->a = tarvosaClass_wordAt(member, TARVOSA_FIELD_VALUE) / 4;
-    e->kind = typeId == TYPE_ID_REFERENCE                          ? ENTRY_REF
-              : typeId == TYPE_ID_LONG || typeId == TYPE_ID_DOUBLE ? ENTRY_PAIR
-                                                                   : ENTRY_WORD;
+    e->a = offset / 4;
+    e->b = offset % 4;
+    e->kind = fieldKind(typeId);
     return e;
+  }
+  static uint32_t fieldKind(int32_t typeId) {
+    switch (typeId) {
+      case TYPE_ID_REFERENCE:
+        return ENTRY_REF;
+      case TYPE_ID_LONG:
+      case TYPE_ID_DOUBLE:
+        return ENTRY_PAIR;
+      case TYPE_ID_BOOLEAN:
+      case TYPE_ID_BYTE:
+        return ENTRY_BYTE;
+      case TYPE_ID_CHAR:
+        return ENTRY_CHAR;
+      case TYPE_ID_SHORT:
+        return ENTRY_SHORT;
+      default:
+        return ENTRY_WORD;
+    }
   }
 
   // The entry of the static method that resolved entry cpIndex names once its class is
@@ -2031,6 +2058,13 @@ op_getfield : {
     sp++;
     NEXT;
   }
+  if (e->kind <= ENTRY_SHORT) {
+    const uint8_t* at =
+        reinterpret_cast<const uint8_t*>(fieldWord(object, static_cast<int32_t>(e->a))) + e->b;
+    s[sp - 1] = static_cast<TarvosaWord>(narrowLoad(e->kind, at));
+    m[sp - 1] = 0;
+    NEXT;
+  }
   m[--sp] = 0;
   CALL(tarvosaInterpreter_getfield(ct, index, object));
 }
@@ -2059,7 +2093,9 @@ op_putfield : {
   }
   TarvosaObject object = tarvosaGC_toBlock(s[sp - 2]);
   if (object == NULL) CALL(tarvosaInterpreter_putfield(ct, index));
-  *fieldWord(object, static_cast<int32_t>(e->a)) = s[sp - 1];
+  TarvosaWord* word = fieldWord(object, static_cast<int32_t>(e->a));
+  if (e->kind == ENTRY_WORD) *word = s[sp - 1];
+  else narrowStore(e->kind, reinterpret_cast<uint8_t*>(word) + e->b, s[sp - 1]);
   sp--;
   m[--sp] = 0;
   NEXT;
@@ -2249,7 +2285,9 @@ op_quick_store2 : {
   TarvosaWord low = s[sp], high = s[sp + 1];
   TarvosaObject object = tarvosaGC_toBlock(POP_REF());
   NULL_CHECK(object);
-  tarvosaGC_setLongField(object, operand, low, high);
+  TarvosaWord* pair = fieldWord(object, operand);
+  pair[0] = low;
+  pair[1] = high;
   NEXT;
 }
 op_quick_astore : {
@@ -2259,7 +2297,7 @@ op_quick_astore : {
   NULL_CHECK(object);
   SAVE();
   tarvosaInterpreter_checkAssignmentOrThrow(ct, object, value);
-  tarvosaGC_setRefField(ct, object, operand, value);
+  tarvosaGC_storeRef(ct, fieldWord(object, operand), value);
   NEXT;
 }
 

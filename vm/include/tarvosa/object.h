@@ -179,10 +179,10 @@ inline TarvosaObject tarvosaGC_rootNodeObject(TarvosaObject node) {
 // ---- Word addressing of objects -----------------------------------------------------------
 
 // Smallest d >= 0 with 6 * 2^d + 1 > index: 0-6 -> 0, 7-12 -> 1, 13-24 -> 2, 25-48 -> 3, ...
+// From 7 on that is ceil(log2(ceil(index / 6))).
 inline uint32_t tarvosaGC_objectTreeDepth(int32_t index) {
-  uint32_t d = 0;
-  while ((6u << d) + 1 <= static_cast<uint32_t>(index)) d++;
-  return d;
+  if (index < TARVOSA_FIRST_BLOCK_FIELDS) return 0;
+  return 32 - static_cast<uint32_t>(__builtin_clz(static_cast<uint32_t>(index - 1) / 6));
 }
 
 // Position of word index (>= 13) in the tree of depth d: 3 bits of slot per level, low 3 the word.
@@ -191,18 +191,35 @@ inline uint32_t tarvosaGC_treePosition(int32_t index, uint32_t d) {
   return ((14u << (d - 1)) - static_cast<uint32_t>(index)) ^ 7;
 }
 
+// Depth 2 holds words 13-24: 13-20 are words 0-7 of the block in slot 1 of the second block,
+// 21-24 words 4-7 of the block in slot 0.
+constexpr int32_t TARVOSA_DEPTH2_LAST_FIELD = 24;
+constexpr int32_t TARVOSA_DEPTH2_SLOT1_LAST_FIELD = 20;
+
+// Word index (>= 13) of an object whose second block is second.
+inline TarvosaWord* tarvosaGC_treeFieldAddress(TarvosaWord* second, int32_t index) {
+  TARVOSA_ASSERT(index > TARVOSA_SECOND_BLOCK_LAST_FIELD);
+  if (index <= TARVOSA_DEPTH2_LAST_FIELD) {
+    if (index <= TARVOSA_DEPTH2_SLOT1_LAST_FIELD)
+      return tarvosaGC_toBlock(second[1]) + (index - 13);
+    return tarvosaGC_toBlock(second[0]) + (index - 17);
+  }
+  uint32_t d = tarvosaGC_objectTreeDepth(index);
+  uint32_t t = tarvosaGC_treePosition(index, d);
+  TarvosaWord* block = second;
+  for (uint32_t shift = 3 * (d - 1); shift > 0; shift -= 3) {
+    block = tarvosaGC_toBlock(block[(t >> shift) % 8]);
+  }
+  return block + (t % 8);
+}
+
 inline TarvosaWord* tarvosaGC_fieldAddress(TarvosaObject obj, int32_t index) {
   TARVOSA_ASSERT(index >= 0);
   if (index < TARVOSA_FIRST_BLOCK_FIELDS) return obj + index;
   TarvosaWord* block = tarvosaGC_toBlock(obj[TARVOSA_FIRST_BLOCK_FIELDS]);
   if (index <= TARVOSA_SECOND_BLOCK_LAST_FIELD)
     return block + (index - TARVOSA_SECOND_BLOCK_OFFSET);
-  uint32_t d = tarvosaGC_objectTreeDepth(index);
-  uint32_t t = tarvosaGC_treePosition(index, d);
-  for (uint32_t level = 1; level < d; level++) {
-    block = tarvosaGC_toBlock(block[(t >> (3 * (d - level))) % 8]);
-  }
-  return block + (t % 8);
+  return tarvosaGC_treeFieldAddress(block, index);
 }
 
 // A long or double field occupies words 2k, 2k+1 of one block.
