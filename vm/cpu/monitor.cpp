@@ -340,7 +340,47 @@ int32_t tarvosaMonitor_doEnter(TarvosaObject object, TarvosaThreadContext* ct, i
   return result;
 }
 
+// ---- One level in the lock word alone ----------------------------------------------------
+// Most enters take a free monitor that has no ceiling or nest one the thread holds thin, and most
+// exits undo one of those. While the thread keeps no levels past any lock word and no tool asks it
+// to suspend, the word alone says what the general path would do, and these do it in place.
+
+static bool enterInWord(TarvosaThreadContext* ct, TarvosaObject object) {
+  uint32_t bits = lockBits(object);
+  if (ct->nestOverflowUsed != 0) return false;
+  if (bits == 0) {
+    setLockBits(object, makeState(ct, 1, 0));
+    tarvosaScheduler_recordMonitorEvent(ct, TARVOSA_EVENT_MONITOR_ACQUIRED, ct, NULL, object);
+    return true;
+  }
+  if (bits < TARVOSA_LOCK_THIN_LOWEST || ownerIndex(bits) != (uint32_t)ct->threadIndex ||
+      nestCountOf(bits) >= TARVOSA_MONITOR_MAX_NEST ||
+      ct->jvmtiState[TARVOSA_JVMTI_SUSPEND_REQUEST] != 0)
+    return false;
+  setLockBits(object, bits + (1u << TARVOSA_LOCK_COUNT_SHIFT));
+  return true;
+}
+
+static bool exitInWord(TarvosaThreadContext* ct, TarvosaObject object) {
+  uint32_t bits = lockBits(object);
+  if (ct->nestOverflowUsed != 0 || bits < TARVOSA_LOCK_THIN_LOWEST ||
+      ownerIndex(bits) != (uint32_t)ct->threadIndex)
+    return false;
+  if (nestCountOf(bits) > 1) {
+    setLockBits(object, bits - (1u << TARVOSA_LOCK_COUNT_SHIFT));
+    return true;
+  }
+  if (ceilingOf(bits) != 0) return false;
+  tarvosaScheduler_recordMonitorEvent(ct, TARVOSA_EVENT_MONITOR_RELEASED, ct, NULL, object);
+  setLockBits(object, 0);
+  return true;
+}
+
 int32_t tarvosaMonitor_enter(TarvosaThreadContext* ct, TarvosaObject object) {
+  if (enterInWord(ct, object)) {
+    ct->enterResult = 0;
+    return TARVOSA_MONITOR_ENTERED;
+  }
   return tarvosaMonitor_doEnter(object, ct, 1, false);
 }
 
@@ -408,6 +448,7 @@ int32_t tarvosaMonitor_doExit(TarvosaThreadContext* ct, TarvosaObject object, bo
 }
 
 int32_t tarvosaMonitor_exit(TarvosaThreadContext* ct, TarvosaObject object) {
+  if (exitInWord(ct, object)) return 1;
   return tarvosaMonitor_doExit(ct, object, false, true);
 }
 

@@ -1,11 +1,13 @@
 // The scheduler event recorder's format over a test heap's byte arrays: timed records and their
-// overflow, continuations of values and text, the room rule, and starting, switching and stopping.
+// overflow, continuations of values and text, the room rule, starting, switching and stopping, and
+// the records of monitor traffic.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "heap/heap_fixture.h"
+#include "tarvosa/monitor.h"
 #include "tarvosa/recorder.h"
 #include "tarvosa/scheduler.h"
 
@@ -309,3 +311,23 @@ TEST_F(Recorder, RecordsCrossTheLeavesOfATreeBuffer) {
 }
 
 }  // namespace
+
+// Nested levels of a monitor pass unrecorded: the outermost enter and exit write one record each,
+// followed by the object's address.
+TEST_F(Recorder, MonitorsRecordOnlyTheOutermostLevel) {
+  TarvosaObject object = buffer(4);
+  tarvosaGC_pushRoot(ct, object);
+  install(buffer(200), 1u << TARVOSA_EVENT_MONITOR_ACQUIRED | 1u << TARVOSA_EVENT_MONITOR_RELEASED,
+          true);
+  ct->threadIndex = 1;
+  for (int i = 0; i < 3; i++) ASSERT_EQ(tarvosaMonitor_enter(ct, object), TARVOSA_MONITOR_ENTERED);
+  for (int i = 0; i < 3; i++) ASSERT_EQ(tarvosaMonitor_exit(ct, object), 1);
+  EXPECT_EQ(tarvosaMonitor_exit(ct, object), 0);
+  std::vector<Record> r = written();
+  ASSERT_EQ(r.size(), 4u);
+  EXPECT_EQ(r[0].kind, TARVOSA_EVENT_MONITOR_ACQUIRED);
+  EXPECT_EQ(r[1].value, tarvosaGC_toWord(object));
+  EXPECT_EQ(r[2].kind, TARVOSA_EVENT_MONITOR_RELEASED);
+  EXPECT_EQ(r[3].value, tarvosaGC_toWord(object));
+  tarvosaGC_popRoot(ct);
+}

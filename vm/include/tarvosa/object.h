@@ -346,14 +346,16 @@ inline TarvosaWord* tarvosaArray_elementsAddress(TarvosaObject array) {
 
 // Address of element e of an array of (1 << sizeLog2)-byte elements, in either layout. A tree
 // leaf holds 2^b elements (b = 5 - sizeLog2); the top pointers are header words 4-7, and every
-// further level takes 3 bits of e.
+// further level takes the next 3 bits of e down to the leaf's b bits.
 inline void* tarvosaArray_elementAddress(TarvosaObject array, uint32_t e, uint32_t sizeLog2) {
   uint32_t d = tarvosaArray_depth(array);
   if (d == 0) return reinterpret_cast<uint8_t*>(array + ARRAY_ELEMENTS) + (e << sizeLog2);
   uint32_t b = 5 - sizeLog2;
-  TarvosaWord* node = tarvosaGC_toBlock(array[ARRAY_ELEMENTS + (e >> (3 * (d - 1) + b))]);
-  for (uint32_t level = d - 1; level >= 1; level--) {
-    node = tarvosaGC_toBlock(node[(e >> (3 * (level - 1) + b)) % 8]);
+  uint32_t shift = 3 * (d - 1) + b;
+  TarvosaWord* node = tarvosaGC_toBlock(array[ARRAY_ELEMENTS + (e >> shift)]);
+  while (shift > b) {
+    shift -= 3;
+    node = tarvosaGC_toBlock(node[(e >> shift) & 7]);
   }
   return reinterpret_cast<uint8_t*>(node) + ((e & ((1u << b) - 1)) << sizeLog2);
 }
