@@ -30,12 +30,20 @@ inline uint32_t tarvosaUTF8_textByte(const TarvosaUTF8Text* text, int32_t i) {
 }
 int32_t tarvosaUTF8_sameText(TarvosaThreadContext* ct, const TarvosaUTF8Text* a,
                              const TarvosaUTF8Text* b);
+// The hash of a text's bytes, by which hash tables of texts and classes find it.
+uint32_t tarvosaUTF8_textHash(const TarvosaUTF8Text* text);
+// The class of that name in a loader's class set, or NULL.
+TarvosaObject tarvosaLoader_findInClassSet(TarvosaThreadContext* ct, TarvosaObject set,
+                                           const TarvosaUTF8Text* name);
 // Order of two texts (tarvosaUTF8_compare) and of a text against a string's characters
 // (tarvosaUTF8_compareWithString), for searches that read their key's text once.
 int32_t tarvosaUTF8_compareTexts(TarvosaThreadContext* ct, const TarvosaUTF8Text* a,
                                  const TarvosaUTF8Text* b);
 int32_t tarvosaUTF8_compareTextWithString(TarvosaThreadContext* ct, const TarvosaUTF8Text* text,
                                           TarvosaObject string);
+// Hashes of a text's characters and of a string's, the same when the two compare equal.
+uint32_t tarvosaUTF8_textCharHash(TarvosaThreadContext* ct, const TarvosaUTF8Text* text);
+uint32_t tarvosaString_charHash(TarvosaThreadContext* ct, TarvosaObject string);
 // 1 when the class is in ERROR because it failed to load or link; a class whose static
 // initialiser failed had been linked and serves its subtypes as a super type all the same.
 int32_t tarvosaClass_failedLinking(TarvosaObject cls);

@@ -1,11 +1,11 @@
 // Heap profile: the class of a heap block, its size in blocks, the walk over every block of
 // every chunk, and the profile that prints per class how many objects and blocks are live. The
 // walk does not poll, so the heap does not change under it.
+#include "classes_internal.h"
 #include "tarvosa/alloc.h"
 #include "tarvosa/class.h"
 #include "tarvosa/loader.h"
 #include "tarvosa/resources.h"
-#include "tarvosa/sorted_set.h"
 #include "tarvosa/vm.h"
 
 // Allocation tag of the profile table in the tracked native heap.
@@ -34,10 +34,11 @@ static int isKnownClass(TarvosaThreadContext* ct, TarvosaObject cls) {
   const TarvosaVMData* vm = ct->vm;
   TarvosaObject boot = vm->bootLoadedClasses;
   if (boot == NULL) return 1;
-  if (tarvosaSortedSet_find(ct, cls, boot) == cls) return 1;
+  TarvosaUTF8Text name = tarvosaUTF8_text(ct, tarvosaClass_name(cls));
+  if (tarvosaLoader_findInClassSet(ct, boot, &name) == cls) return 1;
   TarvosaObject system = vm->systemClassLoader;
   TarvosaObject systemSet = system != NULL ? tarvosaLoader_loadedClassSet(ct, system) : NULL;
-  return systemSet != NULL && tarvosaSortedSet_find(ct, cls, systemSet) == cls;
+  return systemSet != NULL && tarvosaLoader_findInClassSet(ct, systemSet, &name) == cls;
 }
 
 // Array classes are taken as they are; other classes must lay their instances out as the block

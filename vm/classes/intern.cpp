@@ -2,20 +2,38 @@
 // String.intern afterwards, and the String constants of constant pools.
 #include "classes_internal.h"
 #include "tarvosa/cpool.h"
+#include "tarvosa/hash_table.h"
 #include "tarvosa/hooks.h"
 #include "tarvosa/invoke.h"
 #include "tarvosa/jstring.h"
 #include "tarvosa/loader.h"
 #include "tarvosa/monitor.h"
-#include "tarvosa/sorted_set.h"
+
+// The intern table is a hash table of strings by their characters, searched by a string or by
+// a text; its monitor guards a search and the add after it.
+static constexpr int32_t INTERN_TABLE_SLOTS = 1024;
 
 static TarvosaObject internTable(TarvosaThreadContext* ct) { return ct->vm->internTable; }
+
+TarvosaObject tarvosaCPool_newInternTable(TarvosaThreadContext* ct) {
+  return tarvosaHashTable_new(ct, INTERN_TABLE_SLOTS);
+}
+
+static int32_t sameString(TarvosaThreadContext* ct, const void* key, TarvosaObject string) {
+  TarvosaObject other = static_cast<TarvosaObject>(const_cast<void*>(key));
+  return tarvosaString_compare(ct, other, string) == 0;
+}
+static int32_t stringHoldsText(TarvosaThreadContext* ct, const void* key, TarvosaObject string) {
+  return tarvosaUTF8_compareTextWithString(ct, static_cast<const TarvosaUTF8Text*>(key), string) ==
+         0;
+}
 
 static TarvosaObject lookupString(TarvosaThreadContext* ct, TarvosaObject string) {
   TarvosaObject table = internTable(ct);
   if (table == NULL) return NULL;
+  uint32_t hash = tarvosaString_charHash(ct, string);
   tarvosaMonitor_enterChecked(ct, table);
-  TarvosaObject found = tarvosaSortedSet_find(ct, string, table);
+  TarvosaObject found = tarvosaHashTable_find(ct, table, string, hash, sameString);
   tarvosaMonitor_exitChecked(ct, table);
   return found;
 }
@@ -23,9 +41,10 @@ static TarvosaObject lookupString(TarvosaThreadContext* ct, TarvosaObject string
 static TarvosaObject lookupText(TarvosaThreadContext* ct, TarvosaUTF8 text) {
   TarvosaObject table = internTable(ct);
   if (table == NULL) return NULL;
-  tarvosaMonitor_enterChecked(ct, table);
   TarvosaUTF8Text key = tarvosaUTF8_text(ct, text);
-  TarvosaObject found = tarvosaSortedSet_findByKey(ct, &key, table);
+  uint32_t hash = tarvosaUTF8_textCharHash(ct, &key);
+  tarvosaMonitor_enterChecked(ct, table);
+  TarvosaObject found = tarvosaHashTable_find(ct, table, &key, hash, stringHoldsText);
   tarvosaMonitor_exitChecked(ct, table);
   return found;
 }
@@ -59,8 +78,9 @@ int32_t tarvosaCPool_intern(TarvosaThreadContext* ct, TarvosaObject string,
   tarvosaClass_enterClassLock(ct);
   int32_t byVM = ct->vm->vmInterning;
   if (byVM && internTable(ct) != NULL) {
-    *canonical = string;
-    tarvosaSortedSet_findOrAddLocked(ct, canonical, internTable(ct));
+    uint32_t hash = tarvosaString_charHash(ct, string);
+    *canonical =
+        tarvosaHashTable_findOrAddLocked(ct, internTable(ct), string, hash, sameString, string);
   }
   tarvosaClass_exitClassLock(ct);
   if (!byVM || internTable(ct) == NULL) return internInJava(ct, string, canonical);

@@ -227,6 +227,28 @@ int32_t tarvosaUTF8_compareWithString(TarvosaThreadContext* ct, TarvosaUTF8 ref,
   return tarvosaUTF8_compareTextWithString(ct, &t, string);
 }
 
+// Hashes of a text's characters and of a string's, equal for a text and a string that compare
+// equal: a table of strings is searched by either.
+static uint32_t hashStep(uint32_t h, uint32_t c) { return 31 * h + c; }
+
+uint32_t tarvosaUTF8_textCharHash(TarvosaThreadContext* ct, const TarvosaUTF8Text* text) {
+  uint32_t h = 0;
+  for (int32_t i = 0, n = 1, k = 0; i < text->length; i += n, k++) {
+    if ((k & 255) == 255) tarvosaScheduler_poll(ct);
+    h = hashStep(h, charAt(text, i, &n));
+  }
+  return h;
+}
+
+uint32_t tarvosaString_charHash(TarvosaThreadContext* ct, TarvosaObject string) {
+  uint32_t h = 0;
+  for (int32_t i = 0; i < tarvosaString_length(string); i++) {
+    if ((i & 255) == 255) tarvosaScheduler_poll(ct);
+    h = hashStep(h, tarvosaString_charAt(string, i));
+  }
+  return h;
+}
+
 // ---- Character buffers --------------------------------------------------------------------------
 
 void tarvosaString_initCharBuffer(TarvosaThreadContext* ct, TarvosaCharBuffer* buffer) {

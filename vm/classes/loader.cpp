@@ -6,6 +6,7 @@
 #include "tarvosa/class_reader.h"
 #include "tarvosa/cpool.h"
 #include "tarvosa/exception.h"
+#include "tarvosa/hash_table.h"
 #include "tarvosa/hooks.h"
 #include "tarvosa/invoke.h"
 #include "tarvosa/jstring.h"
@@ -15,7 +16,6 @@
 #include "tarvosa/os.h"
 #include "tarvosa/print.h"
 #include "tarvosa/rider.h"
-#include "tarvosa/sorted_set.h"
 
 // Bytes of the source location a verbose definition prints at most.
 static constexpr int32_t SOURCE_LOCATION_BYTES = 512;
@@ -27,17 +27,22 @@ static const char IMAGE_CODE_SOURCE[] = "tarvosabuiltin:/";
 
 // ---- Loaded-class sets --------------------------------------------------------------------------
 
-static int32_t compareClasses(TarvosaThreadContext* ct, TarvosaObject a, TarvosaObject b) {
-  return tarvosaUTF8_compare(ct, tarvosaClass_name(a), tarvosaClass_name(b));
-}
-// Keys of class sets are name texts read once per search.
-static int32_t compareClassName(TarvosaThreadContext* ct, const void* key, TarvosaObject cls) {
+// A class set is a hash table by class name; its monitor guards a search and the add after it.
+// Sets start small: reflection makes a loader for every accessor class.
+static constexpr int32_t CLASS_SET_SLOTS = 16;
+
+static int32_t classIsNamed(TarvosaThreadContext* ct, const void* key, TarvosaObject cls) {
   TarvosaUTF8Text name = tarvosaUTF8_text(ct, tarvosaClass_name(cls));
-  return tarvosaUTF8_compareTexts(ct, static_cast<const TarvosaUTF8Text*>(key), &name);
+  return tarvosaUTF8_sameText(ct, &name, static_cast<const TarvosaUTF8Text*>(key));
 }
 
 TarvosaObject tarvosaLoader_newClassSet(TarvosaThreadContext* ct) {
-  return tarvosaSortedSet_new(ct, compareClasses, compareClassName);
+  return tarvosaHashTable_new(ct, CLASS_SET_SLOTS);
+}
+
+TarvosaObject tarvosaLoader_findInClassSet(TarvosaThreadContext* ct, TarvosaObject set,
+                                           const TarvosaUTF8Text* name) {
+  return tarvosaHashTable_find(ct, set, name, tarvosaUTF8_textHash(name), classIsNamed);
 }
 
 TarvosaObject tarvosaLoader_loadedClassSet(TarvosaThreadContext* ct, TarvosaObject loader) {
@@ -53,7 +58,7 @@ TarvosaObject tarvosaLoader_findLoadedClass(TarvosaThreadContext* ct, TarvosaObj
   tarvosaGC_pushRoot(ct, name.array);
   tarvosaMonitor_enterChecked(ct, set);
   TarvosaUTF8Text key = tarvosaUTF8_text(ct, name);
-  TarvosaObject found = tarvosaSortedSet_findByKey(ct, &key, set);
+  TarvosaObject found = tarvosaLoader_findInClassSet(ct, set, &key);
   tarvosaMonitor_exitChecked(ct, set);
   tarvosaGC_popRoot(ct);
   return found;
@@ -62,10 +67,11 @@ TarvosaObject tarvosaLoader_findLoadedClass(TarvosaThreadContext* ct, TarvosaObj
 int32_t tarvosaLoader_addLoadedClass(TarvosaThreadContext* ct, TarvosaObject cls,
                                      TarvosaObject loader) {
   TarvosaObject set = tarvosaLoader_loadedClassSet(ct, loader);
-  if (set == NULL)
-    return tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "classes/strings array");
-  TarvosaObject element = cls;
-  tarvosaSortedSet_findOrAddLocked(ct, &element, set);
+  TarvosaUTF8Text name = tarvosaUTF8_text(ct, tarvosaClass_name(cls));
+  TarvosaObject element = set == NULL
+                              ? NULL
+                              : tarvosaHashTable_findOrAddLocked(
+                                    ct, set, &name, tarvosaUTF8_textHash(&name), classIsNamed, cls);
   if (element == NULL)
     return tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "classes/strings array");
   if (element != cls)
@@ -457,21 +463,60 @@ int32_t tarvosaLoader_defineBootClass(TarvosaThreadContext* ct, const char* name
   return code;
 }
 
+// ---- Enumeration order --------------------------------------------------------------------------
+
+// Classes are listed as the loaders' sorted sets once listed them: the count split into runs of
+// its binary digits, the largest first, each run the next classes in the order of adding, sorted
+// by name.
+static int32_t nameOrder(TarvosaThreadContext* ct, TarvosaObject array, int32_t i, int32_t j) {
+  return tarvosaUTF8_compare(ct, tarvosaClass_name(tarvosaArray_getRef(array, i)),
+                             tarvosaClass_name(tarvosaArray_getRef(array, j)));
+}
+
+static void swapClasses(TarvosaThreadContext* ct, TarvosaObject array, int32_t i, int32_t j) {
+  TarvosaObject held = tarvosaArray_getRef(array, i);
+  tarvosaArray_setRef(ct, array, i, tarvosaArray_getRef(array, j));
+  tarvosaArray_setRef(ct, array, j, held);
+}
+
+// The heap of n classes at array[from...] made whole again below root.
+static void siftDown(TarvosaThreadContext* ct, TarvosaObject array, int32_t from, int32_t root,
+                     int32_t n) {
+  for (int32_t child = 2 * root + 1; child < n; root = child, child = 2 * root + 1) {
+    tarvosaScheduler_poll(ct);
+    if (child + 1 < n && nameOrder(ct, array, from + child, from + child + 1) < 0) child++;
+    if (nameOrder(ct, array, from + root, from + child) >= 0) return;
+    swapClasses(ct, array, from + root, from + child);
+  }
+}
+
+static void sortByName(TarvosaThreadContext* ct, TarvosaObject array, int32_t from, int32_t n) {
+  for (int32_t i = n / 2 - 1; i >= 0; i--) siftDown(ct, array, from, i, n);
+  for (int32_t end = n - 1; end > 0; end--) {
+    swapClasses(ct, array, from, from + end);
+    siftDown(ct, array, from, 0, end);
+  }
+}
+
+// The set's classes into array from position from on, in the listing order.
+static void listClasses(TarvosaThreadContext* ct, TarvosaObject set, TarvosaObject array,
+                        int32_t from) {
+  int32_t count = tarvosaHashTable_size(set);
+  for (int32_t i = 0; i < count; i++)
+    tarvosaArray_setRef(ct, array, from + i, tarvosaHashTable_entryAt(set, i));
+  for (uint32_t run = 1u << 30; run > 0; run >>= 1) {
+    if (!(static_cast<uint32_t>(count) & run)) continue;
+    sortByName(ct, array, from, static_cast<int32_t>(run));
+    from += static_cast<int32_t>(run);
+  }
+}
+
 // ---- Enumeration and JVM_FindLoadedClass --------------------------------------------------------
 
 // Start-up reports a missing Class[] class with the first code past the table.
 static constexpr int32_t NO_CLASS_ARRAY_CLASS = TARVOSA_ERROR_LAST + 1;
 // The primitive array classes lead an enumeration in this order: [Z [B [C [D [F [I [J [S.
 static const int32_t enumerationOrder[] = {0, 4, 1, 3, 2, 6, 7, 5};
-
-struct Enumeration {
-  TarvosaObject array;
-  int32_t next;
-};
-static void putClass(TarvosaThreadContext* ct, void* argument, TarvosaObject cls) {
-  Enumeration* e = static_cast<Enumeration*>(argument);
-  tarvosaArray_setRef(ct, e->array, e->next++, cls);
-}
 
 int32_t tarvosaLoader_getLoadedClasses(TarvosaThreadContext* ct, TarvosaObject loader,
                                        TarvosaObject* array, int32_t withPrimitives) {
@@ -485,20 +530,22 @@ int32_t tarvosaLoader_getLoadedClasses(TarvosaThreadContext* ct, TarvosaObject l
   tarvosaGC_pushRoot(ct, classArray);
   tarvosaMonitor_enterChecked(ct, set);
   int32_t extra = withPrimitives ? 8 : 0;
-  Enumeration e = {tarvosaAlloc_allocRefArray(ct, tarvosaSortedSet_size(set) + extra), 0};
-  if (e.array != NULL) {
-    tarvosaGC_setRefField(ct, e.array, OBJECT_JAVA_CLASS, classArray);
+  TarvosaObject classes = tarvosaAlloc_allocRefArray(ct, tarvosaHashTable_size(set) + extra);
+  if (classes != NULL) {
+    tarvosaGC_pushRoot(ct, classes);
+    tarvosaGC_setRefField(ct, classes, OBJECT_JAVA_CLASS, classArray);
     for (int32_t i = 0; i < extra; i++) {
-      putClass(
-          ct, &e,
+      tarvosaArray_setRef(
+          ct, classes, i,
           tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_PRIMITIVE_ARRAY_CLASSES + enumerationOrder[i]));
     }
-    tarvosaSortedSet_forEach(ct, set, putClass, &e);
+    listClasses(ct, set, classes, extra);
+    tarvosaGC_popRoot(ct);
   }
   tarvosaMonitor_exitChecked(ct, set);
   tarvosaGC_popRoot(ct);
-  *array = e.array;
-  return e.array == NULL ? tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "alloc Class[]") : 0;
+  *array = classes;
+  return classes == NULL ? tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "alloc Class[]") : 0;
 }
 
 extern "C" TarvosaObject JVM_FindLoadedClass(void* env, TarvosaObject loader, TarvosaObject name) {

@@ -4,10 +4,9 @@
 
 #include "classes_internal.h"
 #include "tarvosa/alloc.h"
-#include "tarvosa/jstring.h"
+#include "tarvosa/cpool.h"
 #include "tarvosa/loader.h"
 #include "tarvosa/monitor.h"
-#include "tarvosa/sorted_set.h"
 
 // Well-known slots that start empty; the loading of the well-known classes fills them.
 static const struct {
@@ -17,15 +16,6 @@ static const struct {
 // The stand-in java.lang.Thread of 18 words: references in words 1, 3, 6, 7, 12, 14, 16 and 17.
 static constexpr int32_t BOOT_THREAD_WORDS = 18;
 static constexpr uint32_t BOOT_THREAD_REF_MASK = 0x350CAu;
-
-static int32_t compareStrings(TarvosaThreadContext* ct, TarvosaObject a, TarvosaObject b) {
-  return tarvosaString_compare(ct, a, b);
-}
-// Keys of the intern table are texts read once per search.
-static int32_t compareTextWithString(TarvosaThreadContext* ct, const void* key,
-                                     TarvosaObject string) {
-  return tarvosaUTF8_compareTextWithString(ct, static_cast<const TarvosaUTF8Text*>(key), string);
-}
 
 // obj made a permanent root; NULL stays NULL.
 static TarvosaObject rooted(TarvosaThreadContext* ct, TarvosaObject obj) {
@@ -62,7 +52,7 @@ static int32_t makeBootstrapRecords(TarvosaVMData* vm, TarvosaThreadContext* ct)
 }
 
 static int32_t makeTables(TarvosaVMData* vm, TarvosaThreadContext* ct) {
-  vm->internTable = rooted(ct, tarvosaSortedSet_new(ct, compareStrings, compareTextWithString));
+  vm->internTable = rooted(ct, tarvosaCPool_newInternTable(ct));
   vm->utf8Table = rooted(ct, tarvosaUTF8_newInternTable(ct));
   vm->vmInterning = 1;
   vm->bootLoadedClasses = rooted(ct, tarvosaLoader_newClassSet(ct));

@@ -6,6 +6,7 @@
 #include "classes_internal.h"
 #include "tarvosa/cpool.h"
 #include "tarvosa/error.h"
+#include "tarvosa/hash_table.h"
 #include "tarvosa/jstring.h"
 #include "tarvosa/monitor.h"
 
@@ -411,17 +412,10 @@ int32_t tarvosaUTF8_decodeCString(TarvosaThreadContext* ct, const char* text, Ta
 
 // ---- Interned UTF-8 arrays ----------------------------------------------------------------------
 
-// The interned arrays live in a hash table open-addressed by linear probing: a record of the
-// count, the slots (a byte[] each) and the slots' text hashes (int[]), at most half of the slots
-// taken. Arrays are never removed. The record's monitor guards a search and the add after it.
-static constexpr int32_t TABLE_COUNT = 3;
-static constexpr int32_t TABLE_SLOTS = 4;
-static constexpr int32_t TABLE_HASHES = 5;
-static constexpr int32_t TABLE_WORDS = 6;
-static constexpr uint32_t TABLE_REF_MASK = 0x32;  // words 1, 4 and 5
+// The interned arrays live in a hash table; its monitor guards a search and the add after it.
 static constexpr int32_t FIRST_TABLE_SLOTS = 1024;
 
-static uint32_t hashText(const TarvosaUTF8Text* t) {
+uint32_t tarvosaUTF8_textHash(const TarvosaUTF8Text* t) {
   uint32_t h = 2166136261u;  // FNV-1a
   if (t->bytes != NULL) {
     for (int32_t i = 0; i < t->length; i++) h = (h ^ t->bytes[i]) * 16777619u;
@@ -431,88 +425,13 @@ static uint32_t hashText(const TarvosaUTF8Text* t) {
   return h;
 }
 
-// New slot and hash arrays of the given size (a power of two), in the area the table lives in:
-// a table grown while a scope is current outlives it.
-static int32_t newTableArrays(TarvosaThreadContext* ct, TarvosaObject table, int32_t size,
-                              TarvosaObject* slots, TarvosaObject* hashes) {
-  TarvosaObject area = ct->allocationArea;
-  TarvosaObject own = tarvosaGC_areaOf(ct->heap, table);
-  ct->allocationArea = own == ct->heap->areas[0] ? NULL : own;
-  tarvosaGC_pushRoot(ct, table);
-  *slots = tarvosaAlloc_allocRefArray(ct, size);
-  tarvosaGC_pushRoot(ct, *slots);
-  *hashes = *slots == NULL ? NULL : tarvosaClasses_newIntArray(ct, size);
-  tarvosaGC_popRoot(ct);
-  tarvosaGC_popRoot(ct);
-  tarvosaAlloc_restoreArea(ct, area);
-  if (*hashes != NULL) return 0;
-  return tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "classes/strings array");
+static int32_t arrayHoldsText(TarvosaThreadContext* ct, const void* key, TarvosaObject bytes) {
+  TarvosaUTF8Text t = heapText(bytes);
+  return tarvosaUTF8_sameText(ct, &t, static_cast<const TarvosaUTF8Text*>(key));
 }
 
 TarvosaObject tarvosaUTF8_newInternTable(TarvosaThreadContext* ct) {
-  TarvosaObject table = tarvosaAlloc_allocObject(ct, TABLE_REF_MASK, TABLE_WORDS);
-  TarvosaObject slots = NULL, hashes = NULL;
-  if (table == NULL || newTableArrays(ct, table, FIRST_TABLE_SLOTS, &slots, &hashes) != 0)
-    return NULL;
-  tarvosaGC_setRefField(ct, table, TABLE_SLOTS, slots);
-  tarvosaGC_setRefField(ct, table, TABLE_HASHES, hashes);
-  return table;
-}
-
-// The slot holding the text, or the empty slot where it would go; *found its array or NULL.
-static int32_t probeTable(TarvosaThreadContext* ct, TarvosaObject table,
-                          const TarvosaUTF8Text* text, uint32_t hash, TarvosaObject* found) {
-  TarvosaObject slots = tarvosaClass_objectAt(table, TABLE_SLOTS);
-  TarvosaObject hashes = tarvosaClass_objectAt(table, TABLE_HASHES);
-  uint32_t mask = static_cast<uint32_t>(tarvosaArray_length(slots)) - 1;
-  for (uint32_t i = hash & mask;; i = (i + 1) & mask) {
-    TarvosaObject candidate = tarvosaArray_getRef(slots, static_cast<int32_t>(i));
-    *found = candidate;
-    if (candidate == NULL) return static_cast<int32_t>(i);
-    if (tarvosaArray_getWord(hashes, static_cast<int32_t>(i)) != hash) continue;
-    TarvosaUTF8Text t = heapText(candidate);
-    if (tarvosaUTF8_sameText(ct, &t, text)) return static_cast<int32_t>(i);
-  }
-}
-
-// Twice the slots, every array put again by its hash; on failure the table stays as it was.
-static void growTable(TarvosaThreadContext* ct, TarvosaObject table) {
-  TarvosaObject slots = NULL, hashes = NULL;
-  TarvosaObject old = tarvosaClass_objectAt(table, TABLE_SLOTS);
-  if (newTableArrays(ct, table, 2 * tarvosaArray_length(old), &slots, &hashes) != 0) {
-    tarvosaError_clear(ct);
-    return;
-  }
-  tarvosaGC_pushRoot(ct, slots);
-  tarvosaGC_pushRoot(ct, hashes);
-  uint32_t mask = static_cast<uint32_t>(tarvosaArray_length(slots)) - 1;
-  for (int32_t i = 0; i < tarvosaArray_length(old); i++) {
-    tarvosaScheduler_poll(ct);
-    old = tarvosaClass_objectAt(table, TABLE_SLOTS);
-    TarvosaObject bytes = tarvosaArray_getRef(old, i);
-    if (bytes == NULL) continue;
-    TarvosaWord hash = tarvosaArray_getWord(tarvosaClass_objectAt(table, TABLE_HASHES), i);
-    uint32_t at = hash & mask;
-    while (tarvosaArray_getRef(slots, static_cast<int32_t>(at)) != NULL) at = (at + 1) & mask;
-    tarvosaArray_setRef(ct, slots, static_cast<int32_t>(at), bytes);
-    tarvosaArray_setWord(hashes, static_cast<int32_t>(at), hash);
-  }
-  tarvosaGC_setRefField(ct, table, TABLE_SLOTS, slots);
-  tarvosaGC_setRefField(ct, table, TABLE_HASHES, hashes);
-  tarvosaGC_popRoot(ct);
-  tarvosaGC_popRoot(ct);
-}
-
-// Puts bytes into the empty slot at unless no slot would stay empty (memory short).
-static void addAt(TarvosaThreadContext* ct, TarvosaObject table, int32_t at, uint32_t hash,
-                  TarvosaObject bytes) {
-  TarvosaObject slots = tarvosaClass_objectAt(table, TABLE_SLOTS);
-  int32_t count = static_cast<int32_t>(tarvosaClass_wordAt(table, TABLE_COUNT)) + 1;
-  if (count >= tarvosaArray_length(slots)) return;
-  tarvosaArray_setRef(ct, slots, at, bytes);
-  tarvosaArray_setWord(tarvosaClass_objectAt(table, TABLE_HASHES), at, hash);
-  tarvosaGC_setField(table, TABLE_COUNT, static_cast<TarvosaWord>(count));
-  if (2 * count > tarvosaArray_length(slots)) growTable(ct, table);
+  return tarvosaHashTable_new(ct, FIRST_TABLE_SLOTS);
 }
 
 // A new byte array holding length bytes of native text, or NULL.
@@ -528,14 +447,15 @@ static TarvosaObject newTextArray(TarvosaThreadContext* ct, const uint8_t* bytes
 static TarvosaObject findOrAdd(TarvosaThreadContext* ct, const TarvosaUTF8Text* text,
                                TarvosaObject bytes, int32_t add) {
   TarvosaObject table = ct->vm->utf8Table;
-  uint32_t hash = hashText(text);
+  uint32_t hash = tarvosaUTF8_textHash(text);
   tarvosaGC_pushRoot(ct, bytes);
   tarvosaMonitor_enterChecked(ct, table);
   TarvosaObject found = NULL;
-  int32_t at = probeTable(ct, table, text, hash, &found);
+  int32_t at = tarvosaHashTable_probe(ct, table, text, hash, arrayHoldsText, &found);
   if (found == NULL && add) {
     if (bytes == NULL) bytes = newTextArray(ct, text->bytes, text->length);
-    if (bytes != NULL) addAt(ct, table, at, hash, bytes);
+    // A full table that could not grow leaves the array unshared.
+    if (bytes != NULL) tarvosaHashTable_addAt(ct, table, at, hash, bytes);
     found = bytes;
   }
   tarvosaMonitor_exitChecked(ct, table);

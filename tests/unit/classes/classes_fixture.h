@@ -20,7 +20,6 @@
 #include "tarvosa/loader.h"
 #include "tarvosa/rider.h"
 #include "tarvosa/rom.h"
-#include "tarvosa/sorted_set.h"
 #include "tarvosa/startup.h"
 
 extern const TarvosaRomImage tarvosaImage_classes;

@@ -2,6 +2,7 @@
 // loaded-class sets, enumeration and the loading locks.
 #include "class_writer.h"
 #include "classes_fixture.h"
+#include "tarvosa/hash_table.h"
 #include "tarvosa/monitor.h"
 
 namespace {
@@ -81,7 +82,7 @@ TEST_F(ClassesTest, MakesPrimitiveClassesAndTheirArrays) {
   std::vector<std::string> first;
   for (int i = 0; i < 8; i++) first.push_back(v.nameOf(tarvosaArray_getRef(array, i)));
   EXPECT_EQ(first, (std::vector<std::string>{"[Z", "[B", "[C", "[D", "[F", "[I", "[J", "[S"}));
-  EXPECT_EQ(tarvosaArray_length(array), tarvosaSortedSet_size(v.vm->bootLoadedClasses) + 8);
+  EXPECT_EQ(tarvosaArray_length(array), tarvosaHashTable_size(v.vm->bootLoadedClasses) + 8);
 }
 
 TEST_F(ClassesTest, LoadsArrayClassesByNameOncePerElement) {
@@ -139,7 +140,6 @@ TEST_F(ClassesTest, ArraysHaveAtMost255Dimensions) {
 
 TEST_F(ClassesTest, AFailedArrayCreationLeavesNoBrokenClass) {
   TarvosaObject priv = v.loaded("cls/Priv");
-  TarvosaObject set = v.vm->bootLoadedClasses;
   // A class named like the array is in the set already: entering the new array class fails.
   TarvosaObject impostor = NULL;
   ASSERT_EQ(v.define(ClassWriter("gen/Impostor").bytes(), &impostor), 0);
@@ -147,7 +147,7 @@ TEST_F(ClassesTest, AFailedArrayCreationLeavesNoBrokenClass) {
       ct, tarvosaClass_cpool(impostor),
       static_cast<int32_t>(tarvosaClass_wordAt(impostor, TARVOSA_CLASS_THIS_CLASS)),
       v.utf8("[Lcls/Priv;").array);
-  tarvosaSortedSet_add(ct, impostor, set);
+  ASSERT_EQ(tarvosaLoader_addLoadedClass(ct, impostor, NULL), 0);
   EXPECT_EQ(tarvosaLoader_getArrayClassEx(ct, priv, 0), nullptr);
   EXPECT_EQ(tarvosaClass_objectAt(priv, TARVOSA_CLASS_ARRAY_OF), nullptr);
   EXPECT_EQ(ct->vmErrorCode, 0) << "the error is cleared";
@@ -226,4 +226,58 @@ TEST_F(ClassesTest, DefinesClassAndStringIntoTheirPreallocatedRecords) {
       v.keep(tarvosaAlloc_allocObject(ct, TARVOSA_CLASS_REF_MASK, TARVOSA_CLASS_WORDS));
   EXPECT_EQ(tarvosaLoader_defineBootClass(ct, "java/lang/Nowhere", &missing),
             TARVOSA_ERROR_CLASS_NOT_FOUND);
+}
+
+TEST_F(ClassesTest, LoadersKeepTheirOwnClassOfASharedName) {
+  TarvosaObject loaders[] = {v.newLoader(), v.newLoader()};
+  TarvosaObject classes[2] = {NULL, NULL};
+  for (int i = 0; i < 2; i++) {
+    ASSERT_EQ(v.define(ClassWriter("gen/Shared").bytes(), &classes[i], loaders[i]), 0)
+        << v.message();
+    v.keep(classes[i]);
+  }
+  EXPECT_NE(classes[0], classes[1]);
+  for (int i = 0; i < 2; i++) {
+    EXPECT_EQ(tarvosaLoader_findLoadedClass(ct, loaders[i], v.utf8("gen/Shared")), classes[i]);
+    EXPECT_EQ(tarvosaLoader_addLoadedClass(ct, classes[1 - i], loaders[i]),
+              TARVOSA_ERROR_CLASS_REDEFINED);
+  }
+  EXPECT_EQ(tarvosaLoader_findLoadedClass(ct, NULL, v.utf8("gen/Shared")), nullptr);
+}
+
+TEST_F(ClassesTest, ClassSetsFindEveryClassAsTheyGrowAndNoOther) {
+  TarvosaObject loader = v.newLoader({});
+  std::vector<TarvosaObject> added;
+  for (int32_t i = 0; i < 300; i++) {
+    TarvosaObject cls = NULL;
+    ASSERT_EQ(v.define(ClassWriter("gen/Grown" + std::to_string(i)).bytes(), &cls), 0)
+        << v.message();
+    added.push_back(v.keep(cls));
+    ASSERT_EQ(tarvosaLoader_addLoadedClass(ct, cls, loader), 0) << i;
+  }
+  for (int32_t i = 0; i < 300; i++) {
+    EXPECT_EQ(tarvosaLoader_findLoadedClass(ct, loader, v.utf8("gen/Grown" + std::to_string(i))),
+              added[i])
+        << i;
+  }
+  for (const char* missing : {"", "gen/Grown", "gen/Grown300", "gen/Grown1 ", "gen/grown1"})
+    EXPECT_EQ(tarvosaLoader_findLoadedClass(ct, loader, v.utf8(missing)), nullptr) << missing;
+}
+
+// A listing splits the count into runs of its binary digits, largest first: each run the next
+// classes in the order of adding, sorted by name.
+TEST_F(ClassesTest, ListsALoadersClassesInRunsSortedByName) {
+  TarvosaObject loader = v.newLoader({});
+  for (const char* name : {"gen/G", "gen/C", "gen/E", "gen/A", "gen/F", "gen/B", "gen/D"}) {
+    TarvosaObject cls = NULL;
+    ASSERT_EQ(v.define(ClassWriter(name).bytes(), &cls), 0) << v.message();
+    ASSERT_EQ(tarvosaLoader_addLoadedClass(ct, v.keep(cls), loader), 0);
+  }
+  TarvosaObject array = NULL;
+  ASSERT_EQ(tarvosaLoader_getLoadedClasses(ct, loader, &array, 0), 0);
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < tarvosaArray_length(array); i++)
+    names.push_back(v.nameOf(tarvosaArray_getRef(array, i)));
+  EXPECT_EQ(names, (std::vector<std::string>{"gen/A", "gen/C", "gen/E", "gen/G", "gen/B", "gen/F",
+                                             "gen/D"}));
 }

@@ -150,6 +150,8 @@ int32_t tarvosaClass_lookupMember(TarvosaThreadContext* ct, int32_t kind, Tarvos
 
 // ---- Interning ----------------------------------------------------------------------------------
 
+// A new empty intern table (TarvosaVMData.internTable), NULL when memory is short.
+TarvosaObject tarvosaCPool_newInternTable(TarvosaThreadContext* ct);
 // The canonical string equal to string, or NULL; never adds (findInternedSystemString).
 TarvosaObject tarvosaCPool_internString(TarvosaThreadContext* ct, TarvosaObject string);
 // The canonical string for string: the VM's own table while it interns by itself, else the

@@ -77,7 +77,7 @@ int32_t tarvosaLoader_addLoadedClass(TarvosaThreadContext* ct, TarvosaObject cls
                                      TarvosaObject loader);
 int32_t tarvosaLoader_getLoadedClasses(TarvosaThreadContext* ct, TarvosaObject loader,
                                        TarvosaObject* array, int32_t withPrimitives);
-// A new set ordered by class name (the set of a Java loader; the getNewPSArray native).
+// A new set of classes by name (the set of a Java loader; the getNewPSArray native).
 TarvosaObject tarvosaLoader_newClassSet(TarvosaThreadContext* ct);
 
 // Loading locks. The lock is entered only when the thread does not own it; *lock is the object

@@ -280,8 +280,8 @@ struct TarvosaVMData {
   TarvosaObject classLock;          // monitor of the boot loader and of class data
   TarvosaObject internalMonitor;    // the VM's own use
   TarvosaObject bootPackages;       // guards the two boot package lists
-  TarvosaObject bootLoadedClasses;  // TarvosaSortedSet of the boot loader's classes
-  TarvosaObject internTable;        // TarvosaSortedSet of interned strings, its monitor
+  TarvosaObject bootLoadedClasses;  // hash table of the boot loader's classes, by name
+  TarvosaObject internTable;        // hash table of interned strings, its monitor
   int32_t vmInterning;              // 1 while the VM interns by itself
   TarvosaObject utf8Table;          // hash table of interned UTF-8 byte[], its monitor
   TarvosaObject emptyByteArray;

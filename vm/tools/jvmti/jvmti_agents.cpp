@@ -7,10 +7,10 @@
 
 #include "jvmti_internal.h"
 #include "tarvosa/error.h"
+#include "tarvosa/hash_table.h"
 #include "tarvosa/platform.h"
 #include "tarvosa/print.h"
 #include "tarvosa/resources.h"
-#include "tarvosa/sorted_set.h"
 
 // Names that select the linked-in debug agent, by prefix.
 static const char* const BUILT_IN_NAMES[] = {"BuiltInAgent", "jdwp"};
@@ -189,7 +189,7 @@ int32_t tarvosaJVMTI_loadAgents(TarvosaThreadContext* ct) {
   TarvosaJvmtiState* s = &tarvosaJVMTI_state;
   if (!vm->jvmtiEnabled) return TARVOSA_ERROR_NONE;
   // Agents see every class load: none may have happened before them.
-  if (vm->bootLoadedClasses != NULL && tarvosaSortedSet_size(vm->bootLoadedClasses) > 0)
+  if (vm->bootLoadedClasses != NULL && tarvosaHashTable_size(vm->bootLoadedClasses) > 0)
     return tarvosaError_set(ct, TARVOSA_ERROR_JVMTI,
                             "already found loaded classes before jvmti onload phase");
   __atomic_store_n(&s->phase, JVMTI_PHASE_ONLOAD, __ATOMIC_RELEASE);
