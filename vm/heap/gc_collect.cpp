@@ -30,8 +30,10 @@ int64_t tarvosaGC_cycleWork(const TarvosaHeap* heap) {
 
 // ---- Events and waking --------------------------------------------------------------------
 
+// Recording is off while the VM has no recorder buffer: then a burst calls nothing.
 static void recordWork(TarvosaThreadContext* ct, int32_t kind) {
-  if (tarvosaScheduler_eventEnabled(ct->vm, TARVOSA_EVENT_GC_START)) {
+  TarvosaVMData* vm = ct->vm;
+  if (vm->recorderBuffer != NULL && tarvosaScheduler_eventEnabled(vm, TARVOSA_EVENT_GC_START)) {
     tarvosaScheduler_recordMonitorEvent(ct, kind, ct, NULL, NULL);
   }
 }
@@ -60,7 +62,8 @@ static constexpr uint32_t INVARIANT_TSC_BIT = 1u << 8;
 static BurstClock burstClock = {-1, 0, 0, 0, 0};
 static int burstByTicks;  // how the burst in progress is timed
 
-static void measureBurstClock(const TarvosaHeap* heap) {
+// Out of line: it runs once a cycle, and every burst ends with the check before it.
+static __attribute__((noinline)) void measureBurstClockNow(const TarvosaHeap* heap) {
   BurstClock* clock = &burstClock;
   if (clock->ticking < 0) {
     uint32_t a = 0, b = 0, c = 0, d = 0;
@@ -70,12 +73,16 @@ static void measureBurstClock(const TarvosaHeap* heap) {
     clock->cycle = heap->cycleCount;
     return;
   }
-  if (!clock->ticking || clock->cycle == heap->cycleCount) return;
   clock->cycle = heap->cycleCount;
   uint64_t ticks = __rdtsc() - clock->firstTick;
   int64_t nanos = nowNanos() - clock->firstNanos;
   if (nanos < BURST_CLOCK_MIN_NANOS || ticks == 0) return;
   clock->scale = static_cast<uint64_t>((static_cast<unsigned __int128>(nanos) << 32) / ticks);
+}
+static inline void measureBurstClock(const TarvosaHeap* heap) {
+  const BurstClock* clock = &burstClock;
+  if (clock->ticking == 0 || (clock->ticking > 0 && clock->cycle == heap->cycleCount)) return;
+  measureBurstClockNow(heap);
 }
 
 static int64_t burstTime() { return burstByTicks ? static_cast<int64_t>(__rdtsc()) : nowNanos(); }

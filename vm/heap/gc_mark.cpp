@@ -1,5 +1,7 @@
 // Incremental marking: pops grey blocks, colours the reference-free blocks of contiguous runs in
 // place, scans the others and shades what they point to. One unit of work per block.
+#include <emmintrin.h>
+
 #include "gc_internal.h"
 
 static TarvosaWord* const GREY_END = reinterpret_cast<TarvosaWord*>(TARVOSA_GREY_END);
@@ -120,6 +122,19 @@ static inline void relinkGroup(TarvosaHeap* heap, TarvosaWord* s, TarvosaBlockPl
                            (static_cast<int32_t>(k) - static_cast<int32_t>(at.k));
 }
 
+// Bit i set where word i of block s is not 0: two compares instead of a test per traced word,
+// most of which hold null.
+static_assert(TARVOSA_BLOCK_WORDS == 8, "a block is two 16-byte halves");
+static inline uint32_t nonZeroWords(const TarvosaWord* s) {
+  const __m128i* words = reinterpret_cast<const __m128i*>(s);
+  __m128i zero = _mm_setzero_si128();
+  __m128 low = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_loadu_si128(words), zero));
+  __m128 high = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_loadu_si128(words + 1), zero));
+  uint32_t zeros = static_cast<uint32_t>(_mm_movemask_ps(low)) |
+                   static_cast<uint32_t>(_mm_movemask_ps(high)) << 4;
+  return ~zeros & ((1u << TARVOSA_BLOCK_WORDS) - 1);
+}
+
 // Shades every traced word of s. Word 0 of an object start is never a pointer; its bit marks a
 // Reference, whose discovery decides whether the referent is traced. An object of a memory
 // area lies in an inner block of the pool; its word 0 holds 1, never a block address, and is
@@ -134,10 +149,8 @@ static inline void scanBlock(TarvosaThreadContext* ct, MarkPlaces* places, Tarvo
   } else if (s[TARVOSAGC_HEAD_COLOR] == TARVOSA_AREA_OBJECT_COLOR) {
     refs &= ~uint32_t{TARVOSA_REFS_REFERENCE};
   }
-  for (; refs != 0; refs &= refs - 1) {
-    TarvosaWord value = s[__builtin_ctz(refs)];
-    if (value == 0) continue;
-    TarvosaWord* block = tarvosaGC_toBlock(value);
+  for (refs &= nonZeroWords(s); refs != 0; refs &= refs - 1) {
+    TarvosaWord* block = tarvosaGC_toBlock(s[__builtin_ctz(refs)]);
     tarvosaGC_shadeAt(heap, block, placeOf(places, block, single));
   }
 }
