@@ -142,18 +142,26 @@ static bool takeLock(TarvosaThreadContext* ct) {
   return true;
 }
 
-void tarvosaScheduler_recordMonitorEvent(TarvosaThreadContext* ct, int32_t kind,
-                                         TarvosaThreadContext* thread, TarvosaThreadContext* other,
-                                         TarvosaObject object) {
+// Out of line: every monitor taken or given back asks first, mostly with no recorder installed.
+__attribute__((noinline)) static void writeMonitorEvent(TarvosaThreadContext* ct, int32_t kind,
+                                                        TarvosaThreadContext* thread,
+                                                        TarvosaThreadContext* other,
+                                                        TarvosaObject object) {
   TarvosaVMData* vm = ct->vm;
-  // Bit 13 enables both ends of the collector's work.
-  int32_t bit = kind == TARVOSA_EVENT_GC_STOP ? TARVOSA_EVENT_GC_START : kind;
-  if (!tarvosaScheduler_eventEnabled(vm, bit)) return;
   bool taken = takeLock(ct);
   if (tarvosaScheduler_recordEvent(thread, vm, kind, threadByte(other), 0) && object != NULL)
     tarvosaScheduler_writeRecord(vm, TARVOSA_EVENT_CONTINUATION, tarvosaGC_toWord(object),
                                  threadByte(thread), 0, 0);
   if (taken) tarvosaScheduler_exitVMLock(ct);
+}
+
+void tarvosaScheduler_recordMonitorEvent(TarvosaThreadContext* ct, int32_t kind,
+                                         TarvosaThreadContext* thread, TarvosaThreadContext* other,
+                                         TarvosaObject object) {
+  // Bit 13 enables both ends of the collector's work.
+  int32_t bit = kind == TARVOSA_EVENT_GC_STOP ? TARVOSA_EVENT_GC_START : kind;
+  if (tarvosaScheduler_eventEnabled(ct->vm, bit))
+    writeMonitorEvent(ct, kind, thread, other, object);
 }
 
 static TarvosaObject threadName(const TarvosaThreadContext* thread) {
