@@ -376,11 +376,18 @@ static bool exitInWord(TarvosaThreadContext* ct, TarvosaObject object) {
   return true;
 }
 
+bool tarvosaMonitor_enterInWord(TarvosaThreadContext* ct, TarvosaObject object) {
+  if (!enterInWord(ct, object)) return false;
+  ct->enterResult = 0;
+  return true;
+}
+
+bool tarvosaMonitor_exitInWord(TarvosaThreadContext* ct, TarvosaObject object) {
+  return exitInWord(ct, object);
+}
+
 int32_t tarvosaMonitor_enter(TarvosaThreadContext* ct, TarvosaObject object) {
-  if (enterInWord(ct, object)) {
-    ct->enterResult = 0;
-    return TARVOSA_MONITOR_ENTERED;
-  }
+  if (tarvosaMonitor_enterInWord(ct, object)) return TARVOSA_MONITOR_ENTERED;
   return tarvosaMonitor_doEnter(object, ct, 1, false);
 }
 

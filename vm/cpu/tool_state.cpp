@@ -20,9 +20,10 @@ void tarvosaThread_initToolState(TarvosaThreadContext* ct) {
   ct->jvmtiState[TARVOSA_JVMTI_OWNED_MONITOR_CAPACITY] = capacity;
 }
 
-// Monitors of frames are listed only for an agent (agents load at start-up only); those without
-// a frame (JNI MonitorEnter, synchronized natives) always, since detaching a thread releases
-// them. Giving back searches the list whether or not the monitor was listed.
+// Monitors of frames are listed only for an agent (agents load at start-up only, before any Java
+// code runs, and may add the capabilities that ask for the list later), so without one the list
+// holds no frame's monitor; those without a frame (JNI MonitorEnter, synchronized natives) always,
+// since detaching a thread releases them.
 void tarvosaMonitor_pushOwned(TarvosaThreadContext* ct, TarvosaObject object, bool withFrame) {
   if (object == NULL || (withFrame && ct->vm->jvmtiEnabled == 0)) return;
   int32_t count = ct->jvmtiState[TARVOSA_JVMTI_OWNED_MONITOR_COUNT];
@@ -46,7 +47,7 @@ void tarvosaMonitor_pushOwned(TarvosaThreadContext* ct, TarvosaObject object, bo
 }
 
 void tarvosaMonitor_popOwned(TarvosaThreadContext* ct, TarvosaObject object, bool withFrame) {
-  if (object == NULL) return;
+  if (object == NULL || (withFrame && ct->vm->jvmtiEnabled == 0)) return;
   int32_t count = ct->jvmtiState[TARVOSA_JVMTI_OWNED_MONITOR_COUNT];
   TarvosaWord* entries = tarvosaJVMTI_ownedMonitors(ct);
   TarvosaWord frame = (TarvosaWord)(withFrame ? ct->frameIndex : TARVOSA_NO_FRAME);

@@ -15,6 +15,7 @@
 #include "tarvosa/java_stack.h"
 #include "tarvosa/jstring.h"
 #include "tarvosa/jvmti_hooks.h"
+#include "tarvosa/monitor.h"
 #include "tarvosa/native_invoke.h"
 #include "tarvosa/vm.h"
 
@@ -279,10 +280,12 @@ constexpr uint32_t PLAIN_ARGS_MASK = 0xffff;
 constexpr uint32_t NOT_PLAIN = ACC_NATIVE | ACC_TARVOSA_CODE_ENTRY | ACC_ABSTRACT;
 // A call's flags: the method has exception handlers; it holds a monitor or counts interrupt
 // deferrals in its frame, so entering it takes more than a frame (enterGuarded); a native or code
-// entry that is neither synchronized nor interruptible, which callNative calls.
+// entry that is neither synchronized nor interruptible, which callNative calls; a guarded method
+// that is synchronized and not interruptible, whose monitor enterLocked may take in its lock word.
 constexpr uint16_t CALL_HANDLERS = 1;
 constexpr uint16_t CALL_GUARDED = 2;
 constexpr uint16_t CALL_NATIVE = 4;
+constexpr uint16_t CALL_LOCKED = 8;
 
 // A method's decoded call: its argument slots and max locals (PlainCall), its code and whether it
 // has exception handlers, kept per method in the table so that a receiver-class miss or a new
@@ -328,6 +331,8 @@ __attribute__((noinline)) static void decodeCall(TarvosaThreadContext* ct, CallR
           << PLAIN_LOCALS_SHIFT;
   if (tarvosaInterpreter_hasExceptionHandlers(ct, method)) r->callFlags |= CALL_HANDLERS;
   if (flags & (ACC_SYNCHRONIZED | ACC_TARVOSA_INTERRUPTIBLE)) r->callFlags |= CALL_GUARDED;
+  if ((flags & (ACC_SYNCHRONIZED | ACC_TARVOSA_INTERRUPTIBLE)) == ACC_SYNCHRONIZED)
+    r->callFlags |= CALL_LOCKED;
   r->codeArray = codeArray;
   r->code = code;
 }
@@ -971,6 +976,28 @@ __attribute__((noinline)) static void enterGuarded(TarvosaThreadContext* ct, con
   }
 }
 
+// Enters the synchronized method of e when its monitor is taken in the lock word alone: a frame
+// of enterPlain's with the monitor in its slot, as enterGuarded makes it. Only while no tool hook
+// is on, so no agent lists owned monitors and no entry event is due. Nothing blocks or lets
+// another thread run, so e stays as it is; false (nothing done) when enterGuarded must enter.
+__attribute__((noinline)) static bool enterLocked(TarvosaThreadContext* ct, const PoolEntry* e,
+                                                  uint32_t linkFlags) {
+  TarvosaObject method = tarvosaGC_toBlock(e->target);
+  TarvosaObject monitor =
+      (tarvosaClass_memberFlags(method) & ACC_STATIC)
+          ? tarvosaClass_memberClass(method)
+          : tarvosaGC_toBlock(
+                ct->stackBase[ct->stackTop - static_cast<int32_t>(e->b & PLAIN_ARGS_MASK)]);
+  if (!tarvosaMonitor_enterInWord(ct, monitor)) return false;
+  enterPlain(ct, e, linkFlags);
+  int32_t h = ct->frameIndex;
+  TarvosaWord word = tarvosaGC_toWord(monitor);
+  shadeWord(ct->heap, word);
+  ct->stackBase[h + TARVOSA_FRAME_MONITOR] = ct->refMap[h + TARVOSA_FRAME_MONITOR] = word;
+  ct->stackTop = h + TARVOSA_FRAME_SYNC_HEADER_SLOTS;
+  return true;
+}
+
 // Calls the native or code entry of e, its arguments on top of the stack, as the driver does
 // (the pc register -1 and the call's pc in savedCallMark, the activation's catch-frame flag kept)
 // without leaving the loop. Java code that the native runs leaves its own registers: the frame's
@@ -1010,8 +1037,9 @@ static inline void clearMap(TarvosaWord* m, int32_t from, int32_t to) {
 constexpr int32_t PLAIN_DROP_SLOTS = 64;
 
 // Leaves a plain method called from bytecode, its result of resultTypeId on top of the stack;
-// false (nothing done) when the driver must do it. monitorGiven: a synchronized method's frame
-// has given back its monitor.
+// false (nothing done) when the driver must do it. A synchronized method's frame gives back its
+// monitor in the lock word alone (no tool hook is on: no agent lists it), else leaveSynchronized
+// does it; monitorGiven: it has done so.
 __attribute__((always_inline)) static inline bool leavePlain(TarvosaThreadContext* ct,
                                                              int32_t resultTypeId,
                                                              const PoolCache* cache,
@@ -1023,9 +1051,9 @@ __attribute__((always_inline)) static inline bool leavePlain(TarvosaThreadContex
   int32_t r = ct->localsBase;
   uint32_t link = s[frame + TARVOSA_FRAME_LINK];
   TarvosaObject method = tarvosaGC_toBlock(s[frame + TARVOSA_FRAME_METHOD]);
-  if ((link & TARVOSA_FRAME_NATIVE_CALLER) ||
-      (!monitorGiven && (tarvosaClass_memberFlags(method) & ACC_SYNCHRONIZED)) ||
-      top - r > PLAIN_DROP_SLOTS)
+  if ((link & TARVOSA_FRAME_NATIVE_CALLER) || top - r > PLAIN_DROP_SLOTS) return false;
+  if (!monitorGiven && (tarvosaClass_memberFlags(method) & ACC_SYNCHRONIZED) &&
+      !tarvosaMonitor_exitInWord(ct, tarvosaGC_toBlock(s[frame + TARVOSA_FRAME_MONITOR])))
     return false;
   switch (resultTypeId) {
     case TYPE_ID_VOID:
@@ -1296,8 +1324,16 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
   do {                                                                                  \
     SAVE();                                                                             \
     if (!canEnterPlain(ct, e, pool.hooks)) {                                            \
-      if (canEnterGuarded(ct, e, pool.hooks))                                           \
-        CALL(enterGuarded(ct, e, (longInvoke) ? TARVOSA_FRAME_LONG_INVOKE : 0));        \
+      if (canEnterGuarded(ct, e, pool.hooks)) {                                         \
+        uint32_t link_ = (longInvoke) ? TARVOSA_FRAME_LONG_INVOKE : 0;                  \
+        pool.caller = s[ct->frameIndex + TARVOSA_FRAME_METHOD];                         \
+        pool.callerLocals = static_cast<int32_t>(ct->frameIndex - lb);                  \
+        if (!(e->callFlags & CALL_LOCKED) || !enterLocked(ct, e, link_))                \
+          CALL(enterGuarded(ct, e, link_));                                             \
+        LOAD_FRAME();                                                                   \
+        if (!Code::isForm(ct)) return;                                                  \
+        NEXT;                                                                           \
+      }                                                                                 \
       if (e->callFlags == CALL_NATIVE && pool.hooks == 0) {                             \
         intptr_t top_ = e->inPlace != TARVOSA_INTRINSIC_NONE                            \
                             ? runStringIntrinsic(vm, e->inPlace, s, m, sp)              \

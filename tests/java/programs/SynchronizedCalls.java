@@ -173,7 +173,41 @@ public class SynchronizedCalls {
     for (Counter c : receivers) all &= released(c);
     System.out.println("interface site: " + sum + ", released " + all);
 
+    // Deeper than the lock word counts: the levels past it are kept in the thread record.
+    report("nested past the lock word", a.intAt(300), a);
+    contended();
+
     stopInside();
+  }
+
+  // Returns once t waits to enter this monitor: the return hands it over.
+  synchronized void holdUntilBlocked(Thread t) throws InterruptedException {
+    while (t.getState() != Thread.State.BLOCKED) Thread.sleep(1);
+  }
+
+  static volatile boolean stopCalling;
+  static volatile int calls;
+
+  // A warm call site whose call waits for the monitor another thread holds, which that thread's
+  // return gives to it.
+  static void contended() throws InterruptedException {
+    SynchronizedCalls c = new SynchronizedCalls();
+    final long[] sum = new long[1];
+    Thread caller =
+        new Thread(
+            () -> {
+              while (!stopCalling) {
+                sum[0] += c.intAt(2);
+                calls++;
+              }
+            });
+    caller.start();
+    while (calls < 1000) Thread.yield();
+    c.holdUntilBlocked(caller);
+    while (calls < 2000) Thread.yield();
+    stopCalling = true;
+    caller.join();
+    report("contended calls", sum[0] == 3L * calls, c);
   }
 
   static volatile boolean inside;

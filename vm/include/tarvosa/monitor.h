@@ -34,6 +34,11 @@ constexpr uint32_t TARVOSA_LOCK_THIN_LOWEST = 0x200;
 constexpr int32_t TARVOSA_MONITOR_MAX_NEST = 255;
 
 int32_t tarvosaMonitor_enter(TarvosaThreadContext* ct, TarvosaObject object);
+// One level entered or given back in the lock word alone, as tarvosaMonitor_enter and
+// tarvosaMonitor_exit do when they can; false (nothing done) when the general path must. Neither
+// blocks, allocates nor lets another thread run.
+bool tarvosaMonitor_enterInWord(TarvosaThreadContext* ct, TarvosaObject object);
+bool tarvosaMonitor_exitInWord(TarvosaThreadContext* ct, TarvosaObject object);
 // For VM-internal monitor objects: any failure stops the VM.
 void tarvosaMonitor_enterChecked(TarvosaThreadContext* ct, TarvosaObject object);
 // The released nest count, 1 after a plain decrement, 0 when ct is not the owner.

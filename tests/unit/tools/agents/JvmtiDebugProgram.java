@@ -185,8 +185,30 @@ public class JvmtiDebugProgram {
         methods(ArrayList.class, new String[] {"add", "(Ljava/lang/Object;)Z"});
         frames();
         debugging();
+        lockClass();
         log("main ends");
         holdDeadLocal();
+    }
+
+    static native void ownedMonitors(Object[] candidates);
+
+    static final Object block = new Object();
+    static final Object viaJni = new Object();
+
+    /* Monitors taken before the question: the class's by a static synchronized method, an
+     * instance's by a synchronized method entered three times, a block's by monitorenter. */
+    static synchronized void lockClass() {
+        new JvmtiDebugProgram().lockInstance(2);
+    }
+
+    synchronized void lockInstance(int again) {
+        if (again > 0) {
+            lockInstance(again - 1);
+            return;
+        }
+        synchronized (block) {
+            ownedMonitors(new Object[] {block, this, JvmtiDebugProgram.class, viaJni});
+        }
     }
 
     static native void deadLocal(int hash);

@@ -1301,6 +1301,41 @@ JNIEXPORT void JNICALL Java_JvmtiDebugProgram_suspendedAt(JNIEnv* jni, jclass se
   (*debugger)->ResumeThread(debugger, thread);
 }
 
+/* The monitors the calling thread took before an environment made now asks for them, with the
+ * capability added in the live phase, and one it takes through JNI: each candidate found by its
+ * name with its depth, in the order they are listed. */
+JNIEXPORT void JNICALL Java_JvmtiDebugProgram_ownedMonitors(JNIEnv* jni, jclass self,
+                                                            jobjectArray candidates) {
+  static const char* const names[] = {"block", "instance", "class", "jni"};
+  (void)self;
+  JavaVM* vm = NULL;
+  (*jni)->GetJavaVM(jni, &vm);
+  jvmtiEnv* late = NULL;
+  (*vm)->GetEnv(vm, (void**)&late, JVMTI_VERSION_1_2);
+  jvmtiCapabilities wanted;
+  memset(&wanted, 0, sizeof wanted);
+  wanted.can_get_owned_monitor_stack_depth_info = 1;
+  jvmtiError added = (*late)->AddCapabilities(late, &wanted);
+  jobject viaJni = (*jni)->GetObjectArrayElement(jni, candidates, 3);
+  (*jni)->MonitorEnter(jni, viaJni);
+  jint count = 0;
+  jvmtiMonitorStackDepthInfo* infos = NULL;
+  jvmtiError error = (*late)->GetOwnedMonitorStackDepthInfo(late, NULL, &count, &infos);
+  (*jni)->MonitorExit(jni, viaJni);
+  record("owned monitors asked late: capability %d, answer %d, %d listed", (int)added, (int)error,
+         (int)count);
+  for (jint i = 0; error == JVMTI_ERROR_NONE && i < count; i++) {
+    const char* name = "other";
+    for (jint k = 0; k < 4; k++) {
+      jobject candidate = (*jni)->GetObjectArrayElement(jni, candidates, k);
+      if ((*jni)->IsSameObject(jni, infos[i].monitor, candidate)) name = names[k];
+    }
+    record("  %s at depth %d", name, (int)infos[i].stack_depth);
+  }
+  (*late)->Deallocate(late, (unsigned char*)infos);
+  (*late)->DisposeEnvironment(late);
+}
+
 /* ---- Breakpoints, stepping and popped frames ------------------------------------------------ */
 
 static jvmtiEnv* second; /* a second environment that sets breakpoints too */
