@@ -581,7 +581,7 @@ static int32_t checkWide(TarvosaVerifier* v, int32_t pc) {
 // fused step that the class reader wrote. Opcodes the reader never leaves in the code (the
 // interpreter's quick forms, a breakpoint) are unknown here.
 static int32_t ruleOpcode(uint32_t op) {
-  uint32_t first = op >= TARVOSA_OP_DLOAD_ARITH ? tarvosaBytecode_standIn(op) : op;
+  uint32_t first = tarvosaBytecode_standIn(op);
   return first <= TARVOSA_LAST_CLASS_FILE_OPCODE ? static_cast<int32_t>(first) : -1;
 }
 

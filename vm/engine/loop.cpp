@@ -1462,7 +1462,7 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) static void interpret(
       /* 0xc0 */ &&op_checkcast, &&op_instanceof, &&op_monitor, &&op_monitor,
       /* 0xc4 */ &&op_wide, &&op_multianewarray, &&op_ifnull, &&op_ifnonnull,
       /* 0xc8 */ &&op_goto_w, &&op_jsr, &&op_breakpoint, &&op_illegal,
-      /* 0xcc */ &&op_illegal, &&op_illegal, &&op_illegal, &&op_illegal,
+      /* 0xcc */ &&op_illegal, &&op_illegal, &&op_aload_element, &&op_aload_element_plus,
       /* 0xd0 */ &&op_quick_load, &&op_quick_load, &&op_quick_load, &&op_quick_load,
       /* 0xd4 */ &&op_quick_load, &&op_quick_load2, &&op_quick_aload, &&op_quick_self,
       /* 0xd8 */ &&op_chknull, &&op_init_pop, &&op_init_pop, &&op_quick_store,
@@ -2403,6 +2403,50 @@ op_self_dup2_daload:
 op_self_daload_arith:
   SELF_ELEMENT(3, 2, ARITH_WITH(static_cast<const TarvosaWord*>(at)));
 #undef SELF_ELEMENT
+  // a[i] and a[i + k]: the array in aload's local, the index in the iload or iload_<n> at pc,
+  // plus the iconst_<k> before the iadd when plus, then the element load, each element size with
+  // its own address. A null array or an index out of range leaves the instructions after the
+  // aload to their own handlers.
+#define LOCAL_ELEMENT(plus)                                                                    \
+  do {                                                                                         \
+    TarvosaWord array_ = s[lb + code.u1(pc++)];                                                \
+    uint32_t load_ = code.u1(pc);                                                              \
+    intptr_t at_ = pc + 1;                                                                     \
+    intptr_t local_ = load_ == TARVOSA_OP_ILOAD ? code.u1(at_++) : load_ - TARVOSA_OP_ILOAD_0; \
+    uint32_t index_ = s[lb + local_];                                                          \
+    if (plus) {                                                                                \
+      index_ += static_cast<uint32_t>(code.u1(at_) - TARVOSA_OP_ICONST_0);                     \
+      at_ += 2;                                                                                \
+    }                                                                                          \
+    switch (code.u1(at_)) {                                                                    \
+      case TARVOSA_OP_BALOAD:                                                                  \
+        PUSH_ELEMENT(0, int8_t);                                                               \
+      case TARVOSA_OP_CALOAD:                                                                  \
+        PUSH_ELEMENT(1, uint16_t);                                                             \
+      case TARVOSA_OP_SALOAD:                                                                  \
+        PUSH_ELEMENT(1, int16_t);                                                              \
+      default:                                                                                 \
+        PUSH_ELEMENT(2, TarvosaWord);                                                          \
+    }                                                                                          \
+  } while (0)
+#define PUSH_ELEMENT(sizeLog2, type)                                                         \
+  do {                                                                                       \
+    const void* p_ =                                                                         \
+        elementIfInRange(tarvosaGC_toBlock(array_), static_cast<int32_t>(index_), sizeLog2); \
+    if (p_ == NULL) {                                                                        \
+      PUSH_REF(array_);                                                                      \
+      NEXT;                                                                                  \
+    }                                                                                        \
+    pc = at_ + 1;                                                                            \
+    PUSH(*static_cast<const type*>(p_));                                                     \
+    NEXT;                                                                                    \
+  } while (0)
+op_aload_element:
+  LOCAL_ELEMENT(false);
+op_aload_element_plus:
+  LOCAL_ELEMENT(true);
+#undef PUSH_ELEMENT
+#undef LOCAL_ELEMENT
   // A loop's step: iinc, then the goto after it, from whose pc its branch is taken.
 op_iinc_goto:
   s[lb + code.u1(pc)] += static_cast<TarvosaWord>(static_cast<int8_t>(code.u1(pc + 1)));

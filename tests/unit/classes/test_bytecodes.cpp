@@ -195,6 +195,56 @@ TEST(FusedSteps, LoopTestsStepsAndConstantLoadsBecomeTheirSteps) {
   EXPECT_EQ(fuse(code), with(code, {{0, OP(DCONST_0_CMP_IF)}}));
 }
 
+// a[i + k] and a[i]: an array local by aload, an int local of any form (plus a constant from -1
+// to 5 and iadd) and an element load that pushes one word. Other shapes stay apart, and so does
+// one with a jump onto an instruction after the aload.
+TEST(FusedSteps, AnArrayLocalAtAnIntLocalPlusAConstantFusesWithTheElementLoad) {
+  struct Case {
+    Bytes code;
+    uint8_t at0;  // the opcode at pc 0 afterwards
+  } cases[] = {
+      {{OP(ALOAD), 4, OP(ILOAD), 5, OP(ICONST_1), OP(IADD), OP(BALOAD)}, OP(ALOAD_ELEMENT_PLUS)},
+      {{OP(ALOAD), 4, OP(ILOAD_0), OP(ICONST_M1), OP(IADD), OP(CALOAD)}, OP(ALOAD_ELEMENT_PLUS)},
+      {{OP(ALOAD), 4, OP(ILOAD_3), OP(ICONST_5), OP(IADD), OP(SALOAD)}, OP(ALOAD_ELEMENT_PLUS)},
+      {{OP(ALOAD), 9, OP(ILOAD_1), OP(ICONST_0), OP(IADD), OP(IALOAD)}, OP(ALOAD_ELEMENT_PLUS)},
+      {{OP(ALOAD), 9, OP(ILOAD_2), OP(ICONST_2), OP(IADD), OP(FALOAD)}, OP(ALOAD_ELEMENT_PLUS)},
+      {{OP(ALOAD), 4, OP(ILOAD), 5, OP(BALOAD)}, OP(ALOAD_ELEMENT)},
+      {{OP(ALOAD), 4, OP(ILOAD_1), OP(CALOAD)}, OP(ALOAD_ELEMENT)},
+      {{OP(ALOAD), 4, OP(ILOAD_2), OP(SALOAD)}, OP(ALOAD_ELEMENT)},
+      {{OP(ALOAD), 4, OP(ILOAD_3), OP(IALOAD)}, OP(ALOAD_ELEMENT)},
+      {{OP(ALOAD), 4, OP(ILOAD_0), OP(FALOAD)}, OP(ALOAD_ELEMENT)},
+      // Neighbours that stay apart: two-word and reference elements, other index sums, another
+      // load of the array or the index, a wide index.
+      {{OP(ALOAD), 4, OP(ILOAD_1), OP(LALOAD)}, OP(ALOAD)},
+      {{OP(ALOAD), 4, OP(ILOAD_1), OP(DALOAD)}, OP(ALOAD)},
+      {{OP(ALOAD), 4, OP(ILOAD_1), OP(AALOAD)}, OP(ALOAD)},
+      {{OP(ALOAD), 4, OP(ILOAD_1), OP(ICONST_1), OP(ISUB), OP(BALOAD)}, OP(ALOAD)},
+      {{OP(ALOAD), 4, OP(ILOAD_1), OP(BIPUSH), 6, OP(IADD), OP(BALOAD)}, OP(ALOAD)},
+      {{OP(ALOAD), 4, OP(ILOAD_1), OP(ICONST_1), OP(IADD), OP(LALOAD)}, OP(ALOAD)},
+      {{OP(ALOAD), 4, OP(ILOAD_1), OP(ILOAD_2), OP(IADD), OP(BALOAD)}, OP(ALOAD)},
+      {{OP(ALOAD_1), OP(ILOAD_2), OP(IALOAD)}, OP(ALOAD_1)},
+      {{OP(ALOAD), 4, OP(FLOAD_1), OP(IALOAD)}, OP(ALOAD)},
+      {{OP(ALOAD), 4, OP(WIDE), OP(ILOAD), 1, 0, OP(IALOAD)}, OP(ALOAD)},
+  };
+  for (const Case& c : cases) {
+    Bytes once = fuse(c.code);
+    EXPECT_EQ(once, with(c.code, {{0, c.at0}})) << testing::PrintToString(c.code);
+    EXPECT_EQ(fuse(once), once) << testing::PrintToString(c.code);
+  }
+  // A jump back to the iload, the iconst, the iadd or the element load keeps the step apart;
+  // one to the aload does not.
+  const Bytes sum = {OP(ALOAD), 4, OP(ILOAD_1), OP(ICONST_2), OP(IADD), OP(BALOAD), OP(POP)};
+  for (uint8_t back : {0xfb, 0xfc, 0xfd, 0xfe}) {
+    Bytes code = sum + Bytes{OP(GOTO), 0xff, back};
+    EXPECT_EQ(fuse(code), code) << int{back};
+  }
+  Bytes code = sum + Bytes{OP(GOTO), 0xff, 0xf9};
+  EXPECT_EQ(fuse(code), with(code, {{0, OP(ALOAD_ELEMENT_PLUS)}}));
+  // A handler range that ends on the element load keeps a[i] apart.
+  const Bytes at = {OP(ALOAD), 4, OP(ILOAD_1), OP(IALOAD)};
+  EXPECT_EQ(fuse(at, {3}), at);
+}
+
 // dload_0; dadd at 0 and 1, then a jump at 2 to the dadd (offset -1) or to the dload (-2).
 TEST(FusedSteps, AJumpOrAHandlerBoundAfterTheFirstInstructionKeepsThePair) {
   const Bytes pair = {OP(DLOAD_0), OP(DADD)};

@@ -65,6 +65,9 @@ enum TarvosaOpcode : uint8_t {
   /* 0xc8 */ TARVOSA_OP_GOTO_W, TARVOSA_OP_JSR_W,
   // A tool's breakpoint, written over an instruction while the code runs.
   /* 0xca */ TARVOSA_OP_BREAKPOINT,
+  // Fused steps (TARVOSA_FUSED_STEPS below): aload with an int local, an int constant and iadd
+  // when the index is a sum, and the element load after them.
+  /* 0xce */ TARVOSA_OP_ALOAD_ELEMENT = 0xce, TARVOSA_OP_ALOAD_ELEMENT_PLUS,
 
   // The VM's own opcodes; class files never hold them. Field loads of the object on the stack
   // by unit (byte offset, halfword or word index), whose opcodes are also the forms of
@@ -102,7 +105,7 @@ enum TarvosaOpcode : uint8_t {
 
 // Class files end their instruction set here; above it only the VM's own opcodes exist.
 constexpr uint32_t TARVOSA_LAST_CLASS_FILE_OPCODE = TARVOSA_OP_JSR_W;
-// The first opcode that no instruction has (up to 0xff); 0xcb to 0xcf have none either.
+// The first opcode that no instruction has (up to 0xff); 0xcb to 0xcd have none either.
 constexpr uint32_t TARVOSA_FIRST_FREE_OPCODE = TARVOSA_OP_DCONST_0_CMP_IF + 1;
 
 // Rows of the enumeration that stand where their comments say.
@@ -126,8 +129,9 @@ constexpr TarvosaOpcodeRange TARVOSA_OPCODE_LENGTHS[] = {
     {0xB2, 0xB8, 3}, {0xB9, 0xBA, 5}, {0xBB, 0xBB, 3}, {0xBC, 0xBC, 2}, {0xBD, 0xBD, 3},
     {0xBE, 0xBF, 1}, {0xC0, 0xC1, 3}, {0xC2, 0xC3, 1}, {0xC4, 0xC4, 0}, {0xC5, 0xC5, 4},
     {0xC6, 0xC7, 3}, {0xC8, 0xC9, 5},
-    // The breakpoint and the unassigned opcodes after it, which stop a program as illegal.
-    {0xCA, 0xCF, 1},
+    // The breakpoint and the unassigned opcodes after it, which stop a program as illegal;
+    // fused steps written over aload.
+    {0xCA, 0xCD, 1}, {0xCE, 0xCF, 2},
     // The VM's own: quick loads, QUICK_SELF, CHKNULL, INIT_POP and INIT_POP2, quick stores.
     {0xD0, 0xD6, 3}, {0xD7, 0xD7, 4}, {0xD8, 0xD8, 1}, {0xD9, 0xDA, 3}, {0xDB, 0xE1, 3},
     // Fused steps: as long as the instruction each is written over.
@@ -220,7 +224,7 @@ struct TarvosaOpcodeSet {
   uint8_t opcodes[TARVOSA_FUSED_CHOICES];
 };
 // Instructions after the first; an empty set ends them.
-constexpr int32_t TARVOSA_FUSED_AFTER = 3;
+constexpr int32_t TARVOSA_FUSED_AFTER = 4;
 struct TarvosaFusedStep {
   uint8_t fused;  // written over the first instruction's opcode
   uint8_t first;  // the opcode that the fused one stands for
@@ -251,6 +255,16 @@ constexpr TarvosaOpcodeSet TARVOSA_ZERO_TESTS = {{TARVOSA_OP_IFEQ, TARVOSA_OP_IF
 constexpr TarvosaOpcodeSet TARVOSA_DOUBLE_LOADS = {{TARVOSA_OP_DLOAD, TARVOSA_OP_DLOAD_0,
                                                     TARVOSA_OP_DLOAD_1, TARVOSA_OP_DLOAD_2,
                                                     TARVOSA_OP_DLOAD_3}};
+constexpr TarvosaOpcodeSet TARVOSA_INT_LOADS = {{TARVOSA_OP_ILOAD, TARVOSA_OP_ILOAD_0,
+                                                 TARVOSA_OP_ILOAD_1, TARVOSA_OP_ILOAD_2,
+                                                 TARVOSA_OP_ILOAD_3}};
+constexpr TarvosaOpcodeSet TARVOSA_SMALL_INTS = {
+    {TARVOSA_OP_ICONST_M1, TARVOSA_OP_ICONST_0, TARVOSA_OP_ICONST_1, TARVOSA_OP_ICONST_2,
+     TARVOSA_OP_ICONST_3, TARVOSA_OP_ICONST_4, TARVOSA_OP_ICONST_5}};
+// Element loads that push one word.
+constexpr TarvosaOpcodeSet TARVOSA_WORD_ELEMENTS = {{TARVOSA_OP_IALOAD, TARVOSA_OP_FALOAD,
+                                                     TARVOSA_OP_BALOAD, TARVOSA_OP_CALOAD,
+                                                     TARVOSA_OP_SALOAD}};
 
 // Tried in order at each instruction: a longer step before a shorter one with the same start.
 // clang-format off
@@ -297,6 +311,10 @@ constexpr TarvosaFusedStep TARVOSA_FUSED_STEPS[] = {
     {TARVOSA_OP_LDC2_W_DLOAD, TARVOSA_OP_LDC2_W, 0, {TARVOSA_DOUBLE_LOADS}},
     {TARVOSA_OP_DCONST_0_CMP_IF, TARVOSA_OP_DCONST_0, 0,
      {TARVOSA_DOUBLE_COMPARES, TARVOSA_ZERO_TESTS}},
+    // a[i + k] and a[i]: an array local, an int local (plus a constant) and the element load.
+    {TARVOSA_OP_ALOAD_ELEMENT_PLUS, TARVOSA_OP_ALOAD, 0,
+     {TARVOSA_INT_LOADS, TARVOSA_SMALL_INTS, {{TARVOSA_OP_IADD}}, TARVOSA_WORD_ELEMENTS}},
+    {TARVOSA_OP_ALOAD_ELEMENT, TARVOSA_OP_ALOAD, 0, {TARVOSA_INT_LOADS, TARVOSA_WORD_ELEMENTS}},
 };
 // clang-format on
 
@@ -325,6 +343,9 @@ constexpr bool tarvosaBytecode_fusedStepsFit() {
       return false;
   }
   for (uint32_t op = TARVOSA_OP_DLOAD_ARITH; op < TARVOSA_FIRST_FREE_OPCODE; op++) {
+    if (tarvosaBytecode_standIn(op) == op) return false;
+  }
+  for (uint32_t op = TARVOSA_OP_ALOAD_ELEMENT; op < TARVOSA_OP_QUICK_BOOLEAN; op++) {
     if (tarvosaBytecode_standIn(op) == op) return false;
   }
   return true;

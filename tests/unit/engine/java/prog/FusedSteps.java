@@ -4,8 +4,9 @@ package prog;
 // the receiver's array at an index in locals 1 to 3 (every element type, and after dup2 in a
 // compound assignment), a double local with the arithmetic after it, and arithmetic whose result
 // a dstore or a dastore takes; a loop's test and step, a double constant before a double local,
-// and a double compared with zero. Each element shape also meets a null array, an index out of range and a block-tree
-// array, and must then throw from the same instruction as alone.
+// a double compared with zero, and an array local's element at an int local plus a constant.
+// Each element shape also meets a null array, an index out of range and a block-tree array, and
+// must then throw from the same instruction as alone.
 final class FusedSteps {
   int[] ints = {10, -20, 30};
   long[] longs = {1L << 40, -7, 9};
@@ -223,6 +224,86 @@ final class FusedSteps {
     return bits;
   }
 
+  // a[i] and a[i + k] with the array in a local above 3 (aload with its operand), the index in
+  // an int local of each form and k from -1 to 5, for each element type that pushes one word.
+  // i + -1 keeps javac's iconst_m1 and iadd.
+  static int localElements(int i, int j, int k, int m, byte[] b, char[] c, short[] s, int[] w,
+                           float[] f, boolean[] z, int n) {
+    int sum = b[i] + b[j + 1] + 10 * b[n + -1];
+    sum = sum * 3 + c[k + 2] + c[m] + c[n + 5];
+    sum = sum * 5 + s[m + 3] + s[n] + s[i + 4];
+    sum = sum * 7 + w[j] + w[k + 1] + w[n + 2];
+    sum = sum * 11 + (int) (f[i + 3] * f[n]);
+    return z[j + 2] && !z[n] ? sum : -sum;
+  }
+
+  // The element load throws as alone: a null array, an index past the end, below zero and a sum
+  // that wraps past the largest int.
+  static void elementFailures(int i, int big, int max, int unused, byte[] none, char[] c,
+                              int[] w) {
+    try {
+      Out.print(none[i]);
+    } catch (NullPointerException e) {
+      Out.caught("baload null", e);
+    }
+    try {
+      Out.print(none[i + 1]);
+    } catch (NullPointerException e) {
+      Out.caught("baload null sum", e);
+    }
+    try {
+      Out.print(c[big]);
+    } catch (ArrayIndexOutOfBoundsException e) {
+      Out.caught("caload", e);
+    }
+    try {
+      Out.print(w[i + -1]);
+    } catch (ArrayIndexOutOfBoundsException e) {
+      Out.caught("iaload below", e);
+    }
+    try {
+      Out.print(w[max + 1]);
+    } catch (ArrayIndexOutOfBoundsException e) {
+      Out.caught("iaload wrapped", e);
+    }
+    Out.println();
+  }
+
+  // Elements of block-tree arrays at an index and at a sum.
+  static void treeElements(int last, int unused1, int unused2, int unused3, byte[] b, char[] c,
+                           short[] s, int[] w) {
+    Out.print(b[last] + b[last + -4] + c[last] + c[last + -3] + s[last] + s[last + -2]);
+    Out.print(' ');
+    Out.print(w[last] - w[last + -1]);
+    Out.println();
+  }
+
+  static void arrayLocals() {
+    byte[] b = {-1, 2, -128, 127, 0, 9};
+    char[] c = {'a', '\uffff', 'z', 0x8000, '0', '1', '2', '3'};
+    short[] s = {-32768, 5, 32767, -1, 300, 7, -300, 11};
+    int[] w = {10, -20, 30, Integer.MIN_VALUE, 7};
+    float[] f = {1.5f, -0.25f, 3, 4, 0.5f, -6};
+    boolean[] z = {true, false, true, false};
+    Out.print(localElements(0, 1, 2, 3, b, c, s, w, f, z, 1));
+    Out.print(' ');
+    Out.print(localElements(2, 0, 1, 1, b, c, s, w, f, z, 2));
+    Out.println();
+    elementFailures(0, 8, Integer.MAX_VALUE, 0, null, c, w);
+    int n = 40000;
+    byte[] tb = new byte[n];
+    char[] tc = new char[n];
+    short[] ts = new short[n];
+    int[] tw = new int[n];
+    for (int k = n - 5; k < n; k++) {
+      tb[k] = (byte) (k * 37);
+      tc[k] = (char) (k * 1001);
+      ts[k] = (short) (k * 999);
+      tw[k] = k * 123457;
+    }
+    treeElements(n - 1, 0, 0, 0, tb, tc, ts, tw);
+  }
+
   static int main() {
     FusedSteps f = new FusedSteps();
     f.elements(0, 1, 2);
@@ -253,6 +334,7 @@ final class FusedSteps {
       Out.print(zeroTests(signs[k]));
     }
     Out.println();
+    arrayLocals();
     return f.ints[1];
   }
 }
