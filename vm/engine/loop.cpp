@@ -326,7 +326,8 @@ __attribute__((noinline)) static void decodeCall(TarvosaThreadContext* ct, CallR
   }
   r->b |= static_cast<uint32_t>(tarvosaClass_methodMaxLocalsCached(ct, method))
           << PLAIN_LOCALS_SHIFT;
-  if (tarvosaInterpreter_hasExceptionHandlers(ct, method)) r->callFlags |= CALL_HANDLERS;
+  int32_t cursor;
+  if (tarvosaClass_exceptionTableLength(ct, method, &cursor) > 0) r->callFlags |= CALL_HANDLERS;
   if (flags & (ACC_SYNCHRONIZED | ACC_TARVOSA_INTERRUPTIBLE)) r->callFlags |= CALL_GUARDED;
   r->codeArray = codeArray;
   r->code = code;
@@ -442,7 +443,7 @@ struct PoolCache {
   }
 
   // After a plain call or return, which leave the switches and the table as they were.
-  void switchTo(TarvosaObject current) {
+  __attribute__((always_inline)) void switchTo(TarvosaObject current) {
     if (__builtin_expect(current != pool, 0)) setPool(current);
   }
 
@@ -557,7 +558,8 @@ struct PoolCache {
                                ? tarvosaInterpreter_selectVirtual(ct, receiver, method)
                                : tarvosaInterpreter_selectVirtualOrInterface(ct, receiver, method);
     if (target == NULL) return NULL;
-    notePlainCall(ct, table, e, target);
+    // The code fields describe e->target: another class that inherits it needs no new record.
+    if (tarvosaGC_toWord(target) != e->target) notePlainCall(ct, table, e, target);
     // Shaded, the class outlives this cycle, and the entries are dropped once it has passed.
     shadeWord(ct->heap, cls);
     e->receiverClass = cls;
