@@ -207,7 +207,7 @@ static inline TarvosaObject quickField(TarvosaThreadContext* ct, int32_t hooks, 
 
 // The lasting resolution table: entries of every pool by (pool, constant-pool index), direct
 // mapped, a power of two.
-constexpr int32_t RESOLUTION_TABLE_SIZE = 2048;
+constexpr int32_t RESOLUTION_TABLE_SIZE = TARVOSA_RESOLUTION_ENTRIES;
 constexpr int32_t RESOLUTION_TABLE_BITS = __builtin_ctz(RESOLUTION_TABLE_SIZE);
 static_assert(RESOLUTION_TABLE_SIZE == 1 << RESOLUTION_TABLE_BITS);
 // An entry's key: the constant-pool index (below 65536) in bits 0-15, the pool's word in bits
@@ -296,7 +296,7 @@ struct CallRecord {
   uint16_t callFlags;
   uint16_t inPlace;  // a native that the loop computes in place (TarvosaIntrinsic)
 };
-constexpr int32_t CALL_RECORD_COUNT = 512;
+constexpr int32_t CALL_RECORD_COUNT = TARVOSA_RESOLUTION_CALL_RECORDS;
 constexpr int32_t CALL_RECORD_BITS = __builtin_ctz(CALL_RECORD_COUNT);
 
 // Out of line: notePlainCall, on every receiver-class miss, saves no registers for it.
