@@ -244,10 +244,13 @@ int32_t tarvosaClass_exceptionTableLength(TarvosaThreadContext* ct, TarvosaObjec
                                           int32_t* cursor) {
   *cursor = 0;
   uint32_t flags = tarvosaClass_memberFlags(method);
-  if ((flags & ACC_NATIVE) ||
-      !tarvosaClass_recordHasWord(method, TARVOSA_METHOD_STACK_AND_SIGNATURE))
-    return 0;
-  const uint8_t* code = tarvosaClass_methodCodeData(ct, method);
+  if (flags & ACC_NATIVE) return 0;
+  // Records made at run time have every word; an image record may end before the tables.
+  const uint8_t* code = NULL;
+  if (flags & ACC_IN_IMAGE) {
+    if (!tarvosaClass_recordHasWord(method, TARVOSA_METHOD_STACK_AND_SIGNATURE)) return 0;
+    code = tarvosaClass_methodCodeData(ct, method);
+  }
   if (code == NULL || tarvosaClass_objectAt(method, TARVOSA_METHOD_BYTECODE) != NULL) {
     TarvosaObject table = tarvosaClass_objectAt(method, TARVOSA_METHOD_EXCEPTION_TABLE);
     return table == NULL ? 0 : tarvosaArray_length(table) / 4;

@@ -79,8 +79,7 @@ int32_t tarvosaClass_methodArgSlots(TarvosaThreadContext* ct, TarvosaObject meth
 int32_t tarvosaClass_methodMaxLocals(TarvosaThreadContext* ct, TarvosaObject method) {
   TARVOSA_UNUSED(ct);
   uint32_t flags = tarvosaClass_memberFlags(method);
-  if (!(flags & ACC_IN_IMAGE))
-    return tarvosaClass_wordAt(method, TARVOSA_METHOD_ARGS_AND_LOCALS) & 0xFFFF;
+  if (!(flags & ACC_IN_IMAGE)) return tarvosaClass_heapMethodMaxLocals(method);
   uint32_t cached = (flags >> TARVOSA_METHOD_LOCALS_CACHE_SHIFT) & TARVOSA_METHOD_LOCALS_CACHE_MASK;
   if (cached != 0) return static_cast<int32_t>(cached);
   if (!(imageMethodNumber(method, 3, NULL) & TARVOSA_METHOD_ATTR_CODE)) return 0;

@@ -208,7 +208,7 @@ static inline TarvosaObject quickField(TarvosaThreadContext* ct, int32_t hooks, 
 
 // The lasting resolution table: entries of every pool by (pool, constant-pool index), direct
 // mapped, a power of two.
-constexpr int32_t RESOLUTION_TABLE_SIZE = 2048;
+constexpr int32_t RESOLUTION_TABLE_SIZE = TARVOSA_RESOLUTION_ENTRIES;
 constexpr int32_t RESOLUTION_TABLE_BITS = __builtin_ctz(RESOLUTION_TABLE_SIZE);
 static_assert(RESOLUTION_TABLE_SIZE == 1 << RESOLUTION_TABLE_BITS);
 // An entry's key: the constant-pool index (below 65536) in bits 0-15, the pool's word in bits
@@ -299,7 +299,7 @@ struct CallRecord {
   uint16_t callFlags;
   uint16_t inPlace;  // a native that the loop computes in place (TarvosaIntrinsic)
 };
-constexpr int32_t CALL_RECORD_COUNT = 512;
+constexpr int32_t CALL_RECORD_COUNT = TARVOSA_RESOLUTION_CALL_RECORDS;
 constexpr int32_t CALL_RECORD_BITS = __builtin_ctz(CALL_RECORD_COUNT);
 
 // Out of line: notePlainCall, on every receiver-class miss, saves no registers for it.
@@ -329,7 +329,8 @@ __attribute__((noinline)) static void decodeCall(TarvosaThreadContext* ct, CallR
   }
   r->b |= static_cast<uint32_t>(tarvosaClass_methodMaxLocalsCached(ct, method))
           << PLAIN_LOCALS_SHIFT;
-  if (tarvosaInterpreter_hasExceptionHandlers(ct, method)) r->callFlags |= CALL_HANDLERS;
+  int32_t cursor;
+  if (tarvosaClass_exceptionTableLength(ct, method, &cursor) > 0) r->callFlags |= CALL_HANDLERS;
   if (flags & (ACC_SYNCHRONIZED | ACC_TARVOSA_INTERRUPTIBLE)) r->callFlags |= CALL_GUARDED;
   if ((flags & (ACC_SYNCHRONIZED | ACC_TARVOSA_INTERRUPTIBLE)) == ACC_SYNCHRONIZED)
     r->callFlags |= CALL_LOCKED;
@@ -447,7 +448,7 @@ struct PoolCache {
   }
 
   // After a plain call or return, which leave the switches and the table as they were.
-  void switchTo(TarvosaObject current) {
+  __attribute__((always_inline)) void switchTo(TarvosaObject current) {
     if (__builtin_expect(current != pool, 0)) setPool(current);
   }
 
@@ -562,7 +563,8 @@ struct PoolCache {
                                ? tarvosaInterpreter_selectVirtual(ct, receiver, method)
                                : tarvosaInterpreter_selectVirtualOrInterface(ct, receiver, method);
     if (target == NULL) return NULL;
-    notePlainCall(ct, table, e, target);
+    // The code fields describe e->target: another class that inherits it needs no new record.
+    if (tarvosaGC_toWord(target) != e->target) notePlainCall(ct, table, e, target);
     // Shaded, the class outlives this cycle, and the entries are dropped once it has passed.
     shadeWord(ct->heap, cls);
     e->receiverClass = cls;

@@ -102,14 +102,16 @@ public class ResolutionCaches {
         return s.toString().substring(0, 6);
     }
 
-    // One site seen by one, two, then many receiver classes, then a class loaded after it.
+    // One site seen by one, two, classes sharing an inherited method beside one that overrides
+    // it, then many receiver classes, then a class loaded after it.
     static void virtualSites() throws Exception {
         Base[][] rounds = {
             {new One()},
             {new One(), new Two()},
+            {new One(), new Three(), new Two()},
             {new One(), new Two(), new Three(), new Four(), new Five(), new Base()},
         };
-        String[] names = {"monomorphic", "polymorphic", "megamorphic"};
+        String[] names = {"monomorphic", "polymorphic", "inherited", "megamorphic"};
         for (int r = 0; r < rounds.length; r++) {
             long sum = 0;
             for (int i = 0; i < 3000; i++) sum += callValue(rounds[r][i % rounds[r].length]);

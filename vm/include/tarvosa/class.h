@@ -237,11 +237,17 @@ int32_t tarvosaClass_newMethodWrapper(TarvosaThreadContext* ct, TarvosaObject me
 
 int32_t tarvosaClass_methodArgSlots(TarvosaThreadContext* ct, TarvosaObject method);
 int32_t tarvosaClass_methodMaxLocals(TarvosaThreadContext* ct, TarvosaObject method);
-// The same, read from the flags when an image method keeps it there (the call path's form).
+// A method outside the image keeps max_locals in its record.
+inline int32_t tarvosaClass_heapMethodMaxLocals(TarvosaObject method) {
+  return static_cast<int32_t>(tarvosaClass_wordAt(method, TARVOSA_METHOD_ARGS_AND_LOCALS) & 0xFFFF);
+}
+// methodMaxLocals in line where the record holds it: a heap method's word, or an image method's
+// flags once they keep it (the call path's form).
 inline int32_t tarvosaClass_methodMaxLocalsCached(TarvosaThreadContext* ct, TarvosaObject method) {
   uint32_t flags = tarvosaClass_memberFlags(method);
+  if (!(flags & ACC_IN_IMAGE)) return tarvosaClass_heapMethodMaxLocals(method);
   uint32_t cached = (flags >> TARVOSA_METHOD_LOCALS_CACHE_SHIFT) & TARVOSA_METHOD_LOCALS_CACHE_MASK;
-  if ((flags & ACC_IN_IMAGE) && cached != 0) return static_cast<int32_t>(cached);
+  if (cached != 0) return static_cast<int32_t>(cached);
   return tarvosaClass_methodMaxLocals(ct, method);
 }
 // The image position of the method's code length (followed by the bytecode), NULL for heap

@@ -197,9 +197,13 @@ static_assert(TARVOSA_SLOT_BOOTSTRAP_METHOD_ERROR == 67);
 
 // Pairs in the memo of in-place methods; a power of two.
 constexpr int32_t TARVOSA_INTRINSIC_MEMO_SIZE = 512;
-// Bytes of the interpreter's resolution table: 2048 entries of 48 bytes, 512 call records of 32
-// bytes and its counters.
-constexpr int32_t TARVOSA_RESOLUTION_TABLE_BYTES = 2048 * 48 + 512 * 32 + 16;
+// The interpreter's resolution table: entries of 48 bytes (a power of two of them), call records
+// of 32 bytes (a power of two) and its counters. javac's hot pool entries and methods overflow
+// smaller tables.
+constexpr int32_t TARVOSA_RESOLUTION_ENTRIES = 4096;
+constexpr int32_t TARVOSA_RESOLUTION_CALL_RECORDS = 2048;
+constexpr int32_t TARVOSA_RESOLUTION_TABLE_BYTES =
+    TARVOSA_RESOLUTION_ENTRIES * 48 + TARVOSA_RESOLUTION_CALL_RECORDS * 32 + 16;
 
 struct TarvosaVMData {
   TarvosaWord slots[TARVOSA_VM_SLOT_COUNT];  // word 0: invocation interface; 2..: well-known
