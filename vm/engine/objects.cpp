@@ -205,11 +205,11 @@ static TarvosaObject allocHandlerOf(TarvosaThreadContext* ct) {
 }
 
 // The handler runs with itself switched off, so that its own allocations are not handled; the
-// exception pending before stays pending, one the handler throws is dropped.
-TarvosaObject tarvosaInterpreter_runAllocationHandler(TarvosaThreadContext* ct,
-                                                      TarvosaObject object) {
-  TarvosaObject handler = allocHandlerOf(ct);
-  if (handler == NULL || object == NULL) return object;
+// exception pending before stays pending, one the handler throws is dropped. Out of line: most
+// allocations find no handler.
+__attribute__((noinline)) static TarvosaObject callHandler(TarvosaThreadContext* ct,
+                                                           TarvosaObject handler,
+                                                           TarvosaObject object) {
   TarvosaObject thread = ct->javaThread;
   tarvosaGC_pushRoot(ct, handler);
   TarvosaObject saved = tarvosaGC_pushRoot(ct, tarvosaException_getPending(ct));
@@ -227,9 +227,18 @@ TarvosaObject tarvosaInterpreter_runAllocationHandler(TarvosaThreadContext* ct,
   return result;
 }
 
-// 1 when the handler's answer may stand for a new instance of cls.
+TarvosaObject tarvosaInterpreter_runAllocationHandler(TarvosaThreadContext* ct,
+                                                      TarvosaObject object) {
+  TarvosaObject handler = allocHandlerOf(ct);
+  if (handler == NULL || object == NULL) return object;
+  return callHandler(ct, handler, object);
+}
+
+// 1 when the handler's answer may stand for a new instance of cls (most often it is one).
 static int fitsRequest(TarvosaThreadContext* ct, TarvosaObject result, TarvosaObject cls) {
-  return result == NULL || tarvosaClass_isSubtypeOf(ct, tarvosaObject_class(result), cls);
+  if (result == NULL) return 1;
+  TarvosaObject c = tarvosaObject_class(result);
+  return c == cls || tarvosaClass_isSubtypeOf(ct, c, cls);
 }
 
 static TarvosaObject newMismatchError(TarvosaThreadContext* ct, TarvosaObject result,

@@ -1,12 +1,6 @@
 // Collector cycle: the flip that starts every cycle, the start of the sweep, full collections,
 // fractions of a cycle, and the threads the collector wakes. Only the CPU holder gets here.
-#include <cpuid.h>
-#include <time.h>
-#include <x86intrin.h>
-
 #include "tarvosa/object.h"
-#include "tarvosa/os_thread.h"
-#include "tarvosa/recorder.h"
 #include "tarvosa/vm.h"
 
 // Flipping twice restores both colour codes (1 <-> 2).
@@ -28,91 +22,7 @@ int64_t tarvosaGC_cycleWork(const TarvosaHeap* heap) {
   return 2 * int64_t{heap->totalBlocks} + heap->extraWork;
 }
 
-// ---- Events and waking --------------------------------------------------------------------
-
-// Recording is off while the VM has no recorder buffer: then a burst calls nothing.
-static void recordWork(TarvosaThreadContext* ct, int32_t kind) {
-  TarvosaVMData* vm = ct->vm;
-  if (vm->recorderBuffer != NULL && tarvosaScheduler_eventEnabled(vm, TARVOSA_EVENT_GC_START)) {
-    tarvosaScheduler_recordMonitorEvent(ct, kind, ct, NULL, NULL);
-  }
-}
-static int64_t nowNanos() {
-  uint64_t now = 0;
-  tarvosaTime_getHighResolutionTimestamp(&now);
-  return static_cast<int64_t>(now);
-}
-
-// Bursts are short and many (one per paying allocation), so they are timed with the processor's
-// time-stamp counter where it runs at one rate in every power state, scaled to nanoseconds by its
-// rate against the monotonic clock. The rate is measured again after every cycle over all the
-// time since the first burst; until it has been measured over BURST_CLOCK_MIN_NANOS, bursts are
-// timed with the monotonic clock itself.
-struct BurstClock {
-  int32_t ticking;     // -1 not yet decided, 0 no usable counter, 1 counter in use
-  int32_t cycle;       // the cycle of the last measurement
-  uint64_t firstTick;  // the counter and the clock at the first burst
-  int64_t firstNanos;
-  uint64_t scale;  // nanoseconds per tick, 32.32 fixed point; 0 = not measured yet
-};
-static constexpr int64_t BURST_CLOCK_MIN_NANOS = 10000000;
-static constexpr uint32_t INVARIANT_TSC_LEAF = 0x80000007;
-static constexpr uint32_t INVARIANT_TSC_BIT = 1u << 8;
-// Only the CPU holder times bursts.
-static BurstClock burstClock = {-1, 0, 0, 0, 0};
-static int burstByTicks;  // how the burst in progress is timed
-
-// Out of line: it runs once a cycle, and every burst ends with the check before it.
-static __attribute__((noinline)) void measureBurstClockNow(const TarvosaHeap* heap) {
-  BurstClock* clock = &burstClock;
-  if (clock->ticking < 0) {
-    uint32_t a = 0, b = 0, c = 0, d = 0;
-    clock->ticking = __get_cpuid(INVARIANT_TSC_LEAF, &a, &b, &c, &d) && (d & INVARIANT_TSC_BIT);
-    clock->firstTick = __rdtsc();
-    clock->firstNanos = nowNanos();
-    clock->cycle = heap->cycleCount;
-    return;
-  }
-  clock->cycle = heap->cycleCount;
-  uint64_t ticks = __rdtsc() - clock->firstTick;
-  int64_t nanos = nowNanos() - clock->firstNanos;
-  if (nanos < BURST_CLOCK_MIN_NANOS || ticks == 0) return;
-  clock->scale = static_cast<uint64_t>((static_cast<unsigned __int128>(nanos) << 32) / ticks);
-}
-static inline void measureBurstClock(const TarvosaHeap* heap) {
-  const BurstClock* clock = &burstClock;
-  if (clock->ticking == 0 || (clock->ticking > 0 && clock->cycle == heap->cycleCount)) return;
-  measureBurstClockNow(heap);
-}
-
-static int64_t burstTime() { return burstByTicks ? static_cast<int64_t>(__rdtsc()) : nowNanos(); }
-static int64_t burstNanos(int64_t start) {
-  int64_t end = burstTime();
-  if (end <= start) return 0;  // a counter read on another processor may lag
-  if (!burstByTicks) return end - start;
-  auto ticks = static_cast<unsigned __int128>(end - start);
-  return static_cast<int64_t>((ticks * burstClock.scale) >> 32);
-}
-
-// Only the outermost bracket of nested bursts is timed.
-void tarvosaGC_workStarts(TarvosaThreadContext* ct) {
-  TarvosaGCCounters* counters = &ct->heap->counters;
-  if (counters->burstDepth++ == 0) {
-    burstByTicks = burstClock.scale != 0;
-    counters->burstStart = burstTime();
-  }
-  recordWork(ct, TARVOSA_EVENT_GC_START);
-}
-void tarvosaGC_workEnds(TarvosaThreadContext* ct) {
-  recordWork(ct, TARVOSA_EVENT_GC_STOP);
-  TarvosaGCCounters* counters = &ct->heap->counters;
-  if (--counters->burstDepth != 0) return;
-  int64_t took = burstNanos(counters->burstStart);
-  counters->workNanos += took;
-  if (took > counters->maxWorkNanos) counters->maxWorkNanos = took;
-  if (took > counters->cycleMaxNanos) counters->cycleMaxNanos = took;
-  measureBurstClock(ct->heap);
-}
+// ---- Waking -------------------------------------------------------------------------------
 
 static void wake(TarvosaThreadContext* ct, TarvosaThreadContext** waiter, uint32_t reason) {
   TarvosaThreadContext* thread = *waiter;

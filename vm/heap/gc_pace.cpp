@@ -1,9 +1,16 @@
 // Allocation pacing: every block taken from the free pool first pays its share of collector
-// work. The dynamic, constant-work, fixed-rate and non-incremental steps, and reserved memory
-// for threads of high priority, refilled in advance by the memory-reservation thread.
+// work. The bursts of work and their timing; the dynamic, constant-work, fixed-rate and
+// non-incremental steps, and reserved memory for threads of high priority, refilled in advance
+// by the memory-reservation thread. Only the CPU holder gets here.
+#include <cpuid.h>
 #include <stdlib.h>
+#include <time.h>
+#include <x86intrin.h>
 
 #include "tarvosa/alloc.h"
+#include "tarvosa/os_thread.h"
+#include "tarvosa/recorder.h"
+#include "tarvosa/vm.h"
 
 // Work rates are kept in eighths of a unit.
 static constexpr int64_t EIGHTHS = 8;
@@ -15,6 +22,91 @@ static constexpr int32_t CONSTANT_WORK_LOW_SHIFT = 6;
 // The non-incremental step grows the heap when less than a quarter of it is left after a
 // collection.
 static constexpr int32_t NON_INCREMENTAL_GROWTH_PERCENT = 25;
+
+// ---- Bursts of work -----------------------------------------------------------------------
+
+// Recording is off while the VM has no recorder buffer: then a burst calls nothing.
+static void recordWork(TarvosaThreadContext* ct, int32_t kind) {
+  TarvosaVMData* vm = ct->vm;
+  if (vm->recorderBuffer != NULL && tarvosaScheduler_eventEnabled(vm, TARVOSA_EVENT_GC_START)) {
+    tarvosaScheduler_recordMonitorEvent(ct, kind, ct, NULL, NULL);
+  }
+}
+static int64_t nowNanos() {
+  uint64_t now = 0;
+  tarvosaTime_getHighResolutionTimestamp(&now);
+  return static_cast<int64_t>(now);
+}
+
+// Bursts are short and many (one per paying allocation), so they are timed with the processor's
+// time-stamp counter where it runs at one rate in every power state, scaled to nanoseconds by its
+// rate against the monotonic clock. The rate is measured again after every cycle over all the
+// time since the first burst; until it has been measured over BURST_CLOCK_MIN_NANOS, bursts are
+// timed with the monotonic clock itself.
+struct BurstClock {
+  int32_t ticking;     // -1 not yet decided, 0 no usable counter, 1 counter in use
+  int32_t cycle;       // the cycle of the last measurement, -1 before the first burst ends
+  uint64_t firstTick;  // the counter and the clock at the first burst
+  int64_t firstNanos;
+  uint64_t scale;  // nanoseconds per tick, 32.32 fixed point; 0 = not measured yet
+};
+static constexpr int64_t BURST_CLOCK_MIN_NANOS = 10000000;
+static constexpr uint32_t INVARIANT_TSC_LEAF = 0x80000007;
+static constexpr uint32_t INVARIANT_TSC_BIT = 1u << 8;
+// Only the CPU holder times bursts. The scale changes only as an outermost burst ends, so every
+// burst is read with one clock from its start to its end.
+static BurstClock burstClock = {-1, -1, 0, 0, 0};
+
+// Out of line: it runs as the first burst of a cycle ends.
+static __attribute__((noinline)) void measureBurstClock(const TarvosaHeap* heap) {
+  BurstClock* clock = &burstClock;
+  clock->cycle = heap->cycleCount;
+  if (clock->ticking < 0) {
+    uint32_t a = 0, b = 0, c = 0, d = 0;
+    clock->ticking = __get_cpuid(INVARIANT_TSC_LEAF, &a, &b, &c, &d) && (d & INVARIANT_TSC_BIT);
+    clock->firstTick = __rdtsc();
+    clock->firstNanos = nowNanos();
+    return;
+  }
+  if (clock->ticking == 0) return;
+  uint64_t ticks = __rdtsc() - clock->firstTick;
+  int64_t nanos = nowNanos() - clock->firstNanos;
+  if (nanos < BURST_CLOCK_MIN_NANOS || ticks == 0) return;
+  clock->scale = static_cast<uint64_t>((static_cast<unsigned __int128>(nanos) << 32) / ticks);
+}
+
+static int64_t burstTime() {
+  return burstClock.scale != 0 ? static_cast<int64_t>(__rdtsc()) : nowNanos();
+}
+static int64_t burstNanos(int64_t start) {
+  int64_t end = burstTime();
+  if (end <= start) return 0;  // a counter read on another processor may lag
+  if (burstClock.scale == 0) return end - start;
+  auto ticks = static_cast<unsigned __int128>(end - start);
+  return static_cast<int64_t>((ticks * burstClock.scale) >> 32);
+}
+
+// Only the outermost bracket of nested bursts is timed.
+static inline void startBurst(TarvosaThreadContext* ct) {
+  TarvosaGCCounters* counters = &ct->heap->counters;
+  if (counters->burstDepth++ == 0) counters->burstStart = burstTime();
+  recordWork(ct, TARVOSA_EVENT_GC_START);
+}
+static inline void endBurst(TarvosaThreadContext* ct) {
+  recordWork(ct, TARVOSA_EVENT_GC_STOP);
+  TarvosaHeap* heap = ct->heap;
+  TarvosaGCCounters* counters = &heap->counters;
+  if (--counters->burstDepth != 0) return;
+  int64_t took = burstNanos(counters->burstStart);
+  counters->workNanos += took;
+  if (took > counters->maxWorkNanos) counters->maxWorkNanos = took;
+  if (took > counters->cycleMaxNanos) counters->cycleMaxNanos = took;
+  if (burstClock.cycle != heap->cycleCount) measureBurstClock(heap);
+}
+void tarvosaGC_workStarts(TarvosaThreadContext* ct) { startBurst(ct); }
+void tarvosaGC_workEnds(TarvosaThreadContext* ct) { endBurst(ct); }
+
+// ---- Paying for blocks --------------------------------------------------------------------
 
 // Runs phase steps until the budget is spent; answers what was spent beyond it (<= 0).
 static int32_t work(TarvosaThreadContext* ct, int32_t budget) {
@@ -130,10 +222,10 @@ static void payWork(TarvosaThreadContext* ct, int32_t c) {
   int64_t units = (e + 7) / EIGHTHS;
   heap->workCarry = static_cast<int32_t>(EIGHTHS * units - e);
   if (units <= 0) return;
-  tarvosaGC_workStarts(ct);
+  startBurst(ct);
   int32_t left = work(ct, static_cast<int32_t>(units < INT32_MAX ? units : INT32_MAX));
   heap->workCarry += static_cast<int32_t>(EIGHTHS * -int64_t{left});
-  tarvosaGC_workEnds(ct);
+  endBurst(ct);
 }
 
 // Blocks taken at once while free memory stays above the threshold; else one at a time, the
@@ -163,7 +255,8 @@ static int refuse(TarvosaHeap* heap, int32_t taken) {
   return 0;
 }
 
-int tarvosaGC_stepDynamic(TarvosaThreadContext* ct, int32_t blocks) {
+// Takes the blocks in parts: the rest above the threshold, then one at a time.
+__attribute__((noinline)) static int stepInParts(TarvosaThreadContext* ct, int32_t blocks) {
   int32_t taken = 0;
   while (taken < blocks) {
     int32_t c = takeDynamic(ct, blocks - taken);
@@ -172,6 +265,18 @@ int tarvosaGC_stepDynamic(TarvosaThreadContext* ct, int32_t blocks) {
     payWork(ct, c);
     tarvosaScheduler_poll(ct);
   }
+  return 1;
+}
+
+// Most steps find all their blocks above the threshold: one take, one payment.
+int tarvosaGC_stepDynamic(TarvosaThreadContext* ct, int32_t blocks) {
+  TarvosaHeap* heap = ct->heap;
+  if (blocks <= 0 || heap->bulkThreshold < 0 || heap->freeBlocks - heap->bulkThreshold < blocks) {
+    return stepInParts(ct, blocks);
+  }
+  heap->freeBlocks -= blocks;
+  payWork(ct, blocks);
+  tarvosaScheduler_poll(ct);
   return 1;
 }
 
