@@ -874,7 +874,8 @@ static inline int popFramePending(const TarvosaThreadContext* ct) {
 
 // The tool switches and the PopFrame request, non-zero when any is on. They change only while
 // this thread is off the CPU (parked at a yield point or in a call-out), so the loop reads them
-// again after each of those and tests the state word, which other threads set, per instruction.
+// again after each of those and runs the copy that matches them; the state word, which other
+// threads set, the plain copy tests where it dispatches with NEXT_TESTED.
 static inline int32_t toolHooks(const TarvosaThreadContext* ct, const TarvosaVMData* vm) {
   return ct->jvmtiState[TARVOSA_JVMTI_POP_FRAME_REQUEST] | vm->jvmtiEnabled;
 }
@@ -1113,42 +1114,53 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
 // ---- The loop body ------------------------------------------------------------------------
 
 // Registers in locals: pc, sp (stack top) and lb (locals base). SAVE writes them to the thread
-// context, LOAD reads them back with the code reader. A call-out may change the frame: after it
-// the loop returns when the pc register is negative or the code form is not its own.
+// context, LOAD reads them back with the code reader. A call-out may change the frame or the tool
+// switches: after it the loop returns when LEFT says so.
 #define SAVE() (ct->callMark = static_cast<int32_t>(pc), ct->stackTop = static_cast<int32_t>(sp))
 #define LOAD()                                                                 \
   (pc = ct->callMark, sp = ct->stackTop, lb = ct->localsBase, code = Code(ct), \
-   pool.reload(ct->cpool, toolHooks(ct, vm), collectorEpoch(heap)),            \
-   watch = pool.hooks != 0 ? &alwaysAttention : &ct->state)
+   pool.reload(ct->cpool, toolHooks(ct, vm), collectorEpoch(heap)))
 // LOAD after a plain call or return, which leave the tool switches as they were.
 #define LOAD_FRAME()                                                           \
   (pc = ct->callMark, sp = ct->stackTop, lb = ct->localsBase, code = Code(ct), \
    pool.switchTo(ct->cpool))
-// The attention test as one compare of the watched word in memory with zero and a branch.
+// After a LOAD: whether the loop returns to the driver, which runs the loop again, because the
+// frame is gone (the pc register negative), its code has the other form, or the tool switches
+// no longer match this copy.
+#define LEFT() (pc < 0 || !Code::isForm(ct) || (!kSingle && (pool.hooks != 0) == kPlain))
+// The tool switches as the handlers see them: never on in the plain copy.
+#define HOOKS() (kPlain ? 0 : pool.hooks)
+// The attention test as one compare of the thread's state word in memory with zero and a branch.
 #define ATTENTION_TEST() \
-  asm goto("cmpl $0, %0\n\tjne %l[attention]" : : "m"(*watch) : "cc" : attention)
-// Each handler ends in a dispatch of its own (threaded code): the attention test, the fetch and
-// the table jump. The attention test reads the thread's state word, or, while a tool hook is on,
-// a word that is never zero.
-#define NEXT                    \
-  do {                          \
-    if (kSingle) {              \
-      SAVE();                   \
-      return;                   \
-    }                           \
-    ATTENTION_TEST();           \
-    goto* table[code.u1(pc++)]; \
+  asm goto("cmpl $0, %0\n\tjne %l[attention]" : : "m"(ct->state) : "cc" : attention)
+// Each handler ends in a dispatch of its own (threaded code): the fetch and the table jump in the
+// plain copy, the attention code before every instruction in the tool copy.
+#define NEXT                     \
+  do {                           \
+    if (kSingle) {               \
+      SAVE();                    \
+      return;                    \
+    }                            \
+    if (!kPlain) goto attention; \
+    goto* table[code.u1(pc++)];  \
+  } while (0)
+// The dispatch where the plain copy tests the state word: after a taken branch (every loop of the
+// code passes one), a call, a return and a call-out. Between two of them the code runs forward.
+#define NEXT_TESTED               \
+  do {                            \
+    if (kPlain) ATTENTION_TEST(); \
+    NEXT;                         \
   } while (0)
 // The opcode of the running instruction, read again from the code (no register holds it across
 // the dispatch) before the pc register moves past the operands.
 #define OPCODE() (kSingle ? opcode : static_cast<int32_t>(code.u1(pc - 1)))
-#define CALL(call)                           \
-  do {                                       \
-    SAVE();                                  \
-    call;                                    \
-    LOAD();                                  \
-    if (pc < 0 || !Code::isForm(ct)) return; \
-    NEXT;                                    \
+#define CALL(call)      \
+  do {                  \
+    SAVE();             \
+    call;               \
+    LOAD();             \
+    if (LEFT()) return; \
+    NEXT_TESTED;        \
   } while (0)
 #define THROW(call) \
   do {              \
@@ -1180,7 +1192,7 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
       tarvosaInterpreter_checkAsyncInterrupt(ct); \
     }                                             \
     pc = to_;                                     \
-    NEXT;                                         \
+    NEXT_TESTED;                                  \
   } while (0)
 #define IF(cond)                             \
   do {                                       \
@@ -1325,8 +1337,8 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
 #define PLAIN_CALL(e, longInvoke)                                                       \
   do {                                                                                  \
     SAVE();                                                                             \
-    if (!canEnterPlain(ct, e, pool.hooks)) {                                            \
-      if (canEnterGuarded(ct, e, pool.hooks)) {                                         \
+    if (!canEnterPlain(ct, e, HOOKS())) {                                               \
+      if (canEnterGuarded(ct, e, HOOKS())) {                                            \
         uint32_t link_ = (longInvoke) ? TARVOSA_FRAME_LONG_INVOKE : 0;                  \
         pool.caller = s[ct->frameIndex + TARVOSA_FRAME_METHOD];                         \
         pool.callerLocals = static_cast<int32_t>(ct->frameIndex - lb);                  \
@@ -1334,9 +1346,9 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
           CALL(enterGuarded(ct, e, link_));                                             \
         LOAD_FRAME();                                                                   \
         if (!Code::isForm(ct)) return;                                                  \
-        NEXT;                                                                           \
+        NEXT_TESTED;                                                                    \
       }                                                                                 \
-      if (e->callFlags == CALL_NATIVE && pool.hooks == 0) {                             \
+      if (e->callFlags == CALL_NATIVE && HOOKS() == 0) {                                \
         intptr_t top_ = e->inPlace != TARVOSA_INTRINSIC_NONE                            \
                             ? runStringIntrinsic(vm, e->inPlace, s, m, sp)              \
                             : -1;                                                       \
@@ -1353,7 +1365,7 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
     enterPlain(ct, e, (longInvoke) ? TARVOSA_FRAME_LONG_INVOKE : 0);                    \
     LOAD_FRAME();                                                                       \
     if (!Code::isForm(ct)) return;                                                      \
-    NEXT;                                                                               \
+    NEXT_TESTED;                                                                        \
   } while (0)
 // Returns a result of kind (one type id of each result size and kind) to the caller: in the loop
 // when the frame is plain, else through the driver with the opcode's own result type.
@@ -1362,22 +1374,23 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
 #define RETURN(kind)                                                              \
   do {                                                                            \
     SAVE();                                                                       \
-    if (pool.hooks != 0) DRIVER_RETURN();                                         \
+    if (HOOKS() != 0) DRIVER_RETURN();                                            \
     if (!leavePlain(ct, kind, &pool, false)) {                                    \
       if (!leaveSynchronized(ct, kind, &pool)) DRIVER_RETURN();                   \
       if (ct->asyncException != NULL) tarvosaInterpreter_checkAsyncInterrupt(ct); \
       LOAD();                                                                     \
-      if (!Code::isForm(ct)) return;                                              \
-      NEXT;                                                                       \
+      if (LEFT()) return;                                                         \
+      NEXT_TESTED;                                                                \
     }                                                                             \
     if (ct->asyncException != NULL) {                                             \
       tarvosaInterpreter_checkAsyncInterrupt(ct);                                 \
       LOAD();                                                                     \
+      if (LEFT()) return;                                                         \
     } else {                                                                      \
       LOAD_FRAME();                                                               \
+      if (!Code::isForm(ct)) return;                                              \
     }                                                                             \
-    if (!Code::isForm(ct)) return;                                                \
-    NEXT;                                                                         \
+    NEXT_TESTED;                                                                  \
   } while (0)
 // ldc of constant index: an int or float, or a reference.
 #define LDC(index)                                                   \
@@ -1403,14 +1416,21 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
     tarvosaInterpreter_checkHeapAccess(ct, tarvosaGC_toBlock(ref)); \
   }
 
-// Runs instructions of the current frame while its code has the reader's form; with kSingle,
-// executes only opcode (the instruction under a breakpoint) and returns.
+// The copies of the loop: plain while no tool hook is on, which tests the thread's state word only
+// at NEXT_TESTED; tool, which goes to the attention code before every instruction (single steps,
+// a PopFrame request); single, which executes one instruction under a breakpoint.
+enum LoopMode { LOOP_PLAIN, LOOP_TOOL, LOOP_SINGLE };
+
+// Runs instructions of the current frame while its code has the reader's form and the tool
+// switches match kMode; LOOP_SINGLE executes only opcode and returns.
 // Cross-jumping would merge the handlers' dispatches into one shared jump; global common
 // subexpressions across the handlers take registers from the loop's state (the locals base and
 // the reference map were kept on the native stack and read again in every handler).
-template <class Code, bool kSingle>
+template <class Code, LoopMode kMode>
 __attribute__((optimize("no-crossjumping", "no-gcse"))) static void interpret(
     TarvosaThreadContext* ct, int32_t opcode) {
+  constexpr bool kPlain = kMode == LOOP_PLAIN;
+  constexpr bool kSingle = kMode == LOOP_SINGLE;
   // clang-format off
   static const void* const table[256] = {
       /* 0x00 */ &&op_nop, &&op_aconst_null, &&op_iconst, &&op_iconst,
@@ -1483,28 +1503,33 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) static void interpret(
   TarvosaHeap* heap = ct->heap;
   TarvosaWord* s = ct->stackBase;
   TarvosaWord* m = ct->refMap;
-  static const int32_t alwaysAttention = 1;
   intptr_t pc, sp, lb;
-  const volatile int32_t* watch;
   PoolCache pool(vm);
   Code code(ct);
   LOAD();
   if (kSingle) goto* table[opcode];
-  if (pc < 0 || !Code::isForm(ct)) return;
+  if (LEFT()) return;
 
 next:
-  ATTENTION_TEST();
-  goto* table[code.u1(pc++)];
+  NEXT_TESTED;
 
 attention:
   SAVE();
-  // A fused step runs as the instruction it stands for, alone: the attention test comes before
-  // each one of its instructions. The handlers of those stand-ins never read OPCODE().
+  // The tool copy's last LOAD saw the hooks off: the plain copy runs on from here.
+  if (!kPlain && pool.hooks == 0) return;
+  // A fused step runs as the instruction it stands for, alone: in the tool copy the attention
+  // code comes before each one of its instructions. The handlers of those stand-ins never read
+  // OPCODE().
   if (!popFramePending(ct)) {
     int32_t nextOp = static_cast<int32_t>(tarvosaBytecode_standIn(code.u1(pc)));
     ct->callMark = ++pc;
     tarvosaScheduler_poll(ct);
-    tarvosaInterpreter_postSingleStep(ct, nextOp);
+    // Hooks came on while the thread was off the CPU: the tool copy runs the instruction.
+    if (kPlain && toolHooks(ct, vm) != 0) {
+      ct->callMark--;
+      return;
+    }
+    if (!kPlain) tarvosaInterpreter_postSingleStep(ct, nextOp);
     if (!popFramePending(ct)) {
       LOAD();
       goto* table[tarvosaBytecode_standIn(code.u1(pc - 1))];
@@ -1512,7 +1537,7 @@ attention:
   }
   tarvosaInterpreter_servePopFrame(0, ct);
   LOAD();
-  if (pc < 0 || !Code::isForm(ct)) return;
+  if (LEFT()) return;
   goto next;
 
   // Constants.
@@ -1666,7 +1691,7 @@ op_wide : {
       NEXT;
     case TARVOSA_OP_RET:
       pc = jsrWord(s[slot], TARVOSA_JSR_NEXT);
-      NEXT;
+      NEXT_TESTED;
     default:
       SAVE();
       tarvosaError_fatalUnhandledCase();
@@ -1975,7 +2000,7 @@ op_ifnonnull : {
   TarvosaWord ref = POP_REF();
   if ((ref == 0) == (OPCODE() == TARVOSA_OP_IFNULL)) {
     pc = pc - 1 + s2(code, pc);
-    NEXT;
+    NEXT_TESTED;
   }
   pc += 2;
   NEXT;
@@ -2156,7 +2181,7 @@ op_invokestatic : {
   OPERAND_U2(index);
   const PoolEntry* e = pool.staticMethod(ct, index);
   if (e == NULL) CALL(tarvosaInterpreter_invokestatic(ct, index));
-  if (e->intrinsic != TARVOSA_INTRINSIC_NONE && pool.hooks == 0) {
+  if (e->intrinsic != TARVOSA_INTRINSIC_NONE && HOOKS() == 0) {
     sp = runIntrinsic(e->intrinsic, s, sp);
     NEXT;
   }
@@ -2494,6 +2519,9 @@ op_ldc2_w_dload : {
 #undef LOAD
 #undef NEXT
 #undef ATTENTION_TEST
+#undef NEXT_TESTED
+#undef LEFT
+#undef HOOKS
 #undef CALL
 #undef THROW
 #undef OPERAND_U2
@@ -2523,9 +2551,16 @@ op_ldc2_w_dload : {
 
 // ---- Entries ------------------------------------------------------------------------------
 
-void tarvosaInterpreter_runFast(TarvosaThreadContext* ct) { interpret<DirectCode, false>(ct, 0); }
+// The copy that matches the tool switches; it returns to the driver once they change.
+template <class Code>
+static void run(TarvosaThreadContext* ct) {
+  if (toolHooks(ct, ct->vm) != 0) interpret<Code, LOOP_TOOL>(ct, 0);
+  else interpret<Code, LOOP_PLAIN>(ct, 0);
+}
 
-void tarvosaInterpreter_runSlow(TarvosaThreadContext* ct) { interpret<TreeCode, false>(ct, 0); }
+void tarvosaInterpreter_runFast(TarvosaThreadContext* ct) { run<DirectCode>(ct); }
+
+void tarvosaInterpreter_runSlow(TarvosaThreadContext* ct) { run<TreeCode>(ct); }
 
 // The tool interface keeps the replaced opcode in the breakpoint's record. A breakpoint cleared
 // while this thread waited for the record leaves another instruction there: it runs instead.
@@ -2556,8 +2591,8 @@ void tarvosaInterpreter_executeBreakpoint(TarvosaThreadContext* ct) {
   if (popFramePending(ct)) return;
   // A fused step runs its first instruction alone, as under a tool watching instructions.
   int32_t opcode = static_cast<int32_t>(tarvosaBytecode_standIn(replaced));
-  if (ct->codeBase != NULL) interpret<DirectCode, true>(ct, opcode);
-  else interpret<TreeCode, true>(ct, opcode);
+  if (ct->codeBase != NULL) interpret<DirectCode, LOOP_SINGLE>(ct, opcode);
+  else interpret<TreeCode, LOOP_SINGLE>(ct, opcode);
 }
 
 void tarvosaInterpreter_pushConstant(TarvosaThreadContext* ct, int32_t index) {

@@ -1,7 +1,8 @@
 /*
  * Threads: start and join, states, sleep, interruption, daemon flags, uncaught exceptions and
  * thread locals (the temporary direct buffers a thread's channel I/O caches are freed when it
- * ends); setDaemon never interleaves with a start() of the same thread.
+ * ends); setDaemon never interleaves with a start() of the same thread; a thread spinning in a
+ * loop without calls gives way to another of its priority.
  */
 public class ThreadBehaviour {
     static final ThreadLocal<String> LOCAL = ThreadLocal.withInitial(() -> "initial");
@@ -56,6 +57,38 @@ public class ThreadBehaviour {
         }
         directBuffersFreedAtThreadEnd();
         setDaemonWaitsForStart();
+        spinnersGiveWay();
+    }
+
+    static volatile Object box;
+
+    static void spinUntilSet() {
+        Object seen;
+        do {
+            seen = box;
+        } while (seen == null);
+    }
+
+    static void spinUntilCleared() {
+        Object seen;
+        do {
+            seen = box;
+        } while (seen != null);
+    }
+
+    // A thread that waits in a loop whose only back edge is ifnull or ifnonnull still gives the
+    // CPU to main, of its priority, which alone can end the wait.
+    static void spinnersGiveWay() throws Exception {
+        for (boolean untilSet : new boolean[] {true, false}) {
+            box = untilSet ? null : "full";
+            Thread spinner = new Thread(untilSet ? ThreadBehaviour::spinUntilSet
+                    : ThreadBehaviour::spinUntilCleared);
+            spinner.start();
+            Thread.sleep(20);
+            box = untilSet ? "full" : null;
+            spinner.join();
+            System.out.println("spinner on " + (untilSet ? "ifnull" : "ifnonnull") + " gave way");
+        }
     }
 
     // Another thread is inside target.start() (it holds the monitor start() takes) while main
