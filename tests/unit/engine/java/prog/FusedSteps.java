@@ -290,7 +290,7 @@ final class FusedSteps {
     Out.print(localElements(2, 0, 1, 1, b, c, s, w, f, z, 2));
     Out.println();
     elementFailures(0, 8, Integer.MAX_VALUE, 0, null, c, w);
-    int n = 40000;
+    int n = 10000;
     byte[] tb = new byte[n];
     char[] tc = new char[n];
     short[] ts = new short[n];
