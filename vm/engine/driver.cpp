@@ -143,6 +143,8 @@ static uint64_t resultSlots(const TarvosaThreadContext* ct, int32_t resultTypeId
 
 void tarvosaInterpreter_exitFrameMonitor(TarvosaThreadContext* ct, int32_t frame) {
   TarvosaObject monitor = slotObject(ct, frame + TARVOSA_FRAME_MONITOR);
+  // An earlier exit failed and a handler of the frame returns again: it still holds nothing.
+  if (monitor == NULL) tarvosaException_throwIllegalMonitorStateExceptionNoMessage(ct);
   // Given back once: a failed exit leaves nothing for unwinding to release again.
   ct->stackBase[frame + TARVOSA_FRAME_MONITOR] = 0;
   ct->refMap[frame + TARVOSA_FRAME_MONITOR] = 0;

@@ -1055,8 +1055,10 @@ __attribute__((always_inline)) static inline bool leavePlain(TarvosaThreadContex
   uint32_t link = s[frame + TARVOSA_FRAME_LINK];
   TarvosaObject method = tarvosaGC_toBlock(s[frame + TARVOSA_FRAME_METHOD]);
   if ((link & TARVOSA_FRAME_NATIVE_CALLER) || top - r > PLAIN_DROP_SLOTS) return false;
+  // A frame whose earlier exit failed has no monitor left: leaveSynchronized throws again.
   if (!monitorGiven && (tarvosaClass_memberFlags(method) & ACC_SYNCHRONIZED) &&
-      !tarvosaMonitor_exitInWord(ct, tarvosaGC_toBlock(s[frame + TARVOSA_FRAME_MONITOR])))
+      (s[frame + TARVOSA_FRAME_MONITOR] == 0 ||
+       !tarvosaMonitor_exitInWord(ct, tarvosaGC_toBlock(s[frame + TARVOSA_FRAME_MONITOR]))))
     return false;
   switch (resultTypeId) {
     case TYPE_ID_VOID:

@@ -1116,6 +1116,46 @@ TEST_F(Calls, ASynchronizedMethodThatGaveUpItsMonitorThrowsAtItsReturn) {
   EXPECT_FALSE(tarvosaMonitor_isOwner(ct, cls));
 }
 
+// A handler of the synchronized method's own return, whose monitor exit failed, returns again:
+// the frame holds no monitor, so that return throws again (no message: the object is gone)
+// instead of handing the monitor code nothing. Entered from VM code, from bytecode, and from
+// bytecode under a catch frame (the loop takes the monitor in the lock word); the driver's and the
+// loop's returns run with the tool copy off and on.
+TEST_F(Calls, AHandlerOfAFailedSynchronizedReturnThatReturnsAgainThrowsAgain) {
+  ClassWriter w("gen/Unlocked");
+  uint16_t self = w.cls("gen/Unlocked");
+  uint16_t give = w.memberRef(10, "gen/Unlocked", "give", "()V");
+  uint16_t monitorError = w.cls("gen/IllegalMonitor");
+  uint16_t arithmetic = w.cls("gen/Arithmetic");
+  // give: ldc gen/Unlocked; monitorexit; return | handler [3, 4): pop; return
+  w.method(kPublicStatic | kSynchronized, "give", "()V")
+      .attributes.push_back(w.code(2, 0, {0x12, static_cast<uint8_t>(self), 0xc3, 0xb1, 0x57, 0xb1},
+                                   {3, 4, 4, monitorError}));
+  // caller: invokestatic give; return. guarded: the same with a handler that does not match.
+  Bytes callGive = invokestatic(give) + Bytes{0xb1, 0x57, 0xb1};
+  w.method(kPublicStatic, "caller", "()V").attributes.push_back(w.code(1, 0, callGive));
+  w.method(kPublicStatic, "guarded", "()V")
+      .attributes.push_back(w.code(1, 0, callGive, {0, 3, 4, arithmetic}));
+  TarvosaObject cls = v.defineAndLink(w.bytes());
+  for (int32_t tool : {0, 1}) {
+    v.vm->jvmtiEnabled = tool;
+    ct->jvmtiState[TARVOSA_JVMTI_EVENTS_DISABLED] = tool;
+    for (const char* entry : {"give", "caller", "guarded"}) {
+      SCOPED_TRACE(std::string(entry) + (tool ? ", tool copy" : ""));
+      call(method(cls, entry, "()V"), {}, 0);
+      ASSERT_NE(thrown, nullptr);
+      EXPECT_EQ(tarvosaObject_class(thrown),
+                faultClass(TARVOSA_SLOT_ILLEGAL_MONITOR_STATE_EXCEPTION));
+      EXPECT_EQ(tarvosaClass_objectAt(thrown, TARVOSA_THROWABLE_DETAIL_MESSAGE), nullptr);
+      EXPECT_FALSE(tarvosaMonitor_isOwner(ct, cls));
+      EXPECT_EQ(ct->frameIndex, TARVOSA_NO_FRAME);
+      EXPECT_EQ(ct->catchFrame, nullptr);
+    }
+  }
+  v.vm->jvmtiEnabled = 0;
+  ct->jvmtiState[TARVOSA_JVMTI_EVENTS_DISABLED] = 0;
+}
+
 TEST_F(Calls, ANativeCalledFromBytecodeRunsFromTheDriverAndTheCallerContinues) {
   TarvosaObject twice = native(0, true);
   ClassWriter w("gen/UsesNative");

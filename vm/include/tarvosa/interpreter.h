@@ -50,7 +50,8 @@ TarvosaObject tarvosaInterpreter_enterMethod(uint32_t flags, TarvosaThreadContex
                                              TarvosaObject method, int32_t argumentSlots,
                                              int32_t fromInterpreter);
 // Gives back the monitor of the synchronized method of frame on its return (an
-// IllegalMonitorStateException when this thread no longer holds it).
+// IllegalMonitorStateException when this thread no longer holds it, or when an earlier exit of
+// the frame failed and left it none).
 void tarvosaInterpreter_exitFrameMonitor(TarvosaThreadContext* ct, int32_t frame);
 // The return instructions, by result type id (10, 11, 6, 7, 2 or 1).
 void tarvosaInterpreter_returnFromMethod(TarvosaThreadContext* ct, int32_t resultTypeId);
