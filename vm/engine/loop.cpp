@@ -928,6 +928,22 @@ __attribute__((always_inline)) static inline void enterPlain(TarvosaThreadContex
   ct->cpool = tarvosaClass_objectAt(tarvosaGC_toBlock(e->target), TARVOSA_MEMBER_CPOOL);
 }
 
+// The object whose monitor a synchronized call of e's method (of flags) takes: the method's class
+// when it is static, else the receiver below the arguments on top of the stack.
+static inline TarvosaObject monitorOfCall(const TarvosaThreadContext* ct, const PoolEntry* e,
+                                          uint32_t flags) {
+  if (flags & ACC_STATIC) return tarvosaClass_memberClass(tarvosaGC_toBlock(e->target));
+  return tarvosaGC_toBlock(
+      ct->stackBase[ct->stackTop - static_cast<int32_t>(e->b & PLAIN_ARGS_MASK)]);
+}
+
+// Puts monitor (or none) in the monitor slot of frame h, a reference the collector sees there.
+static inline void setFrameMonitor(TarvosaThreadContext* ct, int32_t h, TarvosaObject monitor) {
+  TarvosaWord word = tarvosaGC_toWord(monitor);
+  shadeWord(ct->heap, word);
+  ct->stackBase[h + TARVOSA_FRAME_MONITOR] = ct->refMap[h + TARVOSA_FRAME_MONITOR] = word;
+}
+
 // Enters the synchronized or interruptible method of e as the driver does (the asynchronous
 // exception an interruptible method takes at its call, the monitor, the frame's monitor slot and
 // deferral count, the owned monitor, the entry event) in a frame that enterPlain pushes. The
@@ -943,11 +959,7 @@ __attribute__((noinline)) static void enterGuarded(TarvosaThreadContext* ct, con
   }
   TarvosaObject monitor = NULL;
   if (flags & ACC_SYNCHRONIZED) {
-    monitor =
-        (flags & ACC_STATIC)
-            ? tarvosaClass_memberClass(method)
-            : tarvosaGC_toBlock(
-                  ct->stackBase[ct->stackTop - static_cast<int32_t>(call.b & PLAIN_ARGS_MASK)]);
+    monitor = monitorOfCall(ct, &call, flags);
     // The call runs the code it was selected with; a redefinition while the monitor is awaited
     // may leave that code's array to the collector, so it stays rooted meanwhile.
     bool rooted = call.codeArray != 0 && ct->stackTop < ct->stackCapacity;
@@ -960,11 +972,7 @@ __attribute__((noinline)) static void enterGuarded(TarvosaThreadContext* ct, con
   enterPlain(ct, &call, linkFlags);
   int32_t h = ct->frameIndex;
   int32_t size = tarvosaFrame_headerSlots(flags);
-  if (size > TARVOSA_FRAME_HEADER_SLOTS) {
-    TarvosaWord word = tarvosaGC_toWord(monitor);
-    shadeWord(ct->heap, word);
-    ct->stackBase[h + TARVOSA_FRAME_MONITOR] = ct->refMap[h + TARVOSA_FRAME_MONITOR] = word;
-  }
+  if (size > TARVOSA_FRAME_HEADER_SLOTS) setFrameMonitor(ct, h, monitor);
   // A synchronized method's body is one synchronized region: interrupts wait for its return.
   if (size == TARVOSA_FRAME_INTERRUPTIBLE_HEADER_SLOTS)
     ct->stackBase[h + TARVOSA_FRAME_DEFERRAL] = monitor != NULL ? 1 : 0;
@@ -985,18 +993,12 @@ __attribute__((noinline)) static void enterGuarded(TarvosaThreadContext* ct, con
 // another thread run, so e stays as it is; false (nothing done) when enterGuarded must enter.
 __attribute__((noinline)) static bool enterLocked(TarvosaThreadContext* ct, const PoolEntry* e,
                                                   uint32_t linkFlags) {
-  TarvosaObject method = tarvosaGC_toBlock(e->target);
-  TarvosaObject monitor =
-      (tarvosaClass_memberFlags(method) & ACC_STATIC)
-          ? tarvosaClass_memberClass(method)
-          : tarvosaGC_toBlock(
-                ct->stackBase[ct->stackTop - static_cast<int32_t>(e->b & PLAIN_ARGS_MASK)]);
+  uint32_t flags = tarvosaClass_memberFlags(tarvosaGC_toBlock(e->target));
+  TarvosaObject monitor = monitorOfCall(ct, e, flags);
   if (!tarvosaMonitor_enterInWord(ct, monitor)) return false;
   enterPlain(ct, e, linkFlags);
   int32_t h = ct->frameIndex;
-  TarvosaWord word = tarvosaGC_toWord(monitor);
-  shadeWord(ct->heap, word);
-  ct->stackBase[h + TARVOSA_FRAME_MONITOR] = ct->refMap[h + TARVOSA_FRAME_MONITOR] = word;
+  setFrameMonitor(ct, h, monitor);
   ct->stackTop = h + TARVOSA_FRAME_SYNC_HEADER_SLOTS;
   return true;
 }
