@@ -1405,6 +1405,18 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
     else PUSH_REF(e->a);                                             \
     NEXT;                                                            \
   } while (0)
+// monitorenter or monitorexit (opcode): one level in the lock word alone (inWord) while no tool
+// hook is on (no agent lists owned monitors) and the frame counts no interrupt deferrals; null,
+// a monitor the word alone cannot take or give back, and the rest go the general way.
+#define MONITOR(inWord, opcode)                                                                    \
+  do {                                                                                             \
+    TarvosaWord ref_ = s[sp - 1];                                                                  \
+    if (HOOKS() == 0 && ref_ != 0 && !ct->methodFlagBit9 && inWord(ct, tarvosaGC_toBlock(ref_))) { \
+      m[--sp] = 0;                                                                                 \
+      NEXT;                                                                                        \
+    }                                                                                              \
+    CALL(tarvosaInterpreter_monitorInstruction(ct, opcode));                                       \
+  } while (0)
 #define NULL_CHECK(ref) \
   if ((ref) == NULL) THROW(tarvosaException_throwNullPointerExceptionNoMessage(ct))
 // ref: the reference in local 0's field that QUICK_SELF's operands (form, u2 word index) name,
@@ -1485,7 +1497,7 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) static void interpret(
       /* 0xb4 */ &&op_getfield, &&op_putfield, &&op_invokevirtual, &&op_invokespecial,
       /* 0xb8 */ &&op_invokestatic, &&op_invokeinterface, &&op_invokedynamic, &&op_new_,
       /* 0xbc */ &&op_newarray, &&op_anewarray, &&op_arraylength, &&op_athrow,
-      /* 0xc0 */ &&op_checkcast, &&op_instanceof, &&op_monitor, &&op_monitor,
+      /* 0xc0 */ &&op_checkcast, &&op_instanceof, &&op_monitorenter, &&op_monitorexit,
       /* 0xc4 */ &&op_wide, &&op_multianewarray, &&op_ifnull, &&op_ifnonnull,
       /* 0xc8 */ &&op_goto_w, &&op_jsr, &&op_breakpoint, &&op_illegal,
       /* 0xcc */ &&op_illegal, &&op_illegal, &&op_aload_element, &&op_aload_element_plus,
@@ -2249,8 +2261,10 @@ op_instanceof : {
   s[sp - 1] = passesCheck(ct, e, object) ? 1 : 0;
   NEXT;
 }
-op_monitor:
-  CALL(tarvosaInterpreter_monitorInstruction(ct, OPCODE()));
+op_monitorenter:
+  MONITOR(tarvosaMonitor_enterInWord, TARVOSA_OP_MONITORENTER);
+op_monitorexit:
+  MONITOR(tarvosaMonitor_exitInWord, TARVOSA_OP_MONITOREXIT);
 op_athrow:
   THROW(tarvosaInterpreter_athrow(ct));
 op_breakpoint:

@@ -2,7 +2,8 @@
 // served from warm call sites: results of each type returned at depth, exceptions thrown at depth
 // and caught inside or above, nested monitors of two objects, methods with handlers, and the
 // monitor given back on every way out (checked with holdsLock and by another thread that takes
-// it), also when a stop arrives while a thread is inside a synchronized method.
+// it), also when a stop arrives while a thread is inside a synchronized method. Synchronized
+// blocks the same way: nested past the lock word, left by exceptions, on null, and contended.
 public class SynchronizedCalls {
   interface Counter {
     int at(int depth);
@@ -176,8 +177,78 @@ public class SynchronizedCalls {
     // Deeper than the lock word counts: the levels past it are kept in the thread record.
     report("nested past the lock word", a.intAt(300), a);
     contended();
+    blocks(a, b);
 
     stopInside();
+  }
+
+  int blockAt(int depth) {
+    synchronized (this) {
+      if (depth == 0) return Thread.holdsLock(this) ? 1 : -1000;
+      return blockAt(depth - 1) + 1;
+    }
+  }
+
+  int throwInBlocks(Object other, int depth) {
+    synchronized (this) {
+      synchronized (other) {
+        if (depth == 0) throw new IllegalStateException("thrown in blocks");
+        return throwInBlocks(other, depth - 1);
+      }
+    }
+  }
+
+  static void blocks(SynchronizedCalls a, SynchronizedCalls b) throws InterruptedException {
+    long sum = 0;
+    for (int i = 0; i < ROUNDS; i++) sum += a.blockAt(10);
+    report("blocks", sum, a);
+    report("blocks past the lock word", a.blockAt(300), a);
+    int caught = 0;
+    for (int i = 0; i < ROUNDS; i++) {
+      try {
+        a.throwInBlocks(b, 4);
+      } catch (IllegalStateException e) {
+        caught++;
+      }
+    }
+    report("thrown in nested blocks", caught, a);
+    System.out.println("thrown in nested blocks, inner released " + released(b));
+    Object none = ROUNDS > 0 ? null : a;
+    try {
+      synchronized (none) {
+        System.out.println("entered null");
+      }
+    } catch (NullPointerException e) {
+      System.out.println("block on null: NullPointerException");
+    }
+    contendedBlock();
+  }
+
+  // A thread enters a block of lock in a loop while this one holds lock until it waits.
+  static void contendedBlock() throws InterruptedException {
+    Object lock = new Object();
+    final long[] entered = new long[1];
+    stopCalling = false;
+    calls = 0;
+    Thread t =
+        new Thread(
+            () -> {
+              while (!stopCalling) {
+                synchronized (lock) {
+                  entered[0]++;
+                }
+                calls++;
+              }
+            });
+    t.start();
+    while (calls < 1000) Thread.yield();
+    synchronized (lock) {
+      while (t.getState() != Thread.State.BLOCKED) Thread.sleep(1);
+    }
+    while (calls < 2000) Thread.yield();
+    stopCalling = true;
+    t.join();
+    report("contended block", entered[0] == calls, lock);
   }
 
   // Returns once t waits to enter this monitor: the return hands it over.
