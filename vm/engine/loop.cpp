@@ -1484,7 +1484,7 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) static void interpret(
       /* 0xc0 */ &&op_checkcast, &&op_instanceof, &&op_monitor, &&op_monitor,
       /* 0xc4 */ &&op_wide, &&op_multianewarray, &&op_ifnull, &&op_ifnonnull,
       /* 0xc8 */ &&op_goto_w, &&op_jsr, &&op_breakpoint, &&op_illegal,
-      /* 0xcc */ &&op_illegal, &&op_illegal, &&op_aload_element, &&op_aload_element_plus,
+      /* 0xcc */ &&op_aload_0_getfield, &&op_illegal, &&op_aload_element, &&op_aload_element_plus,
       /* 0xd0 */ &&op_quick_load, &&op_quick_load, &&op_quick_load, &&op_quick_load,
       /* 0xd4 */ &&op_quick_load, &&op_quick_load2, &&op_quick_aload, &&op_quick_self,
       /* 0xd8 */ &&op_chknull, &&op_init_pop, &&op_init_pop, &&op_quick_store,
@@ -2131,6 +2131,11 @@ op_getfield : {
   m[--sp] = 0;
   CALL(tarvosaInterpreter_getfield(ct, index, object));
 }
+  // A field of the object in local 0: the getfield at pc runs without a dispatch of its own.
+op_aload_0_getfield:
+  PUSH_REF(s[lb]);
+  pc++;
+  goto op_getfield;
 op_putfield : {
   OPERAND_U2(index);
   const PoolEntry* e = pool.field(ct, index);
