@@ -1500,7 +1500,7 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) static void interpret(
       /* 0xc0 */ &&op_checkcast, &&op_instanceof, &&op_monitorenter, &&op_monitorexit,
       /* 0xc4 */ &&op_wide, &&op_multianewarray, &&op_ifnull, &&op_ifnonnull,
       /* 0xc8 */ &&op_goto_w, &&op_jsr, &&op_breakpoint, &&op_illegal,
-      /* 0xcc */ &&op_illegal, &&op_illegal, &&op_aload_element, &&op_aload_element_plus,
+      /* 0xcc */ &&op_aload_0_getfield, &&op_illegal, &&op_aload_element, &&op_aload_element_plus,
       /* 0xd0 */ &&op_quick_load, &&op_quick_load, &&op_quick_load, &&op_quick_load,
       /* 0xd4 */ &&op_quick_load, &&op_quick_load2, &&op_quick_aload, &&op_quick_self,
       /* 0xd8 */ &&op_chknull, &&op_init_pop, &&op_init_pop, &&op_quick_store,
@@ -2103,6 +2103,40 @@ op_putstatic : {
   tarvosaGC_setField(field, TARVOSA_FIELD_VALUE, s[--sp]);
   NEXT;
 }
+// getfield's value from entry e of pool index in the slot below sp, which held the object.
+#define FIELD_VALUE(object, e, index)                                                             \
+  do {                                                                                            \
+    if (e->kind == ENTRY_REF) {                                                                   \
+      TarvosaWord ref_ = *fieldWord(object, static_cast<int32_t>(e->a));                          \
+      if (ct->noHeap) {                                                                           \
+        SAVE();                                                                                   \
+        tarvosaInterpreter_checkHeapAccess(ct, tarvosaGC_toBlock(ref_));                          \
+      }                                                                                           \
+      shadeWord(heap, ref_);                                                                      \
+      s[sp - 1] = m[sp - 1] = ref_;                                                               \
+      NEXT;                                                                                       \
+    }                                                                                             \
+    if (e->kind == ENTRY_WORD) {                                                                  \
+      s[sp - 1] = *fieldWord(object, static_cast<int32_t>(e->a));                                 \
+      m[sp - 1] = 0;                                                                              \
+      NEXT;                                                                                       \
+    }                                                                                             \
+    if (e->kind == ENTRY_PAIR) {                                                                  \
+      copyPair(s + sp - 1, fieldWord(object, static_cast<int32_t>(e->a)));                        \
+      m[sp - 1] = 0;                                                                              \
+      sp++;                                                                                       \
+      NEXT;                                                                                       \
+    }                                                                                             \
+    if (e->kind <= ENTRY_SHORT) {                                                                 \
+      const uint8_t* at_ =                                                                        \
+          reinterpret_cast<const uint8_t*>(fieldWord(object, static_cast<int32_t>(e->a))) + e->b; \
+      s[sp - 1] = static_cast<TarvosaWord>(narrowLoad(e->kind, at_));                             \
+      m[sp - 1] = 0;                                                                              \
+      NEXT;                                                                                       \
+    }                                                                                             \
+    m[--sp] = 0;                                                                                  \
+    CALL(tarvosaInterpreter_getfield(ct, index, object));                                         \
+  } while (0)
 op_getfield : {
   int32_t index = u2(code, pc);
   pc += 2;
@@ -2115,38 +2149,24 @@ op_getfield : {
       CALL(tarvosaInterpreter_getfield(ct, index, object));
     }
   }
-  // The value takes the object's slot.
-  if (e->kind == ENTRY_REF) {
-    TarvosaWord ref = *fieldWord(object, static_cast<int32_t>(e->a));
-    if (ct->noHeap) {
-      SAVE();
-      tarvosaInterpreter_checkHeapAccess(ct, tarvosaGC_toBlock(ref));
-    }
-    shadeWord(heap, ref);
-    s[sp - 1] = m[sp - 1] = ref;
-    NEXT;
-  }
-  if (e->kind == ENTRY_WORD) {
-    s[sp - 1] = *fieldWord(object, static_cast<int32_t>(e->a));
-    m[sp - 1] = 0;
-    NEXT;
-  }
-  if (e->kind == ENTRY_PAIR) {
-    copyPair(s + sp - 1, fieldWord(object, static_cast<int32_t>(e->a)));
-    m[sp - 1] = 0;
-    sp++;
-    NEXT;
-  }
-  if (e->kind <= ENTRY_SHORT) {
-    const uint8_t* at =
-        reinterpret_cast<const uint8_t*>(fieldWord(object, static_cast<int32_t>(e->a))) + e->b;
-    s[sp - 1] = static_cast<TarvosaWord>(narrowLoad(e->kind, at));
-    m[sp - 1] = 0;
-    NEXT;
-  }
-  m[--sp] = 0;
-  CALL(tarvosaInterpreter_getfield(ct, index, object));
+  FIELD_VALUE(object, e, index);
 }
+  // A field of the object in local 0, read from the local; the getfield at pc runs alone, with
+  // no dispatch of its own, until its entry is resolved and while local 0 is null.
+op_aload_0_getfield : {
+  int32_t index = u2(code, pc + 1);
+  TarvosaObject object = tarvosaGC_toBlock(s[lb]);
+  const PoolEntry* e = pool.at(index);
+  if (__builtin_expect(e->key != pool.key(index) || object == NULL, 0)) {
+    PUSH_REF(s[lb]);
+    pc++;
+    goto op_getfield;
+  }
+  pc += 3;
+  sp++;
+  FIELD_VALUE(object, e, index);
+}
+#undef FIELD_VALUE
 op_putfield : {
   OPERAND_U2(index);
   const PoolEntry* e = pool.field(ct, index);

@@ -209,7 +209,8 @@ TEST_P(UnderATool, FusedStepsRunOneInstructionAtATime) {
 INSTANTIATE_TEST_SUITE_P(Java, UnderATool,
                          ::testing::Values(Program{"FusedSteps", Form::kImage},
                                            Program{"FusedSteps", Form::kClassFile},
-                                           Program{"FusedSteps", Form::kTreeCode}),
+                                           Program{"FusedSteps", Form::kTreeCode},
+                                           Program{"SelfFields", Form::kClassFile}),
                          programName);
 
 }  // namespace

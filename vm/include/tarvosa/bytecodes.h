@@ -65,6 +65,8 @@ enum TarvosaOpcode : uint8_t {
   /* 0xc8 */ TARVOSA_OP_GOTO_W, TARVOSA_OP_JSR_W,
   // A tool's breakpoint, written over an instruction while the code runs.
   /* 0xca */ TARVOSA_OP_BREAKPOINT,
+  // A fused step (TARVOSA_FUSED_STEPS below): aload_0 with the getfield after it.
+  /* 0xcc */ TARVOSA_OP_ALOAD_0_GETFIELD = 0xcc,
   // Fused steps (TARVOSA_FUSED_STEPS below): aload with an int local, an int constant and iadd
   // when the index is a sum, and the element load after them.
   /* 0xce */ TARVOSA_OP_ALOAD_ELEMENT = 0xce, TARVOSA_OP_ALOAD_ELEMENT_PLUS,
@@ -105,7 +107,7 @@ enum TarvosaOpcode : uint8_t {
 
 // Class files end their instruction set here; above it only the VM's own opcodes exist.
 constexpr uint32_t TARVOSA_LAST_CLASS_FILE_OPCODE = TARVOSA_OP_JSR_W;
-// The first opcode that no instruction has (up to 0xff); 0xcb to 0xcd have none either.
+// The first opcode that no instruction has (up to 0xff); 0xcb and 0xcd have none either.
 constexpr uint32_t TARVOSA_FIRST_FREE_OPCODE = TARVOSA_OP_DCONST_0_CMP_IF + 1;
 
 // Rows of the enumeration that stand where their comments say.
@@ -129,8 +131,8 @@ constexpr TarvosaOpcodeRange TARVOSA_OPCODE_LENGTHS[] = {
     {0xB2, 0xB8, 3}, {0xB9, 0xBA, 5}, {0xBB, 0xBB, 3}, {0xBC, 0xBC, 2}, {0xBD, 0xBD, 3},
     {0xBE, 0xBF, 1}, {0xC0, 0xC1, 3}, {0xC2, 0xC3, 1}, {0xC4, 0xC4, 0}, {0xC5, 0xC5, 4},
     {0xC6, 0xC7, 3}, {0xC8, 0xC9, 5},
-    // The breakpoint and the unassigned opcodes after it, which stop a program as illegal;
-    // fused steps written over aload.
+    // The breakpoint; the unassigned 0xcb and 0xcd, which stop a program as illegal, and the
+    // fused step written over aload_0 between them; fused steps written over aload.
     {0xCA, 0xCD, 1}, {0xCE, 0xCF, 2},
     // The VM's own: quick loads, QUICK_SELF, CHKNULL, INIT_POP and INIT_POP2, quick stores.
     {0xD0, 0xD6, 3}, {0xD7, 0xD7, 4}, {0xD8, 0xD8, 1}, {0xD9, 0xDA, 3}, {0xDB, 0xE1, 3},
@@ -301,6 +303,8 @@ constexpr TarvosaFusedStep TARVOSA_FUSED_STEPS[] = {
      {TARVOSA_INT_LOCAL_LOADS, {{TARVOSA_OP_BALOAD}}}},
     {TARVOSA_OP_SELF_CALOAD, TARVOSA_OP_QUICK_SELF, TARVOSA_OP_QUICK_REF,
      {TARVOSA_INT_LOCAL_LOADS, {{TARVOSA_OP_CALOAD}}}},
+    // A field of the object in local 0.
+    {TARVOSA_OP_ALOAD_0_GETFIELD, TARVOSA_OP_ALOAD_0, 0, {{{TARVOSA_OP_GETFIELD}}}},
     // A loop's step and test.
     {TARVOSA_OP_IINC_GOTO, TARVOSA_OP_IINC, 0, {{{TARVOSA_OP_GOTO}}}},
     {TARVOSA_OP_ILOAD_IF, TARVOSA_OP_ILOAD, 0, {TARVOSA_INT_OPERANDS, TARVOSA_INT_COMPARES}},
@@ -348,7 +352,7 @@ constexpr bool tarvosaBytecode_fusedStepsFit() {
   for (uint32_t op = TARVOSA_OP_ALOAD_ELEMENT; op < TARVOSA_OP_QUICK_BOOLEAN; op++) {
     if (tarvosaBytecode_standIn(op) == op) return false;
   }
-  return true;
+  return tarvosaBytecode_standIn(TARVOSA_OP_ALOAD_0_GETFIELD) != TARVOSA_OP_ALOAD_0_GETFIELD;
 }
 static_assert(tarvosaBytecode_fusedStepsFit());
 
