@@ -298,7 +298,13 @@ struct CallRecord {
   TarvosaWord b;
   uint16_t callFlags;
   uint16_t inPlace;  // a native that the loop computes in place (TarvosaIntrinsic)
+  uint8_t traits;    // METHOD_POLYMORPHIC, METHOD_OBJECT_INIT
 };
+// What a new pool entry asks of its method, kept in its call record so that refilling an entry
+// does not ask again: signature polymorphic (the handler's), Object's constructor (whose
+// handler makes objects with a finalizer finalizable).
+constexpr uint8_t METHOD_POLYMORPHIC = 1;
+constexpr uint8_t METHOD_OBJECT_INIT = 2;
 constexpr int32_t CALL_RECORD_COUNT = TARVOSA_RESOLUTION_CALL_RECORDS;
 constexpr int32_t CALL_RECORD_BITS = __builtin_ctz(CALL_RECORD_COUNT);
 
@@ -311,6 +317,8 @@ __attribute__((noinline)) static void decodeCall(TarvosaThreadContext* ct, CallR
   r->inPlace = TARVOSA_INTRINSIC_NONE;
   r->b = static_cast<uint32_t>(tarvosaInterpreter_argumentSlotsWithReceiver(method));
   uint32_t flags = tarvosaClass_memberFlags(method);
+  r->traits = tarvosaInterpreter_isSignaturePolymorphic(method) ? METHOD_POLYMORPHIC : 0;
+  if (tarvosaInterpreter_isObjectConstructor(ct, method)) r->traits |= METHOD_OBJECT_INIT;
   if ((flags & (ACC_NATIVE | ACC_TARVOSA_CODE_ENTRY)) &&
       !(flags & (ACC_ABSTRACT | ACC_SYNCHRONIZED | ACC_TARVOSA_INTERRUPTIBLE))) {
     r->callFlags = CALL_NATIVE;
@@ -374,11 +382,11 @@ static void dropEntries(ResolutionTable* t) {
 
 void tarvosaInterpreter_dropResolutions(TarvosaVMData* vm) { dropEntries(resolutionTable(vm)); }
 
-// Records in e how the loop enters method itself, when it can: plain, and its code in the image
-// or in a byte array of one piece. The method's record serves while the table's generation
-// lasts: a method or its code changes or goes only where the table is dropped.
-static void notePlainCall(TarvosaThreadContext* ct, ResolutionTable* t, PoolEntry* e,
-                          TarvosaObject method) {
+// The decoded call of method: how the loop enters it itself, when it can (plain, and its code in
+// the image or in a byte array of one piece), and its traits. The record serves while the
+// table's generation lasts: a method or its code changes or goes only where the table is dropped.
+static const CallRecord* callRecord(TarvosaThreadContext* ct, ResolutionTable* t,
+                                    TarvosaObject method) {
   constexpr uint32_t kGoldenRatio = 0x9E3779B1u;
   TarvosaWord word = tarvosaGC_toWord(method);
   CallRecord* r = &t->calls[(word * kGoldenRatio) >> (32 - CALL_RECORD_BITS)];
@@ -387,11 +395,19 @@ static void notePlainCall(TarvosaThreadContext* ct, ResolutionTable* t, PoolEntr
     decodeCall(ct, r, method);
     r->key = key;
   }
+  return r;
+}
+// Records in e how the loop enters the method of r.
+static void copyCall(PoolEntry* e, const CallRecord* r) {
   e->code = r->code;
   e->codeArray = r->codeArray;
   e->b = r->b;
   e->callFlags = r->callFlags;
   e->inPlace = r->inPlace;
+}
+static void notePlainCall(TarvosaThreadContext* ct, ResolutionTable* t, PoolEntry* e,
+                          TarvosaObject method) {
+  copyCall(e, callRecord(ct, t, method));
 }
 
 static inline bool hasFinalizer(TarvosaObject object) {
@@ -513,16 +529,37 @@ struct PoolCache {
     if (!tarvosaGC_isRefWord(ct->heap, slot)) return NULL;
     TarvosaObject method = tarvosaClass_objectAt(tarvosaGC_toBlock(*slot), TARVOSA_WRAPPER_METHOD);
     if (!(tarvosaClass_memberFlags(method) & ACC_STATIC) ||
-        tarvosaInterpreter_isSignaturePolymorphic(method) ||
         tarvosaClass_state(tarvosaClass_memberClass(method)) != TARVOSA_CLASS_STATE_INITIALIZED)
       return NULL;
-    notePlainCall(ct, table, e, method);
+    const CallRecord* r = callRecord(ct, table, method);
+    if (r->traits & METHOD_POLYMORPHIC) return NULL;
+    copyCall(e, r);
     e->intrinsic = static_cast<uint16_t>(tarvosaInterpreter_intrinsicOf(ct, method));
     e->key = key(cpIndex);
     e->kind = ENTRY_STATIC_METHOD;
     e->a = tarvosaGC_toWord(method);
     e->target = e->a;
     return e;
+  }
+
+  // Fills e with the instance method that resolved entry cpIndex names, its receiver not yet
+  // known; false for the handler. Out of line, as the other fills.
+  __attribute__((noinline)) bool fillInstanceMethod(TarvosaThreadContext* ct, PoolEntry* e,
+                                                    int32_t cpIndex) {
+    TarvosaWord* slot = wordAt(pool, cpIndex);
+    if (!tarvosaGC_isRefWord(ct->heap, slot)) return false;
+    TarvosaObject method = tarvosaClass_objectAt(tarvosaGC_toBlock(*slot), TARVOSA_WRAPPER_METHOD);
+    if (tarvosaClass_memberFlags(method) & ACC_STATIC) return false;
+    const CallRecord* r = callRecord(ct, table, method);
+    if (r->traits & METHOD_POLYMORPHIC) return false;
+    copyCall(e, r);
+    e->intrinsic = (r->traits & METHOD_OBJECT_INIT) != 0;
+    e->key = key(cpIndex);
+    e->kind = ENTRY_INSTANCE_METHOD;
+    e->a = tarvosaGC_toWord(method);
+    e->receiverClass = 0;
+    e->target = e->a;
+    return true;
   }
 
   // The entry of the instance method that resolved entry cpIndex names, its receiver present,
@@ -533,20 +570,7 @@ struct PoolCache {
                                   Selection selection) {
     PoolEntry* e = at(cpIndex);
     if (e->key != key(cpIndex)) {
-      TarvosaWord* slot = wordAt(pool, cpIndex);
-      if (!tarvosaGC_isRefWord(ct->heap, slot)) return NULL;
-      TarvosaObject method =
-          tarvosaClass_objectAt(tarvosaGC_toBlock(*slot), TARVOSA_WRAPPER_METHOD);
-      if ((tarvosaClass_memberFlags(method) & ACC_STATIC) ||
-          tarvosaInterpreter_isSignaturePolymorphic(method))
-        return NULL;
-      notePlainCall(ct, table, e, method);
-      e->intrinsic = static_cast<uint16_t>(tarvosaInterpreter_isObjectConstructor(ct, method));
-      e->key = key(cpIndex);
-      e->kind = ENTRY_INSTANCE_METHOD;
-      e->a = tarvosaGC_toWord(method);
-      e->receiverClass = 0;
-      e->target = e->a;
+      if (!fillInstanceMethod(ct, e, cpIndex)) return NULL;
     } else if (e->kind != ENTRY_INSTANCE_METHOD) {
       return NULL;
     }

@@ -1,9 +1,10 @@
 /*
  * Instructions whose resolution the interpreter keeps: each site runs many times so that its
  * later runs take the kept entry, then meets what the first runs never showed it: new receiver
- * classes (one loaded only after the site was warm), interface methods reached through a
- * superclass and a default method, failing casts, classes whose initialiser runs in another
- * thread or failed, and constants that must stay the same objects.
+ * classes (one loaded only after the site was warm, one after a site kept two classes in turn),
+ * interface methods reached through a superclass and a default method, failing casts, classes
+ * whose initialiser runs in another thread or failed, and constants that must stay the same
+ * objects.
  */
 import java.util.ArrayList;
 import java.util.List;
@@ -55,6 +56,14 @@ public class ResolutionCaches {
         }
     }
 
+    // Loaded by name only after a site kept One and Two.
+    static class LatePair extends One {
+        @Override
+        int value() {
+            return 70;
+        }
+    }
+
     interface Shape {
         int sides();
 
@@ -94,6 +103,10 @@ public class ResolutionCaches {
         return b.value();
     }
 
+    static int callPair(Base b) {
+        return b.value();
+    }
+
     static int callCorners(Shape s) {
         return s.corners();
     }
@@ -121,6 +134,21 @@ public class ResolutionCaches {
         long sum = 0;
         for (int i = 0; i < 100; i++) sum += callValue(i % 2 == 0 ? late : rounds[0][0]);
         System.out.println("late class " + sum);
+        pairSite(rounds[1]);
+    }
+
+    // A site that keeps two classes in turn, then meets a third loaded after it, one that
+    // inherits the method of one of them, and the two again.
+    static void pairSite(Base[] pair) throws Exception {
+        Base late = (Base) Class.forName("ResolutionCaches$LatePair").newInstance();
+        Base[][] rounds = {pair, {pair[0], pair[1], late}, {late, new Three()}, {pair[1], late}, pair};
+        StringBuilder sums = new StringBuilder("pair site");
+        for (Base[] round : rounds) {
+            long sum = 0;
+            for (int i = 0; i < 1000; i++) sum += callPair(round[i % round.length]);
+            sums.append(' ').append(sum);
+        }
+        System.out.println(sums);
     }
 
     static void interfaceSites() {

@@ -199,8 +199,8 @@ static_assert(TARVOSA_SLOT_BOOTSTRAP_METHOD_ERROR == 67);
 constexpr int32_t TARVOSA_INTRINSIC_MEMO_SIZE = 512;
 // The interpreter's resolution table: entries of 48 bytes (a power of two of them), call records
 // of 32 bytes (a power of two) and its counters. javac's hot pool entries and methods overflow
-// smaller tables.
-constexpr int32_t TARVOSA_RESOLUTION_ENTRIES = 4096;
+// smaller tables (at 4096 entries javac refills a million method entries).
+constexpr int32_t TARVOSA_RESOLUTION_ENTRIES = 8192;
 constexpr int32_t TARVOSA_RESOLUTION_CALL_RECORDS = 2048;
 constexpr int32_t TARVOSA_RESOLUTION_TABLE_BYTES =
     TARVOSA_RESOLUTION_ENTRIES * 48 + TARVOSA_RESOLUTION_CALL_RECORDS * 32 + 16;
