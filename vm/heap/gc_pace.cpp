@@ -159,25 +159,6 @@ static void stressCycle(TarvosaThreadContext* ct) {
 }
 #endif
 
-int tarvosaGC_pay(TarvosaThreadContext* ct, int32_t blocks) {
-#if defined(TARVOSA_GC_STRESS)
-  stressCycle(ct);
-#endif
-  TarvosaGCCounters* counters = &ct->heap->counters;
-  int64_t before = ct->gcUnits;
-  int ok = ct->heap->allocStep(ct, blocks);
-  // Work per block: a large array pays in proportion to its blocks.
-  int64_t spent = ct->gcUnits - before;
-  int64_t units = spent <= 0 || blocks <= 0 ? 0
-                  : blocks == 1             ? spent
-                                            : (spent + blocks - 1) / blocks;
-  counters->payments++;
-  if (ok) counters->blocksPaid += blocks;
-  if (units > counters->maxBlockUnits) counters->maxBlockUnits = units;
-  if (units > counters->cycleMaxUnits) counters->cycleMaxUnits = units;
-  return ok;
-}
-
 // ---- Dynamic pacing -----------------------------------------------------------------------
 
 static void setBand(TarvosaHeap* heap, int32_t rate, int32_t low, int32_t high) {
@@ -215,9 +196,8 @@ void tarvosaGC_recomputeRate(TarvosaThreadContext* ct) {
 }
 
 // Pays the collector work of c blocks at the current rate, carrying fractions of a unit.
-static void payWork(TarvosaThreadContext* ct, int32_t c) {
+static void payWorkAtRate(TarvosaThreadContext* ct, int32_t c) {
   TarvosaHeap* heap = ct->heap;
-  if (heap->workRate <= 0) return;
   int64_t e = int64_t{heap->workRate} * c - heap->workCarry;
   int64_t units = (e + 7) / EIGHTHS;
   heap->workCarry = static_cast<int32_t>(EIGHTHS * units - e);
@@ -227,17 +207,13 @@ static void payWork(TarvosaThreadContext* ct, int32_t c) {
   heap->workCarry += static_cast<int32_t>(EIGHTHS * -int64_t{left});
   endBurst(ct);
 }
+static inline void payWork(TarvosaThreadContext* ct, int32_t c) {
+  if (ct->heap->workRate > 0) payWorkAtRate(ct, c);
+}
 
-// Blocks taken at once while free memory stays above the threshold; else one at a time, the
-// rate kept while the free blocks stay in its band.
-static int32_t takeDynamic(TarvosaThreadContext* ct, int32_t wanted) {
+// One at a time below the threshold, the rate kept while the free blocks stay in its band.
+static __attribute__((noinline)) int32_t takeOne(TarvosaThreadContext* ct) {
   TarvosaHeap* heap = ct->heap;
-  if (static_cast<uint32_t>(heap->freeBlocks) > static_cast<uint32_t>(heap->bulkThreshold)) {
-    int32_t c = heap->freeBlocks - heap->bulkThreshold;
-    if (c > wanted) c = wanted;
-    heap->freeBlocks -= c;
-    return c;
-  }
   if (heap->freeBlocks == 0) return 0;
   heap->freeBlocks--;
   if (heap->bulkThreshold == -1 && heap->freeBlocks >= heap->bandLow &&
@@ -249,14 +225,31 @@ static int32_t takeDynamic(TarvosaThreadContext* ct, int32_t wanted) {
   return 1;
 }
 
+// Free blocks above the bulk threshold (none while it is -1): taken at once, the rate kept.
+static inline int32_t blocksAbove(const TarvosaHeap* heap) {
+  if (static_cast<uint32_t>(heap->freeBlocks) <= static_cast<uint32_t>(heap->bulkThreshold))
+    return 0;
+  return heap->freeBlocks - heap->bulkThreshold;
+}
+
+// Blocks taken at once while free memory stays above the threshold; else one.
+static inline int32_t takeDynamic(TarvosaThreadContext* ct, int32_t wanted) {
+  TarvosaHeap* heap = ct->heap;
+  int32_t c = blocksAbove(heap);
+  if (c == 0) return takeOne(ct);
+  if (c > wanted) c = wanted;
+  heap->freeBlocks -= c;
+  return c;
+}
+
 // Blocks taken by a step that then fails go back.
 static int refuse(TarvosaHeap* heap, int32_t taken) {
   tarvosaGC_giveBack(heap, taken);
   return 0;
 }
 
-// Takes the blocks in parts: the rest above the threshold, then one at a time.
-__attribute__((noinline)) static int stepInParts(TarvosaThreadContext* ct, int32_t blocks) {
+// Takes the blocks in parts, each paid for: the rest above the threshold, then one at a time.
+int tarvosaGC_stepDynamic(TarvosaThreadContext* ct, int32_t blocks) {
   int32_t taken = 0;
   while (taken < blocks) {
     int32_t c = takeDynamic(ct, blocks - taken);
@@ -268,15 +261,48 @@ __attribute__((noinline)) static int stepInParts(TarvosaThreadContext* ct, int32
   return 1;
 }
 
-// Most steps find all their blocks above the threshold: one take, one payment.
-int tarvosaGC_stepDynamic(TarvosaThreadContext* ct, int32_t blocks) {
-  TarvosaHeap* heap = ct->heap;
-  if (blocks <= 0 || heap->bulkThreshold < 0 || heap->freeBlocks - heap->bulkThreshold < blocks) {
-    return stepInParts(ct, blocks);
-  }
-  heap->freeBlocks -= blocks;
+// Work per block: a large array pays in proportion to its blocks.
+static inline void countPayment(TarvosaHeap* heap, int32_t blocks, int64_t spent, int ok) {
+  TarvosaGCCounters* counters = &heap->counters;
+  int64_t units = spent <= 0 || blocks <= 0 ? 0
+                  : blocks == 1             ? spent
+                                            : (spent + blocks - 1) / blocks;
+  counters->payments++;
+  if (ok) counters->blocksPaid += blocks;
+  if (units > counters->maxBlockUnits) counters->maxBlockUnits = units;
+  if (units > counters->cycleMaxUnits) counters->cycleMaxUnits = units;
+}
+
+// Through the heap's step: the dynamic step in parts, or another mode's step.
+static __attribute__((noinline)) int payThroughStep(TarvosaThreadContext* ct, int32_t blocks) {
+  int64_t before = ct->gcUnits;
+  int ok = ct->heap->allocStep(ct, blocks);
+  countPayment(ct->heap, blocks, ct->gcUnits - before, ok);
+  return ok;
+}
+
+// Blocks taken above the threshold, paid for at the current rate.
+static __attribute__((noinline)) int payTaken(TarvosaThreadContext* ct, int32_t blocks) {
+  int64_t before = ct->gcUnits;
   payWork(ct, blocks);
   tarvosaScheduler_poll(ct);
+  countPayment(ct->heap, blocks, ct->gcUnits - before, 1);
+  return 1;
+}
+
+// Most payments of the dynamic step find all their blocks above the threshold: one take, one
+// payment, and at rate 0 on a thread with nothing to serve neither work nor a poll.
+int tarvosaGC_pay(TarvosaThreadContext* ct, int32_t blocks) {
+#if defined(TARVOSA_GC_STRESS)
+  stressCycle(ct);
+#endif
+  TarvosaHeap* heap = ct->heap;
+  if (heap->allocStep != tarvosaGC_stepDynamic || blocks <= 0 || blocksAbove(heap) < blocks) {
+    return payThroughStep(ct, blocks);
+  }
+  heap->freeBlocks -= blocks;
+  if (heap->workRate > 0 || ct->state != TARVOSA_STATE_RUNNING) return payTaken(ct, blocks);
+  countPayment(heap, blocks, 0, 1);
   return 1;
 }
 

@@ -134,6 +134,32 @@ TEST_F(Pacing, CountersGiveTheWorkOfEveryPayment) {
   tarvosaGC_giveBack(heap, 6);
 }
 
+// At rate 0 blocks above the threshold cost no work but are counted; a payment that reaches the
+// threshold takes the rest one at a time, which computes a new rate.
+TEST_F(Pacing, PaymentsAtRateZeroAreCountedAndStopAtTheThreshold) {
+  int32_t phase = heap->phase;
+  heap->phase = GC_PHASE_INIT;
+  heap->phaseStep = recordStep;
+  int32_t free = heap->freeBlocks;
+  heap->workRate = 0;
+  heap->bulkThreshold = heap->bandLow = free - 6;
+  const TarvosaGCCounters before = heap->counters;
+  ASSERT_EQ(tarvosaGC_pay(ct, 1), 1);
+  ASSERT_EQ(tarvosaGC_pay(ct, 3), 1);
+  EXPECT_EQ(heap->freeBlocks, free - 4);
+  EXPECT_EQ(heap->counters.rateChanges, before.rateChanges);
+  ASSERT_EQ(tarvosaGC_pay(ct, 3), 1);  // two above the threshold, then one at a time
+  EXPECT_EQ(heap->freeBlocks, free - 7);
+  EXPECT_EQ(heap->counters.rateChanges, before.rateChanges + 1);
+  EXPECT_TRUE(budgets.empty());
+  EXPECT_EQ(heap->counters.payments - before.payments, 3);
+  EXPECT_EQ(heap->counters.blocksPaid - before.blocksPaid, 7);
+  EXPECT_EQ(heap->counters.workUnits, before.workUnits);
+  heap->phaseStep = heap->markStep;
+  heap->phase = phase;
+  tarvosaGC_giveBack(heap, 7);
+}
+
 TEST_F(Pacing, ARefusedStepGivesBackWhatItTook) {
   int32_t free = heap->freeBlocks;
   heap->bulkThreshold = free - 3;  // three blocks at the current rate, then one at a time
