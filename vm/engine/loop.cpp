@@ -192,13 +192,13 @@ static inline int32_t poolTag(TarvosaObject pool, int32_t index) {
 
 // ---- Instance fields ----------------------------------------------------------------------
 
-// The instance field that resolved entry index names, when the loop loads and stores it itself:
-// no tool watching field events. NULL sends the instruction to its handler (entry not resolved,
-// static field, tool events).
-static inline TarvosaObject quickField(TarvosaThreadContext* ct, int32_t hooks, int32_t index,
-                                       int32_t* typeId) {
+// The instance field that resolved entry index of pool names, when the loop loads and stores it
+// itself: no tool watching field events. NULL sends the instruction to its handler (entry not
+// resolved, static field, tool events).
+static inline TarvosaObject quickField(TarvosaThreadContext* ct, TarvosaObject pool, int32_t hooks,
+                                       int32_t index, int32_t* typeId) {
   if (hooks != 0) return NULL;
-  TarvosaWord* slot = wordAt(ct->cpool, index);
+  TarvosaWord* slot = wordAt(pool, index);
   if (!tarvosaGC_isRefWord(ct->heap, slot)) return NULL;
   TarvosaObject field = tarvosaGC_toBlock(*slot);
   uint32_t flags = tarvosaClass_memberFlags(field);
@@ -254,13 +254,34 @@ static inline void narrowStore(uint32_t kind, uint8_t* at, TarvosaWord v) {
   else *reinterpret_cast<uint16_t*>(at) = static_cast<uint16_t>(v);
 }
 
+// The entry kind of an instance field of type typeId.
+static uint32_t fieldKind(int32_t typeId) {
+  switch (typeId) {
+    case TYPE_ID_REFERENCE:
+      return ENTRY_REF;
+    case TYPE_ID_LONG:
+    case TYPE_ID_DOUBLE:
+      return ENTRY_PAIR;
+    case TYPE_ID_BOOLEAN:
+    case TYPE_ID_BYTE:
+      return ENTRY_BYTE;
+    case TYPE_ID_CHAR:
+      return ENTRY_CHAR;
+    case TYPE_ID_SHORT:
+      return ENTRY_SHORT;
+    default:
+      return ENTRY_WORD;
+  }
+}
+
 struct PoolEntry {
   uint64_t key;
   uint32_t kind;
   TarvosaWord a;  // a field's object word (the low word of a pair), a constant's low word, a method
   TarvosaWord b;  // a narrow field's byte in its word; a constant's high word; a method's argument
                   // slots and max locals (PlainCall)
-  uint32_t inPlace;       // an instance method's target that the loop computes (TarvosaIntrinsic)
+  uint32_t inPlace;       // an instance method's native target that the loop computes
+                          // (TarvosaIntrinsic), or a method's body that it runs (bodyOf)
   const uint8_t* code;    // a plain method's code, NULL when its calls go through the driver
   TarvosaWord codeArray;  // the code's byte array, 0 for image code
   uint16_t callFlags;     // CALL_HANDLERS, CALL_GUARDED, CALL_NATIVE
@@ -281,11 +302,13 @@ constexpr uint32_t NOT_PLAIN = ACC_NATIVE | ACC_TARVOSA_CODE_ENTRY | ACC_ABSTRAC
 // A call's flags: the method has exception handlers; it holds a monitor or counts interrupt
 // deferrals in its frame, so entering it takes more than a frame (enterGuarded); a native or code
 // entry that is neither synchronized nor interruptible, which callNative calls; a guarded method
-// that is synchronized and not interruptible, whose monitor enterLocked may take in its lock word.
+// that is synchronized and not interruptible, whose monitor enterLocked may take in its lock word;
+// a plain method whose body the loop runs in place (bodyOf), off the plain call's path.
 constexpr uint16_t CALL_HANDLERS = 1;
 constexpr uint16_t CALL_GUARDED = 2;
 constexpr uint16_t CALL_NATIVE = 4;
 constexpr uint16_t CALL_LOCKED = 8;
+constexpr uint16_t CALL_IN_PLACE = 16;
 
 // A method's decoded call: its argument slots and max locals (PlainCall), its code and whether it
 // has exception handlers, kept per method in the table so that a receiver-class miss or a new
@@ -296,9 +319,10 @@ struct CallRecord {
   const uint8_t* code;
   TarvosaWord codeArray;  // the code's byte array, 0 for image code
   TarvosaWord b;
+  uint32_t inPlace;  // a native that the loop computes in place (TarvosaIntrinsic), or the
+                     // body that it runs in place of the call (bodyOf)
   uint16_t callFlags;
-  uint16_t inPlace;  // a native that the loop computes in place (TarvosaIntrinsic)
-  uint8_t traits;    // METHOD_POLYMORPHIC, METHOD_OBJECT_INIT
+  uint8_t traits;  // METHOD_POLYMORPHIC, METHOD_OBJECT_INIT
 };
 // What a new pool entry asks of its method, kept in its call record so that refilling an entry
 // does not ask again: signature polymorphic (the handler's), Object's constructor (whose
@@ -307,6 +331,144 @@ constexpr uint8_t METHOD_POLYMORPHIC = 1;
 constexpr uint8_t METHOD_OBJECT_INIT = 2;
 constexpr int32_t CALL_RECORD_COUNT = TARVOSA_RESOLUTION_CALL_RECORDS;
 constexpr int32_t CALL_RECORD_BITS = __builtin_ctz(CALL_RECORD_COUNT);
+
+// ---- Bodies run in place -------------------------------------------------------------------
+
+// A body that the loop runs at the call site in place of a plain call: empty, a constant, or a
+// load or store of a field of this that the method's own pool has resolved, with no exception
+// handler. Nothing in it can throw, block or reach a yield point (the call's receiver is not null),
+// so no frame of it could ever be seen. Its kind in bits 0-2; a field's entry kind in bits 3-5,
+// its byte in the word in bits 6-7 and its word index from bit 8; a constant from bit 8, signed.
+// 0: the method is entered. A field body whose field its pool had not resolved when the call was
+// decoded is pending: the call enters the method, whose first run resolves it, and settles the
+// body again (settleBody).
+enum BodyKind : uint32_t {
+  BODY_NONE,
+  BODY_EMPTY,
+  BODY_INT,
+  BODY_FLOAT,
+  BODY_NULL,
+  BODY_GET,
+  BODY_SET,
+  BODY_PENDING
+};
+constexpr uint32_t BODY_KIND_MASK = 7;
+constexpr int32_t BODY_FIELD_SHIFT = 3;
+constexpr uint32_t BODY_FIELD_MASK = 7;
+constexpr int32_t BODY_BYTE_SHIFT = 6;
+constexpr int32_t BODY_VALUE_SHIFT = 8;
+// Word indexes below this fit above the kind bits.
+constexpr uint32_t BODY_WORD_LIMIT = 1u << (32 - BODY_VALUE_SHIFT);
+// The operand stack slot kinds of the typed loads and returns (i, l, f, d, a), four opcodes
+// apart for the loads of one local.
+constexpr uint32_t LOAD_TYPE_STEP = TARVOSA_OP_LLOAD_1 - TARVOSA_OP_ILOAD_1;
+constexpr uint32_t SLOT_TYPES = 5;
+// A method with code and no body run in place has no intrinsic either.
+static_assert(static_cast<uint32_t>(BODY_NONE) == TARVOSA_INTRINSIC_NONE);
+
+static uint32_t constantBody(BodyKind kind, int32_t value) {
+  return kind | static_cast<uint32_t>(value) << BODY_VALUE_SHIFT;
+}
+
+// Whether a value of slot type (0 to 4: i, l, f, d, a) is a field of entry kind.
+static bool slotTypeFits(uint32_t type, uint32_t kind) {
+  if (type >= SLOT_TYPES) return false;
+  if (kind == ENTRY_REF) return type == 4;
+  return kind == ENTRY_PAIR ? type % 2 == 1 : type % 2 == 0 && type < 4;
+}
+
+// What the code of a field body tells of its field.
+enum FieldState { FIELD_NONE, FIELD_RESOLVED, FIELD_UNRESOLVED };
+
+// The entry kind and byte offset of the instance field at entry index of pool, or of the field
+// of a QUICK_SELF form with its operand.
+static FieldState resolvedField(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index,
+                                uint32_t* kind, uint32_t* offset) {
+  if (poolTag(pool, index) != TARVOSA_CONSTANT_FIELDREF) return FIELD_NONE;
+  if (!tarvosaGC_isRefWord(ct->heap, wordAt(pool, index))) return FIELD_UNRESOLVED;
+  int32_t typeId;
+  TarvosaObject field = quickField(ct, pool, 0, index, &typeId);
+  if (field == NULL) return FIELD_NONE;
+  *kind = fieldKind(typeId);
+  *offset = tarvosaClass_wordAt(field, TARVOSA_FIELD_VALUE);
+  return FIELD_RESOLVED;
+}
+static FieldState selfField(TarvosaThreadContext* ct, TarvosaObject pool, uint32_t form,
+                            int32_t operand, uint32_t* kind, uint32_t* offset) {
+  uint32_t unit = operand;
+  switch (form) {
+    case TARVOSA_OP_GETFIELD:
+      return resolvedField(ct, pool, operand, kind, offset);
+    case TARVOSA_OP_QUICK_BOOLEAN:
+    case TARVOSA_OP_QUICK_BYTE:
+      *kind = ENTRY_BYTE;
+      break;
+    case TARVOSA_OP_QUICK_CHAR:
+    case TARVOSA_OP_QUICK_SHORT:
+      *kind = form == TARVOSA_OP_QUICK_CHAR ? ENTRY_CHAR : ENTRY_SHORT;
+      unit *= 2;
+      break;
+    case TARVOSA_OP_QUICK_INT:
+    case TARVOSA_OP_QUICK_LONG:
+    case TARVOSA_OP_QUICK_REF:
+      *kind = form == TARVOSA_OP_QUICK_INT    ? ENTRY_WORD
+              : form == TARVOSA_OP_QUICK_LONG ? ENTRY_PAIR
+                                              : ENTRY_REF;
+      unit *= 4;
+      break;
+    default:
+      return FIELD_NONE;
+  }
+  *offset = unit;
+  return FIELD_RESOLVED;
+}
+
+static uint32_t fieldBody(BodyKind body, uint32_t kind, uint32_t offset) {
+  if (offset / 4 >= BODY_WORD_LIMIT) return BODY_NONE;
+  return body | kind << BODY_FIELD_SHIFT | (offset % 4) << BODY_BYTE_SHIFT |
+         (offset / 4) << BODY_VALUE_SHIFT;
+}
+
+// The body of method (flags, its code, argument slots with the receiver) that the loop runs in
+// place, BODY_NONE when it enters the method.
+static uint32_t bodyOf(TarvosaThreadContext* ct, TarvosaObject method, uint32_t flags,
+                       const uint8_t* c, uint32_t args) {
+  int32_t length = tarvosaClass_codeLength(ct, method);
+  auto at = [&](int32_t pc) { return pc < length ? static_cast<uint32_t>(c[pc]) : 0u; };
+  auto operand = [&](int32_t pc) { return static_cast<int32_t>(at(pc) << 8 | at(pc + 1)); };
+  uint32_t op = at(0);
+  if (op == TARVOSA_OP_RETURN) return BODY_EMPTY;
+  if (op >= TARVOSA_OP_ICONST_M1 && op <= TARVOSA_OP_ICONST_5 && at(1) == TARVOSA_OP_IRETURN)
+    return constantBody(BODY_INT, static_cast<int32_t>(op) - TARVOSA_OP_ICONST_0);
+  if (op == TARVOSA_OP_BIPUSH && at(2) == TARVOSA_OP_IRETURN)
+    return constantBody(BODY_INT, static_cast<int8_t>(at(1)));
+  if (op == TARVOSA_OP_SIPUSH && at(3) == TARVOSA_OP_IRETURN)
+    return constantBody(BODY_INT, static_cast<int16_t>(operand(1)));
+  if (op >= TARVOSA_OP_FCONST_0 && op <= TARVOSA_OP_FCONST_2 && at(1) == TARVOSA_OP_FRETURN)
+    return constantBody(BODY_FLOAT, static_cast<int32_t>(op - TARVOSA_OP_FCONST_0));
+  if (op == TARVOSA_OP_ACONST_NULL && at(1) == TARVOSA_OP_ARETURN) return BODY_NULL;
+  // Fields: local 0 is this, which the call checked.
+  if (flags & ACC_STATIC) return BODY_NONE;
+  TarvosaObject pool = tarvosaClass_objectAt(method, TARVOSA_MEMBER_CPOOL);
+  uint32_t kind = 0, offset = 0, type = at(4) - TARVOSA_OP_IRETURN,
+           load = at(1) - TARVOSA_OP_ILOAD_1;
+  BodyKind body = BODY_GET;
+  FieldState state = FIELD_NONE;
+  if (op == TARVOSA_OP_QUICK_SELF && args == 1) {
+    state = selfField(ct, pool, at(1), operand(2), &kind, &offset);
+  } else if (op == TARVOSA_OP_ALOAD_0 && at(1) == TARVOSA_OP_GETFIELD && args == 1) {
+    state = resolvedField(ct, pool, operand(2), &kind, &offset);
+  } else if (op == TARVOSA_OP_ALOAD_0 && at(2) == TARVOSA_OP_PUTFIELD &&
+             at(5) == TARVOSA_OP_RETURN && load % LOAD_TYPE_STEP == 0) {
+    state = resolvedField(ct, pool, operand(3), &kind, &offset);
+    body = BODY_SET;
+    type = load / LOAD_TYPE_STEP;
+  }
+  if (state == FIELD_UNRESOLVED) return BODY_PENDING;
+  if (state == FIELD_NONE || !slotTypeFits(type, kind)) return BODY_NONE;
+  if (body == BODY_SET && args != (kind == ENTRY_PAIR ? 3u : 2u)) return BODY_NONE;
+  return fieldBody(body, kind, offset);
+}
 
 // Out of line: notePlainCall, on every receiver-class miss, saves no registers for it.
 __attribute__((noinline)) static void decodeCall(TarvosaThreadContext* ct, CallRecord* r,
@@ -342,6 +504,8 @@ __attribute__((noinline)) static void decodeCall(TarvosaThreadContext* ct, CallR
   if (flags & (ACC_SYNCHRONIZED | ACC_TARVOSA_INTERRUPTIBLE)) r->callFlags |= CALL_GUARDED;
   if ((flags & (ACC_SYNCHRONIZED | ACC_TARVOSA_INTERRUPTIBLE)) == ACC_SYNCHRONIZED)
     r->callFlags |= CALL_LOCKED;
+  if (r->callFlags == 0) r->inPlace = bodyOf(ct, method, flags, code, r->b & PLAIN_ARGS_MASK);
+  if (r->inPlace != BODY_NONE) r->callFlags = CALL_IN_PLACE;
   r->codeArray = codeArray;
   r->code = code;
 }
@@ -382,14 +546,19 @@ static void dropEntries(ResolutionTable* t) {
 
 void tarvosaInterpreter_dropResolutions(TarvosaVMData* vm) { dropEntries(resolutionTable(vm)); }
 
+// The call record of the method in word.
+static inline CallRecord* recordOf(ResolutionTable* t, TarvosaWord word) {
+  constexpr uint32_t kGoldenRatio = 0x9E3779B1u;
+  return &t->calls[(word * kGoldenRatio) >> (32 - CALL_RECORD_BITS)];
+}
+
 // The decoded call of method: how the loop enters it itself, when it can (plain, and its code in
 // the image or in a byte array of one piece), and its traits. The record serves while the
 // table's generation lasts: a method or its code changes or goes only where the table is dropped.
 static const CallRecord* callRecord(TarvosaThreadContext* ct, ResolutionTable* t,
                                     TarvosaObject method) {
-  constexpr uint32_t kGoldenRatio = 0x9E3779B1u;
   TarvosaWord word = tarvosaGC_toWord(method);
-  CallRecord* r = &t->calls[(word * kGoldenRatio) >> (32 - CALL_RECORD_BITS)];
+  CallRecord* r = recordOf(t, word);
   uint64_t key = t->generation | word;
   if (r->key != key) {
     decodeCall(ct, r, method);
@@ -408,6 +577,23 @@ static void copyCall(PoolEntry* e, const CallRecord* r) {
 static void notePlainCall(TarvosaThreadContext* ct, ResolutionTable* t, PoolEntry* e,
                           TarvosaObject method) {
   copyCall(e, callRecord(ct, t, method));
+}
+
+// The pending body of e's target once its pool has resolved the field: the entry and the
+// method's call record take it. The entry lies in the table, which the loop may change.
+__attribute__((noinline)) static void settleBody(TarvosaThreadContext* ct, ResolutionTable* t,
+                                                 const PoolEntry* e) {
+  TarvosaObject method = tarvosaGC_toBlock(e->target);
+  uint32_t body =
+      bodyOf(ct, method, tarvosaClass_memberFlags(method), e->code, e->b & PLAIN_ARGS_MASK);
+  if (body == BODY_PENDING) return;
+  uint16_t callFlags = body != BODY_NONE ? CALL_IN_PLACE : 0;
+  const_cast<PoolEntry*>(e)->inPlace = body;
+  const_cast<PoolEntry*>(e)->callFlags = callFlags;
+  CallRecord* r = recordOf(t, e->target);
+  if (r->key != (t->generation | e->target)) return;
+  r->inPlace = body;
+  r->callFlags = callFlags;
 }
 
 static inline bool hasFinalizer(TarvosaObject object) {
@@ -490,7 +676,7 @@ struct PoolCache {
   __attribute__((noinline)) const PoolEntry* fillField(TarvosaThreadContext* ct, PoolEntry* e,
                                                        int32_t cpIndex) {
     int32_t typeId;
-    TarvosaObject member = quickField(ct, hooks, cpIndex, &typeId);
+    TarvosaObject member = quickField(ct, ct->cpool, hooks, cpIndex, &typeId);
     if (member == NULL) return NULL;
     TarvosaWord offset = tarvosaClass_wordAt(member, TARVOSA_FIELD_VALUE);
     e->key = key(cpIndex);
@@ -498,24 +684,6 @@ struct PoolCache {
     e->b = offset % 4;
     e->kind = fieldKind(typeId);
     return e;
-  }
-  static uint32_t fieldKind(int32_t typeId) {
-    switch (typeId) {
-      case TYPE_ID_REFERENCE:
-        return ENTRY_REF;
-      case TYPE_ID_LONG:
-      case TYPE_ID_DOUBLE:
-        return ENTRY_PAIR;
-      case TYPE_ID_BOOLEAN:
-      case TYPE_ID_BYTE:
-        return ENTRY_BYTE;
-      case TYPE_ID_CHAR:
-        return ENTRY_CHAR;
-      case TYPE_ID_SHORT:
-        return ENTRY_SHORT;
-      default:
-        return ENTRY_WORD;
-    }
   }
 
   // The entry of the static method that resolved entry cpIndex names once its class is
@@ -916,12 +1084,84 @@ static inline bool canEnterPlain(const TarvosaThreadContext* ct, const PoolEntry
          ct->stackTop + static_cast<int32_t>(e->b >> PLAIN_LOCALS_SHIFT) <= ct->stackCapacity;
 }
 
+// Whether runBody may run e's body in the plain copy: with the room its frame would take, so a
+// call at the end of the stack throws as before; when it does not, the driver enters it.
+static inline bool canRunInPlace(const TarvosaThreadContext* ct, const PoolEntry* e) {
+  return e->callFlags == CALL_IN_PLACE &&
+         ct->stackTop + static_cast<int32_t>(e->b >> PLAIN_LOCALS_SHIFT) <= ct->stackCapacity;
+}
+
 // The same for a synchronized or interruptible method with bytecode, which enterGuarded enters.
 static inline bool canEnterGuarded(const TarvosaThreadContext* ct, const PoolEntry* e,
                                    int32_t hooks) {
   return e->code != NULL && hooks == 0 && (e->callFlags & CALL_GUARDED) &&
          (!(e->callFlags & CALL_HANDLERS) || ct->inJavaCall) &&
          ct->stackTop + static_cast<int32_t>(e->b >> PLAIN_LOCALS_SHIFT) <= ct->stackCapacity;
+}
+
+// Runs the body (bodyOf) of e's target over its arguments, the slots below sp, as the call and
+// return would: its result takes the first argument's slot. Answers the new stack top, or -1
+// (nothing done) when the method must be entered: an asynchronous interrupt pending, a pending
+// body (settled here once its field is resolved), a reference load of a thread without heap
+// access, or a store of a reference that the memory-area rule checks. Out of line: the invoke
+// handlers keep their registers for the calls they make.
+__attribute__((noinline)) static intptr_t runBody(TarvosaThreadContext* ct, ResolutionTable* t,
+                                                  const PoolEntry* e, intptr_t sp) {
+  uint32_t body = e->inPlace;
+  if (ct->asyncException != NULL) return -1;
+  if (body == BODY_PENDING) {
+    settleBody(ct, t, e);
+    return -1;
+  }
+  TarvosaWord* s = ct->stackBase;
+  TarvosaWord* m = ct->refMap;
+  intptr_t base = sp - static_cast<intptr_t>(e->b & PLAIN_ARGS_MASK), top = base;
+  uint32_t what = body & BODY_KIND_MASK, kind = (body >> BODY_FIELD_SHIFT) & BODY_FIELD_MASK;
+  int32_t value = static_cast<int32_t>(body) >> BODY_VALUE_SHIFT;
+  TarvosaWord* word = NULL;
+  uint8_t* byte = NULL;
+  if (what == BODY_GET || what == BODY_SET) {
+    word = fieldWord(tarvosaGC_toBlock(s[base]), static_cast<int32_t>(body >> BODY_VALUE_SHIFT));
+    byte = reinterpret_cast<uint8_t*>(word) + ((body >> BODY_BYTE_SHIFT) & 3);
+  }
+  switch (what) {
+    case BODY_EMPTY:
+      break;
+    case BODY_INT:
+    case BODY_FLOAT:
+    case BODY_NULL:
+      s[top++] = what == BODY_FLOAT ? floatSlot(static_cast<float>(value))
+                                    : static_cast<TarvosaWord>(value);
+      break;
+    case BODY_GET:
+      if (kind == ENTRY_REF) {
+        if (ct->noHeap) return -1;
+        shadeWord(ct->heap, *word);
+        s[top] = m[top] = *word;
+        return top + 1;
+      }
+      if (kind == ENTRY_PAIR) copyPair(s + top++, word);
+      else s[top] = kind == ENTRY_WORD ? *word : static_cast<TarvosaWord>(narrowLoad(kind, byte));
+      top++;
+      break;
+    case BODY_SET:
+      if (kind == ENTRY_REF) {
+        TarvosaObject ref = tarvosaGC_toBlock(s[base + 1]);
+        if (ref != NULL && tarvosaGC_areaIndexOf(ref) != 0) return -1;
+        tarvosaGC_storeRef(ct, word, ref);
+      } else if (kind == ENTRY_PAIR) {
+        copyPair(word, s + base + 1);
+      } else if (kind == ENTRY_WORD) {
+        *word = s[base + 1];
+      } else {
+        narrowStore(kind, byte, s[base + 1]);
+      }
+      break;
+    default:
+      return -1;
+  }
+  for (intptr_t i = base; i < sp; i++) m[i] = 0;
+  return top;
 }
 
 // Enters the method of e, its arguments on top of the stack; the caller's pc and stack top are in
@@ -1362,38 +1602,46 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
   } while (0)
 // Calls the target of e: in the loop when it is plain, else through the driver. longInvoke: the
 // call comes from a five-byte invoke.
-#define PLAIN_CALL(e, longInvoke)                                                       \
-  do {                                                                                  \
-    SAVE();                                                                             \
-    if (!canEnterPlain(ct, e, HOOKS())) {                                               \
-      if (canEnterGuarded(ct, e, HOOKS())) {                                            \
-        uint32_t link_ = (longInvoke) ? TARVOSA_FRAME_LONG_INVOKE : 0;                  \
-        pool.caller = s[ct->frameIndex + TARVOSA_FRAME_METHOD];                         \
-        pool.callerLocals = static_cast<int32_t>(ct->frameIndex - lb);                  \
-        if (!(e->callFlags & CALL_LOCKED) || !enterLocked(ct, e, link_))                \
-          CALL(enterGuarded(ct, e, link_));                                             \
-        LOAD_FRAME();                                                                   \
-        if (!Code::isForm(ct)) return;                                                  \
-        NEXT_TESTED;                                                                    \
-      }                                                                                 \
-      if (e->callFlags == CALL_NATIVE && HOOKS() == 0) {                                \
-        intptr_t top_ = e->inPlace != TARVOSA_INTRINSIC_NONE                            \
-                            ? runStringIntrinsic(vm, e->inPlace, s, m, sp)              \
-                            : -1;                                                       \
-        if (top_ >= 0) {                                                                \
-          sp = top_;                                                                    \
-          NEXT;                                                                         \
-        }                                                                               \
-        CALL(callNative(ct, e));                                                        \
-      }                                                                                 \
-      CALL(tarvosaInterpreter_invoke(ct, tarvosaGC_toBlock(e->target), 1, longInvoke)); \
-    }                                                                                   \
-    pool.caller = s[ct->frameIndex + TARVOSA_FRAME_METHOD];                             \
-    pool.callerLocals = static_cast<int32_t>(ct->frameIndex - lb);                      \
-    enterPlain(ct, e, (longInvoke) ? TARVOSA_FRAME_LONG_INVOKE : 0);                    \
-    LOAD_FRAME();                                                                       \
-    if (!Code::isForm(ct)) return;                                                      \
-    NEXT_TESTED;                                                                        \
+#define PLAIN_CALL(e, longInvoke)                                                         \
+  do {                                                                                    \
+    SAVE();                                                                               \
+    if (!canEnterPlain(ct, e, HOOKS())) {                                                 \
+      if (kPlain && canRunInPlace(ct, e)) {                                               \
+        intptr_t top_ = runBody(ct, pool.table, e, sp);                                   \
+        if (top_ >= 0) {                                                                  \
+          sp = top_;                                                                      \
+          NEXT_TESTED;                                                                    \
+        }                                                                                 \
+        CALL(tarvosaInterpreter_invoke(ct, tarvosaGC_toBlock(e->target), 1, longInvoke)); \
+      }                                                                                   \
+      if (canEnterGuarded(ct, e, HOOKS())) {                                              \
+        uint32_t link_ = (longInvoke) ? TARVOSA_FRAME_LONG_INVOKE : 0;                    \
+        pool.caller = s[ct->frameIndex + TARVOSA_FRAME_METHOD];                           \
+        pool.callerLocals = static_cast<int32_t>(ct->frameIndex - lb);                    \
+        if (!(e->callFlags & CALL_LOCKED) || !enterLocked(ct, e, link_))                  \
+          CALL(enterGuarded(ct, e, link_));                                               \
+        LOAD_FRAME();                                                                     \
+        if (!Code::isForm(ct)) return;                                                    \
+        NEXT_TESTED;                                                                      \
+      }                                                                                   \
+      if (e->callFlags == CALL_NATIVE && HOOKS() == 0) {                                  \
+        intptr_t top_ = e->inPlace != TARVOSA_INTRINSIC_NONE                              \
+                            ? runStringIntrinsic(vm, e->inPlace, s, m, sp)                \
+                            : -1;                                                         \
+        if (top_ >= 0) {                                                                  \
+          sp = top_;                                                                      \
+          NEXT;                                                                           \
+        }                                                                                 \
+        CALL(callNative(ct, e));                                                          \
+      }                                                                                   \
+      CALL(tarvosaInterpreter_invoke(ct, tarvosaGC_toBlock(e->target), 1, longInvoke));   \
+    }                                                                                     \
+    pool.caller = s[ct->frameIndex + TARVOSA_FRAME_METHOD];                               \
+    pool.callerLocals = static_cast<int32_t>(ct->frameIndex - lb);                        \
+    enterPlain(ct, e, (longInvoke) ? TARVOSA_FRAME_LONG_INVOKE : 0);                      \
+    LOAD_FRAME();                                                                         \
+    if (!Code::isForm(ct)) return;                                                        \
+    NEXT_TESTED;                                                                          \
   } while (0)
 // Returns a result of kind (one type id of each result size and kind) to the caller: in the loop
 // when the frame is plain, else through the driver with the opcode's own result type.
