@@ -2,7 +2,9 @@
 // with a live graph, the allocation throughput of small objects and of arrays, the worst and
 // the 99.99th-percentile time of one allocation including the collector work it paid, and the
 // work per allocated block that the dynamic pacing computed.
+// With "mark": the time per unit of marking a large random object graph, cycle after cycle.
 // Usage: bench_heap [allocations per level] (default 1,000,000)
+//        bench_heap mark [cycles] [units per step] (default 20 cycles, 32 units)
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -37,15 +39,15 @@ struct BenchHeap {
   TarvosaObject keep;  // root node whose object is the live graph's list head
   TarvosaObject ring;  // rooted array of recent allocations
 
-  BenchHeap() {
+  explicit BenchHeap(uint32_t bytes = kHeapBytes) {
     // Everything a heap word may point to comes from the low region.
-    uint8_t* memory = static_cast<uint8_t*>(tarvosaLow_allocAligned(kHeapBytes, 4096));
+    uint8_t* memory = static_cast<uint8_t*>(tarvosaLow_allocAligned(bytes, 4096));
     if (memory == NULL) abort();
-    memset(memory, 0, kHeapBytes);  // committed up front, as start-up commits the heap
+    memset(memory, 0, bytes);  // committed up front, as start-up commits the heap
     uint8_t* table =
-        static_cast<uint8_t*>(tarvosaLow_allocZeroed(tarvosaGC_bytesToPages(kHeapBytes), 0));
+        static_cast<uint8_t*>(tarvosaLow_allocZeroed(tarvosaGC_bytesToPages(bytes), 0));
     TestHeapOptions options;
-    options.capacityBytes = options.initialBytes = kHeapBytes;
+    options.capacityBytes = options.initialBytes = bytes;
     HeapRecords r = setUpHeap(options, memory, table);
     if (r.initResult == 0) abort();
     vm = r.vm;
@@ -124,9 +126,153 @@ void report(const char* what, int level, const Result& r) {
   fflush(stdout);
 }
 
+// ---- Marking ------------------------------------------------------------------------------
+
+// About javac's heap (36 MB, 60 % of its blocks live); the objects are linked at random, so that
+// nearly every reference leads far away, as in a large program's heap.
+constexpr uint32_t kMarkHeapBytes = 48u << 20;
+constexpr int kMarkLivePercent = 60;
+constexpr int32_t kMarkRoots = 64;
+// Refs of the two object shapes: words 3 and 4 of a one-block object (7 words), words 3, 4, 8
+// and 9 of a two-block one (12 words).
+constexpr uint32_t kSmallRefs = 0x18, kSmallWords = 7;
+constexpr uint32_t kPairRefs = 0x318, kPairWords = 12;
+
+struct Random {
+  uint64_t state = 0x9E3779B97F4A7C15u;
+  uint32_t next() {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return uint32_t(state >> 33);
+  }
+};
+
+enum NodeShape { INT_ARRAY, REF_ARRAY, PAIR, SMALL };
+
+// Small objects mostly, some reference-free int arrays (contiguous runs), some reference arrays.
+NodeShape shapeOf(uint32_t r) {
+  static const NodeShape shapes[20] = {
+      INT_ARRAY, INT_ARRAY, INT_ARRAY, REF_ARRAY, REF_ARRAY, PAIR,  PAIR,  PAIR,  PAIR,  PAIR,
+      SMALL,     SMALL,     SMALL,     SMALL,     SMALL,     SMALL, SMALL, SMALL, SMALL, SMALL};
+  return shapes[r % 20];
+}
+
+TarvosaObject allocNode(TarvosaThreadContext* ct, NodeShape shape, uint32_t r) {
+  switch (shape) {
+    case INT_ARRAY:
+      return tarvosaAlloc_allocIntArray(ct, 20 + int32_t(r % 40));
+    case REF_ARRAY:
+      return tarvosaAlloc_allocRefArray(ct, 8 + int32_t(r % 16));
+    case PAIR:
+      return tarvosaAlloc_allocObject(ct, kPairRefs, kPairWords);
+    case SMALL:
+      break;
+  }
+  return tarvosaAlloc_allocObject(ct, kSmallRefs, kSmallWords);
+}
+
+// Points every reference of node at a random node of nodes.
+void linkNode(TarvosaThreadContext* ct, TarvosaObject node, NodeShape shape, TarvosaObject nodes,
+              int32_t count, Random* random) {
+  auto any = [&] { return tarvosaArray_getRef(nodes, int32_t(random->next() % uint32_t(count))); };
+  switch (shape) {
+    case INT_ARRAY:
+      return;
+    case REF_ARRAY:
+      for (uint32_t i = 0; i < node[ARRAY_LENGTH_DEPTH] >> 4; i++) {
+        tarvosaArray_setRef(ct, node, int32_t(i), any());
+      }
+      return;
+    case PAIR:
+      for (int32_t field : {8, 9}) tarvosaGC_setRefField(ct, node, field, any());
+      [[fallthrough]];
+    case SMALL:
+      for (int32_t field : {3, 4}) tarvosaGC_setRefField(ct, node, field, any());
+  }
+}
+
+// Fills the heap to kMarkLivePercent with nodes held by a rooted array, links them at random,
+// keeps kMarkRoots of them rooted and drops the array: what they reach is the live graph.
+void buildGraph(BenchHeap* b) {
+  TarvosaThreadContext* ct = b->ct;
+  int32_t capacity = int32_t(int64_t(b->heap->totalBlocks) * kMarkLivePercent / 100);
+  TarvosaObject nodes = tarvosaAlloc_allocRefArray(ct, capacity);
+  TarvosaObject roots = tarvosaAlloc_allocRefArray(ct, kMarkRoots);
+  TarvosaObject node = tarvosaGC_addRoot(ct, nodes);
+  if (node == NULL || roots == NULL || tarvosaGC_addRoot(ct, roots) == NULL) abort();
+  Random random;
+  std::vector<NodeShape> shapes;
+  int32_t count = 0;
+  while (count < capacity && b->usedPercent() < kMarkLivePercent) {
+    shapes.push_back(shapeOf(random.next()));
+    TarvosaObject obj = allocNode(ct, shapes.back(), random.next());
+    if (obj == NULL) abort();
+    tarvosaArray_setRef(ct, nodes, count++, obj);
+  }
+  for (int32_t i = 0; i < count; i++) {
+    linkNode(ct, tarvosaArray_getRef(nodes, i), shapes[size_t(i)], nodes, count, &random);
+  }
+  for (int32_t i = 0; i < kMarkRoots; i++) {
+    int32_t pick = int32_t(random.next() % uint32_t(count));
+    tarvosaArray_setRef(ct, roots, i, tarvosaArray_getRef(nodes, pick));
+  }
+  tarvosaGC_removeRoot(ct, node);
+  tarvosaGC_collect(ct);
+  tarvosaGC_collect(ct);
+}
+
+uint64_t cpuNanos() { return nanosOf(CLOCK_THREAD_CPUTIME_ID); }
+
+struct PhaseTime {
+  int64_t units = 0;
+  uint64_t nanos = 0;
+};
+
+// Runs one whole cycle from the flip that starts it, in steps of budget units, timing the mark
+// phase and the rest (reference processing and the sweep) apart.
+void runCycle(BenchHeap* b, int32_t budget, PhaseTime* mark, PhaseTime* rest) {
+  TarvosaHeap* heap = b->heap;
+  int32_t cycle = heap->cycleCount;
+  if (heap->phaseStep != heap->markStep) abort();
+  uint64_t t0 = cpuNanos();
+  while (heap->phaseStep == heap->markStep) mark->units += budget - heap->phaseStep(b->ct, budget);
+  uint64_t t1 = cpuNanos();
+  while (heap->cycleCount == cycle) rest->units += budget - heap->phaseStep(b->ct, budget);
+  uint64_t t2 = cpuNanos();
+  mark->nanos = t1 - t0;
+  rest->nanos = t2 - t1;
+}
+
+int markMain(int32_t cycles, int32_t budget) {
+  BenchHeap b(kMarkHeapBytes);
+  buildGraph(&b);
+  printf("heap %u MB, %d of %d blocks in use, %d cycles in steps of %d units; CPU time per unit\n",
+         kMarkHeapBytes >> 20, b.heap->totalBlocks - b.heap->freeBlocks, b.heap->totalBlocks,
+         cycles, budget);
+  std::vector<double> markTimes, restTimes;
+  for (int32_t i = 0; i < cycles; i++) {
+    PhaseTime mark, rest;
+    runCycle(&b, budget, &mark, &rest);
+    markTimes.push_back(double(mark.nanos) / double(mark.units));
+    restTimes.push_back(double(rest.nanos) / double(rest.units));
+    if (i == 0)
+      printf("mark %lld units, sweep %lld units per cycle\n", (long long)mark.units,
+             (long long)rest.units);
+  }
+  std::sort(markTimes.begin(), markTimes.end());
+  std::sort(restTimes.begin(), restTimes.end());
+  printf("mark  best %6.2f ns  median %6.2f ns per unit\n", markTimes[0],
+         markTimes[markTimes.size() / 2]);
+  printf("sweep best %6.2f ns  median %6.2f ns per unit\n", restTimes[0],
+         restTimes[restTimes.size() / 2]);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && strcmp(argv[1], "mark") == 0) {
+    return markMain(argc > 2 ? atoi(argv[2]) : 20, argc > 3 ? atoi(argv[3]) : 32);
+  }
   int32_t count = argc > 1 ? atoi(argv[1]) : 1000000;
   printf(
       "heap %u MB, live graph at each level, %d object and %d array allocations per level; times\n"
