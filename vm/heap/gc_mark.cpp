@@ -122,6 +122,46 @@ static inline void relinkGroup(TarvosaHeap* heap, TarvosaWord* s, TarvosaBlockPl
                            (static_cast<int32_t>(k) - static_cast<int32_t>(at.k));
 }
 
+// A shade waits in a small ring while its target's group and header word come into the cache:
+// both are prefetched when it enters, and it is done when it leaves. The ring is empty whenever a
+// mark step returns, so no shade is pending outside the marker.
+static constexpr uint32_t SHADE_RING_SIZE = 8;  // about one memory latency of scanned references
+struct ShadeRing {
+  TarvosaWord* blocks[SHADE_RING_SIZE];
+  TarvosaBlockPlace places[SHADE_RING_SIZE];
+  uint32_t entered;  // shades that entered since the ring was last empty
+};
+
+static inline void deferShade(TarvosaHeap* heap, ShadeRing* ring, TarvosaWord* block,
+                              TarvosaBlockPlace at) {
+  __builtin_prefetch(&at.group->stateBits, 1);
+  __builtin_prefetch(block, 1);
+  uint32_t slot = ring->entered++ % SHADE_RING_SIZE;
+  if (ring->entered > SHADE_RING_SIZE) {
+    tarvosaGC_shadeAt(heap, ring->blocks[slot], ring->places[slot]);
+  }
+  ring->blocks[slot] = block;
+  ring->places[slot] = at;
+}
+
+// Does the pending shades, oldest first.
+static inline void shadePending(TarvosaHeap* heap, ShadeRing* ring) {
+  uint32_t entered = ring->entered;
+  uint32_t first = entered > SHADE_RING_SIZE ? entered - SHADE_RING_SIZE : 0;
+  for (uint32_t i = first; i < entered; i++) {
+    uint32_t slot = i % SHADE_RING_SIZE;
+    tarvosaGC_shadeAt(heap, ring->blocks[slot], ring->places[slot]);
+  }
+  ring->entered = 0;
+}
+
+// Whether a grey block is left, once the pending shades are done when the list runs empty.
+static inline int hasGrey(TarvosaHeap* heap, ShadeRing* ring) {
+  if (heap->greyList != GREY_END) return 1;
+  shadePending(heap, ring);
+  return heap->greyList != GREY_END;
+}
+
 // Bit i set where word i of block s is not 0: two compares instead of a test per traced word,
 // most of which hold null.
 static_assert(TARVOSA_BLOCK_WORDS == 8, "a block is two 16-byte halves");
@@ -139,8 +179,8 @@ static inline uint32_t nonZeroWords(const TarvosaWord* s) {
 // Reference, whose discovery decides whether the referent is traced. An object of a memory
 // area lies in an inner block of the pool; its word 0 holds 1, never a block address, and is
 // not followed even when the object's layout marks word 0.
-static inline void scanBlock(TarvosaThreadContext* ct, MarkPlaces* places, TarvosaWord* s,
-                             TarvosaBlockPlace at, int isStart, int single) {
+static inline void scanBlock(TarvosaThreadContext* ct, MarkPlaces* places, ShadeRing* ring,
+                             TarvosaWord* s, TarvosaBlockPlace at, int isStart, int single) {
   TarvosaHeap* heap = ct->heap;
   uint32_t refs = tarvosaGC_refByte(at);
   if (isStart) {
@@ -151,7 +191,7 @@ static inline void scanBlock(TarvosaThreadContext* ct, MarkPlaces* places, Tarvo
   }
   for (refs &= nonZeroWords(s); refs != 0; refs &= refs - 1) {
     TarvosaWord* block = tarvosaGC_toBlock(s[__builtin_ctz(refs)]);
-    tarvosaGC_shadeAt(heap, block, placeOf(places, block, single));
+    deferShade(heap, ring, block, placeOf(places, block, single));
   }
 }
 
@@ -159,17 +199,23 @@ static inline int32_t markStep(TarvosaThreadContext* ct, int32_t budget, int sin
   TarvosaHeap* heap = ct->heap;
   MarkPlaces places = {heap, 0, 0, NULL};
   useChunk(&places, heap->chunks[0]);
-  while (heap->greyList != GREY_END) {
+  ShadeRing ring;
+  ring.entered = 0;
+  while (hasGrey(heap, &ring)) {
     TarvosaWord* s = heap->greyList;
     TarvosaBlockPlace at = placeOf(&places, s, single);
     uint32_t state = at.group->stateBits;
     int isStart = popGrey(heap, s, at, &state);
+    __builtin_prefetch(heap->greyList, 1);  // GREY_END when none is left: a prefetch never faults
     budget -= walkRun(heap, s, at, &state);
     at.group->stateBits = state;
     relinkGroup(heap, s, at, state);
-    scanBlock(ct, &places, s, at, isStart, single);
+    scanBlock(ct, &places, &ring, s, at, isStart, single);
     budget--;
-    if (budget <= 0 || ct->state != TARVOSA_STATE_RUNNING) return budget;
+    if (budget <= 0 || ct->state != TARVOSA_STATE_RUNNING) {
+      shadePending(heap, &ring);
+      return budget;
+    }
   }
   heap->phaseStep = tarvosaGC_processReferences;
   return budget;

@@ -4,6 +4,8 @@
 #include <time.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "heap/gc_fixture.h"
 #include "tarvosa/setup.h"
@@ -160,6 +162,46 @@ TEST_F(Collect, AStepOverReferencesIsBoundedByItsBudget) {
   expectSound();
   for (int i = 0; i < kReferences; i++)
     EXPECT_EQ(ref(tarvosaArray_getRef(refs, i), TARVOSA_REFERENCE_REFERENT), nullptr) << i;
+}
+
+// Marking in steps of any budget leaves no scanned block holding a white object between steps,
+// and ends with everything reachable black: a fan wider than the shades a step keeps waiting,
+// and a chain whose next node is the only work left after each pop.
+TEST_F(Collect, MarkStepsOfAnyBudgetLeaveNoScannedBlockPointingToAWhiteObject) {
+  constexpr int kFan = 30;
+  constexpr int kChain = 40;
+  std::vector<std::pair<TarvosaWord*, TarvosaObject>> edges;  // a traced word and its object
+  TarvosaObject fan = root(0, tarvosaAlloc_allocRefArray(ct, kFan));
+  for (int i = 0; i < kFan; i++) {
+    TarvosaObject node = tarvosaArray_setRef(ct, fan, i, newNode({newNode()}));
+    edges.push_back({tarvosaArray_wordAddress(fan, i), node});
+    edges.push_back({tarvosaGC_fieldAddress(node, 3), ref(node, 3)});
+  }
+  TarvosaObject last = root(1, newNode({NULL}));
+  for (int i = 1; i < kChain; i++) {
+    TarvosaObject next = newNode({NULL});
+    tarvosaGC_setRefField(ct, last, 3, next);
+    edges.push_back({tarvosaGC_fieldAddress(last, 3), next});
+    last = next;
+  }
+  auto scanned = [&](const TarvosaWord* word) {
+    return (t.nibble(tarvosaGC_blockOf(word)) & TARVOSA_COLOUR_MASK) == heap->blackCode;
+  };
+  auto white = [&](TarvosaObject obj) { return obj[TARVOSAGC_HEAD_COLOR] == heap->white; };
+  for (int32_t budget : {1, 2, 3, 5, 8, 9, 17, 1000}) {
+    collect();  // the graph is white for the cycle that starts now
+    ASSERT_EQ(heap->phaseStep, heap->markStep);
+    while (heap->phaseStep == heap->markStep) {
+      heap->phaseStep(ct, budget);
+      for (auto [word, target] : edges) {
+        ASSERT_FALSE(scanned(word) && white(target)) << "steps of " << budget << " units";
+      }
+    }
+    for (auto [word, target] : edges) {
+      EXPECT_EQ(target[TARVOSAGC_HEAD_COLOR], heap->black) << "steps of " << budget << " units";
+    }
+  }
+  expectSound();
 }
 
 // Pointers into the middle of a run grey blocks that the marker, walking the run from its
