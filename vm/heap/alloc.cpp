@@ -82,7 +82,9 @@ static TarvosaWord* cutRangeEnd(TarvosaHeap* heap, TarvosaWord* range, uint32_t 
 
 // ---- Blocks and runs ----------------------------------------------------------------------
 
-TarvosaWord* tarvosaGC_takeBlock(TarvosaHeap* heap, uint8_t refByte, int isStart) {
+// Inlined into the allocation of single blocks, the most frequent allocation.
+__attribute__((always_inline)) static inline TarvosaWord* takeBlock(TarvosaHeap* heap,
+                                                                    uint8_t refByte, int isStart) {
   TARVOSA_ASSERT(heap->freeHead != NULL);
   TarvosaWord* block = cutRangeEnd(heap, heap->freeHead, 1);
   TarvosaBlockPlace at = tarvosaGC_blockPlace(heap, block);
@@ -92,10 +94,13 @@ TarvosaWord* tarvosaGC_takeBlock(TarvosaHeap* heap, uint8_t refByte, int isStart
   if (isStart) block[TARVOSAGC_HEAD_COLOR] = heap->black;
   return block;
 }
+TarvosaWord* tarvosaGC_takeBlock(TarvosaHeap* heap, uint8_t refByte, int isStart) {
+  return takeBlock(heap, refByte, isStart);
+}
 
 TarvosaWord* tarvosaGC_payAndTakeBlock(TarvosaThreadContext* ct, uint8_t refByte, int isStart) {
   if (!tarvosaGC_pay(ct, 1)) return NULL;
-  return tarvosaGC_takeBlock(ct->heap, refByte, isStart);
+  return takeBlock(ct->heap, refByte, isStart);
 }
 
 // The place of the block offset blocks after the one at first: a run lies in one chunk, whose
@@ -174,12 +179,18 @@ static TarvosaWord* takeAreaBlock(TarvosaThreadContext* ct, uint8_t refByte, int
   return block;
 }
 
-TarvosaWord* tarvosaAlloc_allocBlock(TarvosaThreadContext* ct, uint8_t refByte, int isStart) {
+// Inlined into the object builders: every block of an object comes from here.
+__attribute__((always_inline)) static inline TarvosaWord* allocBlock(TarvosaThreadContext* ct,
+                                                                     uint8_t refByte, int isStart) {
   if (!tarvosaAlloc_chargeQuota(ct, 1)) return NULL;
-  TarvosaWord* block = ct->allocationArea == NULL ? tarvosaGC_payAndTakeBlock(ct, refByte, isStart)
-                                                  : takeAreaBlock(ct, refByte, isStart);
+  TarvosaWord* block = NULL;
+  if (ct->allocationArea != NULL) block = takeAreaBlock(ct, refByte, isStart);
+  else if (tarvosaGC_pay(ct, 1)) block = takeBlock(ct->heap, refByte, isStart);
   if (block == NULL) refundQuota(ct, 1);
   return block;
+}
+TarvosaWord* tarvosaAlloc_allocBlock(TarvosaThreadContext* ct, uint8_t refByte, int isStart) {
+  return allocBlock(ct, refByte, isStart);
 }
 
 // ---- Reference masks ----------------------------------------------------------------------
@@ -272,7 +283,7 @@ static int addTreeBlock(TarvosaThreadContext* ct, TreeBuild* b, uint32_t j) {
   uint32_t nominal = b->placed + 8 - e;
   b->placed += count;
   uint32_t selfSlot = planSlots(b, e, h, &refs);
-  TarvosaWord* block = tarvosaAlloc_allocBlock(ct, static_cast<uint8_t>(refs), 0);
+  TarvosaWord* block = allocBlock(ct, static_cast<uint8_t>(refs), 0);
   if (block == NULL) return 0;
   ct->heap->counters.treeBlocks++;
   parent[hangSlot] = tarvosaGC_toWord(block);
@@ -287,7 +298,7 @@ static TarvosaObject buildObject(TarvosaThreadContext* ct, uint32_t refMask, Tar
   tarvosaScheduler_poll(ct);
   uint32_t firstRefs = tarvosaAlloc_maskBits(0, bitSet, refMask, TARVOSA_FIRST_BLOCK_FIELDS) |
                        (nWords > TARVOSA_FIRST_BLOCK_FIELDS ? 0x80 : 0);
-  TarvosaWord* first = tarvosaAlloc_allocBlock(ct, static_cast<uint8_t>(firstRefs), 1);
+  TarvosaWord* first = allocBlock(ct, static_cast<uint8_t>(firstRefs), 1);
   if (first == NULL) return NULL;
   tarvosaGC_pushRoot(ct, first);
   TreeBuild b = {first, refMask, bitSet, nWords, nWords, TARVOSA_FIRST_BLOCK_FIELDS, 1};
@@ -302,7 +313,7 @@ static TarvosaObject buildObject(TarvosaThreadContext* ct, uint32_t refMask, Tar
 
 TarvosaObject tarvosaAlloc_allocObject(TarvosaThreadContext* ct, uint32_t refMask, int32_t nWords) {
   if (nWords <= TARVOSA_FIRST_BLOCK_FIELDS) {
-    return tarvosaAlloc_allocBlock(ct, static_cast<uint8_t>(refMask & 0xFF), 1);
+    return allocBlock(ct, static_cast<uint8_t>(refMask & 0xFF), 1);
   }
   return buildObject(ct, refMask, NULL, static_cast<uint32_t>(nWords));
 }
@@ -546,13 +557,7 @@ int tarvosaGC_isImmovable(const TarvosaHeap* heap, TarvosaObject obj) {
   return 1;
 }
 
-// ---- Objects' class and area words, quotas ---------------------------------------------------
-
-void tarvosaGC_setObjectClassAndArea(TarvosaThreadContext* ct, TarvosaObject obj, TarvosaObject cls,
-                                     TarvosaObject area) {
-  if (cls != NULL) tarvosaGC_setRefField(ct, obj, OBJECT_JAVA_CLASS, cls);
-  tarvosaGC_setAreaIndex(obj, area);
-}
+// ---- Quotas -------------------------------------------------------------------------------
 
 void tarvosaAlloc_setThreadQuota(TarvosaThreadContext* ct, TarvosaThreadContext* record,
                                  int32_t heapLimit, int32_t areaLimit, int32_t thirdLimit,
