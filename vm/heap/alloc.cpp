@@ -311,9 +311,37 @@ static TarvosaObject buildObject(TarvosaThreadContext* ct, uint32_t refMask, Tar
   return ok ? first : NULL;
 }
 
+// Objects of two blocks, the shape buildObject gives 8 to PAIR_MAX_WORDS words: the second block
+// hangs from word 7 of the first as a leaf with two empty pointer slots, then words 7-12. Built
+// here without the tree walk, in the same steps.
+static constexpr uint32_t PAIR_MAX_WORDS = 13;
+static constexpr uint32_t PAIR_LEAF_SLOTS = 2;
+static TarvosaObject buildPair(TarvosaThreadContext* ct, uint32_t refMask, uint32_t nWords) {
+  tarvosaScheduler_poll(ct);
+  uint32_t firstRefs = tarvosaAlloc_maskBits(0, NULL, refMask, TARVOSA_FIRST_BLOCK_FIELDS) | 0x80;
+  TarvosaWord* first = allocBlock(ct, static_cast<uint8_t>(firstRefs), 1);
+  if (first == NULL) return NULL;
+  tarvosaGC_pushRoot(ct, first);
+  tarvosaScheduler_poll(ct);
+  uint32_t rest = nWords - TARVOSA_FIRST_BLOCK_FIELDS;
+  uint32_t leafRefs = tarvosaAlloc_maskBits(TARVOSA_FIRST_BLOCK_FIELDS, NULL, refMask, rest)
+                          << PAIR_LEAF_SLOTS |
+                      ((1u << PAIR_LEAF_SLOTS) - 1);
+  TarvosaWord* leaf = allocBlock(ct, static_cast<uint8_t>(leafRefs), 0);
+  if (leaf != NULL) {
+    ct->heap->counters.treeBlocks++;
+    first[TARVOSA_FIRST_BLOCK_FIELDS] = tarvosaGC_toWord(leaf);
+  }
+  tarvosaGC_popRoot(ct);
+  return leaf != NULL ? first : NULL;
+}
+
 TarvosaObject tarvosaAlloc_allocObject(TarvosaThreadContext* ct, uint32_t refMask, int32_t nWords) {
   if (nWords <= TARVOSA_FIRST_BLOCK_FIELDS) {
     return allocBlock(ct, static_cast<uint8_t>(refMask & 0xFF), 1);
+  }
+  if (static_cast<uint32_t>(nWords) <= PAIR_MAX_WORDS) {
+    return buildPair(ct, refMask, static_cast<uint32_t>(nWords));
   }
   return buildObject(ct, refMask, NULL, static_cast<uint32_t>(nWords));
 }
