@@ -103,11 +103,20 @@ TarvosaWord* tarvosaGC_payAndTakeBlock(TarvosaThreadContext* ct, uint8_t refByte
   return takeBlock(ct->heap, refByte, isStart);
 }
 
-// The place of the block offset blocks after the one at first: a run lies in one chunk, whose
-// group records follow each other, so no page-table lookup is needed.
+// The place of the block offset blocks after the one at first, and of the blocks next to one: a
+// run lies in one chunk, whose group records follow each other, so no page-table lookup is
+// needed.
 static TarvosaBlockPlace placeAfter(TarvosaBlockPlace first, uint32_t offset) {
   uint32_t k = first.k + offset;
   return TarvosaBlockPlace{first.group + k / TARVOSA_GROUP_BLOCKS, k % TARVOSA_GROUP_BLOCKS};
+}
+static TarvosaBlockPlace nextPlace(TarvosaBlockPlace at) {
+  if (at.k == TARVOSA_GROUP_BLOCKS - 1) return TarvosaBlockPlace{at.group + 1, 0};
+  return TarvosaBlockPlace{at.group, at.k + 1};
+}
+static TarvosaBlockPlace previousPlace(TarvosaBlockPlace at) {
+  if (at.k == 0) return TarvosaBlockPlace{at.group - 1, TARVOSA_GROUP_BLOCKS - 1};
+  return TarvosaBlockPlace{at.group, at.k - 1};
 }
 
 // Makes blocks cut from the free list one black object-start run. The run is marked reserved at
@@ -120,21 +129,23 @@ static TarvosaWord* formatRun(TarvosaThreadContext* ct, TarvosaWord* run, uint32
   tarvosaGC_setNibble(first, TARVOSA_NIBBLE_START);
   run[TARVOSA_FREE_RANGE_LENGTH] = blocks;
   run[TARVOSA_FREE_RANGE_NEXT] = 0;
+  TarvosaBlockPlace at = placeAfter(first, blocks - 1);
   for (uint32_t i = blocks; i-- > 0;) {
     tarvosaScheduler_poll(ct);
-    TarvosaBlockPlace at = placeAfter(first, i);
     tarvosaGC_clearBlock(run + TARVOSA_BLOCK_WORDS * i);
     tarvosaGC_setRefByte(at, i == 0 ? firstRefByte : otherRefByte);
     tarvosaGC_setNibble(at, TARVOSA_NIBBLE_CONTINUES);
+    if (i > 0) at = previousPlace(at);
   }
   tarvosaGC_setNibble(first, heap->blackCode | TARVOSA_NIBBLE_START);
   run[TARVOSAGC_HEAD_COLOR] = heap->black;
   tarvosaGC_pushRoot(ct, run);
   for (uint32_t i = 1; i < blocks; i++) {
-    TarvosaBlockPlace prev = placeAfter(first, i - 1);
-    tarvosaGC_setNibble(prev, tarvosaGC_nibble(prev) | TARVOSA_NIBBLE_CONTINUES);
-    tarvosaGC_setNibble(placeAfter(first, i), heap->blackCode);
+    TarvosaBlockPlace next = nextPlace(at);
+    at.group->stateBits |= TARVOSA_NIBBLE_CONTINUES << (4 * at.k);
+    tarvosaGC_setNibble(next, heap->blackCode);
     tarvosaScheduler_poll(ct);
+    at = next;
   }
   tarvosaGC_popRoot(ct);
   return run;
