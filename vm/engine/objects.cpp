@@ -227,11 +227,16 @@ __attribute__((noinline)) static TarvosaObject callHandler(TarvosaThreadContext*
   return result;
 }
 
+// Inline in the allocations of the interpreter: most find no handler.
+__attribute__((always_inline)) static inline TarvosaObject runHandler(TarvosaThreadContext* ct,
+                                                                      TarvosaObject object) {
+  TarvosaObject handler = allocHandlerOf(ct);
+  if (__builtin_expect(handler == NULL || object == NULL, 1)) return object;
+  return callHandler(ct, handler, object);
+}
 TarvosaObject tarvosaInterpreter_runAllocationHandler(TarvosaThreadContext* ct,
                                                       TarvosaObject object) {
-  TarvosaObject handler = allocHandlerOf(ct);
-  if (handler == NULL || object == NULL) return object;
-  return callHandler(ct, handler, object);
+  return runHandler(ct, object);
 }
 
 // 1 when the handler's answer may stand for a new instance of cls (most often it is one).
@@ -337,7 +342,7 @@ TarvosaObject tarvosaInterpreter_allocJavaObject(TarvosaThreadContext* ct, Tarvo
   tarvosaGC_pushRoot(ct, cls);
   TarvosaObject object = allocInstanceWords(ct, cls);
   if (object != NULL) initHeader(ct, object, cls);
-  TarvosaObject result = tarvosaInterpreter_runAllocationHandler(ct, object);
+  TarvosaObject result = runHandler(ct, object);
   if (!fitsRequest(ct, result, cls)) {
     tarvosaException_setPending(ct, newMismatchError(ct, result, cls));
     result = NULL;
@@ -378,7 +383,7 @@ TarvosaObject tarvosaInterpreter_allocSimpleArray(TarvosaThreadContext* ct, int3
   tarvosaGC_pushRoot(ct, arrayClass);
   TarvosaObject array = allocByTypeId(ct, tarvosaClass_typeId(componentClass(arrayClass)), length);
   if (array != NULL) initHeader(ct, array, arrayClass);
-  TarvosaObject result = tarvosaInterpreter_runAllocationHandler(ct, array);
+  TarvosaObject result = runHandler(ct, array);
   tarvosaGC_popRoot(ct);
   if (!fitsRequest(ct, result, arrayClass)) {
     if (throwOnFailure) tarvosaException_throw(ct, newMismatchError(ct, result, arrayClass));

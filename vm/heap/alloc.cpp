@@ -82,7 +82,9 @@ static TarvosaWord* cutRangeEnd(TarvosaHeap* heap, TarvosaWord* range, uint32_t 
 
 // ---- Blocks and runs ----------------------------------------------------------------------
 
-TarvosaWord* tarvosaGC_takeBlock(TarvosaHeap* heap, uint8_t refByte, int isStart) {
+// Inlined into the allocation of single blocks, the most frequent allocation.
+__attribute__((always_inline)) static inline TarvosaWord* takeBlock(TarvosaHeap* heap,
+                                                                    uint8_t refByte, int isStart) {
   TARVOSA_ASSERT(heap->freeHead != NULL);
   TarvosaWord* block = cutRangeEnd(heap, heap->freeHead, 1);
   TarvosaBlockPlace at = tarvosaGC_blockPlace(heap, block);
@@ -92,17 +94,29 @@ TarvosaWord* tarvosaGC_takeBlock(TarvosaHeap* heap, uint8_t refByte, int isStart
   if (isStart) block[TARVOSAGC_HEAD_COLOR] = heap->black;
   return block;
 }
+TarvosaWord* tarvosaGC_takeBlock(TarvosaHeap* heap, uint8_t refByte, int isStart) {
+  return takeBlock(heap, refByte, isStart);
+}
 
 TarvosaWord* tarvosaGC_payAndTakeBlock(TarvosaThreadContext* ct, uint8_t refByte, int isStart) {
   if (!tarvosaGC_pay(ct, 1)) return NULL;
-  return tarvosaGC_takeBlock(ct->heap, refByte, isStart);
+  return takeBlock(ct->heap, refByte, isStart);
 }
 
-// The place of the block offset blocks after the one at first: a run lies in one chunk, whose
-// group records follow each other, so no page-table lookup is needed.
+// The place of the block offset blocks after the one at first, and of the blocks next to one: a
+// run lies in one chunk, whose group records follow each other, so no page-table lookup is
+// needed.
 static TarvosaBlockPlace placeAfter(TarvosaBlockPlace first, uint32_t offset) {
   uint32_t k = first.k + offset;
   return TarvosaBlockPlace{first.group + k / TARVOSA_GROUP_BLOCKS, k % TARVOSA_GROUP_BLOCKS};
+}
+static TarvosaBlockPlace nextPlace(TarvosaBlockPlace at) {
+  if (at.k == TARVOSA_GROUP_BLOCKS - 1) return TarvosaBlockPlace{at.group + 1, 0};
+  return TarvosaBlockPlace{at.group, at.k + 1};
+}
+static TarvosaBlockPlace previousPlace(TarvosaBlockPlace at) {
+  if (at.k == 0) return TarvosaBlockPlace{at.group - 1, TARVOSA_GROUP_BLOCKS - 1};
+  return TarvosaBlockPlace{at.group, at.k - 1};
 }
 
 // Makes blocks cut from the free list one black object-start run. The run is marked reserved at
@@ -115,21 +129,23 @@ static TarvosaWord* formatRun(TarvosaThreadContext* ct, TarvosaWord* run, uint32
   tarvosaGC_setNibble(first, TARVOSA_NIBBLE_START);
   run[TARVOSA_FREE_RANGE_LENGTH] = blocks;
   run[TARVOSA_FREE_RANGE_NEXT] = 0;
+  TarvosaBlockPlace at = placeAfter(first, blocks - 1);
   for (uint32_t i = blocks; i-- > 0;) {
     tarvosaScheduler_poll(ct);
-    TarvosaBlockPlace at = placeAfter(first, i);
     tarvosaGC_clearBlock(run + TARVOSA_BLOCK_WORDS * i);
     tarvosaGC_setRefByte(at, i == 0 ? firstRefByte : otherRefByte);
     tarvosaGC_setNibble(at, TARVOSA_NIBBLE_CONTINUES);
+    if (i > 0) at = previousPlace(at);
   }
   tarvosaGC_setNibble(first, heap->blackCode | TARVOSA_NIBBLE_START);
   run[TARVOSAGC_HEAD_COLOR] = heap->black;
   tarvosaGC_pushRoot(ct, run);
   for (uint32_t i = 1; i < blocks; i++) {
-    TarvosaBlockPlace prev = placeAfter(first, i - 1);
-    tarvosaGC_setNibble(prev, tarvosaGC_nibble(prev) | TARVOSA_NIBBLE_CONTINUES);
-    tarvosaGC_setNibble(placeAfter(first, i), heap->blackCode);
+    TarvosaBlockPlace next = nextPlace(at);
+    at.group->stateBits |= TARVOSA_NIBBLE_CONTINUES << (4 * at.k);
+    tarvosaGC_setNibble(next, heap->blackCode);
     tarvosaScheduler_poll(ct);
+    at = next;
   }
   tarvosaGC_popRoot(ct);
   return run;
@@ -174,12 +190,18 @@ static TarvosaWord* takeAreaBlock(TarvosaThreadContext* ct, uint8_t refByte, int
   return block;
 }
 
-TarvosaWord* tarvosaAlloc_allocBlock(TarvosaThreadContext* ct, uint8_t refByte, int isStart) {
+// Inlined into the object builders: every block of an object comes from here.
+__attribute__((always_inline)) static inline TarvosaWord* allocBlock(TarvosaThreadContext* ct,
+                                                                     uint8_t refByte, int isStart) {
   if (!tarvosaAlloc_chargeQuota(ct, 1)) return NULL;
-  TarvosaWord* block = ct->allocationArea == NULL ? tarvosaGC_payAndTakeBlock(ct, refByte, isStart)
-                                                  : takeAreaBlock(ct, refByte, isStart);
+  TarvosaWord* block = NULL;
+  if (ct->allocationArea != NULL) block = takeAreaBlock(ct, refByte, isStart);
+  else if (tarvosaGC_pay(ct, 1)) block = takeBlock(ct->heap, refByte, isStart);
   if (block == NULL) refundQuota(ct, 1);
   return block;
+}
+TarvosaWord* tarvosaAlloc_allocBlock(TarvosaThreadContext* ct, uint8_t refByte, int isStart) {
+  return allocBlock(ct, refByte, isStart);
 }
 
 // ---- Reference masks ----------------------------------------------------------------------
@@ -272,7 +294,7 @@ static int addTreeBlock(TarvosaThreadContext* ct, TreeBuild* b, uint32_t j) {
   uint32_t nominal = b->placed + 8 - e;
   b->placed += count;
   uint32_t selfSlot = planSlots(b, e, h, &refs);
-  TarvosaWord* block = tarvosaAlloc_allocBlock(ct, static_cast<uint8_t>(refs), 0);
+  TarvosaWord* block = allocBlock(ct, static_cast<uint8_t>(refs), 0);
   if (block == NULL) return 0;
   ct->heap->counters.treeBlocks++;
   parent[hangSlot] = tarvosaGC_toWord(block);
@@ -287,7 +309,7 @@ static TarvosaObject buildObject(TarvosaThreadContext* ct, uint32_t refMask, Tar
   tarvosaScheduler_poll(ct);
   uint32_t firstRefs = tarvosaAlloc_maskBits(0, bitSet, refMask, TARVOSA_FIRST_BLOCK_FIELDS) |
                        (nWords > TARVOSA_FIRST_BLOCK_FIELDS ? 0x80 : 0);
-  TarvosaWord* first = tarvosaAlloc_allocBlock(ct, static_cast<uint8_t>(firstRefs), 1);
+  TarvosaWord* first = allocBlock(ct, static_cast<uint8_t>(firstRefs), 1);
   if (first == NULL) return NULL;
   tarvosaGC_pushRoot(ct, first);
   TreeBuild b = {first, refMask, bitSet, nWords, nWords, TARVOSA_FIRST_BLOCK_FIELDS, 1};
@@ -300,9 +322,37 @@ static TarvosaObject buildObject(TarvosaThreadContext* ct, uint32_t refMask, Tar
   return ok ? first : NULL;
 }
 
+// Objects of two blocks, the shape buildObject gives 8 to PAIR_MAX_WORDS words: the second block
+// hangs from word 7 of the first as a leaf with two empty pointer slots, then words 7-12. Built
+// here without the tree walk, in the same steps.
+static constexpr uint32_t PAIR_MAX_WORDS = 13;
+static constexpr uint32_t PAIR_LEAF_SLOTS = 2;
+static TarvosaObject buildPair(TarvosaThreadContext* ct, uint32_t refMask, uint32_t nWords) {
+  tarvosaScheduler_poll(ct);
+  uint32_t firstRefs = tarvosaAlloc_maskBits(0, NULL, refMask, TARVOSA_FIRST_BLOCK_FIELDS) | 0x80;
+  TarvosaWord* first = allocBlock(ct, static_cast<uint8_t>(firstRefs), 1);
+  if (first == NULL) return NULL;
+  tarvosaGC_pushRoot(ct, first);
+  tarvosaScheduler_poll(ct);
+  uint32_t rest = nWords - TARVOSA_FIRST_BLOCK_FIELDS;
+  uint32_t leafRefs = tarvosaAlloc_maskBits(TARVOSA_FIRST_BLOCK_FIELDS, NULL, refMask, rest)
+                          << PAIR_LEAF_SLOTS |
+                      ((1u << PAIR_LEAF_SLOTS) - 1);
+  TarvosaWord* leaf = allocBlock(ct, static_cast<uint8_t>(leafRefs), 0);
+  if (leaf != NULL) {
+    ct->heap->counters.treeBlocks++;
+    first[TARVOSA_FIRST_BLOCK_FIELDS] = tarvosaGC_toWord(leaf);
+  }
+  tarvosaGC_popRoot(ct);
+  return leaf != NULL ? first : NULL;
+}
+
 TarvosaObject tarvosaAlloc_allocObject(TarvosaThreadContext* ct, uint32_t refMask, int32_t nWords) {
   if (nWords <= TARVOSA_FIRST_BLOCK_FIELDS) {
-    return tarvosaAlloc_allocBlock(ct, static_cast<uint8_t>(refMask & 0xFF), 1);
+    return allocBlock(ct, static_cast<uint8_t>(refMask & 0xFF), 1);
+  }
+  if (static_cast<uint32_t>(nWords) <= PAIR_MAX_WORDS) {
+    return buildPair(ct, refMask, static_cast<uint32_t>(nWords));
   }
   return buildObject(ct, refMask, NULL, static_cast<uint32_t>(nWords));
 }
@@ -546,13 +596,7 @@ int tarvosaGC_isImmovable(const TarvosaHeap* heap, TarvosaObject obj) {
   return 1;
 }
 
-// ---- Objects' class and area words, quotas ---------------------------------------------------
-
-void tarvosaGC_setObjectClassAndArea(TarvosaThreadContext* ct, TarvosaObject obj, TarvosaObject cls,
-                                     TarvosaObject area) {
-  if (cls != NULL) tarvosaGC_setRefField(ct, obj, OBJECT_JAVA_CLASS, cls);
-  tarvosaGC_setAreaIndex(obj, area);
-}
+// ---- Quotas -------------------------------------------------------------------------------
 
 void tarvosaAlloc_setThreadQuota(TarvosaThreadContext* ct, TarvosaThreadContext* record,
                                  int32_t heapLimit, int32_t areaLimit, int32_t thirdLimit,

@@ -225,17 +225,10 @@ static __attribute__((noinline)) int32_t takeOne(TarvosaThreadContext* ct) {
   return 1;
 }
 
-// Free blocks above the bulk threshold (none while it is -1): taken at once, the rate kept.
-static inline int32_t blocksAbove(const TarvosaHeap* heap) {
-  if (static_cast<uint32_t>(heap->freeBlocks) <= static_cast<uint32_t>(heap->bulkThreshold))
-    return 0;
-  return heap->freeBlocks - heap->bulkThreshold;
-}
-
 // Blocks taken at once while free memory stays above the threshold; else one.
 static inline int32_t takeDynamic(TarvosaThreadContext* ct, int32_t wanted) {
   TarvosaHeap* heap = ct->heap;
-  int32_t c = blocksAbove(heap);
+  int32_t c = tarvosaGC_blocksAbove(heap);
   if (c == 0) return takeOne(ct);
   if (c > wanted) c = wanted;
   heap->freeBlocks -= c;
@@ -290,20 +283,20 @@ static __attribute__((noinline)) int payTaken(TarvosaThreadContext* ct, int32_t 
   return 1;
 }
 
-// Most payments of the dynamic step find all their blocks above the threshold: one take, one
-// payment, and at rate 0 on a thread with nothing to serve neither work nor a poll.
-int tarvosaGC_pay(TarvosaThreadContext* ct, int32_t blocks) {
+// Most payments of the dynamic step find all their blocks above the threshold: one take and one
+// payment (at rate 0 on a thread with nothing to serve, tarvosaGC_payWithoutWork's).
+int tarvosaGC_payPaced(TarvosaThreadContext* ct, int32_t blocks) {
 #if defined(TARVOSA_GC_STRESS)
   stressCycle(ct);
+  if (tarvosaGC_payWithoutWork(ct, blocks)) return 1;
 #endif
   TarvosaHeap* heap = ct->heap;
-  if (heap->allocStep != tarvosaGC_stepDynamic || blocks <= 0 || blocksAbove(heap) < blocks) {
+  if (heap->allocStep != tarvosaGC_stepDynamic || blocks <= 0 ||
+      tarvosaGC_blocksAbove(heap) < blocks) {
     return payThroughStep(ct, blocks);
   }
   heap->freeBlocks -= blocks;
-  if (heap->workRate > 0 || ct->state != TARVOSA_STATE_RUNNING) return payTaken(ct, blocks);
-  countPayment(heap, blocks, 0, 1);
-  return 1;
+  return payTaken(ct, blocks);
 }
 
 // ---- Constant work and fixed rate ---------------------------------------------------------

@@ -154,6 +154,36 @@ TEST_F(ObjectWords, ReferenceBitsCanComeFromABitSet) {
   EXPECT_EQ(tarvosaAlloc_maskBits(30, bits, 0, 4), 0xEu) << "bits 31-33 straddle two elements";
 }
 
+// Two-block objects have a builder of their own; it must lay them out as the tree builder does
+// (which builds objects laid out by a bit set).
+TEST_F(ObjectWords, TwoBlockObjectsMatchTheTreeBuilder) {
+  const uint32_t masks[] = {0, 0x1FFE, 0x1554, 0x0AAA, 0x1F80, 0x0006};
+  for (int32_t n = 8; n <= 14; n++) {
+    for (uint32_t mask : masks) {
+      SCOPED_TRACE(testing::Message() << n << " words, mask " << std::hex << mask);
+      TarvosaObject bits = tarvosaAlloc_allocIntArray(ct, 2);
+      tarvosaArray_setIntContiguous(bits, 0, n);
+      bits[ARRAY_ELEMENTS + 1] = mask;
+      int32_t before = freeBlocks(t);
+      TarvosaObject quick = tarvosaAlloc_allocObject(ct, mask, n);
+      ASSERT_EQ(before - freeBlocks(t), tarvosaGC_objectBlockCount(n));
+      TarvosaObject built = tarvosaAlloc_allocObjectByRefMap(ct, bits);
+      ASSERT_NE(quick, nullptr);
+      ASSERT_NE(built, nullptr);
+      for (TarvosaObject obj : {quick, built}) EXPECT_EQ(t.nibble(walk(obj, {7})), heap->blackCode);
+      EXPECT_EQ(t.nibble(quick), t.nibble(built));
+      EXPECT_EQ(t.refByte(quick), t.refByte(built));
+      EXPECT_EQ(t.refByte(walk(quick, {7})), t.refByte(walk(built, {7})));
+      auto placeOf = [](TarvosaObject obj, int32_t i) {
+        TarvosaWord* w = tarvosaGC_fieldAddress(obj, i);
+        TarvosaWord* block = tarvosaGC_blockOf(w);
+        return std::make_pair(block == obj ? 0 : block == walk(obj, {7}) ? 1 : 2, w - block);
+      };
+      for (int32_t i = 0; i < n; i++) EXPECT_EQ(placeOf(quick, i), placeOf(built, i)) << i;
+    }
+  }
+}
+
 // ---- Shading ------------------------------------------------------------------------------
 
 class Shading : public HeapTest {

@@ -10,8 +10,11 @@ TarvosaObject tarvosaAlloc_allocObject(TarvosaThreadContext* ct, uint32_t refMas
 TarvosaObject tarvosaAlloc_allocRootObject(TarvosaThreadContext* ct, uint32_t refMask,
                                            int32_t nWords);
 // Sets obj's class word (unless cls is NULL) and its area index.
-void tarvosaGC_setObjectClassAndArea(TarvosaThreadContext* ct, TarvosaObject obj, TarvosaObject cls,
-                                     TarvosaObject area);
+inline void tarvosaGC_setObjectClassAndArea(TarvosaThreadContext* ct, TarvosaObject obj,
+                                            TarvosaObject cls, TarvosaObject area) {
+  if (cls != NULL) tarvosaGC_setRefField(ct, obj, OBJECT_JAVA_CLASS, cls);
+  tarvosaGC_setAreaIndex(obj, area);
+}
 // The immortal area whenever immortal memory is configured, else NULL.
 TarvosaObject tarvosaAlloc_immortalArea(TarvosaThreadContext* ct);
 // The area of the VM's own lasting objects: the immortal area under strict RTSJ, else NULL (the
@@ -70,6 +73,37 @@ uint32_t tarvosaAlloc_arrayTreeBlocks(uint32_t words, uint32_t depth);
 
 // count bits (<= 32) from bit start of mask, or of the bit set when bitSet is not NULL.
 uint32_t tarvosaAlloc_maskBits(uint32_t start, TarvosaObject bitSet, uint32_t mask, uint32_t count);
+
+// Free blocks above the dynamic step's bulk threshold (none while it is -1): taken at once at
+// the current rate.
+inline int32_t tarvosaGC_blocksAbove(const TarvosaHeap* heap) {
+  if (static_cast<uint32_t>(heap->freeBlocks) <= static_cast<uint32_t>(heap->bulkThreshold))
+    return 0;
+  return heap->freeBlocks - heap->bulkThreshold;
+}
+
+// The payment most allocations make: the dynamic step's blocks above its threshold, at rate 0,
+// on a thread with nothing to serve, taken with neither work nor a poll. 0 (nothing done) when
+// the blocks need the paced path.
+inline int tarvosaGC_payWithoutWork(TarvosaThreadContext* ct, int32_t blocks) {
+  TarvosaHeap* heap = ct->heap;
+  if (heap->allocStep != tarvosaGC_stepDynamic || heap->workRate > 0 ||
+      ct->state != TARVOSA_STATE_RUNNING || blocks <= 0 || tarvosaGC_blocksAbove(heap) < blocks)
+    return 0;
+  heap->freeBlocks -= blocks;
+  heap->counters.payments++;
+  heap->counters.blocksPaid += blocks;
+  return 1;
+}
+
+// Pays for blocks through heap.allocStep: every allocation of the heap goes through here. The
+// stress build runs its cycle first, in tarvosaGC_payPaced.
+inline int tarvosaGC_pay(TarvosaThreadContext* ct, int32_t blocks) {
+#if !defined(TARVOSA_GC_STRESS)
+  if (tarvosaGC_payWithoutWork(ct, blocks)) return 1;
+#endif
+  return tarvosaGC_payPaced(ct, blocks);
+}
 
 // Block taking. The caller of takeBlock has paid for the block (freeBlocks counted it).
 int tarvosaAlloc_chargeQuota(TarvosaThreadContext* ct, int32_t blocks);

@@ -289,8 +289,9 @@ int tarvosaGC_stepConstantWork(TarvosaThreadContext* ct, int32_t blocks);
 int tarvosaGC_stepFixedRate(TarvosaThreadContext* ct, int32_t blocks);
 int tarvosaGC_stepNonIncremental(TarvosaThreadContext* ct, int32_t blocks);
 int tarvosaGC_stepReserved(TarvosaThreadContext* ct, int32_t blocks);
-// Pays for blocks through heap.allocStep: every allocation of the heap goes through here.
-int tarvosaGC_pay(TarvosaThreadContext* ct, int32_t blocks);
+// Pays for blocks through heap.allocStep with work, polls and the step's rules (tarvosaGC_pay
+// of alloc.h takes the common case without it).
+int tarvosaGC_payPaced(TarvosaThreadContext* ct, int32_t blocks);
 void tarvosaGC_recomputeRate(TarvosaThreadContext* ct);
 // Dynamic work rate while free memory is critically low: 768 units per block.
 constexpr int32_t TARVOSA_CRITICAL_WORK_RATE = 6144;
