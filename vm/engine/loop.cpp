@@ -334,14 +334,15 @@ constexpr int32_t CALL_RECORD_BITS = __builtin_ctz(CALL_RECORD_COUNT);
 
 // ---- Bodies run in place -------------------------------------------------------------------
 
-// A body that the loop runs at the call site in place of a plain call: empty, a constant, or a
-// load or store of a field of this that the method's own pool has resolved, with no exception
-// handler. Nothing in it can throw, block or reach a yield point (the call's receiver is not null),
-// so no frame of it could ever be seen. Its kind in bits 0-2; a field's entry kind in bits 3-5,
-// its byte in the word in bits 6-7 and its word index from bit 8; a constant from bit 8, signed.
-// 0: the method is entered. A field body whose field its pool had not resolved when the call was
-// decoded is pending: the call enters the method, whose first run resolves it, and settles the
-// body again (settleBody).
+// A body that the loop runs at the call site in place of a plain call: empty, a constant, a
+// load or store of a field of this that the method's own pool has resolved, or a constructor
+// that only calls Object's, with no exception handler. Nothing in it can throw, block or reach a
+// yield point (the call's receiver is not null; a receiver with a finalizer enters the
+// constructor, whose call of Object's makes it finalizable), so no frame of it could ever be
+// seen. Its kind in bits 0-3; a field's entry kind in bits 4-6, its byte in the word in bits 7-8
+// and its word index from bit 9; a constant from bit 9, signed. 0: the method is entered. A body
+// whose field or constructor its pool had not resolved when the call was decoded is pending: the
+// call enters the method, whose first run resolves it, and settles the body again (settleBody).
 enum BodyKind : uint32_t {
   BODY_NONE,
   BODY_EMPTY,
@@ -350,13 +351,14 @@ enum BodyKind : uint32_t {
   BODY_NULL,
   BODY_GET,
   BODY_SET,
+  BODY_INIT,
   BODY_PENDING
 };
-constexpr uint32_t BODY_KIND_MASK = 7;
-constexpr int32_t BODY_FIELD_SHIFT = 3;
+constexpr uint32_t BODY_KIND_MASK = 15;
+constexpr int32_t BODY_FIELD_SHIFT = 4;
 constexpr uint32_t BODY_FIELD_MASK = 7;
-constexpr int32_t BODY_BYTE_SHIFT = 6;
-constexpr int32_t BODY_VALUE_SHIFT = 8;
+constexpr int32_t BODY_BYTE_SHIFT = 7;
+constexpr int32_t BODY_VALUE_SHIFT = 9;
 // Word indexes below this fit above the kind bits.
 constexpr uint32_t BODY_WORD_LIMIT = 1u << (32 - BODY_VALUE_SHIFT);
 // The operand stack slot kinds of the typed loads and returns (i, l, f, d, a), four opcodes
@@ -423,6 +425,16 @@ static FieldState selfField(TarvosaThreadContext* ct, TarvosaObject pool, uint32
   return FIELD_RESOLVED;
 }
 
+// What the code of a constructor body tells of the constructor it calls: BODY_INIT when the
+// invokespecial at entry index of pool calls Object's.
+static uint32_t initBody(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index) {
+  if (poolTag(pool, index) != TARVOSA_CONSTANT_METHODREF) return BODY_NONE;
+  TarvosaWord* slot = wordAt(pool, index);
+  if (!tarvosaGC_isRefWord(ct->heap, slot)) return BODY_PENDING;
+  TarvosaObject method = tarvosaClass_objectAt(tarvosaGC_toBlock(*slot), TARVOSA_WRAPPER_METHOD);
+  return tarvosaInterpreter_isObjectConstructor(ct, method) ? BODY_INIT : BODY_NONE;
+}
+
 static uint32_t fieldBody(BodyKind body, uint32_t kind, uint32_t offset) {
   if (offset / 4 >= BODY_WORD_LIMIT) return BODY_NONE;
   return body | kind << BODY_FIELD_SHIFT | (offset % 4) << BODY_BYTE_SHIFT |
@@ -450,6 +462,9 @@ static uint32_t bodyOf(TarvosaThreadContext* ct, TarvosaObject method, uint32_t 
   // Fields: local 0 is this, which the call checked.
   if (flags & ACC_STATIC) return BODY_NONE;
   TarvosaObject pool = tarvosaClass_objectAt(method, TARVOSA_MEMBER_CPOOL);
+  if (op == TARVOSA_OP_ALOAD_0 && at(1) == TARVOSA_OP_INVOKESPECIAL && at(4) == TARVOSA_OP_RETURN &&
+      args == 1)
+    return initBody(ct, pool, operand(2));
   uint32_t kind = 0, offset = 0, type = at(4) - TARVOSA_OP_IRETURN,
            load = at(1) - TARVOSA_OP_ILOAD_1;
   BodyKind body = BODY_GET;
@@ -1125,6 +1140,9 @@ __attribute__((noinline)) static intptr_t runBody(TarvosaThreadContext* ct, Reso
     byte = reinterpret_cast<uint8_t*>(word) + ((body >> BODY_BYTE_SHIFT) & 3);
   }
   switch (what) {
+    case BODY_INIT:
+      if (hasFinalizer(tarvosaGC_toBlock(s[base]))) return -1;
+      break;
     case BODY_EMPTY:
       break;
     case BODY_INT:
