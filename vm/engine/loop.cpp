@@ -334,14 +334,15 @@ constexpr int32_t CALL_RECORD_BITS = __builtin_ctz(CALL_RECORD_COUNT);
 
 // ---- Bodies run in place -------------------------------------------------------------------
 
-// A body that the loop runs at the call site in place of a plain call: empty, a constant, or a
-// load or store of a field of this that the method's own pool has resolved, with no exception
-// handler. Nothing in it can throw, block or reach a yield point (the call's receiver is not null),
-// so no frame of it could ever be seen. Its kind in bits 0-2; a field's entry kind in bits 3-5,
-// its byte in the word in bits 6-7 and its word index from bit 8; a constant from bit 8, signed.
-// 0: the method is entered. A field body whose field its pool had not resolved when the call was
-// decoded is pending: the call enters the method, whose first run resolves it, and settles the
-// body again (settleBody).
+// A body that the loop runs at the call site in place of a plain call: empty, a constant, a
+// load or store of a field of this that the method's own pool has resolved, or a constructor
+// that only calls Object's, with no exception handler. Nothing in it can throw, block or reach a
+// yield point (the call's receiver is not null; a receiver with a finalizer enters the
+// constructor, whose call of Object's makes it finalizable), so no frame of it could ever be
+// seen. Its kind in bits 0-3; a field's entry kind in bits 4-6, its byte in the word in bits 7-8
+// and its word index from bit 9; a constant from bit 9, signed. 0: the method is entered. A body
+// whose field or constructor its pool had not resolved when the call was decoded is pending: the
+// call enters the method, whose first run resolves it, and settles the body again (settleBody).
 enum BodyKind : uint32_t {
   BODY_NONE,
   BODY_EMPTY,
@@ -350,13 +351,14 @@ enum BodyKind : uint32_t {
   BODY_NULL,
   BODY_GET,
   BODY_SET,
+  BODY_INIT,
   BODY_PENDING
 };
-constexpr uint32_t BODY_KIND_MASK = 7;
-constexpr int32_t BODY_FIELD_SHIFT = 3;
+constexpr uint32_t BODY_KIND_MASK = 15;
+constexpr int32_t BODY_FIELD_SHIFT = 4;
 constexpr uint32_t BODY_FIELD_MASK = 7;
-constexpr int32_t BODY_BYTE_SHIFT = 6;
-constexpr int32_t BODY_VALUE_SHIFT = 8;
+constexpr int32_t BODY_BYTE_SHIFT = 7;
+constexpr int32_t BODY_VALUE_SHIFT = 9;
 // Word indexes below this fit above the kind bits.
 constexpr uint32_t BODY_WORD_LIMIT = 1u << (32 - BODY_VALUE_SHIFT);
 // The operand stack slot kinds of the typed loads and returns (i, l, f, d, a), four opcodes
@@ -423,6 +425,16 @@ static FieldState selfField(TarvosaThreadContext* ct, TarvosaObject pool, uint32
   return FIELD_RESOLVED;
 }
 
+// What the code of a constructor body tells of the constructor it calls: BODY_INIT when the
+// invokespecial at entry index of pool calls Object's.
+static uint32_t initBody(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index) {
+  if (poolTag(pool, index) != TARVOSA_CONSTANT_METHODREF) return BODY_NONE;
+  TarvosaWord* slot = wordAt(pool, index);
+  if (!tarvosaGC_isRefWord(ct->heap, slot)) return BODY_PENDING;
+  TarvosaObject method = tarvosaClass_objectAt(tarvosaGC_toBlock(*slot), TARVOSA_WRAPPER_METHOD);
+  return tarvosaInterpreter_isObjectConstructor(ct, method) ? BODY_INIT : BODY_NONE;
+}
+
 static uint32_t fieldBody(BodyKind body, uint32_t kind, uint32_t offset) {
   if (offset / 4 >= BODY_WORD_LIMIT) return BODY_NONE;
   return body | kind << BODY_FIELD_SHIFT | (offset % 4) << BODY_BYTE_SHIFT |
@@ -450,6 +462,9 @@ static uint32_t bodyOf(TarvosaThreadContext* ct, TarvosaObject method, uint32_t 
   // Fields: local 0 is this, which the call checked.
   if (flags & ACC_STATIC) return BODY_NONE;
   TarvosaObject pool = tarvosaClass_objectAt(method, TARVOSA_MEMBER_CPOOL);
+  if (op == TARVOSA_OP_ALOAD_0 && at(1) == TARVOSA_OP_INVOKESPECIAL && at(4) == TARVOSA_OP_RETURN &&
+      args == 1)
+    return initBody(ct, pool, operand(2));
   uint32_t kind = 0, offset = 0, type = at(4) - TARVOSA_OP_IRETURN,
            load = at(1) - TARVOSA_OP_ILOAD_1;
   BodyKind body = BODY_GET;
@@ -573,6 +588,13 @@ static void copyCall(PoolEntry* e, const CallRecord* r) {
   e->b = r->b;
   e->callFlags = r->callFlags;
   e->inPlace = r->inPlace;
+}
+// Shades the method of e and its code array as e takes them. Both then outlive the collector's
+// cycle, and the entry is dropped as the next one starts (the loop's reload sees its epoch): the
+// frames that calls through e push need not shade them again while it lasts.
+static void shadeCall(TarvosaHeap* heap, const PoolEntry* e) {
+  shadeWord(heap, e->target);
+  shadeWord(heap, e->codeArray);
 }
 static void notePlainCall(TarvosaThreadContext* ct, ResolutionTable* t, PoolEntry* e,
                           TarvosaObject method) {
@@ -707,6 +729,7 @@ struct PoolCache {
     e->kind = ENTRY_STATIC_METHOD;
     e->a = tarvosaGC_toWord(method);
     e->target = e->a;
+    shadeCall(ct->heap, e);
     return e;
   }
 
@@ -727,6 +750,7 @@ struct PoolCache {
     e->a = tarvosaGC_toWord(method);
     e->receiverClass = 0;
     e->target = e->a;
+    shadeCall(ct->heap, e);
     return true;
   }
 
@@ -761,6 +785,7 @@ struct PoolCache {
     shadeWord(ct->heap, cls);
     e->receiverClass = cls;
     e->target = tarvosaGC_toWord(target);
+    shadeCall(ct->heap, e);
     return e;
   }
 
@@ -1125,6 +1150,9 @@ __attribute__((noinline)) static intptr_t runBody(TarvosaThreadContext* ct, Reso
     byte = reinterpret_cast<uint8_t*>(word) + ((body >> BODY_BYTE_SHIFT) & 3);
   }
   switch (what) {
+    case BODY_INIT:
+      if (hasFinalizer(tarvosaGC_toBlock(s[base]))) return -1;
+      break;
     case BODY_EMPTY:
       break;
     case BODY_INT:
@@ -1164,32 +1192,34 @@ __attribute__((noinline)) static intptr_t runBody(TarvosaThreadContext* ct, Reso
   return top;
 }
 
-// Enters the method of e, its arguments on top of the stack; the caller's pc and stack top are in
-// the thread context. linkFlags mark a call from a five-byte invoke.
+// Enters the method of e, its arguments below top on the stack s (map m); callerPc is the pc the
+// caller resumes at. linkFlags mark a call from a five-byte invoke. What it reads of e is read
+// before the frame is written: the compiler cannot tell the table from the stack. e's method and
+// code array are shaded (shadeCall) since the last call-out.
 __attribute__((always_inline)) static inline void enterPlain(TarvosaThreadContext* ct,
-                                                             const PoolEntry* e,
-                                                             uint32_t linkFlags) {
-  TarvosaWord* s = ct->stackBase;
-  TarvosaWord* m = ct->refMap;
+                                                             TarvosaWord* s, TarvosaWord* m,
+                                                             const PoolEntry* e, int32_t top,
+                                                             int32_t callerPc, uint32_t linkFlags) {
+  const uint8_t* code = e->code;
+  TarvosaWord codeArray = e->codeArray, target = e->target, b = e->b;
+  TarvosaObject cpool = tarvosaClass_objectAt(tarvosaGC_toBlock(target), TARVOSA_MEMBER_CPOOL);
   int32_t caller = ct->frameIndex;
-  s[caller + TARVOSA_FRAME_SAVED_PC] = static_cast<TarvosaWord>(ct->callMark);
-  int32_t locals = ct->stackTop - static_cast<int32_t>(e->b & PLAIN_ARGS_MASK);
-  int32_t h = locals + static_cast<int32_t>(e->b >> PLAIN_LOCALS_SHIFT);
+  int32_t locals = top - static_cast<int32_t>(b & PLAIN_ARGS_MASK);
+  int32_t h = locals + static_cast<int32_t>(b >> PLAIN_LOCALS_SHIFT);
+  s[caller + TARVOSA_FRAME_SAVED_PC] = static_cast<TarvosaWord>(callerPc);
   s[h + TARVOSA_FRAME_LINK] = static_cast<uint32_t>(caller) | TARVOSA_FRAME_INTERPRETED | linkFlags;
   s[h + TARVOSA_FRAME_SAVED_PC] = 0;
-  shadeWord(ct->heap, e->target);
-  s[h + TARVOSA_FRAME_METHOD] = m[h + TARVOSA_FRAME_METHOD] = e->target;
-  s[h + TARVOSA_FRAME_CODE] = tarvosaGC_toWord(e->code);
-  shadeWord(ct->heap, e->codeArray);
-  m[h + TARVOSA_FRAME_CODE] = e->codeArray;
+  s[h + TARVOSA_FRAME_METHOD] = m[h + TARVOSA_FRAME_METHOD] = target;
+  s[h + TARVOSA_FRAME_CODE] = tarvosaGC_toWord(code);
+  m[h + TARVOSA_FRAME_CODE] = codeArray;
   ct->stackTop = h + TARVOSA_FRAME_HEADER_SLOTS;
   ct->frameIndex = h;
   ct->callMark = 0;
-  ct->codeBase = const_cast<uint8_t*>(e->code);
-  ct->codeArray = tarvosaGC_toBlock(e->codeArray);
+  ct->codeBase = const_cast<uint8_t*>(code);
+  ct->codeArray = tarvosaGC_toBlock(codeArray);
   ct->localsBase = locals;
   ct->methodFlagBit9 = 0;
-  ct->cpool = tarvosaClass_objectAt(tarvosaGC_toBlock(e->target), TARVOSA_MEMBER_CPOOL);
+  ct->cpool = cpool;
 }
 
 // The object whose monitor a synchronized call of e's method (of flags) takes: the method's class
@@ -1232,8 +1262,10 @@ __attribute__((noinline)) static void enterGuarded(TarvosaThreadContext* ct, con
     if (rooted) tarvosaGC_popRoot(ct);
     if (failure != NULL)
       tarvosaInterpreter_throwIfSet(ct, tarvosaException_setPending(ct, failure));
+    // A new cycle may have started while the monitor was awaited.
+    shadeCall(ct->heap, &call);
   }
-  enterPlain(ct, &call, linkFlags);
+  enterPlain(ct, ct->stackBase, ct->refMap, &call, ct->stackTop, ct->callMark, linkFlags);
   int32_t h = ct->frameIndex;
   int32_t size = tarvosaFrame_headerSlots(flags);
   if (size > TARVOSA_FRAME_HEADER_SLOTS) setFrameMonitor(ct, h, monitor);
@@ -1260,7 +1292,7 @@ __attribute__((noinline)) static bool enterLocked(TarvosaThreadContext* ct, cons
   uint32_t flags = tarvosaClass_memberFlags(tarvosaGC_toBlock(e->target));
   TarvosaObject monitor = monitorOfCall(ct, e, flags);
   if (!tarvosaMonitor_enterInWord(ct, monitor)) return false;
-  enterPlain(ct, e, linkFlags);
+  enterPlain(ct, ct->stackBase, ct->refMap, e, ct->stackTop, ct->callMark, linkFlags);
   int32_t h = ct->frameIndex;
   setFrameMonitor(ct, h, monitor);
   ct->stackTop = h + TARVOSA_FRAME_SYNC_HEADER_SLOTS;
@@ -1305,27 +1337,56 @@ static inline void clearMap(TarvosaWord* m, int32_t from, int32_t to) {
 // driver, which polls while it drops.
 constexpr int32_t PLAIN_DROP_SLOTS = 64;
 
-// Leaves a plain method called from bytecode, its result of resultTypeId on top of the stack;
-// false (nothing done) when the driver must do it. A synchronized method's frame gives back its
+// The max locals of an image method whose flags do not keep them (more than 7), from its call
+// record while the table holds one, else from its code. Out of line: the return's path stays short.
+__attribute__((noinline)) static int32_t recordMaxLocals(TarvosaThreadContext* ct,
+                                                         ResolutionTable* t, TarvosaWord method) {
+  const CallRecord* r = recordOf(t, method);
+  if (r->key == (t->generation | method) && r->code != NULL)
+    return static_cast<int32_t>(r->b >> PLAIN_LOCALS_SHIFT);
+  return tarvosaClass_methodMaxLocals(ct, tarvosaGC_toBlock(method));
+}
+
+// The max locals of the method of a caller's frame that the caller cache missed.
+static inline int32_t callerMaxLocals(TarvosaThreadContext* ct, ResolutionTable* t,
+                                      TarvosaObject method, uint32_t flags) {
+  if ((flags & ACC_IN_IMAGE) &&
+      ((flags >> TARVOSA_METHOD_LOCALS_CACHE_SHIFT) & TARVOSA_METHOD_LOCALS_CACHE_MASK) == 0)
+    return recordMaxLocals(ct, t, tarvosaGC_toWord(method));
+  return tarvosaClass_methodMaxLocalsCached(ct, method);
+}
+
+// The loop's registers of a frame, as the thread context holds them.
+struct FrameRegisters {
+  int32_t pc;
+  int32_t sp;
+  int32_t lb;
+};
+
+// Leaves a plain method called from bytecode, its result of resultTypeId on top of the stack s
+// (map m) at top, its locals from r; false (nothing done) when the driver must do it. The
+// caller's registers go to the context and to regs. A synchronized method's frame gives back its
 // monitor in the lock word alone (no tool hook is on: no agent lists it), else leaveSynchronized
 // does it; monitorGiven: it has done so.
-__attribute__((always_inline)) static inline bool leavePlain(TarvosaThreadContext* ct,
-                                                             int32_t resultTypeId,
-                                                             const PoolCache* cache,
-                                                             bool monitorGiven) {
-  TarvosaWord* s = ct->stackBase;
-  TarvosaWord* m = ct->refMap;
+__attribute__((always_inline)) static inline bool leavePlain(
+    TarvosaThreadContext* ct, TarvosaWord* s, TarvosaWord* m, int32_t top, int32_t r,
+    int32_t resultTypeId, const PoolCache* cache, bool monitorGiven, FrameRegisters* regs) {
   int32_t frame = ct->frameIndex;
-  int32_t top = ct->stackTop;
-  int32_t r = ct->localsBase;
   uint32_t link = s[frame + TARVOSA_FRAME_LINK];
-  TarvosaObject method = tarvosaGC_toBlock(s[frame + TARVOSA_FRAME_METHOD]);
   if ((link & TARVOSA_FRAME_NATIVE_CALLER) || top - r > PLAIN_DROP_SLOTS) return false;
   // A frame whose earlier exit failed has no monitor left: leaveSynchronized throws again.
-  if (!monitorGiven && (tarvosaClass_memberFlags(method) & ACC_SYNCHRONIZED) &&
+  if (!monitorGiven &&
+      (tarvosaClass_memberFlags(tarvosaGC_toBlock(s[frame + TARVOSA_FRAME_METHOD])) &
+       ACC_SYNCHRONIZED) &&
       (s[frame + TARVOSA_FRAME_MONITOR] == 0 ||
        !tarvosaMonitor_exitInWord(ct, tarvosaGC_toBlock(s[frame + TARVOSA_FRAME_MONITOR]))))
     return false;
+  // The caller's header, read before the result and the map are written.
+  int32_t caller = static_cast<int32_t>(link & TARVOSA_FRAME_INDEX_MASK);
+  TarvosaWord callerWord = s[caller + TARVOSA_FRAME_METHOD];
+  int32_t callerPc = static_cast<int32_t>(s[caller + TARVOSA_FRAME_SAVED_PC]);
+  uint8_t* callerCode = tarvosaWord_toPointer<uint8_t>(s[caller + TARVOSA_FRAME_CODE]);
+  TarvosaObject callerArray = tarvosaGC_toBlock(m[caller + TARVOSA_FRAME_CODE]);
   switch (resultTypeId) {
     case TYPE_ID_VOID:
       break;
@@ -1347,19 +1408,21 @@ __attribute__((always_inline)) static inline bool leavePlain(TarvosaThreadContex
   // Map entries above the stack top stay zero: those of the callee's locals, its header and its
   // operand stack. A header's link and saved pc never hold references, so their entries were 0.
   clearMap(m, r, top);
-  int32_t caller = static_cast<int32_t>(link & TARVOSA_FRAME_INDEX_MASK);
-  TarvosaObject callerMethod = tarvosaGC_toBlock(s[caller + TARVOSA_FRAME_METHOD]);
+  TarvosaObject callerMethod = tarvosaGC_toBlock(callerWord);
+  uint32_t callerFlags = tarvosaClass_memberFlags(callerMethod);
   ct->stackTop = r;
   ct->frameIndex = caller;
-  ct->callMark = static_cast<int32_t>(s[caller + TARVOSA_FRAME_SAVED_PC]);
+  ct->callMark = callerPc;
   ct->pcCache = 0;
-  ct->codeBase = tarvosaWord_toPointer<uint8_t>(s[caller + TARVOSA_FRAME_CODE]);
-  ct->codeArray = tarvosaGC_toBlock(m[caller + TARVOSA_FRAME_CODE]);
-  ct->localsBase = caller - (s[caller + TARVOSA_FRAME_METHOD] == cache->caller
-                                 ? cache->callerLocals
-                                 : tarvosaClass_methodMaxLocalsCached(ct, callerMethod));
-  ct->methodFlagBit9 = (tarvosaClass_memberFlags(callerMethod) & ACC_TARVOSA_INTERRUPTIBLE) != 0;
+  ct->codeBase = callerCode;
+  ct->codeArray = callerArray;
+  int32_t lb = caller - (callerWord == cache->caller
+                             ? cache->callerLocals
+                             : callerMaxLocals(ct, cache->table, callerMethod, callerFlags));
+  ct->localsBase = lb;
+  ct->methodFlagBit9 = (callerFlags & ACC_TARVOSA_INTERRUPTIBLE) != 0;
   ct->cpool = tarvosaClass_objectAt(callerMethod, TARVOSA_MEMBER_CPOOL);
+  *regs = {callerPc, r, lb};
   return true;
 }
 
@@ -1376,7 +1439,9 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
       ct->stackTop - ct->localsBase > PLAIN_DROP_SLOTS)
     return false;
   tarvosaInterpreter_exitFrameMonitor(ct, frame);
-  return leavePlain(ct, resultTypeId, cache, true);
+  FrameRegisters regs;
+  return leavePlain(ct, ct->stackBase, ct->refMap, ct->stackTop, ct->localsBase, resultTypeId,
+                    cache, true, &regs);
 }
 
 // ---- The loop body ------------------------------------------------------------------------
@@ -1638,7 +1703,8 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
     }                                                                                     \
     pool.caller = s[ct->frameIndex + TARVOSA_FRAME_METHOD];                               \
     pool.callerLocals = static_cast<int32_t>(ct->frameIndex - lb);                        \
-    enterPlain(ct, e, (longInvoke) ? TARVOSA_FRAME_LONG_INVOKE : 0);                      \
+    enterPlain(ct, s, m, e, static_cast<int32_t>(sp), static_cast<int32_t>(pc),           \
+               (longInvoke) ? TARVOSA_FRAME_LONG_INVOKE : 0);                             \
     LOAD_FRAME();                                                                         \
     if (!Code::isForm(ct)) return;                                                        \
     NEXT_TESTED;                                                                          \
@@ -1647,26 +1713,29 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
 // when the frame is plain, else through the driver with the opcode's own result type.
 #define DRIVER_RETURN() \
   CALL(tarvosaInterpreter_returnFromMethod(ct, returnTypeIds[OPCODE() - TARVOSA_OP_IRETURN]))
-#define RETURN(kind)                                                              \
-  do {                                                                            \
-    SAVE();                                                                       \
-    if (HOOKS() != 0) DRIVER_RETURN();                                            \
-    if (!leavePlain(ct, kind, &pool, false)) {                                    \
-      if (!leaveSynchronized(ct, kind, &pool)) DRIVER_RETURN();                   \
-      if (ct->asyncException != NULL) tarvosaInterpreter_checkAsyncInterrupt(ct); \
-      LOAD();                                                                     \
-      if (LEFT()) return;                                                         \
-      NEXT_TESTED;                                                                \
-    }                                                                             \
-    if (ct->asyncException != NULL) {                                             \
-      tarvosaInterpreter_checkAsyncInterrupt(ct);                                 \
-      LOAD();                                                                     \
-      if (LEFT()) return;                                                         \
-    } else {                                                                      \
-      LOAD_FRAME();                                                               \
-      if (!Code::isForm(ct)) return;                                              \
-    }                                                                             \
-    NEXT_TESTED;                                                                  \
+#define RETURN(kind)                                                                           \
+  do {                                                                                         \
+    SAVE();                                                                                    \
+    if (HOOKS() != 0) DRIVER_RETURN();                                                         \
+    FrameRegisters to_;                                                                        \
+    if (!leavePlain(ct, s, m, static_cast<int32_t>(sp), static_cast<int32_t>(lb), kind, &pool, \
+                    false, &to_)) {                                                            \
+      if (!leaveSynchronized(ct, kind, &pool)) DRIVER_RETURN();                                \
+      if (ct->asyncException != NULL) tarvosaInterpreter_checkAsyncInterrupt(ct);              \
+      LOAD();                                                                                  \
+      if (LEFT()) return;                                                                      \
+      NEXT_TESTED;                                                                             \
+    }                                                                                          \
+    if (ct->asyncException != NULL) {                                                          \
+      tarvosaInterpreter_checkAsyncInterrupt(ct);                                              \
+      LOAD();                                                                                  \
+      if (LEFT()) return;                                                                      \
+    } else {                                                                                   \
+      pc = to_.pc, sp = to_.sp, lb = to_.lb, code = Code(ct);                                  \
+      pool.switchTo(ct->cpool);                                                                \
+      if (!Code::isForm(ct)) return;                                                           \
+    }                                                                                          \
+    NEXT_TESTED;                                                                               \
   } while (0)
 // ldc of constant index: an int or float, or a reference.
 #define LDC(index)                                                   \

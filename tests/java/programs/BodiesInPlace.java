@@ -3,7 +3,7 @@
  * classes: one that inherits them, one that overrides a getter with a real method, one loaded
  * only after the sites were warm that overrides a constant and an empty method, and a class whose
  * fields lie past its first blocks. Null receivers throw at the call site; stored references
- * survive collections.
+ * survive collections; objects with a finalizer made through empty constructors are finalized.
  */
 public class BodiesInPlace {
     interface Named {
@@ -174,6 +174,49 @@ public class BodiesInPlace {
         System.out.println("wide " + sum);
     }
 
+    static class Plain {
+    }
+
+    static class Finalized {
+        static int count;
+
+        static synchronized void count() {
+            count++;
+        }
+
+        static synchronized int counted() {
+            return count;
+        }
+
+        @Override
+        protected void finalize() {
+            count();
+        }
+    }
+
+    static class FinalizedPlain extends Plain {
+        @Override
+        protected void finalize() {
+            Finalized.count();
+        }
+    }
+
+    // Objects of classes with a finalizer made through constructors that only call Object's.
+    static void constructors() throws InterruptedException {
+        int made = 0;
+        for (int r = 0; r < 50; r++) {
+            if (new Plain() != null) made++;
+            new Finalized();
+            new FinalizedPlain();
+        }
+        for (int i = 0; i < 200 && Finalized.counted() < 100; i++) {
+            System.gc();
+            System.runFinalization();
+            Thread.sleep(10);
+        }
+        System.out.println("constructed " + made + " finalized " + Finalized.counted());
+    }
+
     public static void main(String[] args) throws Exception {
         Cell[] cells = {new Cell(), new Inherits(), new Counts(), new Cell()};
         System.out.println("warm " + round(cells, 1));
@@ -190,6 +233,7 @@ public class BodiesInPlace {
 
         nullReceivers(cells[0]);
         wide();
+        constructors();
     }
 }
 
