@@ -19,6 +19,16 @@
 //   yield point falls on the same pc as without the step;
 // - the code is whole: class-file code has been checked by the class reader, image code by the
 //   builder, before the rewrite runs (a cut instruction ends the walk anyway).
+// A store back (bytecodes.h) is the one rewrite of an instruction after a step's first: the
+// dastore whose array and index a SELF_DUP2_DALOAD step left below the element. It is written
+// only where the loop reaches that dastore from the step alone, in the same frame, with the
+// pair in place:
+// - no jump target, handler start or handler range bound lies after the step up to the dastore;
+// - every instruction between has a known stack effect that leaves the pair alone (loads,
+//   arithmetic, conversions, element loads, local stores; no call, branch or other store into
+//   memory), and the dastore finds the element's double just above the pair;
+// - where the step leaves the element load to its own handler, that handler throws; where the
+//   loop runs instructions one by one, the store back is a dastore.
 #include "tarvosa/bytecodes.h"
 
 static int32_t s2(const uint8_t* code, int64_t at) {
@@ -93,6 +103,78 @@ static int32_t stepEnd(const uint8_t* code, int32_t length, const uint8_t* marks
   return at;
 }
 
+// Slots that i2l to i2s pop and push, by opcode from i2l.
+static const uint8_t CONVERSION_EFFECTS[][2] = {
+    {1, 2}, {1, 1}, {1, 2}, {2, 1}, {2, 1}, {2, 2}, {1, 1}, {1, 2},
+    {1, 2}, {2, 1}, {2, 2}, {2, 1}, {1, 1}, {1, 1}, {1, 1},
+};
+static_assert(sizeof CONVERSION_EFFECTS / sizeof CONVERSION_EFFECTS[0] ==
+              TARVOSA_OP_I2S - TARVOSA_OP_I2L + 1);
+
+// Slots that the instruction at pc pops and pushes; false where a store back may not pass it.
+static bool stackEffect(const uint8_t* code, int32_t pc, int32_t& pops, int32_t& pushes) {
+  uint32_t op = tarvosaBytecode_standIn(code[pc]);
+  pops = 0;
+  if ((op >= TARVOSA_OP_ICONST_M1 && op <= TARVOSA_OP_SIPUSH) ||
+      (op >= TARVOSA_OP_ILOAD && op <= TARVOSA_OP_ALOAD_3) || op == TARVOSA_OP_LDC2_W) {
+    bool pair = op == TARVOSA_OP_LCONST_0 || op == TARVOSA_OP_LCONST_1 ||
+                op == TARVOSA_OP_DCONST_0 || op == TARVOSA_OP_DCONST_1 || op == TARVOSA_OP_LDC2_W ||
+                op == TARVOSA_OP_LLOAD || op == TARVOSA_OP_DLOAD ||
+                (op >= TARVOSA_OP_LLOAD_0 && op <= TARVOSA_OP_LLOAD_3) ||
+                (op >= TARVOSA_OP_DLOAD_0 && op <= TARVOSA_OP_DLOAD_3);
+    pushes = pair ? 2 : 1;
+  } else if (op == TARVOSA_OP_QUICK_SELF) {
+    pushes = code[pc + 1] == TARVOSA_OP_QUICK_LONG ? 2 : 1;
+  } else if (op >= TARVOSA_OP_IALOAD && op <= TARVOSA_OP_SALOAD) {
+    pops = 2;
+    pushes = op == TARVOSA_OP_LALOAD || op == TARVOSA_OP_DALOAD ? 2 : 1;
+  } else if (op >= TARVOSA_OP_ISTORE && op <= TARVOSA_OP_DSTORE) {
+    pops = (op - TARVOSA_OP_ISTORE) % 2 + 1;  // istore, lstore, fstore, dstore
+    pushes = 0;
+  } else if (op >= TARVOSA_OP_ISTORE_0 && op <= TARVOSA_OP_DSTORE_3) {
+    pops = (op - TARVOSA_OP_ISTORE_0) / 4 % 2 + 1;  // the same by fours
+    pushes = 0;
+  } else if (op >= TARVOSA_OP_IADD && op <= TARVOSA_OP_DNEG) {
+    // int, long, float and double in turn; then the negations.
+    pushes = static_cast<int32_t>(op - TARVOSA_OP_IADD) % 2 + 1;
+    pops = op >= TARVOSA_OP_INEG ? pushes : 2 * pushes;
+  } else if (op >= TARVOSA_OP_I2L && op <= TARVOSA_OP_I2S) {
+    pops = CONVERSION_EFFECTS[op - TARVOSA_OP_I2L][0];
+    pushes = CONVERSION_EFFECTS[op - TARVOSA_OP_I2L][1];
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The pc of the dastore that takes the pair the SELF_DUP2_DALOAD step at pc leaves below the
+// element, 0 where no store back may be written.
+static int32_t storeBackOf(const uint8_t* code, int32_t length, const uint8_t* marks, int32_t pc) {
+  // The receiver's field load, the index load, dup2 and daload; the element above the pair.
+  int32_t at = pc + tarvosaBytecode_fixedLength(TARVOSA_OP_QUICK_SELF) + 3;
+  int32_t above = 2;
+  for (int32_t n; at < length && !marks[at] && (n = lengthAt(code, length, at)) > 0; at += n) {
+    if (tarvosaBytecode_standIn(code[at]) == TARVOSA_OP_DASTORE) return above == 2 ? at : 0;
+    int32_t pops, pushes;
+    if (!stackEffect(code, at, pops, pushes) || pops > above) return 0;
+    above += pushes - pops;
+  }
+  return 0;
+}
+
+// Writes the store back of every SELF_DUP2_DALOAD step; answers how many are new.
+static int32_t writeStoresBack(uint8_t* code, int32_t length, const uint8_t* marks) {
+  int32_t written = 0;
+  for (int32_t pc = 0, n; pc < length && (n = lengthAt(code, length, pc)) > 0; pc += n) {
+    if (code[pc] != TARVOSA_OP_SELF_DUP2_DALOAD) continue;
+    int32_t at = storeBackOf(code, length, marks, pc);
+    if (at == 0 || code[at] == TARVOSA_OP_DASTORE_BACK) continue;
+    code[at] = TARVOSA_OP_DASTORE_BACK;
+    written++;
+  }
+  return written;
+}
+
 int32_t tarvosaBytecode_fuseSteps(uint8_t* code, int32_t length, uint8_t* marks) {
   tarvosaBytecode_markTargets(code, length, marks);
   int32_t steps = 0;
@@ -109,5 +191,5 @@ int32_t tarvosaBytecode_fuseSteps(uint8_t* code, int32_t length, uint8_t* marks)
       break;
     }
   }
-  return steps;
+  return steps + writeStoresBack(code, length, marks);
 }

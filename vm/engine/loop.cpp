@@ -1612,31 +1612,33 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
     pc++;                                                                                      \
     ARITH_WITH(s + lb + second_);                                                              \
   } while (0)
-// Double arithmetic whose result the dstore, dstore_<n> or dastore at pc takes. An element
-// store that would throw is left to its own handler.
-#define ARITH_STORE(expr)                                                                         \
-  do {                                                                                            \
-    double b = slotDouble(s + sp - 2), a = slotDouble(s + sp - 4);                                \
-    uint32_t store_ = code.u1(pc);                                                                \
-    if (store_ == TARVOSA_OP_DASTORE) {                                                           \
-      void* at_ =                                                                                 \
-          elementIfInRange(tarvosaGC_toBlock(s[sp - 6]), static_cast<int32_t>(s[sp - 5]), 3);     \
-      sp -= 2;                                                                                    \
-      if (at_ == NULL) {                                                                          \
-        setSlotDouble(s + sp - 2, expr);                                                          \
-        NEXT;                                                                                     \
-      }                                                                                           \
-      setSlotDouble(static_cast<TarvosaWord*>(at_), expr);                                        \
-      sp -= 4;                                                                                    \
-      m[sp] = 0;                                                                                  \
-      pc++;                                                                                       \
-      NEXT;                                                                                       \
-    }                                                                                             \
-    intptr_t local_ = store_ == TARVOSA_OP_DSTORE ? code.u1(++pc) : store_ - TARVOSA_OP_DSTORE_0; \
-    setSlotDouble(s + lb + local_, expr);                                                         \
-    sp -= 4;                                                                                      \
-    pc++;                                                                                         \
-    NEXT;                                                                                         \
+// Double arithmetic whose result the dstore, dstore_<n>, dastore or store back at pc takes. An
+// element store that would throw is left to its own handler.
+#define ARITH_STORE(expr)                                                                       \
+  do {                                                                                          \
+    double b = slotDouble(s + sp - 2), a = slotDouble(s + sp - 4);                              \
+    uint32_t store_ = code.u1(pc);                                                              \
+    if (store_ <= TARVOSA_OP_DSTORE_3) {                                                        \
+      intptr_t local_ =                                                                         \
+          store_ == TARVOSA_OP_DSTORE ? code.u1(++pc) : store_ - TARVOSA_OP_DSTORE_0;           \
+      setSlotDouble(s + lb + local_, expr);                                                     \
+      sp -= 4;                                                                                  \
+      pc++;                                                                                     \
+      NEXT;                                                                                     \
+    }                                                                                           \
+    void* at_ = back;                                                                           \
+    if (store_ != TARVOSA_OP_DASTORE_BACK || at_ == NULL)                                       \
+      at_ = elementIfInRange(tarvosaGC_toBlock(s[sp - 6]), static_cast<int32_t>(s[sp - 5]), 3); \
+    if (at_ == NULL) {                                                                          \
+      sp -= 2;                                                                                  \
+      setSlotDouble(s + sp - 2, expr);                                                          \
+      NEXT;                                                                                     \
+    }                                                                                           \
+    setSlotDouble(static_cast<TarvosaWord*>(at_), expr);                                        \
+    sp -= 6;                                                                                    \
+    m[sp] = 0;                                                                                  \
+    pc++;                                                                                       \
+    NEXT;                                                                                       \
   } while (0)
 // Takes the branch of the if<cond> or if_icmp<cond> whose operand is at pc (condition 0 to 5:
 // eq to le) when it holds for order (0: below, 1: equal, 2: above), else moves past it. Three
@@ -1841,7 +1843,8 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) static void interpret(
       /* 0xc0 */ &&op_checkcast, &&op_instanceof, &&op_monitorenter, &&op_monitorexit,
       /* 0xc4 */ &&op_wide, &&op_multianewarray, &&op_ifnull, &&op_ifnonnull,
       /* 0xc8 */ &&op_goto_w, &&op_jsr, &&op_breakpoint, &&op_illegal,
-      /* 0xcc */ &&op_aload_0_getfield, &&op_illegal, &&op_aload_element, &&op_aload_element_plus,
+      /* 0xcc */ &&op_aload_0_getfield, &&op_dastore_back, &&op_aload_element,
+      /* 0xcf */ &&op_aload_element_plus,
       /* 0xd0 */ &&op_quick_load, &&op_quick_load, &&op_quick_load, &&op_quick_load,
       /* 0xd4 */ &&op_quick_load, &&op_quick_load2, &&op_quick_aload, &&op_quick_self,
       /* 0xd8 */ &&op_chknull, &&op_init_pop, &&op_init_pop, &&op_quick_store,
@@ -1861,6 +1864,9 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) static void interpret(
   TarvosaWord* s = ct->stackBase;
   TarvosaWord* m = ct->refMap;
   intptr_t pc, sp, lb;
+  // The element that the last SELF_DUP2_DALOAD step of this run of the loop read, for the store
+  // back that its code reaches from it alone (bytecodes.cpp); NULL before any.
+  TarvosaWord* back = NULL;
   PoolCache pool(vm);
   Code code(ct);
   LOAD();
@@ -2777,7 +2783,7 @@ op_drem_store:
   do {                                                                                  \
     int32_t index = static_cast<int32_t>(s[lb + code.u1(pc + 3) - TARVOSA_OP_ILOAD_0]); \
     SELF_REF(ref);                                                                      \
-    const void* at = elementIfInRange(tarvosaGC_toBlock(ref), index, (sizeLog2));       \
+    void* at = elementIfInRange(tarvosaGC_toBlock(ref), index, (sizeLog2));             \
     if (at == NULL) {                                                                   \
       PUSH_REF(ref);                                                                    \
       NEXT;                                                                             \
@@ -2798,17 +2804,27 @@ op_self_caload:
   SELF_ELEMENT(1, 2, PUSH(*static_cast<const uint16_t*>(at)));
   NEXT;
 op_self_dup2_daload:
-  // The array and the index stay below the element for the dastore after it.
+  // The array and the index stay below the element for the dastore after it, the element's
+  // address for its store back.
   SELF_ELEMENT(3, 3, {
     PUSH_REF(ref);
     PUSH(index);
-    copyPair(s + sp, static_cast<const TarvosaWord*>(at));
+    back = static_cast<TarvosaWord*>(at);
+    copyPair(s + sp, back);
     sp += 2;
   });
   NEXT;
 op_self_daload_arith:
   SELF_ELEMENT(3, 2, ARITH_WITH(static_cast<const TarvosaWord*>(at)));
 #undef SELF_ELEMENT
+  // A dastore whose array and index that step left: a store at the element it read, checked
+  // where this entry into the loop came after the step.
+op_dastore_back:
+  if (back == NULL) goto op_lastore;
+  sp -= 4;
+  copyPair(back, s + sp + 2);
+  m[sp] = 0;
+  NEXT;
   // a[i] and a[i + k]: the array in aload's local, the index in the iload or iload_<n> at pc,
   // plus the iconst_<k> before the iadd when plus, then the element load, each element size with
   // its own address. A null array or an index out of range leaves the instructions after the

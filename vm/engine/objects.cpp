@@ -567,6 +567,7 @@ static void storeWide(TarvosaThreadContext* ct) {
 }
 
 void tarvosaInterpreter_arrayStore(TarvosaThreadContext* ct, int32_t opcode) {
+  opcode = static_cast<int32_t>(tarvosaBytecode_standIn(static_cast<uint32_t>(opcode)));
   if (opcode == TARVOSA_OP_AASTORE) return aastore(ct);
   if (opcode == TARVOSA_OP_LASTORE || opcode == TARVOSA_OP_DASTORE) return storeWide(ct);
   int32_t value = tarvosaInterpreter_popInt(ct);

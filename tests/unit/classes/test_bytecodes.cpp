@@ -132,6 +132,51 @@ TEST(FusedSteps, TheReceiversArrayAtAnIntLocalFusesWithTheElementLoad) {
   EXPECT_EQ(fuse(word), word);
 }
 
+// this.a[i] op= v: the dastore that takes the array and index that SELF_DUP2_DALOAD left below
+// the element becomes its store back where only loads, arithmetic and local stores lie between
+// and the element's result lies just above the pair.
+TEST(FusedSteps, TheDastoreOfTheReceiversElementBecomesItsStoreBack) {
+  const Bytes read = {OP(QUICK_SELF), OP(QUICK_REF), 0, 9, OP(ILOAD_1), OP(DUP2), OP(DALOAD)};
+  struct Case {
+    const char* what;
+    Bytes between;  // before the dastore
+    bool back;
+  } cases[] = {
+      {"a product with another element",
+       {OP(DLOAD_3), OP(QUICK_SELF), OP(QUICK_REF), 0, 8, OP(ILOAD_2), OP(DALOAD), OP(DMUL),
+        OP(DLOAD), 13, OP(DMUL), OP(DSUB)},
+       true},
+      {"a constant times an element",
+       {OP(LDC2_W), 0, 5, OP(QUICK_SELF), OP(QUICK_REF), 0, 8, OP(ILOAD_1), OP(DALOAD), OP(DMUL),
+        OP(DADD)},
+       true},
+      {"the result kept below the pair", {OP(DLOAD_2), OP(DADD), OP(DUP2_X2)}, false},
+      {"an int widened", {OP(ILOAD_3), OP(I2D), OP(DADD)}, true},
+      {"a long field", {OP(QUICK_SELF), OP(QUICK_LONG), 0, 6, OP(L2D), OP(DADD)}, true},
+      {"half the result stored away",
+       {OP(QUICK_SELF), OP(QUICK_LONG), 0, 6, OP(L2D), OP(DADD), OP(ISTORE), 5},
+       false},
+      {"a double local stored", {OP(DLOAD_2), OP(DSTORE), 7, OP(DLOAD_2), OP(DADD)}, true},
+      {"the element turned into the index", {OP(D2I), OP(IADD), OP(DLOAD_2)}, false},
+      {"a call", {OP(DLOAD_2), OP(INVOKESTATIC), 0, 4, OP(DADD)}, false},
+      {"a field of another object", {OP(ALOAD_2), OP(GETFIELD), 0, 4, OP(DADD)}, false},
+      {"another array's store first",
+       {OP(ALOAD_2), OP(ILOAD_3), OP(DLOAD_0), OP(DASTORE), OP(DLOAD_0), OP(DADD)},
+       false},
+  };
+  for (const Case& c : cases) {
+    Bytes code = read + c.between + Bytes{OP(DASTORE), OP(RETURN)};
+    size_t store = code.size() - 2;
+    Bytes once = fuse(code);
+    EXPECT_EQ(once[store], c.back ? OP(DASTORE_BACK) : OP(DASTORE)) << c.what;
+    EXPECT_EQ(once[0], OP(SELF_DUP2_DALOAD)) << c.what;
+    EXPECT_EQ(fuse(once), once) << c.what;
+    // A jump target or a handler bound after the step, up to the dastore, keeps the dastore.
+    for (size_t at : {read.size(), store})
+      EXPECT_EQ(fuse(code, {static_cast<uint16_t>(at)})[store], OP(DASTORE)) << c.what << at;
+  }
+}
+
 // A loop's test (an int local against a constant or a local), its step (iinc before goto), a
 // double constant before a double local and a double against zero (dconst_0, dcmpl or dcmpg,
 // if<cond>); a wide operand or another neighbour keeps them apart.

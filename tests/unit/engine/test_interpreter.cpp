@@ -521,7 +521,7 @@ TEST_F(Interpreter, StackShapesMoveReferenceMapEntriesWithTheirSlots) {
 }
 
 TEST_F(Interpreter, IllegalOpcodesThrowInternalErrorWithTheOpcode) {
-  for (uint32_t op : {0xcbu, 0xcdu, TARVOSA_FIRST_FREE_OPCODE, 0xffu}) {
+  for (uint32_t op : {0xcbu, TARVOSA_FIRST_FREE_OPCODE, 0xffu}) {
     TarvosaObject m = rawProgram("()V", 0, {static_cast<uint8_t>(op)});
     call(m, {}, 0);
     ASSERT_NE(thrown, nullptr);
@@ -659,6 +659,50 @@ TEST_F(Interpreter, AnElementStepLeavesTheElementLoadThatThrowsToItsOwnPc) {
       EXPECT_EQ(load(b, in + 1), -1);
       EXPECT_EQ(load(b, -5), -1);
       EXPECT_EQ(load(NULL, in), -1);
+    }
+  }
+}
+
+// o.late[i] -= d through SELF_DUP2_DALOAD and its store back, after dsub as a fused step or
+// alone; then 0. A handler over the daload answers 1: an index out of range is left to it.
+TEST_F(Interpreter, AStoreBackWritesTheElementTheStepRead) {
+  TarvosaObject wide = v.linked("cls/Wide");
+  TarvosaObject holder = instance(wide);
+  uint8_t late = static_cast<uint8_t>(wordOf(wide, "late", "Ljava/lang/Object;"));
+  for (uint8_t dsub : {TARVOSA_OP_DSUB_STORE, TARVOSA_OP_DSUB}) {
+    Bytes code = {TARVOSA_OP_SELF_DUP2_DALOAD,
+                  TARVOSA_OP_QUICK_REF,
+                  0,
+                  late,
+                  TARVOSA_OP_ILOAD_1,
+                  TARVOSA_OP_DUP2,
+                  TARVOSA_OP_DALOAD,
+                  TARVOSA_OP_DLOAD_2,
+                  dsub,
+                  TARVOSA_OP_DASTORE_BACK,
+                  TARVOSA_OP_ICONST_0,
+                  TARVOSA_OP_IRETURN,
+                  TARVOSA_OP_POP,
+                  TARVOSA_OP_ICONST_1,
+                  TARVOSA_OP_IRETURN};
+    TarvosaObject m = rawProgram("(Ljava/lang/Object;ID)I", 4, code, {6, 7, 12, 0});
+    for (bool tree : {false, true}) {
+      SCOPED_TRACE(std::string(dsub == TARVOSA_OP_DSUB ? "dsub alone" : "fused dsub") +
+                   (tree ? ", block tree" : ", contiguous"));
+      v.t.heap->forceTreeArrays = tree;
+      TarvosaObject a = v.keep(tarvosaAlloc_allocLongArray(ct, 40));
+      v.t.heap->forceTreeArrays = 0;
+      ASSERT_EQ(tarvosaArray_depth(a) > 0, tree);
+      tarvosaGC_setRefField(ct, holder, late, a);
+      auto subtract = [&](int32_t i, double d) {
+        std::vector<TarvosaWord> args = {tarvosaGC_toWord(holder), static_cast<TarvosaWord>(i)};
+        return callInt(m, cat(args, slots(d)));
+      };
+      EXPECT_EQ(subtract(37, 2.5), 0);
+      EXPECT_EQ(subtract(37, -4.0), 0);
+      EXPECT_EQ(tarvosaArray_getLong(a, 37), static_cast<uint64_t>(0x3ff8000000000000));  // 1.5
+      EXPECT_EQ(tarvosaArray_getLong(a, 36), 0u);
+      EXPECT_EQ(subtract(40, 1.0), 1);
     }
   }
 }

@@ -67,6 +67,9 @@ enum TarvosaOpcode : uint8_t {
   /* 0xca */ TARVOSA_OP_BREAKPOINT,
   // A fused step (TARVOSA_FUSED_STEPS below): aload_0 with the getfield after it.
   /* 0xcc */ TARVOSA_OP_ALOAD_0_GETFIELD = 0xcc,
+  // A dastore written back where a SELF_DUP2_DALOAD step read the element (TARVOSA_OP_DASTORE_BACK
+  // below).
+  /* 0xcd */ TARVOSA_OP_DASTORE_BACK,
   // Fused steps (TARVOSA_FUSED_STEPS below): aload with an int local, an int constant and iadd
   // when the index is a sum, and the element load after them.
   /* 0xce */ TARVOSA_OP_ALOAD_ELEMENT = 0xce, TARVOSA_OP_ALOAD_ELEMENT_PLUS,
@@ -107,7 +110,7 @@ enum TarvosaOpcode : uint8_t {
 
 // Class files end their instruction set here; above it only the VM's own opcodes exist.
 constexpr uint32_t TARVOSA_LAST_CLASS_FILE_OPCODE = TARVOSA_OP_JSR_W;
-// The first opcode that no instruction has (up to 0xff); 0xcb and 0xcd have none either.
+// The first opcode that no instruction has (up to 0xff); 0xcb has none either.
 constexpr uint32_t TARVOSA_FIRST_FREE_OPCODE = TARVOSA_OP_DCONST_0_CMP_IF + 1;
 
 // Rows of the enumeration that stand where their comments say.
@@ -131,8 +134,8 @@ constexpr TarvosaOpcodeRange TARVOSA_OPCODE_LENGTHS[] = {
     {0xB2, 0xB8, 3}, {0xB9, 0xBA, 5}, {0xBB, 0xBB, 3}, {0xBC, 0xBC, 2}, {0xBD, 0xBD, 3},
     {0xBE, 0xBF, 1}, {0xC0, 0xC1, 3}, {0xC2, 0xC3, 1}, {0xC4, 0xC4, 0}, {0xC5, 0xC5, 4},
     {0xC6, 0xC7, 3}, {0xC8, 0xC9, 5},
-    // The breakpoint; the unassigned 0xcb and 0xcd, which stop a program as illegal, and the
-    // fused step written over aload_0 between them; fused steps written over aload.
+    // The breakpoint; the unassigned 0xcb, which stops a program as illegal; the fused step
+    // written over aload_0 and the store back written over dastore; fused steps written over aload.
     {0xCA, 0xCD, 1}, {0xCE, 0xCF, 2},
     // The VM's own: quick loads, QUICK_SELF, CHKNULL, INIT_POP and INIT_POP2, quick stores.
     {0xD0, 0xD6, 3}, {0xD7, 0xD7, 4}, {0xD8, 0xD8, 1}, {0xD9, 0xDA, 3}, {0xDB, 0xE1, 3},
@@ -322,8 +325,14 @@ constexpr TarvosaFusedStep TARVOSA_FUSED_STEPS[] = {
 };
 // clang-format on
 
-// The opcode that each one stands for: a fused opcode's first instruction, any other itself.
-// The loop runs a fused opcode as this one where the instructions must run one by one.
+// this.a[i] op= v on doubles: the dastore that takes the array and index that a SELF_DUP2_DALOAD
+// step left below the element, written as DASTORE_BACK, stores at the element's address that the
+// step found. Written where the instructions between keep the pair and run forward in one frame;
+// conditions: bytecodes.cpp.
+
+// The opcode that each one stands for: a fused opcode's first instruction, the store back the
+// dastore, any other itself. The loop runs an opcode as this one where the instructions must
+// run one by one.
 struct TarvosaStandInTable {
   uint8_t opcode[256];
 };
@@ -331,6 +340,7 @@ constexpr TarvosaStandInTable tarvosaBytecode_spreadStandIns() {
   TarvosaStandInTable t = {};
   for (int32_t op = 0; op < 256; op++) t.opcode[op] = static_cast<uint8_t>(op);
   for (const TarvosaFusedStep& s : TARVOSA_FUSED_STEPS) t.opcode[s.fused] = s.first;
+  t.opcode[TARVOSA_OP_DASTORE_BACK] = TARVOSA_OP_DASTORE;
   return t;
 }
 inline constexpr TarvosaStandInTable TARVOSA_STAND_INS = tarvosaBytecode_spreadStandIns();
@@ -352,7 +362,9 @@ constexpr bool tarvosaBytecode_fusedStepsFit() {
   for (uint32_t op = TARVOSA_OP_ALOAD_ELEMENT; op < TARVOSA_OP_QUICK_BOOLEAN; op++) {
     if (tarvosaBytecode_standIn(op) == op) return false;
   }
-  return tarvosaBytecode_standIn(TARVOSA_OP_ALOAD_0_GETFIELD) != TARVOSA_OP_ALOAD_0_GETFIELD;
+  return tarvosaBytecode_standIn(TARVOSA_OP_ALOAD_0_GETFIELD) != TARVOSA_OP_ALOAD_0_GETFIELD &&
+         tarvosaBytecode_fixedLength(TARVOSA_OP_DASTORE_BACK) ==
+             tarvosaBytecode_fixedLength(TARVOSA_OP_DASTORE);
 }
 static_assert(tarvosaBytecode_fusedStepsFit());
 
@@ -360,7 +372,7 @@ static_assert(tarvosaBytecode_fusedStepsFit());
 // branch, jsr or switch of code may jump to.
 void tarvosaBytecode_markTargets(const uint8_t* code, int32_t length, uint8_t* marks);
 
-// Writes the fused steps over code (length bytes of whole instructions); marks holds a 1 where a
-// handler range starts or ends or a handler starts, and gets the jump targets too. Answers the
-// number of steps written.
+// Writes the fused steps and the stores back over code (length bytes of whole instructions);
+// marks holds a 1 where a handler range starts or ends or a handler starts, and gets the jump
+// targets too. Answers the number of steps and stores back written.
 int32_t tarvosaBytecode_fuseSteps(uint8_t* code, int32_t length, uint8_t* marks);

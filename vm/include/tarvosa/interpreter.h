@@ -190,7 +190,7 @@ void tarvosaInterpreter_newObject(TarvosaThreadContext* ct, TarvosaObject cls);
 void tarvosaInterpreter_newArrayOf(TarvosaThreadContext* ct, TarvosaObject arrayClass);
 void tarvosaInterpreter_multianewarray(TarvosaThreadContext* ct, int32_t index, int32_t dimensions);
 void tarvosaInterpreter_arraylength(TarvosaThreadContext* ct);
-// The array element loads and stores (0x2e-0x35, 0x4f-0x56), by opcode.
+// The array element loads and stores (0x2e-0x35, 0x4f-0x56, the store back), by opcode.
 void tarvosaInterpreter_arrayLoad(TarvosaThreadContext* ct, int32_t opcode);
 void tarvosaInterpreter_arrayStore(TarvosaThreadContext* ct, int32_t opcode);
 void tarvosaInterpreter_checkcast(TarvosaThreadContext* ct, int32_t index);
