@@ -175,6 +175,17 @@ static int32_t writeStoresBack(uint8_t* code, int32_t length, const uint8_t* mar
   return written;
 }
 
+// The opcodes a step may start with: its first instruction's and its own (written before).
+struct StepStarts {
+  bool at[256];
+};
+static constexpr StepStarts spreadStepStarts() {
+  StepStarts t = {};
+  for (const TarvosaFusedStep& s : TARVOSA_FUSED_STEPS) t.at[s.first] = t.at[s.fused] = true;
+  return t;
+}
+static constexpr StepStarts STEP_STARTS = spreadStepStarts();
+
 int32_t tarvosaBytecode_fuseSteps(uint8_t* code, int32_t length, uint8_t* marks) {
   tarvosaBytecode_markTargets(code, length, marks);
   int32_t steps = 0;
@@ -182,6 +193,7 @@ int32_t tarvosaBytecode_fuseSteps(uint8_t* code, int32_t length, uint8_t* marks)
     int32_t n = lengthAt(code, length, pc);
     if (n == 0) break;
     next = pc + n;
+    if (!STEP_STARTS.at[code[pc]]) continue;
     for (const TarvosaFusedStep& s : TARVOSA_FUSED_STEPS) {
       int32_t end = stepEnd(code, length, marks, pc, s);
       if (end == 0) continue;

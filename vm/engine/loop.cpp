@@ -448,7 +448,8 @@ static uint32_t bodyOf(TarvosaThreadContext* ct, TarvosaObject method, uint32_t 
   int32_t length = tarvosaClass_codeLength(ct, method);
   auto at = [&](int32_t pc) { return pc < length ? static_cast<uint32_t>(c[pc]) : 0u; };
   auto operand = [&](int32_t pc) { return static_cast<int32_t>(at(pc) << 8 | at(pc + 1)); };
-  uint32_t op = at(0);
+  // A fused step at 0 stands for its first instruction.
+  uint32_t op = tarvosaBytecode_standIn(at(0));
   if (op == TARVOSA_OP_RETURN) return BODY_EMPTY;
   if (op >= TARVOSA_OP_ICONST_M1 && op <= TARVOSA_OP_ICONST_5 && at(1) == TARVOSA_OP_IRETURN)
     return constantBody(BODY_INT, static_cast<int32_t>(op) - TARVOSA_OP_ICONST_0);
