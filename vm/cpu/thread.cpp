@@ -257,7 +257,8 @@ void tarvosaThread_initNativeStack(TarvosaThreadContext* ct) {
   }
   ct->nativeStackLow = low;
   ct->nativeStackSize = static_cast<int32_t>(size);
-  ct->nativeStackLimit = low + static_cast<uint32_t>(ct->vm->config.minNativeStackSize);
+  ct->nativeStackLimit = low + static_cast<uint32_t>(ct->vm->config.minNativeStackSize) *
+                                   TARVOSA_SANITIZER_STACK_FACTOR;
   ct->nativeStackLowWater = TARVOSA_STACK_LOW_WATER_START;
   ct->systemThreadId = static_cast<int32_t>(gettid());
 }

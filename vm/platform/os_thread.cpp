@@ -145,6 +145,7 @@ int32_t tarvosaOS_threadCreate(TarvosaOSThread* record, int32_t nativePriority, 
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   size_t size = stackSize < PTHREAD_STACK_MIN ? PTHREAD_STACK_MIN : (size_t)stackSize;
+  size *= TARVOSA_SANITIZER_STACK_FACTOR;
   size_t page = (size_t)sysconf(_SC_PAGESIZE);
   pthread_attr_setstacksize(&attr, (size + page - 1) / page * page);
   pthread_t thread;

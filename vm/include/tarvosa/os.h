@@ -10,6 +10,14 @@
 // The message buffer holds 255 characters and the NUL.
 constexpr int TARVOSA_LAST_ERROR_TEXT_BYTES = 256;
 
+// AddressSanitizer's frames are larger: thread stacks and the native stack reserve grow by this
+// factor, so the paths that report an exhausted stack still fit in the reserve.
+#ifdef __SANITIZE_ADDRESS__
+constexpr uint32_t TARVOSA_SANITIZER_STACK_FACTOR = 2;
+#else
+constexpr uint32_t TARVOSA_SANITIZER_STACK_FACTOR = 1;
+#endif
+
 // Stores code as the thread's native last error; a message is copied (cut at 255 characters),
 // a NULL message empties the buffer so that the text is derived from the code.
 void tarvosaOS_setNativeLastError(int32_t code, const char* message);
