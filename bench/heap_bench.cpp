@@ -43,6 +43,7 @@ struct BenchHeap {
     // Everything a heap word may point to comes from the low region.
     uint8_t* memory = static_cast<uint8_t*>(tarvosaLow_allocAligned(bytes, 4096));
     if (memory == NULL) abort();
+    tarvosaLow_adviseHugePages(memory, bytes, 1);  // as start-up advises the heap
     memset(memory, 0, bytes);  // committed up front, as start-up commits the heap
     uint8_t* table =
         static_cast<uint8_t*>(tarvosaLow_allocZeroed(tarvosaGC_bytesToPages(bytes), 0));

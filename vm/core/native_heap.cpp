@@ -117,9 +117,12 @@ void tarvosaResources_freeInVM(TarvosaThreadContext* ct, void* block) {
 
 // Java heap memory: zeroed pages of the low region.
 
+// The heap's blocks and group records are reached at random by the collector: huge pages, which
+// are given back with the block so that what reuses its range has small pages again.
 int64_t tarvosaResources_releaseHeapMemory(int64_t key, int64_t userData) {
-  TARVOSA_UNUSED(userData);
-  tarvosaLow_free(tarvosaResources_pointerOf(key));
+  void* block = tarvosaResources_pointerOf(key);
+  tarvosaLow_adviseHugePages(block, static_cast<size_t>(userData), 0);
+  tarvosaLow_free(block);
   return 0;
 }
 
@@ -148,6 +151,7 @@ static void* zeroedHeapMemory(int64_t size) {
 void* tarvosaResources_allocHeapMemory(int64_t size, const char* site, int32_t line) {
   void* range = zeroedHeapMemory(size);
   if (range == NULL) return NULL;
+  tarvosaLow_adviseHugePages(range, static_cast<size_t>(size), 1);
   int32_t added = tarvosaResources_addNoCt(keyOf(range), TARVOSA_RESOURCE_JAVA_HEAP,
                                            tarvosaResources_releaseHeapMemory, size, site, line);
   return added ? range : NULL;

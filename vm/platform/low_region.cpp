@@ -44,6 +44,7 @@ constexpr size_t RETURN_PAGES_BYTES = size_t{256} << 10;
 // instead of writing every page, most of which (a thread's stacks) may never be used.
 constexpr size_t ZERO_BY_PAGES_BYTES = size_t{64} << 10;
 constexpr size_t PAGE_BYTES = 4096;
+constexpr size_t HUGE_PAGE_BYTES = size_t{2} << 20;
 
 constexpr size_t BLOCK_FREE = 1;
 constexpr size_t SIZE_MASK = ~(ALIGN - 1);
@@ -335,6 +336,16 @@ void* tarvosaLow_allocZeroed(size_t bytes, size_t alignment) {
   madvise(reinterpret_cast<void*>(low), high - low, MADV_DONTNEED);
   memset(reinterpret_cast<void*>(high), 0, start + bytes - high);
   return block;
+}
+
+// The kernel may back the whole huge pages inside the block with huge pages, or may not: either
+// way the memory reads and writes the same.
+void tarvosaLow_adviseHugePages(void* block, size_t bytes, int32_t huge) {
+  uintptr_t start = reinterpret_cast<uintptr_t>(block);
+  uintptr_t low = (start + HUGE_PAGE_BYTES - 1) & ~(HUGE_PAGE_BYTES - 1);
+  uintptr_t high = (start + bytes) & ~(HUGE_PAGE_BYTES - 1);
+  if (high > low)
+    madvise(reinterpret_cast<void*>(low), high - low, huge ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
 }
 
 void tarvosaLow_free(void* block) {

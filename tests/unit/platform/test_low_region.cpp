@@ -5,7 +5,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <fstream>
 #include <random>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "tarvosa/low_region.h"
@@ -18,6 +21,26 @@ uintptr_t address(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 bool inRegion(const void* p, size_t bytes) {
   return address(p) >= tarvosaLow_base() &&
          address(p) + bytes <= tarvosaLow_base() + tarvosaLow_size();
+}
+
+// Whether the mapping that holds p is advised to have huge pages (flag hg of /proc/self/smaps).
+bool hugePagesAdvised(const void* p) {
+  std::ifstream smaps("/proc/self/smaps");
+  std::string line;
+  bool holds = false;
+  while (std::getline(smaps, line)) {
+    unsigned long low, high;
+    if (sscanf(line.c_str(), "%lx-%lx ", &low, &high) == 2) {
+      holds = address(p) >= low && address(p) < high;
+    } else if (holds && line.rfind("VmFlags:", 0) == 0) {
+      std::istringstream flags(line.substr(8));
+      std::string flag;
+      while (flags >> flag)
+        if (flag == "hg") return true;
+      return false;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -100,6 +123,32 @@ TEST(LowRegion, ZeroedBlocksAreZeroAfterReuse) {
     EXPECT_EQ(memcmp(p, zeros.data(), bytes), 0) << bytes;
     tarvosaLow_free(p);
   }
+}
+
+// The advice covers the whole huge pages inside the block and nothing of its neighbours, leaves
+// the contents alone, and is taken back.
+TEST(LowRegion, HugePageAdviceStaysInsideTheBlock) {
+  ASSERT_EQ(tarvosaLow_init(), 1);
+  constexpr size_t HUGE = size_t{2} << 20;
+  char* room = static_cast<char*>(tarvosaLow_allocAligned(4 * HUGE, HUGE));
+  ASSERT_NE(room, nullptr);
+  char* block = room + 4096;
+  size_t bytes = 3 * HUGE - 4096;  // the huge pages at room + 2 MB and + 4 MB are whole
+  memset(room, 0x3C, 4 * HUGE);
+  tarvosaLow_adviseHugePages(block, bytes, 1);
+  if (!hugePagesAdvised(room + HUGE)) {
+    tarvosaLow_free(room);
+    GTEST_SKIP() << "the kernel has no transparent huge pages";
+  }
+  EXPECT_TRUE(hugePagesAdvised(room + 3 * HUGE - 1));
+  EXPECT_FALSE(hugePagesAdvised(block));
+  EXPECT_FALSE(hugePagesAdvised(room + HUGE - 1));
+  EXPECT_FALSE(hugePagesAdvised(room + 3 * HUGE));
+  for (size_t at = 0; at < 4 * HUGE; at += 4096) ASSERT_EQ(room[at], 0x3C) << at;
+  tarvosaLow_adviseHugePages(block, bytes, 0);
+  EXPECT_FALSE(hugePagesAdvised(room + HUGE));
+  EXPECT_FALSE(hugePagesAdvised(room + 3 * HUGE - 1));
+  tarvosaLow_free(room);
 }
 
 TEST(LowRegion, ARequestBeyondTheRegionIsRefused) {

@@ -27,6 +27,9 @@ void* tarvosaLow_alloc(size_t bytes);
 void* tarvosaLow_allocAligned(size_t bytes, size_t alignment);
 void* tarvosaLow_allocZeroed(size_t bytes, size_t alignment);
 void tarvosaLow_free(void* block);
+// Asks for huge pages (or, huge 0, for none) over the whole huge pages of bytes at block: fewer
+// TLB misses and page faults where memory is touched at random and mostly used. Only a hint.
+void tarvosaLow_adviseHugePages(void* block, size_t bytes, int32_t huge);
 // Usable bytes of a block of the region.
 size_t tarvosaLow_blockSize(const void* block);
 // Bytes neither allocated nor lost to headers; the largest block that can be had (a diagnostic:
