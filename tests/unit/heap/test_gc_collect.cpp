@@ -393,6 +393,25 @@ TEST_F(References, QueuelessAndNullQueuedReferences) {
   EXPECT_EQ(ref(nullQueue, TARVOSA_REFERENCE_QUEUE_HEAD), nullptr);
 }
 
+// A cycle's reference work is one unit per reference kept (its referent still marked) or
+// registered; discovering a reference, or clearing it, adds nothing.
+TEST_F(References, ExtraWorkIsTheReferencesKeptInTheLastCycle) {
+  constexpr int kKept = 5, kCleared = 7;
+  TarvosaObject referents = root(0, tarvosaAlloc_allocRefArray(ct, kKept + kCleared));
+  TarvosaObject refs = root(1, tarvosaAlloc_allocRefArray(ct, kKept + kCleared));
+  for (int i = 0; i < kKept + kCleared; i++) {
+    TarvosaObject node = tarvosaArray_setRef(ct, referents, i, newNode());
+    tarvosaArray_setRef(ct, refs, i, newReference(WEAK, node, nullQueue));
+  }
+  for (int i = kKept; i < kKept + kCleared; i++) tarvosaArray_setRef(ct, referents, i, NULL);
+  collect();
+  EXPECT_EQ(heap->extraWork, kKept);
+  for (int i = kKept; i < kKept + kCleared; i++)
+    EXPECT_EQ(ref(tarvosaArray_getRef(refs, i), TARVOSA_REFERENCE_REFERENT), nullptr) << i;
+  collect();
+  EXPECT_EQ(heap->extraWork, kKept) << "cleared references are not met again";
+}
+
 // Cleaners stay reachable (the class library keeps them on a list) until the handler takes
 // them; once pending, the pending list alone keeps them.
 TEST_F(References, CleanersGoToThePendingListAndStayAlive) {
