@@ -82,11 +82,12 @@ static int64_t burstNanos(int64_t start) {
   int64_t end = burstTime();
   if (end <= start) return 0;  // a counter read on another processor may lag
   if (burstClock.scale == 0) return end - start;
-  auto ticks = static_cast<unsigned __int128>(end - start);
-  return static_cast<int64_t>((ticks * burstClock.scale) >> 32);
+  auto ticks = static_cast<uint64_t>(end - start);
+  return static_cast<int64_t>((static_cast<unsigned __int128>(ticks) * burstClock.scale) >> 32);
 }
 
-// Only the outermost bracket of nested bursts is timed.
+// Only the outermost bracket of nested bursts is timed. The longest burst of the whole run is
+// taken from the cycles' longest as each cycle ends (tarvosaGC_reportCycle).
 static inline void startBurst(TarvosaThreadContext* ct) {
   TarvosaGCCounters* counters = &ct->heap->counters;
   if (counters->burstDepth++ == 0) counters->burstStart = burstTime();
@@ -99,7 +100,6 @@ static inline void endBurst(TarvosaThreadContext* ct) {
   if (--counters->burstDepth != 0) return;
   int64_t took = burstNanos(counters->burstStart);
   counters->workNanos += took;
-  if (took > counters->maxWorkNanos) counters->maxWorkNanos = took;
   if (took > counters->cycleMaxNanos) counters->cycleMaxNanos = took;
   if (burstClock.cycle != heap->cycleCount) measureBurstClock(heap);
 }
@@ -108,7 +108,8 @@ void tarvosaGC_workEnds(TarvosaThreadContext* ct) { endBurst(ct); }
 
 // ---- Paying for blocks --------------------------------------------------------------------
 
-// Runs phase steps until the budget is spent; answers what was spent beyond it (<= 0).
+// Runs phase steps until the budget is spent, polling after each; answers what was spent beyond
+// it (<= 0).
 static int32_t work(TarvosaThreadContext* ct, int32_t budget) {
   TarvosaHeap* heap = ct->heap;
   int64_t units = budget;
@@ -195,20 +196,23 @@ void tarvosaGC_recomputeRate(TarvosaThreadContext* ct) {
           static_cast<int32_t>(x / (rate - 1)));
 }
 
-// Pays the collector work of c blocks at the current rate, carrying fractions of a unit.
-static void payWorkAtRate(TarvosaThreadContext* ct, int32_t c) {
+// Pays the collector work of c blocks at the current rate, carrying fractions of a unit; answers
+// the units done (0: none, and no poll).
+static int64_t payWorkAtRate(TarvosaThreadContext* ct, int32_t c) {
   TarvosaHeap* heap = ct->heap;
   int64_t e = int64_t{heap->workRate} * c - heap->workCarry;
   int64_t units = (e + 7) / EIGHTHS;
   heap->workCarry = static_cast<int32_t>(EIGHTHS * units - e);
-  if (units <= 0) return;
+  if (units <= 0) return 0;
   startBurst(ct);
-  int32_t left = work(ct, static_cast<int32_t>(units < INT32_MAX ? units : INT32_MAX));
+  int32_t budget = static_cast<int32_t>(units < INT32_MAX ? units : INT32_MAX);
+  int32_t left = work(ct, budget);
   heap->workCarry += static_cast<int32_t>(EIGHTHS * -int64_t{left});
   endBurst(ct);
+  return int64_t{budget} - left;
 }
-static inline void payWork(TarvosaThreadContext* ct, int32_t c) {
-  if (ct->heap->workRate > 0) payWorkAtRate(ct, c);
+static inline int64_t payWork(TarvosaThreadContext* ct, int32_t c) {
+  return ct->heap->workRate > 0 ? payWorkAtRate(ct, c) : 0;
 }
 
 // One at a time below the threshold, the rate kept while the free blocks stay in its band.
@@ -262,7 +266,6 @@ static inline void countPayment(TarvosaHeap* heap, int32_t blocks, int64_t spent
                                             : (spent + blocks - 1) / blocks;
   counters->payments++;
   if (ok) counters->blocksPaid += blocks;
-  if (units > counters->maxBlockUnits) counters->maxBlockUnits = units;
   if (units > counters->cycleMaxUnits) counters->cycleMaxUnits = units;
 }
 
@@ -274,12 +277,11 @@ static __attribute__((noinline)) int payThroughStep(TarvosaThreadContext* ct, in
   return ok;
 }
 
-// Blocks taken above the threshold, paid for at the current rate.
-static __attribute__((noinline)) int payTaken(TarvosaThreadContext* ct, int32_t blocks) {
-  int64_t before = ct->gcUnits;
-  payWork(ct, blocks);
-  tarvosaScheduler_poll(ct);
-  countPayment(ct->heap, blocks, ct->gcUnits - before, 1);
+// Blocks taken above the threshold, paid for at the current rate. Work ends with a poll.
+static inline int payTaken(TarvosaThreadContext* ct, int32_t blocks) {
+  int64_t spent = payWork(ct, blocks);
+  if (spent == 0) tarvosaScheduler_poll(ct);
+  countPayment(ct->heap, blocks, spent, 1);
   return 1;
 }
 

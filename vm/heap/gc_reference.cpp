@@ -51,7 +51,6 @@ uint32_t tarvosaGC_discoverReference(TarvosaThreadContext* ct, TarvosaObject q, 
   }
   tarvosaGC_storeRef(ct, q + TARVOSA_REFERENCE_DISCOVERED, heap->refLists[kind]);
   heap->refLists[kind] = q;
-  heap->extraWorkCounter++;
   return softKept ? strong : strong & ~REFERENT_BIT;
 }
 

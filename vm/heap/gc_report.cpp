@@ -42,6 +42,12 @@ static void printCycle(TarvosaThreadContext* ct, const TarvosaGCCounters* now,
                   static_cast<long long>(now->preempted - last->preempted));
 }
 
+// The run's maxima so far: the ended cycles' and the cycle in progress's.
+static void foldMaxima(TarvosaGCCounters* c) {
+  if (c->cycleMaxUnits > c->maxBlockUnits) c->maxBlockUnits = c->cycleMaxUnits;
+  if (c->cycleMaxNanos > c->maxWorkNanos) c->maxWorkNanos = c->cycleMaxNanos;
+}
+
 // Every cycle's end is noted, so that a report turned on later gives that cycle's share alone.
 void tarvosaGC_reportCycle(TarvosaThreadContext* ct) {
   TarvosaHeap* heap = ct->heap;
@@ -49,6 +55,7 @@ void tarvosaGC_reportCycle(TarvosaThreadContext* ct) {
   TarvosaGCCounters* last = &heap->reported;
   readUsage(&now->pageFaults, &now->preempted);
   if (reporting(ct)) printCycle(ct, now, last);
+  foldMaxima(now);
   now->cycleMaxUnits = 0;
   now->cycleMaxNanos = 0;
   *last = *now;
@@ -57,7 +64,8 @@ void tarvosaGC_reportCycle(TarvosaThreadContext* ct) {
 void tarvosaGC_reportAtExit(TarvosaThreadContext* ct) {
   if (!reporting(ct)) return;
   TarvosaHeap* heap = ct->heap;
-  const TarvosaGCCounters* c = &heap->counters;
+  TarvosaGCCounters* c = &heap->counters;
+  foldMaxima(c);
   int64_t faults = 0, preempted = 0;
   readUsage(&faults, &preempted);
   tarvosaPrint_fd(ct, stream(ct),

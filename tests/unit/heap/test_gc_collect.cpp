@@ -87,6 +87,8 @@ TEST_F(Collect, VerboseGCReportsEveryCycleAndTheTotals) {
   const int32_t firstCycle = heap->cycleCount;
   for (int i = 0; i < 50; i++) newNode();
   collect();
+  heap->counters.maxWorkNanos = 0;  // the longest burst is the collection's, still in its cycle
+  const int64_t longest = heap->counters.cycleMaxNanos;
   tarvosaGC_reportAtExit(ct);
   t.vm->verbose &= ~TARVOSA_VERBOSE_GC;
 
@@ -120,18 +122,20 @@ TEST_F(Collect, VerboseGCReportsEveryCycleAndTheTotals) {
   EXPECT_EQ(cyclePayments, heap->counters.payments - payments);
   int cycles = 0, end = 0;
   long long paid = 0, units = 0, n = 0;
-  double ms = 0;
+  double ms = 0, maxBurstUs = 0;
   ASSERT_EQ(sscanf(line.c_str(),
                    "[GC total: cycles=%d payments=%lld blocks=%lld units=%lld maxBlockUnits=%lld "
                    "rateChanges=%lld rangeSteps=%lld treeBlocks=%lld workMs=%lf maxBurstUs=%lf "
                    "faults=%lld preempted=%lld]%n",
-                   &cycles, &paid, &n, &units, &n, &n, &n, &n, &ms, &ms, &n, &n, &end),
+                   &cycles, &paid, &n, &units, &n, &n, &n, &n, &ms, &maxBurstUs, &n, &n, &end),
             12)
       << line;
   EXPECT_EQ(static_cast<size_t>(end), line.size()) << line;
   EXPECT_EQ(cycles, heap->cycleCount);
   EXPECT_EQ(paid, heap->counters.payments);
   EXPECT_EQ(units, heap->counters.workUnits);
+  EXPECT_GT(longest, 0);
+  EXPECT_NEAR(maxBurstUs * 1e3, static_cast<double>(longest), 100);
 }
 
 // Reference processing costs a unit per reference: a small step of an allocation's payment
@@ -391,6 +395,25 @@ TEST_F(References, QueuelessAndNullQueuedReferences) {
   EXPECT_EQ(ref(phantom, TARVOSA_REFERENCE_QUEUE), nullQueue) << "cleared but not enqueued";
   EXPECT_EQ(ref(phantom, TARVOSA_REFERENCE_NEXT), phantom);
   EXPECT_EQ(ref(nullQueue, TARVOSA_REFERENCE_QUEUE_HEAD), nullptr);
+}
+
+// A cycle's reference work is one unit per reference kept (its referent still marked) or
+// registered; discovering a reference, or clearing it, adds nothing.
+TEST_F(References, ExtraWorkIsTheReferencesKeptInTheLastCycle) {
+  constexpr int kKept = 5, kCleared = 7;
+  TarvosaObject referents = root(0, tarvosaAlloc_allocRefArray(ct, kKept + kCleared));
+  TarvosaObject refs = root(1, tarvosaAlloc_allocRefArray(ct, kKept + kCleared));
+  for (int i = 0; i < kKept + kCleared; i++) {
+    TarvosaObject node = tarvosaArray_setRef(ct, referents, i, newNode());
+    tarvosaArray_setRef(ct, refs, i, newReference(WEAK, node, nullQueue));
+  }
+  for (int i = kKept; i < kKept + kCleared; i++) tarvosaArray_setRef(ct, referents, i, NULL);
+  collect();
+  EXPECT_EQ(heap->extraWork, kKept);
+  for (int i = kKept; i < kKept + kCleared; i++)
+    EXPECT_EQ(ref(tarvosaArray_getRef(refs, i), TARVOSA_REFERENCE_REFERENT), nullptr) << i;
+  collect();
+  EXPECT_EQ(heap->extraWork, kKept) << "cleared references are not met again";
 }
 
 // Cleaners stay reachable (the class library keeps them on a list) until the handler takes

@@ -101,7 +101,8 @@ TEST_F(Pacing, DynamicStepCarriesFractionsAndOverrun) {
 }
 
 // Every payment is counted with its blocks and the work it did, overrun included; the most work
-// per block of one payment is kept, and the work is the paying thread's own.
+// per block of one payment is kept for the cycle and, once it ends, for the run, and the work is
+// the paying thread's own.
 TEST_F(Pacing, CountersGiveTheWorkOfEveryPayment) {
   int32_t phase = heap->phase;
   heap->phase = GC_PHASE_INIT;  // keeps the stress build's extra cycles out of the payments
@@ -121,14 +122,16 @@ TEST_F(Pacing, CountersGiveTheWorkOfEveryPayment) {
   EXPECT_EQ(c.blocksPaid - before.blocksPaid, 6);
   EXPECT_EQ(c.workUnits - before.workUnits, 8 + 24 + 13 + 3);
   EXPECT_EQ(ct->gcUnits - threadUnits, 8 + 24 + 13 + 3);
-  EXPECT_EQ(c.maxBlockUnits, 13);
   EXPECT_EQ(c.cycleMaxUnits, 13);
 
   int32_t free = heap->freeBlocks;  // refused: counted as entered, its blocks not as paid
   EXPECT_EQ(tarvosaGC_pay(ct, free + 1), 0);
   EXPECT_EQ(c.payments - before.payments, 5);
   EXPECT_EQ(c.blocksPaid - before.blocksPaid, 6);
-  EXPECT_EQ(c.maxBlockUnits, 13) << "a large request is measured per block";
+  EXPECT_EQ(c.cycleMaxUnits, 13) << "a large request is measured per block";
+  tarvosaGC_reportCycle(ct);
+  EXPECT_EQ(c.maxBlockUnits, 13);
+  EXPECT_EQ(c.cycleMaxUnits, 0);
   heap->phaseStep = heap->markStep;
   heap->phase = phase;
   tarvosaGC_giveBack(heap, 6);

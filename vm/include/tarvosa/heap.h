@@ -88,12 +88,12 @@ struct TarvosaGCCounters {
   int64_t payments;       // allocation steps entered (each heap allocation, or a part of it)
   int64_t blocksPaid;     // blocks those steps paid for
   int64_t workUnits;      // collector work the steps did, in units
-  int64_t maxBlockUnits;  // the most units a step did per block it paid for
+  int64_t maxBlockUnits;  // the most units a step of an ended cycle did per block it paid for
   int64_t rateChanges;    // recomputations of the dynamic work rate
   int64_t rangeSteps;     // free ranges looked at for contiguous runs
   int64_t treeBlocks;     // blocks of object and array trees
   int64_t workNanos;      // wall time in bursts of collector work, preemption included
-  int64_t maxWorkNanos;   // the longest such burst
+  int64_t maxWorkNanos;   // the longest such burst of an ended cycle
   int64_t burstStart;     // start of the burst in progress
   int32_t burstDepth;     // nesting of bursts (a full collection inside a step)
   int64_t cycleMaxUnits;  // maxBlockUnits and maxWorkNanos of the cycle in progress
