@@ -1857,7 +1857,8 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) static void interpret(
       /* 0xf0 */ &&op_self_dup2_daload, &&op_self_daload_arith, &&op_iinc_goto, &&op_iload_if,
       /* 0xf4 */ &&op_iload_if_0, &&op_iload_if_1, &&op_iload_if_2, &&op_iload_if_3,
       /* 0xf8 */ &&op_ldc2_w_dload, &&op_dload_pair, &&op_dload_pair_0, &&op_dload_pair_1,
-      /* 0xfc */ &&op_dload_pair_2, &&op_dload_pair_3, &&op_dconst_0_cmp_if, &&op_illegal,
+      /* 0xfc */ &&op_dload_pair_2, &&op_dload_pair_3, &&op_dconst_0_cmp_if,
+      /* 0xff */ &&op_aload_0_getfield_getfield,
   };
   // clang-format on
   TarvosaVMData* vm = ct->vm;
@@ -2513,6 +2514,24 @@ op_aload_0_getfield : {
   pc += 3;
   sp++;
   FIELD_VALUE(object, e, index);
+}
+  // A field of the object in local 0's reference field, which takes no slot on the way (nor its
+  // shade). Both getfields run as the aload_0_getfield step does until their entries are
+  // resolved, while local 0 or its field is null, and where a no-heap thread checks its loads.
+op_aload_0_getfield_getfield : {
+  int32_t index = u2(code, pc + 1), second = u2(code, pc + 4);
+  TarvosaObject self = tarvosaGC_toBlock(s[lb]);
+  const PoolEntry* e = pool.at(index);
+  const PoolEntry* f = pool.at(second);
+  if (__builtin_expect(e->key != pool.key(index) || f->key != pool.key(second) || self == NULL ||
+                           e->kind != ENTRY_REF || ct->noHeap,
+                       0))
+    goto op_aload_0_getfield;
+  TarvosaObject object = tarvosaGC_toBlock(*fieldWord(self, static_cast<int32_t>(e->a)));
+  if (object == NULL) goto op_aload_0_getfield;
+  pc += 6;
+  sp++;
+  FIELD_VALUE(object, f, second);
 }
 #undef FIELD_VALUE
 op_putfield : {

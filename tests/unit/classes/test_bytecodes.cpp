@@ -91,6 +91,10 @@ TEST(FusedSteps, EachPairBecomesItsStepAndRunningAgainChangesNothing) {
        {OP(ALOAD_0), OP(GETFIELD), 0, 7, OP(ALOAD_1), OP(GETFIELD), 0, 7, OP(ALOAD_0),
         OP(ARRAYLENGTH), OP(ALOAD_0), OP(GETFIELD), 0, 8},
        {{0, OP(ALOAD_0_GETFIELD)}, {10, OP(ALOAD_0_GETFIELD)}}},
+      {"a field of local 0's field, then a field of local 0",
+       {OP(ALOAD_0), OP(GETFIELD), 0, 7, OP(GETFIELD), 0, 8, OP(ALOAD_0), OP(GETFIELD), 0, 7,
+        OP(ARETURN)},
+       {{0, OP(ALOAD_0_GETFIELD_GETFIELD)}, {7, OP(ALOAD_0_GETFIELD)}}},
       {"a third double load or a drem keeps a load apart",
        {OP(DLOAD_0), OP(DLOAD_1), OP(DLOAD_2), OP(DMUL), OP(DLOAD_1), OP(DLOAD_2), OP(DREM)},
        {{1, OP(DLOAD_1_PAIR_ARITH)}}},
@@ -318,6 +322,9 @@ TEST(FusedSteps, AJumpOrAHandlerBoundAfterTheFirstInstructionKeepsThePair) {
   Bytes code = pair + Bytes{OP(DRETURN)};
   EXPECT_EQ(fuse(code, {1}), code);
   EXPECT_EQ(fuse(code, {0, 2}), with(code, {{0, OP(DLOAD_0_ARITH)}}));
+  // A bound on the second of two getfields leaves the shorter step.
+  Bytes fields = {OP(ALOAD_0), OP(GETFIELD), 0, 7, OP(GETFIELD), 0, 8, OP(ARETURN)};
+  EXPECT_EQ(fuse(fields, {4}), with(fields, {{0, OP(ALOAD_0_GETFIELD)}}));
 }
 
 TEST(FusedSteps, CodeCutShortIsNeitherReadPastNorChanged) {

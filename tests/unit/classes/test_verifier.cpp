@@ -477,7 +477,6 @@ const Case kPartCases[] = {
        a.ops({0xd7, 0, 0, 0});
      },
      "unknown bytecode 0xd7 at 0"},
-    {"opcode 255", [](A& a, P&) { a.op(0xff); }, "unknown bytecode 0xff at 0"},
     {"multianewarray of 3 dimensions on int[][]",
      [](A& a, P& p) {
        a.ops({TARVOSA_OP_ICONST_1, TARVOSA_OP_ICONST_1, TARVOSA_OP_ICONST_1});

@@ -520,14 +520,12 @@ TEST_F(Interpreter, StackShapesMoveReferenceMapEntriesWithTheirSlots) {
   }
 }
 
-TEST_F(Interpreter, IllegalOpcodesThrowInternalErrorWithTheOpcode) {
-  for (uint32_t op : {0xcbu, TARVOSA_FIRST_FREE_OPCODE, 0xffu}) {
-    TarvosaObject m = rawProgram("()V", 0, {static_cast<uint8_t>(op)});
-    call(m, {}, 0);
-    ASSERT_NE(thrown, nullptr);
-    EXPECT_EQ(tarvosaObject_class(thrown), faultClass(TARVOSA_SLOT_INTERNAL_ERROR));
-    EXPECT_EQ(detailOf(thrown), "illegal bytecode " + std::to_string(op) + "\n");
-  }
+TEST_F(Interpreter, TheIllegalOpcodeThrowsInternalErrorWithTheOpcode) {
+  TarvosaObject m = rawProgram("()V", 0, {static_cast<uint8_t>(TARVOSA_FREE_OPCODE)});
+  call(m, {}, 0);
+  ASSERT_NE(thrown, nullptr);
+  EXPECT_EQ(tarvosaObject_class(thrown), faultClass(TARVOSA_SLOT_INTERNAL_ERROR));
+  EXPECT_EQ(detailOf(thrown), "illegal bytecode " + std::to_string(TARVOSA_FREE_OPCODE) + "\n");
 }
 
 TEST_F(Interpreter, ABreakpointOpcodeWithoutItsRecordIsAFatalStop) {

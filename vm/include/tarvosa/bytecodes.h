@@ -93,7 +93,7 @@ enum TarvosaOpcode : uint8_t {
   // after it; iload and iload_<n> with an int constant or local and the if_icmp<cond> after
   // them; ldc2_w with the dload or dload_<n> after it; dload and dload_<n> with a dload or
   // dload_<n> and the double arithmetic after them; dconst_0 with the dcmpl or dcmpg and the
-  // if<cond> after them.
+  // if<cond> after them; aload_0 with the two getfields after it.
   /* 0xe2 */ TARVOSA_OP_DLOAD_ARITH, TARVOSA_OP_DLOAD_0_ARITH, TARVOSA_OP_DLOAD_1_ARITH,
   /* 0xe5 */ TARVOSA_OP_DLOAD_2_ARITH, TARVOSA_OP_DLOAD_3_ARITH, TARVOSA_OP_DADD_STORE,
   /* 0xe8 */ TARVOSA_OP_DSUB_STORE, TARVOSA_OP_DMUL_STORE, TARVOSA_OP_DDIV_STORE,
@@ -104,14 +104,14 @@ enum TarvosaOpcode : uint8_t {
   /* 0xf7 */ TARVOSA_OP_ILOAD_3_IF, TARVOSA_OP_LDC2_W_DLOAD, TARVOSA_OP_DLOAD_PAIR_ARITH,
   /* 0xfa */ TARVOSA_OP_DLOAD_0_PAIR_ARITH, TARVOSA_OP_DLOAD_1_PAIR_ARITH,
   /* 0xfc */ TARVOSA_OP_DLOAD_2_PAIR_ARITH, TARVOSA_OP_DLOAD_3_PAIR_ARITH,
-  /* 0xfe */ TARVOSA_OP_DCONST_0_CMP_IF,
+  /* 0xfe */ TARVOSA_OP_DCONST_0_CMP_IF, TARVOSA_OP_ALOAD_0_GETFIELD_GETFIELD,
 };
 // clang-format on
 
 // Class files end their instruction set here; above it only the VM's own opcodes exist.
 constexpr uint32_t TARVOSA_LAST_CLASS_FILE_OPCODE = TARVOSA_OP_JSR_W;
-// The first opcode that no instruction has (up to 0xff); 0xcb has none either.
-constexpr uint32_t TARVOSA_FIRST_FREE_OPCODE = TARVOSA_OP_DCONST_0_CMP_IF + 1;
+// The one opcode that no instruction has.
+constexpr uint32_t TARVOSA_FREE_OPCODE = 0xcb;
 
 // Rows of the enumeration that stand where their comments say.
 static_assert(TARVOSA_OP_BIPUSH == 0x10 && TARVOSA_OP_IALOAD == 0x2e);
@@ -141,7 +141,7 @@ constexpr TarvosaOpcodeRange TARVOSA_OPCODE_LENGTHS[] = {
     {0xD0, 0xD6, 3}, {0xD7, 0xD7, 4}, {0xD8, 0xD8, 1}, {0xD9, 0xDA, 3}, {0xDB, 0xE1, 3},
     // Fused steps: as long as the instruction each is written over.
     {0xE2, 0xE2, 2}, {0xE3, 0xEB, 1}, {0xEC, 0xF1, 4}, {0xF2, 0xF2, 3}, {0xF3, 0xF3, 2},
-    {0xF4, 0xF7, 1}, {0xF8, 0xF8, 3}, {0xF9, 0xF9, 2}, {0xFA, 0xFE, 1},
+    {0xF4, 0xF7, 1}, {0xF8, 0xF8, 3}, {0xF9, 0xF9, 2}, {0xFA, 0xFF, 1},
 };
 // clang-format on
 
@@ -306,7 +306,9 @@ constexpr TarvosaFusedStep TARVOSA_FUSED_STEPS[] = {
      {TARVOSA_INT_LOCAL_LOADS, {{TARVOSA_OP_BALOAD}}}},
     {TARVOSA_OP_SELF_CALOAD, TARVOSA_OP_QUICK_SELF, TARVOSA_OP_QUICK_REF,
      {TARVOSA_INT_LOCAL_LOADS, {{TARVOSA_OP_CALOAD}}}},
-    // A field of the object in local 0.
+    // A field of the object in local 0's field, and a field of the object in local 0.
+    {TARVOSA_OP_ALOAD_0_GETFIELD_GETFIELD, TARVOSA_OP_ALOAD_0, 0,
+     {{{TARVOSA_OP_GETFIELD}}, {{TARVOSA_OP_GETFIELD}}}},
     {TARVOSA_OP_ALOAD_0_GETFIELD, TARVOSA_OP_ALOAD_0, 0, {{{TARVOSA_OP_GETFIELD}}}},
     // A loop's step and test.
     {TARVOSA_OP_IINC_GOTO, TARVOSA_OP_IINC, 0, {{{TARVOSA_OP_GOTO}}}},
@@ -356,7 +358,7 @@ constexpr bool tarvosaBytecode_fusedStepsFit() {
         tarvosaBytecode_fixedLength(s.fused) <= 0)
       return false;
   }
-  for (uint32_t op = TARVOSA_OP_DLOAD_ARITH; op < TARVOSA_FIRST_FREE_OPCODE; op++) {
+  for (uint32_t op = TARVOSA_OP_DLOAD_ARITH; op <= TARVOSA_OP_ALOAD_0_GETFIELD_GETFIELD; op++) {
     if (tarvosaBytecode_standIn(op) == op) return false;
   }
   for (uint32_t op = TARVOSA_OP_ALOAD_ELEMENT; op < TARVOSA_OP_QUICK_BOOLEAN; op++) {

@@ -6,8 +6,24 @@ package prog;
 // a dstore or a dastore takes; a loop's test and step, a double constant before a double local,
 // a double compared with zero, and an array local's element at an int local plus a constant.
 // Each element shape also meets a null array, an index out of range and a block-tree array, and
-// must then throw from the same instruction as alone.
+// must then throw from the same instruction as alone. A field of local 0's field, of each kind.
 final class FusedSteps {
+  static final class Link {
+    int word = 7;
+    long pair = -3L << 33;
+    double real = 2.5;
+    byte small = -5;
+    char letter = '\uffee';
+    short half = -300;
+    boolean flag = true;
+    String name = "link";
+    Link next;
+
+    Link(Link next) {
+      this.next = next;
+    }
+  }
+
   int[] ints = {10, -20, 30};
   long[] longs = {1L << 40, -7, 9};
   float[] floats = {1.5f, -0.25f, 3};
@@ -19,6 +35,57 @@ final class FusedSteps {
   String[] refs = {"r0", "r1", "r2"};
   double[] tree = new double[9000];
   double[] none;
+  Link link = new Link(new Link(null));
+  Link empty;
+
+  // this.link.<field> for every kind of field, and a chain one deeper.
+  void chains() {
+    Out.print(link.word);
+    Out.print(' ');
+    Out.print(link.pair);
+    Out.print(' ');
+    Out.print(link.real);
+    Out.print(' ');
+    Out.print(link.small);
+    Out.print(' ');
+    Out.print((int) link.letter);
+    Out.print(' ');
+    Out.print(link.half);
+    Out.print(' ');
+    Out.print(link.flag);
+    Out.print(' ');
+    Out.print(link.name);
+    Out.print(' ');
+    Out.print(link.next.word + link.next.half);
+    Out.print(' ');
+    Out.print(link.next.next == null);
+    Out.println();
+  }
+
+  // l.next.word with l in local 0; the getfield of a null object throws as alone.
+  static int nextWord(Link l) {
+    return l.next.word;
+  }
+
+  void chainFailures() {
+    try {
+      Out.print(empty.word);
+    } catch (NullPointerException e) {
+      Out.caught("second getfield", e);
+    }
+    try {
+      nextWord(link.next);
+    } catch (NullPointerException e) {
+      Out.caught("next null", e);
+    }
+    try {
+      nextWord(null);
+    } catch (NullPointerException e) {
+      Out.caught("local 0 null", e);
+    }
+    Out.print(nextWord(link));
+    Out.println();
+  }
 
   void elements(int i, int j, int k) {
     Out.print(ints[i] + ints[j] * ints[k]);
@@ -335,6 +402,8 @@ final class FusedSteps {
     }
     Out.println();
     arrayLocals();
+    f.chains();
+    f.chainFailures();
     return f.ints[1];
   }
 }
