@@ -534,6 +534,9 @@ struct ResolutionTable {
   CallRecord calls[CALL_RECORD_COUNT];  // by a hash of the method
   uint64_t generation;                  // shifted into place
   uint32_t epoch;  // the collector's epoch its entries are from (collectorEpoch)
+  // While the collector marks: the generation of the cycle before, xor the current one, in the
+  // high word of a key; an entry with that key may be revived. 0 while none may.
+  uint32_t reviving;
 };
 static_assert(sizeof(ResolutionTable) <= sizeof(TarvosaVMData::resolutionTable));
 static_assert(alignof(ResolutionTable) <= alignof(TarvosaVMData));
@@ -553,6 +556,7 @@ static inline uint32_t collectorEpoch(const TarvosaHeap* heap) {
 // A new generation: no entry's key matches any more. Every 32768 drops the keys are cleared,
 // since those of a former round of generations could match again.
 static void dropEntries(ResolutionTable* t) {
+  t->reviving = 0;
   t->generation += 1ull << KEY_GENERATION_SHIFT;
   if ((t->generation & KEY_GENERATION_MASK) != 0) return;
   for (PoolEntry& e : t->entries) e.key = 0;
@@ -561,6 +565,28 @@ static void dropEntries(ResolutionTable* t) {
 }
 
 void tarvosaInterpreter_dropResolutions(TarvosaVMData* vm) { dropEntries(resolutionTable(vm)); }
+
+// The key bits by which a key of the cycle before differs from one of the current generation.
+static inline uint64_t revivingBits(const ResolutionTable* t) {
+  return uint64_t{t->reviving} << 32;
+}
+
+// The loop saw the collector's epoch change. The entries of a cycle's marking stay through its
+// sweep: they shaded what they name and their pool, which that sweep keeps. As the next cycle
+// starts marking they become the cycle before's, which a lookup revives by shading the same
+// again; those not revived before its sweep are dropped. Any other change (a cycle that passed
+// unseen, a stopped collector) drops them all.
+__attribute__((noinline)) static void passEpoch(ResolutionTable* t, const TarvosaHeap* heap,
+                                                uint32_t epoch) {
+  uint32_t last = t->epoch;
+  t->epoch = epoch;
+  t->reviving = 0;
+  if (epoch == last + 1 && (epoch & 1) != 0) return;
+  uint64_t previous = t->generation;
+  dropEntries(t);
+  if (epoch == last + 1 && heap->phase == GC_PHASE_MARK)
+    t->reviving = static_cast<uint32_t>((previous ^ t->generation) >> 32);
+}
 
 // The call record of the method in word.
 static inline CallRecord* recordOf(ResolutionTable* t, TarvosaWord word) {
@@ -571,14 +597,17 @@ static inline CallRecord* recordOf(ResolutionTable* t, TarvosaWord word) {
 // The decoded call of method: how the loop enters it itself, when it can (plain, and its code in
 // the image or in a byte array of one piece), and its traits. The record serves while the
 // table's generation lasts: a method or its code changes or goes only where the table is dropped.
+// A record made or revived shades the method and its code, which then outlive the cycle.
 static const CallRecord* callRecord(TarvosaThreadContext* ct, ResolutionTable* t,
                                     TarvosaObject method) {
   TarvosaWord word = tarvosaGC_toWord(method);
   CallRecord* r = recordOf(t, word);
   uint64_t key = t->generation | word;
   if (r->key != key) {
-    decodeCall(ct, r, method);
+    if (r->key != (key ^ revivingBits(t))) decodeCall(ct, r, method);
     r->key = key;
+    shadeWord(ct->heap, word);
+    shadeWord(ct->heap, r->codeArray);
   }
   return r;
 }
@@ -591,7 +620,7 @@ static void copyCall(PoolEntry* e, const CallRecord* r) {
   e->inPlace = r->inPlace;
 }
 // Shades the method of e and its code array as e takes them. Both then outlive the collector's
-// cycle, and the entry is dropped as the next one starts (the loop's reload sees its epoch): the
+// cycle, and the entry is dropped or revived (shading them again) as the next one marks: the
 // frames that calls through e push need not shade them again while it lasts.
 static void shadeCall(TarvosaHeap* heap, const PoolEntry* e) {
   shadeWord(heap, e->target);
@@ -628,9 +657,10 @@ enum Selection { SELECT_SPECIAL, SELECT_VIRTUAL, SELECT_INTERFACE };
 
 // The loop's view of the table for the current pool. A resolved constant-pool entry keeps its
 // member and a constant never changes, so an entry stays true as long as its pool lives and its
-// class keeps its code. A pool is freed only by a sweep, whose start drops the whole table
-// (which also frees receiver classes that entries name, which nothing else keeps), and a class
-// changes its code only through tarvosaInterpreter_dropResolutions. The pool of the frame the
+// class keeps its code. A pool is freed only by a sweep, which keeps the pools (and receiver
+// classes, which nothing else keeps) of the entries made or revived while that cycle marked,
+// and drops all others (passEpoch); a class changes its code only through
+// tarvosaInterpreter_dropResolutions. The pool of the frame the
 // loop runs is alive: one that a call-out leaves in place (a callee of the same class, the
 // caller, a handler's frame) was alive all through the call, so an equal pool after a call-out is
 // the same pool.
@@ -661,13 +691,11 @@ struct PoolCache {
 
   // After a call-out: the tool switches, the collector's epoch or the table's generation may
   // have changed.
-  void reload(TarvosaObject current, int32_t toolHooks, uint32_t gcEpoch) {
+  void reload(TarvosaObject current, int32_t toolHooks, const TarvosaHeap* heap) {
     hooks = toolHooks;
     caller = 0;
-    if (__builtin_expect(gcEpoch != table->epoch, 0)) {
-      table->epoch = gcEpoch;
-      dropEntries(table);
-    }
+    uint32_t gcEpoch = collectorEpoch(heap);
+    if (__builtin_expect(gcEpoch != table->epoch, 0)) passEpoch(table, heap, gcEpoch);
     keyBase = table->generation | (hooks ? KEY_TOOL_BIT : 0);
     setPool(current);
   }
@@ -690,6 +718,22 @@ struct PoolCache {
   }
   uint64_t key(int32_t cpIndex) const { return poolKey | static_cast<uint32_t>(cpIndex); }
 
+  // Keys e as the entry of cpIndex. While the collector marks, the pool is shaded: the entry
+  // may outlive the cycle (passEpoch).
+  void take(TarvosaHeap* heap, PoolEntry* e, int32_t cpIndex) {
+    e->key = key(cpIndex);
+    tarvosaGC_shadeObject(heap, pool);
+  }
+  // Whether e is the entry of cpIndex from the cycle before, revived: it shades what it names.
+  __attribute__((noinline)) bool revived(TarvosaHeap* heap, PoolEntry* e, int32_t cpIndex) {
+    if (e->key != (key(cpIndex) ^ revivingBits(table))) return false;
+    if (e->kind == ENTRY_INSTANCE_METHOD || e->kind == ENTRY_STATIC_METHOD) shadeCall(heap, e);
+    if (e->kind == ENTRY_INSTANCE_METHOD || e->kind == ENTRY_CLASS)
+      shadeWord(heap, e->receiverClass);
+    take(heap, e, cpIndex);
+    return true;
+  }
+
   // The entry of quick field cpIndex, NULL for the handler.
   const PoolEntry* field(TarvosaThreadContext* ct, int32_t cpIndex) {
     PoolEntry* e = at(cpIndex);
@@ -698,11 +742,12 @@ struct PoolCache {
   }
   __attribute__((noinline)) const PoolEntry* fillField(TarvosaThreadContext* ct, PoolEntry* e,
                                                        int32_t cpIndex) {
+    if (revived(ct->heap, e, cpIndex)) return e->kind <= ENTRY_SHORT ? e : NULL;
     int32_t typeId;
     TarvosaObject member = quickField(ct, ct->cpool, hooks, cpIndex, &typeId);
     if (member == NULL) return NULL;
     TarvosaWord offset = tarvosaClass_wordAt(member, TARVOSA_FIELD_VALUE);
-    e->key = key(cpIndex);
+    take(ct->heap, e, cpIndex);
     e->a = offset / 4;
     e->b = offset % 4;
     e->kind = fieldKind(typeId);
@@ -716,6 +761,11 @@ struct PoolCache {
     PoolEntry* e = at(cpIndex);
     if (__builtin_expect(e->key == key(cpIndex), 1))
       return e->kind == ENTRY_STATIC_METHOD ? e : NULL;
+    return fillStaticMethod(ct, e, cpIndex);
+  }
+  __attribute__((noinline)) const PoolEntry* fillStaticMethod(TarvosaThreadContext* ct,
+                                                              PoolEntry* e, int32_t cpIndex) {
+    if (revived(ct->heap, e, cpIndex)) return e->kind == ENTRY_STATIC_METHOD ? e : NULL;
     TarvosaWord* slot = wordAt(pool, cpIndex);
     if (!tarvosaGC_isRefWord(ct->heap, slot)) return NULL;
     TarvosaObject method = tarvosaClass_objectAt(tarvosaGC_toBlock(*slot), TARVOSA_WRAPPER_METHOD);
@@ -726,7 +776,7 @@ struct PoolCache {
     if (r->traits & METHOD_POLYMORPHIC) return NULL;
     copyCall(e, r);
     e->intrinsic = static_cast<uint16_t>(tarvosaInterpreter_intrinsicOf(ct, method));
-    e->key = key(cpIndex);
+    take(ct->heap, e, cpIndex);
     e->kind = ENTRY_STATIC_METHOD;
     e->a = tarvosaGC_toWord(method);
     e->target = e->a;
@@ -738,6 +788,7 @@ struct PoolCache {
   // known; false for the handler. Out of line, as the other fills.
   __attribute__((noinline)) bool fillInstanceMethod(TarvosaThreadContext* ct, PoolEntry* e,
                                                     int32_t cpIndex) {
+    if (revived(ct->heap, e, cpIndex)) return e->kind == ENTRY_INSTANCE_METHOD;
     TarvosaWord* slot = wordAt(pool, cpIndex);
     if (!tarvosaGC_isRefWord(ct->heap, slot)) return false;
     TarvosaObject method = tarvosaClass_objectAt(tarvosaGC_toBlock(*slot), TARVOSA_WRAPPER_METHOD);
@@ -746,7 +797,7 @@ struct PoolCache {
     if (r->traits & METHOD_POLYMORPHIC) return false;
     copyCall(e, r);
     e->intrinsic = (r->traits & METHOD_OBJECT_INIT) != 0;
-    e->key = key(cpIndex);
+    take(ct->heap, e, cpIndex);
     e->kind = ENTRY_INSTANCE_METHOD;
     e->a = tarvosaGC_toWord(method);
     e->receiverClass = 0;
@@ -782,7 +833,7 @@ struct PoolCache {
     if (target == NULL) return NULL;
     // The code fields describe e->target: another class that inherits it needs no new record.
     if (tarvosaGC_toWord(target) != e->target) notePlainCall(ct, table, e, target);
-    // Shaded, the class outlives this cycle, and the entries are dropped once it has passed.
+    // Shaded, the class outlives this cycle; the next one revives (shades) or drops the entry.
     shadeWord(ct->heap, cls);
     e->receiverClass = cls;
     e->target = tarvosaGC_toWord(target);
@@ -801,6 +852,8 @@ struct PoolCache {
   }
   __attribute__((noinline)) PoolEntry* fillConstant1(TarvosaThreadContext* ct, PoolEntry* e,
                                                      int32_t cpIndex) {
+    if (revived(ct->heap, e, cpIndex))
+      return e->kind >= ENTRY_CLASS && e->kind <= ENTRY_CONSTANT1 ? e : NULL;
     int32_t tag = poolTag(pool, cpIndex);
     TarvosaWord* slot = wordAt(pool, cpIndex);
     if (tag == TARVOSA_CONSTANT_INTEGER || tag == TARVOSA_CONSTANT_FLOAT) {
@@ -817,7 +870,7 @@ struct PoolCache {
     } else {
       return NULL;
     }
-    e->key = key(cpIndex);
+    take(ct->heap, e, cpIndex);
     e->a = *slot;
     return e;
   }
@@ -838,6 +891,7 @@ struct PoolCache {
   __attribute__((noinline)) const PoolEntry* fillStaticField(TarvosaThreadContext* ct, PoolEntry* e,
                                                              int32_t cpIndex) {
     if (hooks != 0) return NULL;
+    if (revived(ct->heap, e, cpIndex)) return e->kind >= ENTRY_STATIC_WORD ? e : NULL;
     TarvosaWord* slot = wordAt(pool, cpIndex);
     if (poolTag(pool, cpIndex) != TARVOSA_CONSTANT_FIELDREF || !tarvosaGC_isRefWord(ct->heap, slot))
       return NULL;
@@ -847,7 +901,7 @@ struct PoolCache {
         tarvosaClass_state(tarvosaClass_memberClass(field)) != TARVOSA_CLASS_STATE_INITIALIZED)
       return NULL;
     int32_t typeId = static_cast<int32_t>(flags >> TARVOSA_FIELD_TYPE_SHIFT);
-    e->key = key(cpIndex);
+    take(ct->heap, e, cpIndex);
     e->kind = typeId == TYPE_ID_REFERENCE                          ? ENTRY_STATIC_REF
               : typeId == TYPE_ID_LONG || typeId == TYPE_ID_DOUBLE ? ENTRY_STATIC_PAIR
                                                                    : ENTRY_STATIC_WORD;
@@ -856,17 +910,19 @@ struct PoolCache {
   }
 
   // The entry of long or double constant cpIndex, NULL for the handler.
-  const PoolEntry* constant2(int32_t cpIndex) {
+  const PoolEntry* constant2(TarvosaThreadContext* ct, int32_t cpIndex) {
     PoolEntry* e = at(cpIndex);
     if (__builtin_expect(e->key == key(cpIndex), 1)) return e->kind == ENTRY_CONSTANT2 ? e : NULL;
-    return fillConstant2(e, cpIndex);
+    return fillConstant2(ct, e, cpIndex);
   }
   // Out of line: the handler keeps no value of the miss path in its registers.
-  __attribute__((noinline)) const PoolEntry* fillConstant2(PoolEntry* e, int32_t cpIndex) {
+  __attribute__((noinline)) const PoolEntry* fillConstant2(TarvosaThreadContext* ct, PoolEntry* e,
+                                                           int32_t cpIndex) {
+    if (revived(ct->heap, e, cpIndex)) return e->kind == ENTRY_CONSTANT2 ? e : NULL;
     int32_t tag = poolTag(pool, cpIndex);
     if (tag != TARVOSA_CONSTANT_LONG && tag != TARVOSA_CONSTANT_DOUBLE) return NULL;
     // The entry holds the high word, the one after it the low word.
-    e->key = key(cpIndex);
+    take(ct->heap, e, cpIndex);
     e->kind = ENTRY_CONSTANT2;
     e->a = *wordAt(pool, cpIndex + 1);
     e->b = *wordAt(pool, cpIndex);
@@ -882,7 +938,7 @@ __attribute__((noinline)) static bool subtypeMiss(TarvosaThreadContext* ct, Pool
                                                   TarvosaWord objectClass) {
   if (!tarvosaClass_isSubtypeOf(ct, tarvosaGC_toBlock(objectClass), tarvosaGC_toBlock(e->a)))
     return false;
-  // Shaded, the class outlives this cycle, and the entries are dropped once it has passed.
+  // Shaded, the class outlives this cycle; the next one revives (shades) or drops the entry.
   shadeWord(ct->heap, objectClass);
   e->receiverClass = objectClass;
   return true;
@@ -1453,7 +1509,7 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
 #define SAVE() (ct->callMark = static_cast<int32_t>(pc), ct->stackTop = static_cast<int32_t>(sp))
 #define LOAD()                                                                 \
   (pc = ct->callMark, sp = ct->stackTop, lb = ct->localsBase, code = Code(ct), \
-   pool.reload(ct->cpool, toolHooks(ct, vm), collectorEpoch(heap)))
+   pool.reload(ct->cpool, toolHooks(ct, vm), heap))
 // LOAD after a plain call or return, which leave the tool switches as they were.
 #define LOAD_FRAME()                                                           \
   (pc = ct->callMark, sp = ct->stackTop, lb = ct->localsBase, code = Code(ct), \
@@ -1949,7 +2005,7 @@ op_ldc_w : {
 }
 op_ldc2_w : {
   OPERAND_U2(index);
-  const PoolEntry* e = pool.constant2(index);
+  const PoolEntry* e = pool.constant2(ct, index);
   if (e == NULL) CALL(tarvosaInterpreter_pushConstant(ct, index));
   setSlotLong(s + sp, static_cast<int64_t>(uint64_t{e->a} | (uint64_t{e->b} << 32)));
   sp += 2;
@@ -2918,7 +2974,7 @@ op_dconst_0_cmp_if : {
   // A double constant and a double local.
 op_ldc2_w_dload : {
   OPERAND_U2(index);
-  const PoolEntry* e = pool.constant2(index);
+  const PoolEntry* e = pool.constant2(ct, index);
   if (e == NULL) CALL(tarvosaInterpreter_pushConstant(ct, index));
   setSlotLong(s + sp, static_cast<int64_t>(uint64_t{e->a} | (uint64_t{e->b} << 32)));
   uint32_t load = code.u1(pc);
