@@ -1381,13 +1381,15 @@ __attribute__((noinline)) static void callNative(TarvosaThreadContext* ct, const
   if (ct->asyncException != NULL) tarvosaInterpreter_checkAsyncInterrupt(ct);
 }
 
-// Zeroes the map entries of slots [from, to), at least 4 of them: 16-byte stores in line, the
-// last one ending at to (it may overlap the one before), no call of memset.
+// Zeroes the map entries of slots [from, to), at least 4 of them: 16-byte stores in line, one at
+// from and one ending at to (they may overlap), then those between them, none for up to 8 slots;
+// no call of memset.
 static inline void clearMap(TarvosaWord* m, int32_t from, int32_t to) {
   constexpr int32_t kStoreSlots = 4;
   TarvosaWord* last = m + to - kStoreSlots;
-  for (TarvosaWord* p = m + from; p < last; p += kStoreSlots) memset(p, 0, 16);
+  memset(m + from, 0, 16);
   memset(last, 0, 16);
+  for (TarvosaWord* p = m + from + kStoreSlots; p < last; p += kStoreSlots) memset(p, 0, 16);
 }
 
 // Slots a plain return drops without a yield point between them; a larger frame goes through the
@@ -1421,23 +1423,28 @@ struct FrameRegisters {
 };
 
 // Leaves a plain method called from bytecode, its result of resultTypeId on top of the stack s
-// (map m) at top, its locals from r; false (nothing done) when the driver must do it. The
-// caller's registers go to the context and to regs. A synchronized method's frame gives back its
-// monitor in the lock word alone (no tool hook is on: no agent lists it), else leaveSynchronized
-// does it; monitorGiven: it has done so.
+// (map m) at top, its locals from r, the return at pc; false (nothing done) when the driver must
+// do it. The context's pc and stack top need not hold the callee's: the caller's registers go to
+// the context and to regs. A synchronized method's frame gives back its monitor in the lock word
+// alone (no tool hook is on: no agent lists it), else leaveSynchronized does it; monitorGiven: it
+// has done so.
 __attribute__((always_inline)) static inline bool leavePlain(
-    TarvosaThreadContext* ct, TarvosaWord* s, TarvosaWord* m, int32_t top, int32_t r,
+    TarvosaThreadContext* ct, TarvosaWord* s, TarvosaWord* m, int32_t pc, int32_t top, int32_t r,
     int32_t resultTypeId, const PoolCache* cache, bool monitorGiven, FrameRegisters* regs) {
   int32_t frame = ct->frameIndex;
   uint32_t link = s[frame + TARVOSA_FRAME_LINK];
   if ((link & TARVOSA_FRAME_NATIVE_CALLER) || top - r > PLAIN_DROP_SLOTS) return false;
-  // A frame whose earlier exit failed has no monitor left: leaveSynchronized throws again.
   if (!monitorGiven &&
       (tarvosaClass_memberFlags(tarvosaGC_toBlock(s[frame + TARVOSA_FRAME_METHOD])) &
-       ACC_SYNCHRONIZED) &&
-      (s[frame + TARVOSA_FRAME_MONITOR] == 0 ||
-       !tarvosaMonitor_exitInWord(ct, tarvosaGC_toBlock(s[frame + TARVOSA_FRAME_MONITOR]))))
-    return false;
+       ACC_SYNCHRONIZED)) {
+    // The exit may record an event under the VM lock, which others see the frame through.
+    ct->callMark = pc;
+    ct->stackTop = top;
+    // A frame whose earlier exit failed has no monitor left: leaveSynchronized throws again.
+    if (s[frame + TARVOSA_FRAME_MONITOR] == 0 ||
+        !tarvosaMonitor_exitInWord(ct, tarvosaGC_toBlock(s[frame + TARVOSA_FRAME_MONITOR])))
+      return false;
+  }
   // The caller's header, read before the result and the map are written.
   int32_t caller = static_cast<int32_t>(link & TARVOSA_FRAME_INDEX_MASK);
   TarvosaWord callerWord = s[caller + TARVOSA_FRAME_METHOD];
@@ -1470,7 +1477,6 @@ __attribute__((always_inline)) static inline bool leavePlain(
   ct->stackTop = r;
   ct->frameIndex = caller;
   ct->callMark = callerPc;
-  ct->pcCache = 0;
   ct->codeBase = callerCode;
   ct->codeArray = callerArray;
   int32_t lb = caller - (callerWord == cache->caller
@@ -1497,8 +1503,8 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
     return false;
   tarvosaInterpreter_exitFrameMonitor(ct, frame);
   FrameRegisters regs;
-  return leavePlain(ct, ct->stackBase, ct->refMap, ct->stackTop, ct->localsBase, resultTypeId,
-                    cache, true, &regs);
+  return leavePlain(ct, ct->stackBase, ct->refMap, ct->callMark, ct->stackTop, ct->localsBase,
+                    resultTypeId, cache, true, &regs);
 }
 
 // ---- The loop body ------------------------------------------------------------------------
@@ -1772,29 +1778,29 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
 // when the frame is plain, else through the driver with the opcode's own result type.
 #define DRIVER_RETURN() \
   CALL(tarvosaInterpreter_returnFromMethod(ct, returnTypeIds[OPCODE() - TARVOSA_OP_IRETURN]))
-#define RETURN(kind)                                                                           \
-  do {                                                                                         \
-    SAVE();                                                                                    \
-    if (HOOKS() != 0) DRIVER_RETURN();                                                         \
-    FrameRegisters to_;                                                                        \
-    if (!leavePlain(ct, s, m, static_cast<int32_t>(sp), static_cast<int32_t>(lb), kind, &pool, \
-                    false, &to_)) {                                                            \
-      if (!leaveSynchronized(ct, kind, &pool)) DRIVER_RETURN();                                \
-      if (ct->asyncException != NULL) tarvosaInterpreter_checkAsyncInterrupt(ct);              \
-      LOAD();                                                                                  \
-      if (LEFT()) return;                                                                      \
-      NEXT_TESTED;                                                                             \
-    }                                                                                          \
-    if (ct->asyncException != NULL) {                                                          \
-      tarvosaInterpreter_checkAsyncInterrupt(ct);                                              \
-      LOAD();                                                                                  \
-      if (LEFT()) return;                                                                      \
-    } else {                                                                                   \
-      pc = to_.pc, sp = to_.sp, lb = to_.lb, code = Code(ct);                                  \
-      pool.switchTo(ct->cpool);                                                                \
-      if (!Code::isForm(ct)) return;                                                           \
-    }                                                                                          \
-    NEXT_TESTED;                                                                               \
+#define RETURN(kind)                                                              \
+  do {                                                                            \
+    if (HOOKS() != 0) DRIVER_RETURN();                                            \
+    FrameRegisters to_;                                                           \
+    if (!leavePlain(ct, s, m, static_cast<int32_t>(pc), static_cast<int32_t>(sp), \
+                    static_cast<int32_t>(lb), kind, &pool, false, &to_)) {        \
+      SAVE();                                                                     \
+      if (!leaveSynchronized(ct, kind, &pool)) DRIVER_RETURN();                   \
+      if (ct->asyncException != NULL) tarvosaInterpreter_checkAsyncInterrupt(ct); \
+      LOAD();                                                                     \
+      if (LEFT()) return;                                                         \
+      NEXT_TESTED;                                                                \
+    }                                                                             \
+    if (ct->asyncException != NULL) {                                             \
+      tarvosaInterpreter_checkAsyncInterrupt(ct);                                 \
+      LOAD();                                                                     \
+      if (LEFT()) return;                                                         \
+    } else {                                                                      \
+      pc = to_.pc, sp = to_.sp, lb = to_.lb, code = Code(ct);                     \
+      pool.switchTo(ct->cpool);                                                   \
+      if (!Code::isForm(ct)) return;                                              \
+    }                                                                             \
+    NEXT_TESTED;                                                                  \
   } while (0)
 // ldc of constant index: an int or float, or a reference.
 #define LDC(index)                                                   \

@@ -142,6 +142,35 @@ final class Calls {
     return n < 2 ? n : fib(n - 1) + fib(n - 2);
   }
 
+  // Frames whose every local holds a reference, their returns dropping 5 to 13 slots: each map
+  // entry of the frame is cleared (the run checks the map above the stack top at the end).
+  static Object hold1(Object a) {
+    return a != null ? a : "";
+  }
+
+  static Object hold4(Object a, Object b, Object c, Object d) {
+    return d != null ? d : a;
+  }
+
+  static Object hold5(Object a, Object b, Object c, Object d, Object e) {
+    return e != null ? e : a;
+  }
+
+  static Object hold8(Object a, Object b, Object c, Object d, Object e, Object f, Object g,
+      Object h) {
+    return h != null ? h : a;
+  }
+
+  static Object hold9(Object a, Object b, Object c, Object d, Object e, Object f, Object g,
+      Object h, Object i) {
+    return i != null ? i : a;
+  }
+
+  static int holds(Object o) {
+    return hold1(o) == o && hold4(o, o, o, o) == o && hold5(o, o, o, o, o) == o
+        && hold8(o, o, o, o, o, o, o, o) == o && hold9(o, o, o, o, o, o, o, o, o) == o ? 1 : 0;
+  }
+
   static int main() {
     Shape[] shapes = {new Square(3), new Cube(2), new Rect(2, 5)};
     for (Shape s : shapes) {
@@ -166,6 +195,7 @@ final class Calls {
     Out.line("fib", fib(20));
     Counter one = new Counter(), two = new Doubler(), plain = new Plain();
     Out.line("sum", Counter.sum(new Counter[] {one, one, two, plain, two, one, plain}));
+    Out.line("hold", holds(shapes[0]));
     return shapes.length;
   }
 }
