@@ -81,11 +81,24 @@ static void grow(TarvosaThreadContext* ct, TarvosaVMData* vm) {
   if (vm->currentHeapSize == before && inc <= step) vm->config.heapSizeIncrement = 0;
 }
 
+#if defined(TARVOSA_ASSERTIONS)
+// The thread growing the heap: growth gives up the CPU (native allocation, page-table polls), and
+// a second grower would lay its chunk out under the same index and page table.
+static TarvosaThreadContext* grower;
+#endif
+
 void tarvosaGC_growHeapHook(TarvosaThreadContext* ct) {
   TarvosaVMData* vm = ct->vm;
   if (vm->config.heapSizeIncrement <= 0) return;
   TarvosaObject monitor = vm->heapGrowthMonitor;
   if (monitor != NULL) tarvosaMonitor_enterChecked(ct, monitor);
+#if defined(TARVOSA_ASSERTIONS)
+  TARVOSA_ASSERT(grower == NULL);
+  grower = ct;
+#endif
   grow(ct, vm);
+#if defined(TARVOSA_ASSERTIONS)
+  grower = NULL;
+#endif
   if (monitor != NULL) tarvosaMonitor_exitChecked(ct, monitor);
 }

@@ -128,6 +128,10 @@ int32_t tarvosaVM_initThreadHeaps(TarvosaThreadContext* ct) {
   vm->globalRefsMonitor = tarvosaAlloc_newMonitorObject(ct);
   if (vm->globalRefsMonitor == NULL)
     return tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "globalRefs monitor");
+  // Until now only this thread allocates; from here on growth is one thread at a time.
+  vm->heapGrowthMonitor = tarvosaAlloc_newMonitorObject(ct);
+  if (vm->heapGrowthMonitor == NULL)
+    return tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "heap growth monitor");
   return TARVOSA_ERROR_NONE;
 }
 
