@@ -7,8 +7,8 @@
 static TarvosaWord* const GREY_END = reinterpret_cast<TarvosaWord*>(TARVOSA_GREY_END);
 
 // Finds the GC data of blocks for one mark step. A heap of one chunk takes it from chunk 0's
-// bases; otherwise the chunk of the last block looked up is tried first (a block's references
-// mostly lie in the chunk it lies in), then the page table.
+// bases; otherwise a grey block's chunk is tried as the last grey block's first, then the page
+// table.
 struct MarkPlaces {
   const TarvosaHeap* heap;
   uintptr_t base;  // blocks of the chunk last looked up: [base, base + span)
@@ -31,6 +31,14 @@ static inline TarvosaBlockPlace placeOf(MarkPlaces* places, const TarvosaWord* b
   uint32_t index = static_cast<uint32_t>(offset / TARVOSA_BLOCK_BYTES);
   return TarvosaBlockPlace{places->groups + index / TARVOSA_GROUP_BLOCKS,
                            index % TARVOSA_GROUP_BLOCKS};
+}
+
+// A shade's target goes by the page table straight away: references cross chunks too much at
+// random for the test on the last chunk to be predicted, and the lookup's latency is hidden by
+// the ring.
+static inline TarvosaBlockPlace targetPlaceOf(MarkPlaces* places, const TarvosaWord* block,
+                                              int single) {
+  return single ? placeOf(places, block, single) : tarvosaGC_blockPlace(places->heap, block);
 }
 
 static inline uint32_t nibbleIn(uint32_t state, uint32_t k) { return (state >> (4 * k)) & 15; }
@@ -191,7 +199,7 @@ static inline void scanBlock(TarvosaThreadContext* ct, MarkPlaces* places, Shade
   }
   for (refs &= nonZeroWords(s); refs != 0; refs &= refs - 1) {
     TarvosaWord* block = tarvosaGC_toBlock(s[__builtin_ctz(refs)]);
-    deferShade(heap, ring, block, placeOf(places, block, single));
+    deferShade(heap, ring, block, targetPlaceOf(places, block, single));
   }
 }
 
