@@ -18,6 +18,8 @@
 static constexpr int32_t MAX_PROTECTED_PC = 0xFFFFFF;
 // Smallest block a growing array starts with.
 static constexpr int32_t FIRST_ELEMENTS = 16;
+// Most ints the handlers' feed records of one method take; a method that needs more keeps none.
+static constexpr int64_t MAX_FED_INTS = 1 << 18;
 static const char CONSTRUCTOR_NAME[] = "<init>";
 static const char OBJECT_NAME[] = "java/lang/Object";
 
@@ -78,9 +80,9 @@ TarvosaVerifier* tarvosaVerifier_new(TarvosaThreadContext* ct) {
 
 void tarvosaVerifier_free(TarvosaVerifier* v) {
   if (v == NULL) return;
-  void* blocks[] = {v->classes,    v->names,        v->chain.words,  v->frame,
-                    v->starts,     v->itemAt,       v->firstHandler, v->items.words,
-                    v->siteFrames, v->copies.words, v->sets,         v->covers};
+  void* blocks[] = {v->classes, v->names,        v->chain.words, v->frame,      v->starts,
+                    v->itemAt,  v->firstHandler, v->items.words, v->siteFrames, v->copies.words,
+                    v->sets,    v->covers,       v->fed};
   for (void* block : blocks) {
     if (block != NULL) tarvosaResources_free(block);
   }
@@ -221,6 +223,7 @@ static int32_t newItem(TarvosaVerifier* v, int32_t pc, int32_t n) {
   w[ITEM_PC] = pc;
   w[ITEM_NEXT] = ITEM_NOT_PENDING;
   w[ITEM_COUNT] = n;
+  w[ITEM_STAMP] = 0;
   memset(w + ITEM_TYPES, 0, sizeof(int32_t) * n);
   v->itemAt[pc] = item + 1;
   return item;
@@ -273,7 +276,9 @@ void verifierMergeInto(TarvosaVerifier* v, int32_t target, TarvosaVerifyType top
     changed |= mergeSlot(v, item, i, last ? topType : v->frame[i]);
   }
   if (from >= 0 && target <= from) checkBackwardBranch(v, item, from, target);
-  if (changed) schedule(v, item);
+  if (!changed) return;
+  v->items.words[item + ITEM_STAMP] = static_cast<int32_t>(++v->stamp);
+  schedule(v, item);
 }
 
 // ---- Subroutines --------------------------------------------------------------------------------
@@ -412,15 +417,33 @@ static void buildHandlerMap(TarvosaVerifier* v) {
   }
 }
 
+static int32_t itemStamp(TarvosaVerifier* v, int32_t pc) {
+  int32_t item = itemOf(v, pc);
+  return item < 0 ? 0 : v->items.words[item + ITEM_STAMP];
+}
+
 // Every handler whose range covers pc gets the locals before the instruction and its exception.
+// A feed that left the handler's item unchanged does so again for the same item, locals and
+// exception: such a repeat is skipped.
 static void feedHandlers(TarvosaVerifier* v, int32_t pc) {
+  size_t localBytes = sizeof(int32_t) * static_cast<size_t>(v->stackStart);
   for (int32_t i = v->firstHandler[pc] - 1; i >= 0 && i < v->m->handlerCount; i++) {
     const TarvosaVerifierHandler* h = &v->m->handlers[i];
     if (pc < h->startPc || pc >= h->endPc) continue;
+    TarvosaVerifyType catchType = catchTypeOf(v, h);
+    int32_t* fed = v->fedStride > 0 ? v->fed + static_cast<int64_t>(i) * v->fedStride : NULL;
+    int32_t stamp = itemStamp(v, h->handlerPc);
+    if (fed != NULL && stamp != 0 && fed[0] == stamp && fed[1] == static_cast<int32_t>(catchType) &&
+        memcmp(fed + 2, v->frame, localBytes) == 0)
+      continue;
     int32_t top = v->top;
     v->top = v->stackStart;
-    verifierMergeInto(v, h->handlerPc, catchTypeOf(v, h), -1);
+    verifierMergeInto(v, h->handlerPc, catchType, -1);
     v->top = top;
+    if (fed == NULL || stamp == 0 || itemStamp(v, h->handlerPc) != stamp) continue;
+    fed[0] = stamp;
+    fed[1] = static_cast<int32_t>(catchType);
+    memcpy(fed + 2, v->frame, localBytes);
   }
 }
 
@@ -507,6 +530,22 @@ static void* grown(TarvosaVerifier* v, void* block, int32_t* capacity, int32_t n
   return block;
 }
 
+// One feed record per handler, all empty; none where the method has jsr sites (a subroutine's
+// locals stand for its callers' saved frames, which change apart from the items) or where the
+// records would take too much memory.
+static void prepareFeedRecords(TarvosaVerifier* v) {
+  const TarvosaVerifierMethodView* m = v->m;
+  v->fedStride = 0;
+  int64_t stride = int64_t{v->stackStart} + 2, ints = stride * m->handlerCount;
+  if (m->siteCount > 0 || ints == 0 || ints > MAX_FED_INTS) return;
+  void* block = v->fed;
+  if (!verifierGrow(v, &block, &v->fedCapacity, static_cast<int32_t>(ints), sizeof(int32_t)))
+    return;
+  v->fed = static_cast<int32_t*>(block);
+  v->fedStride = static_cast<int32_t>(stride);
+  for (int32_t i = 0; i < m->handlerCount; i++) v->fed[i * stride] = 0;
+}
+
 // The per-pc tables, the saved frames of the sites and the frame, sized for the method.
 static void prepareMethod(TarvosaVerifier* v) {
   const TarvosaVerifierMethodView* m = v->m;
@@ -533,6 +572,8 @@ static void prepareMethod(TarvosaVerifier* v) {
   v->items.used = 0;
   v->copies.used = 0;
   v->pending = -1;
+  v->stamp = 0;
+  prepareFeedRecords(v);
   verifierResetMethodTypes(v);
   v->isConstructor = !(m->flags & ACC_STATIC) && textIs(v, m->nameIndex, CONSTRUCTOR_NAME);
 }

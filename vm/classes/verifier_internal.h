@@ -55,10 +55,15 @@ struct TarvosaVerifier {
   int32_t* itemAt;
   int32_t* firstHandler;
   int32_t pcCapacity;
-  // Work items: pc, pending link (-1 not pending, its own offset at the bottom), n, n types.
-  // Saved jsr frames: n, n types. Frame copies of ret over sets.
+  // Work items: pc, pending link (-1 not pending, its own offset at the bottom), n, the stamp of
+  // its last change, n types. Saved jsr frames: n, n types. Frame copies of ret over sets.
   VerifierInts items;
   int32_t pending;
+  uint32_t stamp;  // the latest item stamp
+  // Per handler: the item stamp and catch type of the last feed that changed nothing (0: none),
+  // then the locals and flag it was fed; handlers of methods without jsr sites only (0: none).
+  int32_t* fed;
+  int32_t fedCapacity, fedStride;
   int32_t* siteFrames;  // per site: offset of its saved frame, -1 none
   int32_t siteCapacity;
   VerifierInts copies;
@@ -80,7 +85,8 @@ constexpr int32_t TARVOSA_VERIFIER_NAME_BYTES = 1024;
 constexpr int32_t ITEM_PC = 0;
 constexpr int32_t ITEM_NEXT = 1;
 constexpr int32_t ITEM_COUNT = 2;
-constexpr int32_t ITEM_TYPES = 3;
+constexpr int32_t ITEM_STAMP = 3;
+constexpr int32_t ITEM_TYPES = 4;
 constexpr int32_t ITEM_NOT_PENDING = -1;
 // The flag slot's value once the constructor's receiver is initialised (and in every method that
 // is not a constructor).

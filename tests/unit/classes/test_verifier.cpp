@@ -573,6 +573,17 @@ const Case kPartCases[] = {
      "found code in native or abstract method", "()V", ACC_ABSTRACT},
 };
 
+// Local 0 holds a String before the body, whose "start" to "end" the handler covers; the handler
+// calls length() on local 0.
+void withStringLocalHandler(A& a, P& p, const std::function<void(A&)>& body) {
+  a.with(TARVOSA_OP_LDC_W, p.string("s")).op(TARVOSA_OP_ASTORE_0);
+  body(a);
+  a.label("handler").ops({TARVOSA_OP_POP, TARVOSA_OP_ALOAD_0});
+  a.with(TARVOSA_OP_INVOKEVIRTUAL, p.method("java/lang/String", "length", "()I"));
+  a.ops({TARVOSA_OP_POP, TARVOSA_OP_RETURN});
+  a.handler("start", "end", "handler", 0);
+}
+
 // The verifier's mends: handlers, objects before <init>, invokespecial, protected access, the
 // frame's size, subroutines re-verified, JVMS 4.9 static checks, safe forms of the rules.
 const Case kMendCases[] = {
@@ -614,6 +625,33 @@ const Case kMendCases[] = {
        a.ops({TARVOSA_OP_POP, TARVOSA_OP_RETURN});
      },
      "Bad <init> method call: java/lang/Object for an object of t/Other"},
+    {"a local changed late in a handler's range",
+     [](A& a, P& p) {
+       withStringLocalHandler(a, p, [](A& a) {
+         a.label("start").ops({TARVOSA_OP_NOP, TARVOSA_OP_NOP, TARVOSA_OP_NOP});
+         a.ops({TARVOSA_OP_ICONST_0, TARVOSA_OP_ISTORE_0, TARVOSA_OP_NOP}).label("end");
+         a.op(TARVOSA_OP_RETURN);
+       });
+     },
+     "Bad type in local variable: {java.lang.String,int} cannot be assigned to any reference type"},
+    {"a local changed only on a later walk of a handler's range",
+     [](A& a, P& p) {
+       withStringLocalHandler(a, p, [](A& a) {
+         a.label("top").label("start").ops({TARVOSA_OP_NOP, TARVOSA_OP_NOP}).label("end");
+         a.op(TARVOSA_OP_ACONST_NULL).branch(TARVOSA_OP_IFNULL, "done");
+         a.ops({TARVOSA_OP_ICONST_0, TARVOSA_OP_ISTORE_0}).branch(TARVOSA_OP_GOTO, "top");
+         a.label("done").op(TARVOSA_OP_RETURN);
+       });
+     },
+     "Bad type in local variable: {java.lang.String,int} cannot be assigned to any reference type"},
+    {"a local kept through a handler's range",
+     [](A& a, P& p) {
+       withStringLocalHandler(a, p, [](A& a) {
+         a.label("start").ops({TARVOSA_OP_NOP, TARVOSA_OP_ICONST_0, TARVOSA_OP_ISTORE_1});
+         a.ops({TARVOSA_OP_NOP, TARVOSA_OP_NOP}).label("end").op(TARVOSA_OP_RETURN);
+       });
+     },
+     "accepted"},
     {"a constructor without super()", [](A& a, P&) { a.op(TARVOSA_OP_RETURN); },
      "constructor returns before calling this() or super()", "()V", ACC_PUBLIC, 4, 4, 52, "t/Self",
      "<init>"},
