@@ -1,5 +1,7 @@
 // Allocation: quota, payment and taking of blocks, the object-tree builder and arrays.
 // Every path answers NULL when memory or quota runs out and gives back what it paid.
+#include <string.h>
+
 #include "tarvosa/alloc.h"
 #include "tarvosa/array.h"
 #include "tarvosa/vm.h"
@@ -103,25 +105,37 @@ TarvosaWord* tarvosaGC_payAndTakeBlock(TarvosaThreadContext* ct, uint8_t refByte
   return takeBlock(ct->heap, refByte, isStart);
 }
 
-// The place of the block offset blocks after the one at first, and of the blocks next to one: a
-// run lies in one chunk, whose group records follow each other, so no page-table lookup is
-// needed.
+// The place of the block offset blocks after the one at first: a run lies in one chunk, whose
+// group records follow each other, so no page-table lookup is needed.
 static TarvosaBlockPlace placeAfter(TarvosaBlockPlace first, uint32_t offset) {
   uint32_t k = first.k + offset;
   return TarvosaBlockPlace{first.group + k / TARVOSA_GROUP_BLOCKS, k % TARVOSA_GROUP_BLOCKS};
 }
-static TarvosaBlockPlace nextPlace(TarvosaBlockPlace at) {
-  if (at.k == TARVOSA_GROUP_BLOCKS - 1) return TarvosaBlockPlace{at.group + 1, 0};
-  return TarvosaBlockPlace{at.group, at.k + 1};
+
+// The nibbles of blocks from to to - 1 of a group (from <= to <= 8); all of them set to one.
+static uint32_t nibbleMask(uint32_t from, uint32_t to) {
+  uint32_t high = to == TARVOSA_GROUP_BLOCKS ? ~0u : (1u << (4 * to)) - 1;
+  return high & ~((1u << (4 * from)) - 1);
 }
-static TarvosaBlockPlace previousPlace(TarvosaBlockPlace at) {
-  if (at.k == 0) return TarvosaBlockPlace{at.group - 1, TARVOSA_GROUP_BLOCKS - 1};
-  return TarvosaBlockPlace{at.group, at.k - 1};
+static void setNibbles(TarvosaBlockGroup* group, uint32_t mask, uint32_t nibble) {
+  group->stateBits = (group->stateBits & ~mask) | (nibble * 0x11111111u & mask);
+}
+// The reference bytes of blocks from to to - 1 of a group, in one store.
+static void setRefBytes(TarvosaBlockGroup* group, uint32_t from, uint32_t to, uint8_t refByte) {
+  uint64_t bytes;
+  memcpy(&bytes, group->refBytes, sizeof bytes);
+  uint64_t high = to == TARVOSA_GROUP_BLOCKS ? ~uint64_t{0} : (uint64_t{1} << (8 * to)) - 1;
+  uint64_t mask = high & ~((uint64_t{1} << (8 * from)) - 1);
+  bytes = (bytes & ~mask) | (refByte * uint64_t{0x0101010101010101} & mask);
+  memcpy(group->refBytes, &bytes, sizeof bytes);
 }
 
 // Makes blocks cut from the free list one black object-start run. The run is marked reserved at
 // once so that a sweep step during the polls skips it whole, and no block is reachable by the
-// collector before its state and reference byte are complete.
+// collector before its state and reference byte are complete. Formatting goes a group's blocks at
+// a time, with a poll between groups: cleared and marked continuing from the last block back to
+// the first, which then starts the black object; then the object grows over the run, each group's
+// blocks black and continuing but the last one reached.
 static TarvosaWord* formatRun(TarvosaThreadContext* ct, TarvosaWord* run, uint32_t blocks,
                               uint8_t firstRefByte, uint8_t otherRefByte) {
   TarvosaHeap* heap = ct->heap;
@@ -129,23 +143,34 @@ static TarvosaWord* formatRun(TarvosaThreadContext* ct, TarvosaWord* run, uint32
   tarvosaGC_setNibble(first, TARVOSA_NIBBLE_START);
   run[TARVOSA_FREE_RANGE_LENGTH] = blocks;
   run[TARVOSA_FREE_RANGE_NEXT] = 0;
-  TarvosaBlockPlace at = placeAfter(first, blocks - 1);
-  for (uint32_t i = blocks; i-- > 0;) {
+  uint32_t end = first.k + blocks;  // the run is blocks [first.k, end) counted from first.group
+  for (uint32_t to = end; to > first.k;) {
     tarvosaScheduler_poll(ct);
-    tarvosaGC_clearBlock(run + TARVOSA_BLOCK_WORDS * i);
-    tarvosaGC_setRefByte(at, i == 0 ? firstRefByte : otherRefByte);
-    tarvosaGC_setNibble(at, TARVOSA_NIBBLE_CONTINUES);
-    if (i > 0) at = previousPlace(at);
+    uint32_t from = (to - 1) & ~(TARVOSA_GROUP_BLOCKS - 1);
+    if (from < first.k) from = first.k;
+    TarvosaBlockGroup* group = first.group + from / TARVOSA_GROUP_BLOCKS;
+    uint32_t k = from % TARVOSA_GROUP_BLOCKS, kEnd = k + (to - from);
+    TarvosaWord* block = run + TARVOSA_BLOCK_WORDS * (from - first.k);
+    for (uint32_t i = 0; i < TARVOSA_BLOCK_WORDS * (to - from); i++) block[i] = 0;
+    setRefBytes(group, k, kEnd, otherRefByte);
+    setNibbles(group, nibbleMask(k, kEnd), TARVOSA_NIBBLE_CONTINUES);
+    to = from;
   }
+  tarvosaGC_setRefByte(first, firstRefByte);
   tarvosaGC_setNibble(first, heap->blackCode | TARVOSA_NIBBLE_START);
   run[TARVOSAGC_HEAD_COLOR] = heap->black;
   tarvosaGC_pushRoot(ct, run);
-  for (uint32_t i = 1; i < blocks; i++) {
-    TarvosaBlockPlace next = nextPlace(at);
-    at.group->stateBits |= TARVOSA_NIBBLE_CONTINUES << (4 * at.k);
-    tarvosaGC_setNibble(next, heap->blackCode);
+  TarvosaBlockPlace last = first;  // the last block of the object so far
+  for (uint32_t from = first.k + 1; from < end;) {
+    uint32_t to = (from | (TARVOSA_GROUP_BLOCKS - 1)) + 1;
+    if (to > end) to = end;
+    last.group->stateBits |= TARVOSA_NIBBLE_CONTINUES << (4 * last.k);
+    last = placeAfter(first, to - 1 - first.k);
+    uint32_t k = from % TARVOSA_GROUP_BLOCKS;
+    setNibbles(last.group, nibbleMask(k, last.k), heap->blackCode | TARVOSA_NIBBLE_CONTINUES);
+    tarvosaGC_setNibble(last, heap->blackCode);
     tarvosaScheduler_poll(ct);
-    at = next;
+    from = to;
   }
   tarvosaGC_popRoot(ct);
   return run;

@@ -93,6 +93,54 @@ TEST_F(Arrays, ContiguousRunsCarryTheirLayout) {
   }
 }
 
+// Runs of every length around the group size, starting at every place in a group: each block is
+// cleared and carries its state and reference byte, and the blocks beside the run keep theirs.
+TEST_F(Arrays, RunsAreFormattedWholeFromEveryPlaceInAGroup) {
+  for (uint32_t blocks : {1u, 2u, 3u, 7u, 8u, 9u, 15u, 16u, 17u, 25u}) {
+    for (uint32_t place = 0; place < TARVOSA_GROUP_BLOCKS; place++) {
+      // Runs are cut from the end of the first free range: rooted objects of one block or two
+      // (and a root node each) move it until the run starts at the place.
+      auto rangeEnd = [&] {
+        return heap->freeHead + 8 * heap->freeHead[TARVOSA_FREE_RANGE_LENGTH];
+      };
+      uint32_t k;
+      while ((k = tarvosaGC_blockPlace(heap, rangeEnd() - 8 * blocks).k) != place) {
+        int32_t words = (k - place) % 2 == 0 ? 7 : 13;
+        ASSERT_NE(tarvosaAlloc_allocRootObject(ct, 0x5A, words), nullptr);
+      }
+      TarvosaWord* above = rangeEnd();
+      TarvosaWord* below = above - 8 * (blocks + 1);
+      uint8_t aboveRefByte = t.refByte(above), belowRefByte = t.refByte(below);
+      uint32_t aboveNibble = t.nibble(above), belowNibble = t.nibble(below);
+      int32_t length = blocks == 1 ? 1 : static_cast<int32_t>(8 * blocks - 11);
+      TarvosaObject a = tarvosaAlloc_allocRefArray(ct, length);
+      ASSERT_NE(a, nullptr);
+      SCOPED_TRACE(testing::Message() << blocks << " blocks from place " << place);
+      ASSERT_EQ(a + 8 * blocks, above) << "the run is cut from the range's end";
+      for (uint32_t i = 0; i < blocks; i++) {
+        EXPECT_EQ(t.nibble(a + 8 * i), nibbleOfRunBlock(heap, i, blocks)) << "block " << i;
+        EXPECT_EQ(t.refByte(a + 8 * i), i == 0 ? TARVOSA_REFS_ARRAY_HEADER : 255) << "block " << i;
+      }
+      for (uint32_t w = 0; w < 8 * blocks; w++) {
+        TarvosaWord expected = w == TARVOSAGC_HEAD_COLOR ? heap->black
+                               : w == ARRAY_LENGTH_DEPTH ? static_cast<TarvosaWord>(length) << 4
+                                                         : 0;
+        ASSERT_EQ(a[w], expected) << "word " << w;
+      }
+      // The stress build's cycle before the run may recolour the block above and sweep the one
+      // below: there only the block above's start and continuation are compared.
+      uint32_t kept = kStress ? TARVOSA_NIBBLE_START | TARVOSA_NIBBLE_CONTINUES : 15;
+      EXPECT_EQ(t.refByte(above), aboveRefByte);
+      EXPECT_EQ(t.nibble(above) & kept, aboveNibble & kept);
+      if (!kStress) {
+        EXPECT_EQ(t.refByte(below), belowRefByte);
+        EXPECT_EQ(t.nibble(below), belowNibble);
+      }
+      ASSERT_NE(tarvosaGC_addRoot(ct, a), nullptr);
+    }
+  }
+}
+
 TEST_F(Arrays, TreeElementsAreDistinctForEveryWidthAndDepth) {
   tarvosaGC_start(ct, 0);
   heap->forceTreeArrays = 1;
