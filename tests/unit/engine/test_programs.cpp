@@ -210,7 +210,9 @@ INSTANTIATE_TEST_SUITE_P(Java, UnderATool,
                          ::testing::Values(Program{"FusedSteps", Form::kImage},
                                            Program{"FusedSteps", Form::kClassFile},
                                            Program{"FusedSteps", Form::kTreeCode},
-                                           Program{"SelfFields", Form::kClassFile}),
+                                           Program{"SelfFields", Form::kClassFile},
+                                           Program{"Fields", Form::kImage},
+                                           Program{"Fields", Form::kClassFile}),
                          programName);
 
 }  // namespace

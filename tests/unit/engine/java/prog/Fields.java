@@ -3,7 +3,7 @@ package prog;
 // Instance and static fields of every type: defaults, narrowing stores, long and double halves,
 // inherited and hidden fields, fields reached through interfaces, and fields of every type at
 // every level of a deep object's block tree, read and written by sites that run again and again
-// and see receivers of two classes.
+// and see receivers of two classes, and fields of fields at every level.
 final class Fields {
   interface Limits {
     int LIMIT = Fields.limit();
@@ -174,6 +174,88 @@ final class Fields {
     Object xo;
   }
 
+  // Forty-eight references, then an int and a long: words at every level of the block tree. r<k>
+  // is the object k + 1 places back in the ring, each copied from the one before; this.r<k>.id
+  // reads a field of a field in one step.
+  static final class Ring {
+    Ring r0, r1, r2, r3, r4, r5, r6, r7, r8, r9, r10, r11, r12, r13, r14, r15, r16, r17, r18, r19,
+        r20, r21, r22, r23, r24, r25, r26, r27, r28, r29, r30, r31, r32, r33, r34, r35, r36, r37,
+        r38, r39, r40, r41, r42, r43, r44, r45, r46, r47;
+    int id;
+    long tag;
+
+    Ring(int id, Ring prev) {
+      this.id = id;
+      tag = (long) id << 40 | id;
+      if (prev == null) return;
+      r0 = prev;
+      r1 = prev.r0;
+      r2 = prev.r1;
+      r3 = prev.r2;
+      r4 = prev.r3;
+      r5 = prev.r4;
+      r6 = prev.r5;
+      r7 = prev.r6;
+      r8 = prev.r7;
+      r9 = prev.r8;
+      r10 = prev.r9;
+      r11 = prev.r10;
+      r12 = prev.r11;
+      r13 = prev.r12;
+      r14 = prev.r13;
+      r15 = prev.r14;
+      r16 = prev.r15;
+      r17 = prev.r16;
+      r18 = prev.r17;
+      r19 = prev.r18;
+      r20 = prev.r19;
+      r21 = prev.r20;
+      r22 = prev.r21;
+      r23 = prev.r22;
+      r24 = prev.r23;
+      r25 = prev.r24;
+      r26 = prev.r25;
+      r27 = prev.r26;
+      r28 = prev.r27;
+      r29 = prev.r28;
+      r30 = prev.r29;
+      r31 = prev.r30;
+      r32 = prev.r31;
+      r33 = prev.r32;
+      r34 = prev.r33;
+      r35 = prev.r34;
+      r36 = prev.r35;
+      r37 = prev.r36;
+      r38 = prev.r37;
+      r39 = prev.r38;
+      r40 = prev.r39;
+      r41 = prev.r40;
+      r42 = prev.r41;
+      r43 = prev.r42;
+      r44 = prev.r43;
+      r45 = prev.r44;
+      r46 = prev.r45;
+      r47 = prev.r46;
+    }
+
+    long reach() {
+      long h = 0;
+      h = h * 31 + r0.id + r1.id * 3 + r2.id * 5 + r3.id * 7;
+      h = h * 31 + r4.id + r5.id * 3 + r6.id * 5 + r7.id * 7;
+      h = h * 31 + r8.id + r9.id * 3 + r10.id * 5 + r11.id * 7;
+      h = h * 31 + r12.id + r13.id * 3 + r14.id * 5 + r15.id * 7;
+      h = h * 31 + r16.id + r17.id * 3 + r18.id * 5 + r19.id * 7;
+      h = h * 31 + r20.id + r21.id * 3 + r22.id * 5 + r23.id * 7;
+      h = h * 31 + r24.id + r25.id * 3 + r26.id * 5 + r27.id * 7;
+      h = h * 31 + r28.id + r29.id * 3 + r30.id * 5 + r31.id * 7;
+      h = h * 31 + r32.id + r33.id * 3 + r34.id * 5 + r35.id * 7;
+      h = h * 31 + r36.id + r37.id * 3 + r38.id * 5 + r39.id * 7;
+      h = h * 31 + r40.id + r41.id * 3 + r42.id * 5 + r43.id * 7;
+      h = h * 31 + r44.id + r45.id * 3 + r46.id * 5 + r47.id * 7;
+      return h + r5.tag + r47.tag + r20.r5.id;
+    }
+  }
+
   static volatile long svj;
 
   static void fill(Deep x, int k) {
@@ -314,6 +396,10 @@ final class Fields {
     showDeeper(deeper);
     Out.line("z0", plain.z0);
     Out.line("svj", svj);
+    Ring ring = new Ring(0, null);
+    for (int k = 1; k <= 60; k++) ring = new Ring(k, ring);
+    Out.line("ring", ring.reach());
+    Out.line("ring back", ring.r10.r0.reach());
   }
 
   static int main() {
