@@ -1920,15 +1920,15 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) static void interpret(
       /* 0xd4 */ &&op_quick_load, &&op_quick_load2, &&op_quick_aload, &&op_quick_self,
       /* 0xd8 */ &&op_chknull, &&op_init_pop, &&op_init_pop, &&op_quick_store,
       /* 0xdc */ &&op_quick_store, &&op_quick_store, &&op_quick_store, &&op_quick_store,
-      /* 0xe0 */ &&op_quick_store2, &&op_quick_astore, &&op_dload_arith, &&op_dload_arith_0,
-      /* 0xe4 */ &&op_dload_arith_1, &&op_dload_arith_2, &&op_dload_arith_3, &&op_dadd_store,
-      /* 0xe8 */ &&op_dsub_store, &&op_dmul_store, &&op_ddiv_store, &&op_drem_store,
-      /* 0xec */ &&op_self_iaload, &&op_self_laload, &&op_self_baload, &&op_self_caload,
-      /* 0xf0 */ &&op_self_dup2_daload, &&op_self_daload_arith, &&op_iinc_goto, &&op_iload_if,
-      /* 0xf4 */ &&op_iload_if_0, &&op_iload_if_1, &&op_iload_if_2, &&op_iload_if_3,
-      /* 0xf8 */ &&op_ldc2_w_dload, &&op_dload_pair, &&op_dload_pair_0, &&op_dload_pair_1,
-      /* 0xfc */ &&op_dload_pair_2, &&op_dload_pair_3, &&op_dconst_0_cmp_if,
-      /* 0xff */ &&op_aload_0_getfield_getfield,
+      /* 0xe0 */ &&op_quick_store2, &&op_quick_astore, &&op_dload_arith, &&op_dload_arith_2,
+      /* 0xe4 */ &&op_dload_arith_3, &&op_dadd_store, &&op_dsub_store, &&op_dmul_store,
+      /* 0xe8 */ &&op_ddiv_store, &&op_self_laload, &&op_self_dup2_daload, &&op_self_daload_arith,
+      /* 0xec */ &&op_iinc_goto, &&op_iload_if, &&op_iload_if_0, &&op_iload_if_1,
+      /* 0xf0 */ &&op_iload_if_2, &&op_iload_if_3, &&op_ldc2_w_dload, &&op_dload_pair,
+      /* 0xf4 */ &&op_dload_pair_0, &&op_dload_pair_1, &&op_dload_pair_3, &&op_dconst_0_cmp_if,
+      /* 0xf8 */ &&op_aload_0_getfield_getfield, &&op_aload_0_increment, &&op_aload_n_getfield,
+      /* 0xfb */ &&op_aload_n_getfield, &&op_aload_n_getfield, &&op_aload_getfield,
+      /* 0xfe */ &&op_illegal, &&op_illegal,
   };
   // clang-format on
   TarvosaVMData* vm = ct->vm;
@@ -2570,21 +2570,32 @@ op_getfield : {
   }
   FIELD_VALUE(object, e, index);
 }
-  // A field of the object in local 0, read from the local; the getfield at pc runs alone, with
-  // no dispatch of its own, until its entry is resolved and while local 0 is null.
-op_aload_0_getfield : {
-  int32_t index = u2(code, pc + 1);
-  TarvosaObject object = tarvosaGC_toBlock(s[lb]);
-  const PoolEntry* e = pool.at(index);
-  if (__builtin_expect(e->key != pool.key(index) || object == NULL, 0)) {
-    PUSH_REF(s[lb]);
-    pc++;
-    goto op_getfield;
-  }
-  pc += 3;
-  sp++;
-  FIELD_VALUE(object, e, index);
-}
+// A field of the object in a local, read from the local; the getfield at pc (after aload's
+// operand) runs alone, with no dispatch of its own, until its entry is resolved and while
+// the local is null.
+#define LOCAL_FIELD(slot, getfieldPc)                                       \
+  do {                                                                      \
+    intptr_t at_ = (getfieldPc);                                            \
+    TarvosaWord local_ = s[slot];                                           \
+    int32_t index = u2(code, at_ + 1);                                      \
+    TarvosaObject object = tarvosaGC_toBlock(local_);                       \
+    const PoolEntry* e = pool.at(index);                                    \
+    if (__builtin_expect(e->key != pool.key(index) || object == NULL, 0)) { \
+      PUSH_REF(local_);                                                     \
+      pc = at_ + 1;                                                         \
+      goto op_getfield;                                                     \
+    }                                                                       \
+    pc = at_ + 3;                                                           \
+    sp++;                                                                   \
+    FIELD_VALUE(object, e, index);                                          \
+  } while (0)
+op_aload_0_getfield:
+  LOCAL_FIELD(lb, pc);
+op_aload_n_getfield:
+  LOCAL_FIELD(lb + OPCODE() - (TARVOSA_OP_ALOAD_1_GETFIELD - 1), pc);
+op_aload_getfield:
+  LOCAL_FIELD(lb + code.u1(pc), pc + 1);
+#undef LOCAL_FIELD
   // A field of the object in local 0's reference field, which takes no slot on the way (nor its
   // shade). Both getfields run as the aload_0_getfield step does until their entries are
   // resolved, while local 0 or its field is null, and where a no-heap thread checks its loads.
@@ -2604,6 +2615,27 @@ op_aload_0_getfield_getfield : {
   FIELD_VALUE(object, f, second);
 }
 #undef FIELD_VALUE
+  // this.x += k on an int field (dup, getfield, iconst_<k>, iadd or isub, putfield after the
+  // aload_0), which leaves the stack as it was. The dup at pc runs alone, leaving the rest to
+  // their own handlers, until both entries are resolved to int fields and while local 0 is null.
+op_aload_0_increment : {
+  int32_t get = u2(code, pc + 2), put = u2(code, pc + 7);
+  TarvosaObject object = tarvosaGC_toBlock(s[lb]);
+  const PoolEntry* e = pool.at(get);
+  const PoolEntry* f = pool.at(put);
+  if (__builtin_expect(e->key != pool.key(get) || f->key != pool.key(put) ||
+                           e->kind != ENTRY_WORD || f->kind != ENTRY_WORD || object == NULL,
+                       0)) {
+    PUSH_REF(s[lb]);
+    NEXT;
+  }
+  uint32_t k = code.u1(pc + 4) - TARVOSA_OP_ICONST_0;
+  if (code.u1(pc + 5) == TARVOSA_OP_ISUB) k = 0 - k;
+  TarvosaWord value = *fieldWord(object, static_cast<int32_t>(e->a)) + k;
+  *fieldWord(object, static_cast<int32_t>(f->a)) = value;
+  pc += 9;
+  NEXT;
+}
 op_putfield : {
   OPERAND_U2(index);
   const PoolEntry* e = pool.field(ct, index);
@@ -2848,14 +2880,16 @@ op_dload_pair : {
   intptr_t slot = lb + code.u1(pc++);
   DLOAD_PAIR_ARITH(slot);
 }
-#define DLOAD_ARITH_N(n)                         \
-  op_dload_arith_##n : ARITH_WITH(s + lb + (n)); \
-  op_dload_pair_##n : DLOAD_PAIR_ARITH(lb + (n));
-  DLOAD_ARITH_N(0)
-  DLOAD_ARITH_N(1)
-  DLOAD_ARITH_N(2)
-  DLOAD_ARITH_N(3)
-#undef DLOAD_ARITH_N
+op_dload_arith_2:
+  ARITH_WITH(s + lb + 2);
+op_dload_arith_3:
+  ARITH_WITH(s + lb + 3);
+op_dload_pair_0:
+  DLOAD_PAIR_ARITH(lb);
+op_dload_pair_1:
+  DLOAD_PAIR_ARITH(lb + 1);
+op_dload_pair_3:
+  DLOAD_PAIR_ARITH(lb + 3);
 op_dadd_store:
   ARITH_STORE(a + b);
 op_dsub_store:
@@ -2864,8 +2898,6 @@ op_dmul_store:
   ARITH_STORE(a * b);
 op_ddiv_store:
   ARITH_STORE(a / b);
-op_drem_store:
-  ARITH_STORE(fmod(a, b));
   // this.array[i]: local 0's reference field, the index in the iload_<n> after it and the
   // element load after that, whose address the element's own size makes one add. A null array
   // or an index out of range leaves the iload and the element load to their own handlers.
@@ -2881,17 +2913,8 @@ op_drem_store:
     pc += (skip);                                                                       \
     push;                                                                               \
   } while (0)
-op_self_iaload:
-  SELF_ELEMENT(2, 2, PUSH(*static_cast<const TarvosaWord*>(at)));
-  NEXT;
 op_self_laload:
   SELF_ELEMENT(3, 2, (copyPair(s + sp, static_cast<const TarvosaWord*>(at)), sp += 2));
-  NEXT;
-op_self_baload:
-  SELF_ELEMENT(0, 2, PUSH(*static_cast<const int8_t*>(at)));
-  NEXT;
-op_self_caload:
-  SELF_ELEMENT(1, 2, PUSH(*static_cast<const uint16_t*>(at)));
   NEXT;
 op_self_dup2_daload:
   // The array and the index stay below the element for the dastore after it, the element's
@@ -2917,8 +2940,8 @@ op_dastore_back:
   NEXT;
   // a[i] and a[i + k]: the array in aload's local, the index in the iload or iload_<n> at pc,
   // plus the iconst_<k> before the iadd when plus, then the element load, each element size with
-  // its own address. A null array or an index out of range leaves the instructions after the
-  // aload to their own handlers.
+  // its own address (a long or double element only where not plus). A null array or an index
+  // out of range leaves the instructions after the aload to their own handlers.
 #define LOCAL_ELEMENT(plus)                                                                    \
   do {                                                                                         \
     TarvosaWord array_ = s[lb + code.u1(pc++)];                                                \
@@ -2930,7 +2953,10 @@ op_dastore_back:
       index_ += static_cast<uint32_t>(code.u1(at_) - TARVOSA_OP_ICONST_0);                     \
       at_ += 2;                                                                                \
     }                                                                                          \
-    switch (code.u1(at_)) {                                                                    \
+    uint32_t element_ = code.u1(at_);                                                          \
+    if (!(plus) && (element_ == TARVOSA_OP_LALOAD || element_ == TARVOSA_OP_DALOAD))           \
+      PUSH_ELEMENT(3, TarvosaWord);                                                            \
+    switch (element_) {                                                                        \
       case TARVOSA_OP_BALOAD:                                                                  \
         PUSH_ELEMENT(0, int8_t);                                                               \
       case TARVOSA_OP_CALOAD:                                                                  \
@@ -2950,6 +2976,11 @@ op_dastore_back:
       NEXT;                                                                                  \
     }                                                                                        \
     pc = at_ + 1;                                                                            \
+    if ((sizeLog2) == 3) {                                                                   \
+      copyPair(s + sp, static_cast<const TarvosaWord*>(p_));                                 \
+      sp += 2;                                                                               \
+      NEXT;                                                                                  \
+    }                                                                                        \
     PUSH(*static_cast<const type*>(p_));                                                     \
     NEXT;                                                                                    \
   } while (0)

@@ -45,21 +45,16 @@ TEST(FusedSteps, EachPairBecomesItsStepAndRunningAgainChangesNothing) {
     std::vector<std::pair<size_t, uint8_t>> steps;
   } cases[] = {
       {"a double load before each arithmetic",
-       {OP(DLOAD_0), OP(DADD), OP(DLOAD_1), OP(DSUB), OP(DLOAD_2), OP(DMUL), OP(DLOAD_3), OP(DDIV),
-        OP(DLOAD), 7, OP(DADD)},
-       {{0, OP(DLOAD_0_ARITH)},
-        {2, OP(DLOAD_1_ARITH)},
-        {4, OP(DLOAD_2_ARITH)},
-        {6, OP(DLOAD_3_ARITH)},
-        {8, OP(DLOAD_ARITH)}}},
+       {OP(DLOAD_2), OP(DMUL), OP(DLOAD_3), OP(DDIV), OP(DLOAD), 7, OP(DADD)},
+       {{0, OP(DLOAD_2_ARITH)}, {2, OP(DLOAD_3_ARITH)}, {4, OP(DLOAD_ARITH)}}},
       {"arithmetic before each double store",
        {OP(DADD), OP(DSTORE_0), OP(DSUB), OP(DSTORE_1), OP(DMUL), OP(DSTORE_2), OP(DDIV),
-        OP(DSTORE_3), OP(DREM), OP(DSTORE), 9, OP(DADD), OP(DASTORE)},
+        OP(DSTORE_3), OP(DADD), OP(DSTORE), 9, OP(DADD), OP(DASTORE)},
        {{0, OP(DADD_STORE)},
         {2, OP(DSUB_STORE)},
         {4, OP(DMUL_STORE)},
         {6, OP(DDIV_STORE)},
-        {8, OP(DREM_STORE)},
+        {8, OP(DADD_STORE)},
         {11, OP(DADD_STORE)}}},
       {"other neighbours",
        {OP(LLOAD_0), OP(DADD),
@@ -75,9 +70,9 @@ TEST(FusedSteps, EachPairBecomesItsStepAndRunningAgainChangesNothing) {
         0,           1},
        {}},
       {"steps do not overlap",
-       {OP(DLOAD_1), OP(DADD), OP(DSTORE_2), OP(DLOAD_2), OP(DLOAD_3), OP(DMUL), OP(DDIV),
+       {OP(DLOAD_2), OP(DADD), OP(DSTORE_2), OP(DLOAD_3), OP(DLOAD_3), OP(DMUL), OP(DDIV),
         OP(DSTORE_3)},
-       {{0, OP(DLOAD_1_ARITH)}, {3, OP(DLOAD_2_PAIR_ARITH)}, {6, OP(DDIV_STORE)}}},
+       {{0, OP(DLOAD_2_ARITH)}, {3, OP(DLOAD_3_PAIR_ARITH)}, {6, OP(DDIV_STORE)}}},
       {"two double loads before each arithmetic",
        {OP(DLOAD_3), OP(DLOAD_3), OP(DMUL), OP(DLOAD_0), OP(DLOAD), 4, OP(DDIV), OP(DLOAD), 5,
         OP(DLOAD_1), OP(DSUB), OP(DLOAD_1), OP(DLOAD), 5, OP(DADD), OP(DLOAD_2), OP(DLOAD_2),
@@ -86,11 +81,83 @@ TEST(FusedSteps, EachPairBecomesItsStepAndRunningAgainChangesNothing) {
         {3, OP(DLOAD_0_PAIR_ARITH)},
         {7, OP(DLOAD_PAIR_ARITH)},
         {11, OP(DLOAD_1_PAIR_ARITH)},
-        {15, OP(DLOAD_2_PAIR_ARITH)}}},
-      {"a field of local 0, and not of another local",
-       {OP(ALOAD_0), OP(GETFIELD), 0, 7, OP(ALOAD_1), OP(GETFIELD), 0, 7, OP(ALOAD_0),
-        OP(ARRAYLENGTH), OP(ALOAD_0), OP(GETFIELD), 0, 8},
-       {{0, OP(ALOAD_0_GETFIELD)}, {10, OP(ALOAD_0_GETFIELD)}}},
+        {16, OP(DLOAD_2_ARITH)}}},
+      {"a field of each local",
+       {OP(ALOAD_0),
+        OP(GETFIELD),
+        0,
+        7,
+        OP(ALOAD_1),
+        OP(GETFIELD),
+        0,
+        7,
+        OP(ALOAD_0),
+        OP(ARRAYLENGTH),
+        OP(ALOAD_2),
+        OP(GETFIELD),
+        0,
+        8,
+        OP(ALOAD_3),
+        OP(GETFIELD),
+        0,
+        8,
+        OP(ALOAD),
+        9,
+        OP(GETFIELD),
+        0,
+        8,
+        OP(ALOAD_1),
+        OP(PUTFIELD),
+        0,
+        8},
+       {{0, OP(ALOAD_0_GETFIELD)},
+        {4, OP(ALOAD_1_GETFIELD)},
+        {10, OP(ALOAD_2_GETFIELD)},
+        {14, OP(ALOAD_3_GETFIELD)},
+        {18, OP(ALOAD_GETFIELD)}}},
+      {"an int field of local 0 plus or minus a constant, and not times one",
+       {OP(ALOAD_0),
+        OP(DUP),
+        OP(GETFIELD),
+        0,
+        7,
+        OP(ICONST_1),
+        OP(IADD),
+        OP(PUTFIELD),
+        0,
+        7,
+        OP(ALOAD_0),
+        OP(DUP),
+        OP(GETFIELD),
+        0,
+        7,
+        OP(ICONST_M1),
+        OP(ISUB),
+        OP(PUTFIELD),
+        0,
+        8,
+        OP(ALOAD_0),
+        OP(DUP),
+        OP(GETFIELD),
+        0,
+        7,
+        OP(ICONST_2),
+        OP(IMUL),
+        OP(PUTFIELD),
+        0,
+        7,
+        OP(ALOAD_0),
+        OP(DUP),
+        OP(GETFIELD),
+        0,
+        7,
+        OP(BIPUSH),
+        9,
+        OP(IADD),
+        OP(PUTFIELD),
+        0,
+        7},
+       {{0, OP(ALOAD_0_INCREMENT)}, {10, OP(ALOAD_0_INCREMENT)}}},
       {"a field of local 0's field, then a field of local 0",
        {OP(ALOAD_0), OP(GETFIELD), 0, 7, OP(GETFIELD), 0, 8, OP(ALOAD_0), OP(GETFIELD), 0, 7,
         OP(ARETURN)},
@@ -112,27 +179,23 @@ TEST(FusedSteps, TheReceiversArrayAtAnIntLocalFusesWithTheElementLoad) {
     Bytes after;
     uint8_t at0;  // the opcode at pc 0 afterwards
   } cases[] = {
-      {{OP(ILOAD_0), OP(IALOAD)}, OP(SELF_IALOAD)},
-      {{OP(ILOAD_1), OP(FALOAD)}, OP(SELF_IALOAD)},
       {{OP(ILOAD_2), OP(LALOAD)}, OP(SELF_LALOAD)},
       {{OP(ILOAD_3), OP(DALOAD)}, OP(SELF_LALOAD)},
-      {{OP(ILOAD_1), OP(BALOAD)}, OP(SELF_BALOAD)},
-      {{OP(ILOAD_1), OP(CALOAD)}, OP(SELF_CALOAD)},
       {{OP(ILOAD_1), OP(DUP2), OP(DALOAD)}, OP(SELF_DUP2_DALOAD)},
       {{OP(ILOAD_2), OP(DALOAD), OP(DSUB)}, OP(SELF_DALOAD_ARITH)},
       {{OP(ILOAD_2), OP(LALOAD), OP(LADD)}, OP(SELF_LALOAD)},
       {{OP(ILOAD_1), OP(SALOAD)}, OP(QUICK_SELF)},
       {{OP(ILOAD_1), OP(AALOAD)}, OP(QUICK_SELF)},
-      {{OP(ILOAD), 1, OP(IALOAD)}, OP(QUICK_SELF)},
+      {{OP(ILOAD), 1, OP(LALOAD)}, OP(QUICK_SELF)},
       {{OP(ILOAD_1), OP(DUP2), OP(LALOAD)}, OP(QUICK_SELF)},
-      {{OP(ALOAD_1), OP(IALOAD)}, OP(QUICK_SELF)},
+      {{OP(ALOAD_1), OP(LALOAD)}, OP(QUICK_SELF)},
   };
   for (const Case& c : cases) {
     Bytes code = field + c.after;
     EXPECT_EQ(fuse(code), with(code, {{0, c.at0}})) << testing::PrintToString(c.after);
   }
   // Another form of the receiver load: a field of another type.
-  Bytes word = Bytes{OP(QUICK_SELF), OP(QUICK_INT), 0, 9, OP(ILOAD_1), OP(IALOAD)};
+  Bytes word = Bytes{OP(QUICK_SELF), OP(QUICK_INT), 0, 9, OP(ILOAD_1), OP(LALOAD)};
   EXPECT_EQ(fuse(word), word);
 }
 
@@ -266,10 +329,10 @@ TEST(FusedSteps, AnArrayLocalAtAnIntLocalPlusAConstantFusesWithTheElementLoad) {
       {{OP(ALOAD), 4, OP(ILOAD_2), OP(SALOAD)}, OP(ALOAD_ELEMENT)},
       {{OP(ALOAD), 4, OP(ILOAD_3), OP(IALOAD)}, OP(ALOAD_ELEMENT)},
       {{OP(ALOAD), 4, OP(ILOAD_0), OP(FALOAD)}, OP(ALOAD_ELEMENT)},
-      // Neighbours that stay apart: two-word and reference elements, other index sums, another
-      // load of the array or the index, a wide index.
-      {{OP(ALOAD), 4, OP(ILOAD_1), OP(LALOAD)}, OP(ALOAD)},
-      {{OP(ALOAD), 4, OP(ILOAD_1), OP(DALOAD)}, OP(ALOAD)},
+      {{OP(ALOAD), 4, OP(ILOAD_1), OP(LALOAD)}, OP(ALOAD_ELEMENT)},
+      {{OP(ALOAD), 4, OP(ILOAD), 5, OP(DALOAD)}, OP(ALOAD_ELEMENT)},
+      // Neighbours that stay apart: reference elements, two-word elements at a sum, other index
+      // sums, another load of the array or the index, a wide index.
       {{OP(ALOAD), 4, OP(ILOAD_1), OP(AALOAD)}, OP(ALOAD)},
       {{OP(ALOAD), 4, OP(ILOAD_1), OP(ICONST_1), OP(ISUB), OP(BALOAD)}, OP(ALOAD)},
       {{OP(ALOAD), 4, OP(ILOAD_1), OP(BIPUSH), 6, OP(IADD), OP(BALOAD)}, OP(ALOAD)},
@@ -298,9 +361,9 @@ TEST(FusedSteps, AnArrayLocalAtAnIntLocalPlusAConstantFusesWithTheElementLoad) {
   EXPECT_EQ(fuse(at, {3}), at);
 }
 
-// dload_0; dadd at 0 and 1, then a jump at 2 to the dadd (offset -1) or to the dload (-2).
+// dload_2; dadd at 0 and 1, then a jump at 2 to the dadd (offset -1) or to the dload (-2).
 TEST(FusedSteps, AJumpOrAHandlerBoundAfterTheFirstInstructionKeepsThePair) {
-  const Bytes pair = {OP(DLOAD_0), OP(DADD)};
+  const Bytes pair = {OP(DLOAD_2), OP(DADD)};
   auto jumps = [&](int32_t offset) {
     uint8_t high = static_cast<uint8_t>(offset >> 8), low = static_cast<uint8_t>(offset);
     // tableswitch and lookupswitch at 2: one padding byte, the default to themselves.
@@ -317,11 +380,11 @@ TEST(FusedSteps, AJumpOrAHandlerBoundAfterTheFirstInstructionKeepsThePair) {
   };
   for (const auto& [what, jump] : jumps(-1)) EXPECT_EQ(fuse(pair + jump), pair + jump) << what;
   for (const auto& [what, jump] : jumps(-2)) {
-    EXPECT_EQ(fuse(pair + jump), with(pair + jump, {{0, OP(DLOAD_0_ARITH)}})) << what;
+    EXPECT_EQ(fuse(pair + jump), with(pair + jump, {{0, OP(DLOAD_2_ARITH)}})) << what;
   }
   Bytes code = pair + Bytes{OP(DRETURN)};
   EXPECT_EQ(fuse(code, {1}), code);
-  EXPECT_EQ(fuse(code, {0, 2}), with(code, {{0, OP(DLOAD_0_ARITH)}}));
+  EXPECT_EQ(fuse(code, {0, 2}), with(code, {{0, OP(DLOAD_2_ARITH)}}));
   // A bound on the second of two getfields leaves the shorter step.
   Bytes fields = {OP(ALOAD_0), OP(GETFIELD), 0, 7, OP(GETFIELD), 0, 8, OP(ARETURN)};
   EXPECT_EQ(fuse(fields, {4}), with(fields, {{0, OP(ALOAD_0_GETFIELD)}}));
@@ -336,6 +399,8 @@ TEST(FusedSteps, CodeCutShortIsNeitherReadPastNorChanged) {
       {OP(QUICK_SELF), OP(QUICK_REF)},
       {OP(DLOAD_0), OP(TABLESWITCH), 0, 0},
       {OP(DLOAD_0), OP(GOTO_W), 0},
+      {OP(ALOAD), 1, OP(GETFIELD), 0},
+      {OP(ALOAD_0), OP(DUP), OP(GETFIELD), 0, 7, OP(ICONST_1), OP(IADD), OP(PUTFIELD), 0},
   };
   // fuse works on a copy of exactly the code's size: the address checker sees a read past it.
   for (const Bytes& code : cases) EXPECT_EQ(fuse(code), code) << testing::PrintToString(code);

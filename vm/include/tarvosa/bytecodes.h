@@ -71,7 +71,7 @@ enum TarvosaOpcode : uint8_t {
   // below).
   /* 0xcd */ TARVOSA_OP_DASTORE_BACK,
   // Fused steps (TARVOSA_FUSED_STEPS below): aload with an int local, an int constant and iadd
-  // when the index is a sum, and the element load after them.
+  // when the index is a sum, and the element load after them (of one word where a sum).
   /* 0xce */ TARVOSA_OP_ALOAD_ELEMENT = 0xce, TARVOSA_OP_ALOAD_ELEMENT_PLUS,
 
   // The VM's own opcodes; class files never hold them. Field loads of the object on the stack
@@ -88,29 +88,31 @@ enum TarvosaOpcode : uint8_t {
   /* 0xe1 */ TARVOSA_OP_QUICK_PUT_REF,
 
   // Fused steps (TARVOSA_FUSED_STEPS below): dload and dload_<n> with the double arithmetic
-  // after them; dadd to drem with the dstore, dstore_<n> or dastore after them; the receiver's
+  // after them; dadd to ddiv with the dstore, dstore_<n> or dastore after them; the receiver's
   // array field at an index in iload_<n>, with the element load after it; iinc with the goto
   // after it; iload and iload_<n> with an int constant or local and the if_icmp<cond> after
   // them; ldc2_w with the dload or dload_<n> after it; dload and dload_<n> with a dload or
   // dload_<n> and the double arithmetic after them; dconst_0 with the dcmpl or dcmpg and the
-  // if<cond> after them; aload_0 with the two getfields after it.
-  /* 0xe2 */ TARVOSA_OP_DLOAD_ARITH, TARVOSA_OP_DLOAD_0_ARITH, TARVOSA_OP_DLOAD_1_ARITH,
-  /* 0xe5 */ TARVOSA_OP_DLOAD_2_ARITH, TARVOSA_OP_DLOAD_3_ARITH, TARVOSA_OP_DADD_STORE,
-  /* 0xe8 */ TARVOSA_OP_DSUB_STORE, TARVOSA_OP_DMUL_STORE, TARVOSA_OP_DDIV_STORE,
-  /* 0xeb */ TARVOSA_OP_DREM_STORE, TARVOSA_OP_SELF_IALOAD, TARVOSA_OP_SELF_LALOAD,
-  /* 0xee */ TARVOSA_OP_SELF_BALOAD, TARVOSA_OP_SELF_CALOAD, TARVOSA_OP_SELF_DUP2_DALOAD,
-  /* 0xf1 */ TARVOSA_OP_SELF_DALOAD_ARITH, TARVOSA_OP_IINC_GOTO, TARVOSA_OP_ILOAD_IF,
-  /* 0xf4 */ TARVOSA_OP_ILOAD_0_IF, TARVOSA_OP_ILOAD_1_IF, TARVOSA_OP_ILOAD_2_IF,
-  /* 0xf7 */ TARVOSA_OP_ILOAD_3_IF, TARVOSA_OP_LDC2_W_DLOAD, TARVOSA_OP_DLOAD_PAIR_ARITH,
-  /* 0xfa */ TARVOSA_OP_DLOAD_0_PAIR_ARITH, TARVOSA_OP_DLOAD_1_PAIR_ARITH,
-  /* 0xfc */ TARVOSA_OP_DLOAD_2_PAIR_ARITH, TARVOSA_OP_DLOAD_3_PAIR_ARITH,
-  /* 0xfe */ TARVOSA_OP_DCONST_0_CMP_IF, TARVOSA_OP_ALOAD_0_GETFIELD_GETFIELD,
+  // if<cond> after them; aload_0 with the two getfields after it; aload_0 with the dup, getfield,
+  // int constant, iadd or isub and putfield after it; aload_<n> and aload with the getfield after
+  // them.
+  /* 0xe2 */ TARVOSA_OP_DLOAD_ARITH, TARVOSA_OP_DLOAD_2_ARITH, TARVOSA_OP_DLOAD_3_ARITH,
+  /* 0xe5 */ TARVOSA_OP_DADD_STORE, TARVOSA_OP_DSUB_STORE, TARVOSA_OP_DMUL_STORE,
+  /* 0xe8 */ TARVOSA_OP_DDIV_STORE, TARVOSA_OP_SELF_LALOAD, TARVOSA_OP_SELF_DUP2_DALOAD,
+  /* 0xeb */ TARVOSA_OP_SELF_DALOAD_ARITH, TARVOSA_OP_IINC_GOTO, TARVOSA_OP_ILOAD_IF,
+  /* 0xee */ TARVOSA_OP_ILOAD_0_IF, TARVOSA_OP_ILOAD_1_IF, TARVOSA_OP_ILOAD_2_IF,
+  /* 0xf1 */ TARVOSA_OP_ILOAD_3_IF, TARVOSA_OP_LDC2_W_DLOAD, TARVOSA_OP_DLOAD_PAIR_ARITH,
+  /* 0xf4 */ TARVOSA_OP_DLOAD_0_PAIR_ARITH, TARVOSA_OP_DLOAD_1_PAIR_ARITH,
+  /* 0xf6 */ TARVOSA_OP_DLOAD_3_PAIR_ARITH, TARVOSA_OP_DCONST_0_CMP_IF,
+  /* 0xf8 */ TARVOSA_OP_ALOAD_0_GETFIELD_GETFIELD, TARVOSA_OP_ALOAD_0_INCREMENT,
+  /* 0xfa */ TARVOSA_OP_ALOAD_1_GETFIELD, TARVOSA_OP_ALOAD_2_GETFIELD, TARVOSA_OP_ALOAD_3_GETFIELD,
+  /* 0xfd */ TARVOSA_OP_ALOAD_GETFIELD,
 };
 // clang-format on
 
 // Class files end their instruction set here; above it only the VM's own opcodes exist.
 constexpr uint32_t TARVOSA_LAST_CLASS_FILE_OPCODE = TARVOSA_OP_JSR_W;
-// The one opcode that no instruction has.
+// An opcode that no instruction has (0xfe and 0xff have none either).
 constexpr uint32_t TARVOSA_FREE_OPCODE = 0xcb;
 
 // Rows of the enumeration that stand where their comments say.
@@ -140,8 +142,8 @@ constexpr TarvosaOpcodeRange TARVOSA_OPCODE_LENGTHS[] = {
     // The VM's own: quick loads, QUICK_SELF, CHKNULL, INIT_POP and INIT_POP2, quick stores.
     {0xD0, 0xD6, 3}, {0xD7, 0xD7, 4}, {0xD8, 0xD8, 1}, {0xD9, 0xDA, 3}, {0xDB, 0xE1, 3},
     // Fused steps: as long as the instruction each is written over.
-    {0xE2, 0xE2, 2}, {0xE3, 0xEB, 1}, {0xEC, 0xF1, 4}, {0xF2, 0xF2, 3}, {0xF3, 0xF3, 2},
-    {0xF4, 0xF7, 1}, {0xF8, 0xF8, 3}, {0xF9, 0xF9, 2}, {0xFA, 0xFF, 1},
+    {0xE2, 0xE2, 2}, {0xE3, 0xE8, 1}, {0xE9, 0xEB, 4}, {0xEC, 0xEC, 3}, {0xED, 0xED, 2},
+    {0xEE, 0xF1, 1}, {0xF2, 0xF2, 3}, {0xF3, 0xF3, 2}, {0xF4, 0xFC, 1}, {0xFD, 0xFD, 2},
 };
 // clang-format on
 
@@ -229,7 +231,7 @@ struct TarvosaOpcodeSet {
   uint8_t opcodes[TARVOSA_FUSED_CHOICES];
 };
 // Instructions after the first; an empty set ends them.
-constexpr int32_t TARVOSA_FUSED_AFTER = 4;
+constexpr int32_t TARVOSA_FUSED_AFTER = 5;
 struct TarvosaFusedStep {
   uint8_t fused;  // written over the first instruction's opcode
   uint8_t first;  // the opcode that the fused one stands for
@@ -270,6 +272,10 @@ constexpr TarvosaOpcodeSet TARVOSA_SMALL_INTS = {
 constexpr TarvosaOpcodeSet TARVOSA_WORD_ELEMENTS = {{TARVOSA_OP_IALOAD, TARVOSA_OP_FALOAD,
                                                      TARVOSA_OP_BALOAD, TARVOSA_OP_CALOAD,
                                                      TARVOSA_OP_SALOAD}};
+// Element loads of every primitive type.
+constexpr TarvosaOpcodeSet TARVOSA_PRIMITIVE_ELEMENTS = {
+    {TARVOSA_OP_IALOAD, TARVOSA_OP_FALOAD, TARVOSA_OP_BALOAD, TARVOSA_OP_CALOAD, TARVOSA_OP_SALOAD,
+     TARVOSA_OP_LALOAD, TARVOSA_OP_DALOAD}};
 
 // Tried in order at each instruction: a longer step before a shorter one with the same start.
 // clang-format off
@@ -279,37 +285,34 @@ constexpr TarvosaFusedStep TARVOSA_FUSED_STEPS[] = {
      {TARVOSA_DOUBLE_LOADS, TARVOSA_DOUBLE_ARITH}},
     {TARVOSA_OP_DLOAD_1_PAIR_ARITH, TARVOSA_OP_DLOAD_1, 0,
      {TARVOSA_DOUBLE_LOADS, TARVOSA_DOUBLE_ARITH}},
-    {TARVOSA_OP_DLOAD_2_PAIR_ARITH, TARVOSA_OP_DLOAD_2, 0,
-     {TARVOSA_DOUBLE_LOADS, TARVOSA_DOUBLE_ARITH}},
     {TARVOSA_OP_DLOAD_3_PAIR_ARITH, TARVOSA_OP_DLOAD_3, 0,
      {TARVOSA_DOUBLE_LOADS, TARVOSA_DOUBLE_ARITH}},
     {TARVOSA_OP_DLOAD_ARITH, TARVOSA_OP_DLOAD, 0, {TARVOSA_DOUBLE_ARITH}},
-    {TARVOSA_OP_DLOAD_0_ARITH, TARVOSA_OP_DLOAD_0, 0, {TARVOSA_DOUBLE_ARITH}},
-    {TARVOSA_OP_DLOAD_1_ARITH, TARVOSA_OP_DLOAD_1, 0, {TARVOSA_DOUBLE_ARITH}},
     {TARVOSA_OP_DLOAD_2_ARITH, TARVOSA_OP_DLOAD_2, 0, {TARVOSA_DOUBLE_ARITH}},
     {TARVOSA_OP_DLOAD_3_ARITH, TARVOSA_OP_DLOAD_3, 0, {TARVOSA_DOUBLE_ARITH}},
     {TARVOSA_OP_DADD_STORE, TARVOSA_OP_DADD, 0, {TARVOSA_DOUBLE_STORES}},
     {TARVOSA_OP_DSUB_STORE, TARVOSA_OP_DSUB, 0, {TARVOSA_DOUBLE_STORES}},
     {TARVOSA_OP_DMUL_STORE, TARVOSA_OP_DMUL, 0, {TARVOSA_DOUBLE_STORES}},
     {TARVOSA_OP_DDIV_STORE, TARVOSA_OP_DDIV, 0, {TARVOSA_DOUBLE_STORES}},
-    {TARVOSA_OP_DREM_STORE, TARVOSA_OP_DREM, 0, {TARVOSA_DOUBLE_STORES}},
     // this.array[i]: local 0's reference field, an int local and the element load.
     {TARVOSA_OP_SELF_DALOAD_ARITH, TARVOSA_OP_QUICK_SELF, TARVOSA_OP_QUICK_REF,
      {TARVOSA_INT_LOCAL_LOADS, {{TARVOSA_OP_DALOAD}}, TARVOSA_DOUBLE_ARITH}},
     {TARVOSA_OP_SELF_DUP2_DALOAD, TARVOSA_OP_QUICK_SELF, TARVOSA_OP_QUICK_REF,
      {TARVOSA_INT_LOCAL_LOADS, {{TARVOSA_OP_DUP2}}, {{TARVOSA_OP_DALOAD}}}},
-    {TARVOSA_OP_SELF_IALOAD, TARVOSA_OP_QUICK_SELF, TARVOSA_OP_QUICK_REF,
-     {TARVOSA_INT_LOCAL_LOADS, {{TARVOSA_OP_IALOAD, TARVOSA_OP_FALOAD}}}},
     {TARVOSA_OP_SELF_LALOAD, TARVOSA_OP_QUICK_SELF, TARVOSA_OP_QUICK_REF,
      {TARVOSA_INT_LOCAL_LOADS, {{TARVOSA_OP_LALOAD, TARVOSA_OP_DALOAD}}}},
-    {TARVOSA_OP_SELF_BALOAD, TARVOSA_OP_QUICK_SELF, TARVOSA_OP_QUICK_REF,
-     {TARVOSA_INT_LOCAL_LOADS, {{TARVOSA_OP_BALOAD}}}},
-    {TARVOSA_OP_SELF_CALOAD, TARVOSA_OP_QUICK_SELF, TARVOSA_OP_QUICK_REF,
-     {TARVOSA_INT_LOCAL_LOADS, {{TARVOSA_OP_CALOAD}}}},
-    // A field of the object in local 0's field, and a field of the object in local 0.
+    // this.x += k, a field of the object in local 0's field, and a field of the object in a
+    // local.
+    {TARVOSA_OP_ALOAD_0_INCREMENT, TARVOSA_OP_ALOAD_0, 0,
+     {{{TARVOSA_OP_DUP}}, {{TARVOSA_OP_GETFIELD}}, TARVOSA_SMALL_INTS,
+      {{TARVOSA_OP_IADD, TARVOSA_OP_ISUB}}, {{TARVOSA_OP_PUTFIELD}}}},
     {TARVOSA_OP_ALOAD_0_GETFIELD_GETFIELD, TARVOSA_OP_ALOAD_0, 0,
      {{{TARVOSA_OP_GETFIELD}}, {{TARVOSA_OP_GETFIELD}}}},
     {TARVOSA_OP_ALOAD_0_GETFIELD, TARVOSA_OP_ALOAD_0, 0, {{{TARVOSA_OP_GETFIELD}}}},
+    {TARVOSA_OP_ALOAD_1_GETFIELD, TARVOSA_OP_ALOAD_1, 0, {{{TARVOSA_OP_GETFIELD}}}},
+    {TARVOSA_OP_ALOAD_2_GETFIELD, TARVOSA_OP_ALOAD_2, 0, {{{TARVOSA_OP_GETFIELD}}}},
+    {TARVOSA_OP_ALOAD_3_GETFIELD, TARVOSA_OP_ALOAD_3, 0, {{{TARVOSA_OP_GETFIELD}}}},
+    {TARVOSA_OP_ALOAD_GETFIELD, TARVOSA_OP_ALOAD, 0, {{{TARVOSA_OP_GETFIELD}}}},
     // A loop's step and test.
     {TARVOSA_OP_IINC_GOTO, TARVOSA_OP_IINC, 0, {{{TARVOSA_OP_GOTO}}}},
     {TARVOSA_OP_ILOAD_IF, TARVOSA_OP_ILOAD, 0, {TARVOSA_INT_OPERANDS, TARVOSA_INT_COMPARES}},
@@ -323,7 +326,8 @@ constexpr TarvosaFusedStep TARVOSA_FUSED_STEPS[] = {
     // a[i + k] and a[i]: an array local, an int local (plus a constant) and the element load.
     {TARVOSA_OP_ALOAD_ELEMENT_PLUS, TARVOSA_OP_ALOAD, 0,
      {TARVOSA_INT_LOADS, TARVOSA_SMALL_INTS, {{TARVOSA_OP_IADD}}, TARVOSA_WORD_ELEMENTS}},
-    {TARVOSA_OP_ALOAD_ELEMENT, TARVOSA_OP_ALOAD, 0, {TARVOSA_INT_LOADS, TARVOSA_WORD_ELEMENTS}},
+    {TARVOSA_OP_ALOAD_ELEMENT, TARVOSA_OP_ALOAD, 0,
+     {TARVOSA_INT_LOADS, TARVOSA_PRIMITIVE_ELEMENTS}},
 };
 // clang-format on
 
@@ -358,7 +362,7 @@ constexpr bool tarvosaBytecode_fusedStepsFit() {
         tarvosaBytecode_fixedLength(s.fused) <= 0)
       return false;
   }
-  for (uint32_t op = TARVOSA_OP_DLOAD_ARITH; op <= TARVOSA_OP_ALOAD_0_GETFIELD_GETFIELD; op++) {
+  for (uint32_t op = TARVOSA_OP_DLOAD_ARITH; op <= TARVOSA_OP_ALOAD_GETFIELD; op++) {
     if (tarvosaBytecode_standIn(op) == op) return false;
   }
   for (uint32_t op = TARVOSA_OP_ALOAD_ELEMENT; op < TARVOSA_OP_QUICK_BOOLEAN; op++) {

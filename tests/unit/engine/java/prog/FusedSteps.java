@@ -6,7 +6,8 @@ package prog;
 // a dstore or a dastore takes; a loop's test and step, a double constant before a double local,
 // a double compared with zero, and an array local's element at an int local plus a constant.
 // Each element shape also meets a null array, an index out of range and a block-tree array, and
-// must then throw from the same instruction as alone. A field of local 0's field, of each kind.
+// must then throw from the same instruction as alone. A field of local 0's field, of each kind; a
+// field of each reference local; an int field plus or minus a constant.
 final class FusedSteps {
   static final class Link {
     int word = 7;
@@ -37,6 +38,7 @@ final class FusedSteps {
   double[] none;
   Link link = new Link(new Link(null));
   Link empty;
+  int count = 40;
 
   // this.link.<field> for every kind of field, and a chain one deeper.
   void chains() {
@@ -345,6 +347,26 @@ final class FusedSteps {
     Out.println();
   }
 
+  // a[i] of long and double arrays in a local above 3; an index past the end and a null array
+  // throw from the element load as alone.
+  static void pairElements(int i, int big, int unused2, int unused3, long[] l, double[] d,
+                           double[] none) {
+    Out.print(l[i]);
+    Out.print(' ');
+    Out.print(d[i]);
+    Out.println();
+    try {
+      Out.print(l[big]);
+    } catch (ArrayIndexOutOfBoundsException e) {
+      Out.caught("laload", e);
+    }
+    try {
+      Out.print(none[i]);
+    } catch (NullPointerException e) {
+      Out.caught("daload null", e);
+    }
+  }
+
   static void arrayLocals() {
     byte[] b = {-1, 2, -128, 127, 0, 9};
     char[] c = {'a', '\uffff', 'z', 0x8000, '0', '1', '2', '3'};
@@ -369,6 +391,49 @@ final class FusedSteps {
       tw[k] = k * 123457;
     }
     treeElements(n - 1, 0, 0, 0, tb, tc, ts, tw);
+    pairElements(1, 3, 0, 0, new long[] {5L << 40, -9, 77}, new double[] {0.5, -1.25, 8}, null);
+  }
+
+  // A field of the object in aload_1 to aload_3 and aload 4, of each kind.
+  static long localFields(int unused, Link b, Link c, Link d, Link e) {
+    return b.word + c.pair + (long) d.real + (e.name != null ? 1 : 0) + b.small + c.half
+        + (d.flag ? 1 : 0) + e.letter;
+  }
+
+  // A null local throws from its getfield as alone.
+  static void localFieldFailures(Link l) {
+    Link[][] rows = {{null, l, l, l}, {l, l, null, l}, {l, l, l, null}};
+    for (int k = 0; k < rows.length; k++) {
+      try {
+        localFields(0, rows[k][0], rows[k][1], rows[k][2], rows[k][3]);
+      } catch (NullPointerException e) {
+        Out.caught("null local", e);
+      }
+    }
+  }
+
+  // this.count += k, wrapping at the int bounds.
+  void counts() {
+    count++;
+    count += 5;
+    count--;
+    count -= 3;
+    Out.print(count);
+    Out.print(' ');
+    count = Integer.MAX_VALUE;
+    count++;
+    Out.print(count);
+    Out.print(' ');
+    count -= 2;
+    Out.print(count);
+    Out.println();
+  }
+
+  // l.word += k with l in local 0; a null l throws from the getfield as alone.
+  static int bump(Link l) {
+    l.word++;
+    l.word -= 4;
+    return l.word;
   }
 
   static int main() {
@@ -404,6 +469,17 @@ final class FusedSteps {
     arrayLocals();
     f.chains();
     f.chainFailures();
+    Out.print(localFields(0, f.link, f.link.next, f.link, f.link.next));
+    Out.println();
+    localFieldFailures(f.link);
+    f.counts();
+    Out.print(bump(f.link));
+    Out.println();
+    try {
+      bump(null);
+    } catch (NullPointerException e) {
+      Out.caught("bump null", e);
+    }
     return f.ints[1];
   }
 }
