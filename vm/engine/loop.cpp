@@ -112,18 +112,10 @@ static inline void shadeWord(TarvosaHeap* heap, TarvosaWord ref) {
 
 // ---- The VM's own field opcodes -----------------------------------------------------------
 
-// A field's word: the first two blocks, where most fields lie, inline; deeper words out of line
-// so that the handlers stay small, the two levels below the second block without the tree walk
-// (words 13-20 in the block of its slot 1, 21-48 in and below the block of its slot 0).
-constexpr int32_t DEPTH3_LAST_FIELD = 48;
+// A field's word: the first two blocks, where most fields lie, inline; deeper words through the
+// tree, out of line so that the handlers stay small.
 __attribute__((noinline)) static TarvosaWord* treeFieldWord(TarvosaObject obj, int32_t index) {
-  TarvosaWord* second = tarvosaGC_toBlock(obj[TARVOSA_FIRST_BLOCK_FIELDS]);
-  if (index <= TARVOSA_DEPTH2_SLOT1_LAST_FIELD) return tarvosaGC_toBlock(second[1]) + (index - 13);
-  if (index > DEPTH3_LAST_FIELD) return tarvosaGC_treeFieldAddress(second, index);
-  TarvosaWord* below = tarvosaGC_toBlock(second[0]);
-  if (index <= TARVOSA_DEPTH2_LAST_FIELD) return below + (index - 17);
-  uint32_t t = tarvosaGC_treePosition(index, 3);
-  return tarvosaGC_toBlock(below[(t >> 3) % 8]) + t % 8;
+  return tarvosaGC_treeFieldAddress(tarvosaGC_toBlock(obj[TARVOSA_FIRST_BLOCK_FIELDS]), index);
 }
 __attribute__((always_inline)) static inline TarvosaWord* fieldWord(TarvosaObject obj,
                                                                     int32_t index) {

@@ -195,6 +195,8 @@ inline uint32_t tarvosaGC_treePosition(int32_t index, uint32_t d) {
 // 21-24 words 4-7 of the block in slot 0.
 constexpr int32_t TARVOSA_DEPTH2_LAST_FIELD = 24;
 constexpr int32_t TARVOSA_DEPTH2_SLOT1_LAST_FIELD = 20;
+// Depth 3 holds words 25-48, all below the block in slot 0 of the second block.
+constexpr int32_t TARVOSA_DEPTH3_LAST_FIELD = 48;
 
 // Word index (>= 13) of an object whose second block is second.
 inline TarvosaWord* tarvosaGC_treeFieldAddress(TarvosaWord* second, int32_t index) {
@@ -203,6 +205,10 @@ inline TarvosaWord* tarvosaGC_treeFieldAddress(TarvosaWord* second, int32_t inde
     if (index <= TARVOSA_DEPTH2_SLOT1_LAST_FIELD)
       return tarvosaGC_toBlock(second[1]) + (index - 13);
     return tarvosaGC_toBlock(second[0]) + (index - 17);
+  }
+  if (index <= TARVOSA_DEPTH3_LAST_FIELD) {
+    uint32_t t = tarvosaGC_treePosition(index, 3);
+    return tarvosaGC_toBlock(tarvosaGC_toBlock(second[0])[(t >> 3) % 8]) + t % 8;
   }
   uint32_t d = tarvosaGC_objectTreeDepth(index);
   uint32_t t = tarvosaGC_treePosition(index, d);
