@@ -1731,10 +1731,9 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
     BRANCH_IF_ORDER(condition_, (a_ > b_) - (a_ < b_) + 1);             \
   } while (0)
 // Calls the target of e: in the loop when it is plain, else through the driver. longInvoke: the
-// call comes from a five-byte invoke.
+// call comes from a five-byte invoke. The registers are saved (SAVE) before it.
 #define PLAIN_CALL(e, longInvoke)                                                         \
   do {                                                                                    \
-    SAVE();                                                                               \
     if (!canEnterPlain(ct, e, HOOKS())) {                                                 \
       if (kPlain && canRunInPlace(ct, e)) {                                               \
         intptr_t top_ = runBody(ct, pool.table, e, sp);                                   \
@@ -2682,6 +2681,7 @@ op_invokestatic : {
     sp = runIntrinsic(e->intrinsic, s, sp);
     NEXT;
   }
+  SAVE();
   PLAIN_CALL(e, 0);
 }
 op_invokeinterface : {
