@@ -632,20 +632,22 @@ static void notePlainCall(TarvosaThreadContext* ct, ResolutionTable* t, PoolEntr
 }
 
 // The pending body of e's target once its pool has resolved the field: the entry and the
-// method's call record take it. The entry lies in the table, which the loop may change.
-__attribute__((noinline)) static void settleBody(TarvosaThreadContext* ct, ResolutionTable* t,
-                                                 const PoolEntry* e) {
+// method's call record take it. The entry lies in the table, which the loop may change. Answers
+// -1: this call enters the method.
+__attribute__((noinline)) static intptr_t settleBody(TarvosaThreadContext* ct, ResolutionTable* t,
+                                                     const PoolEntry* e) {
   TarvosaObject method = tarvosaGC_toBlock(e->target);
   uint32_t body =
       bodyOf(ct, method, tarvosaClass_memberFlags(method), e->code, e->b & PLAIN_ARGS_MASK);
-  if (body == BODY_PENDING) return;
+  if (body == BODY_PENDING) return -1;
   uint16_t callFlags = body != BODY_NONE ? CALL_IN_PLACE : 0;
   const_cast<PoolEntry*>(e)->inPlace = body;
   const_cast<PoolEntry*>(e)->callFlags = callFlags;
   CallRecord* r = recordOf(t, e->target);
-  if (r->key != (t->generation | e->target)) return;
+  if (r->key != (t->generation | e->target)) return -1;
   r->inPlace = body;
   r->callFlags = callFlags;
+  return -1;
 }
 
 static inline bool hasFinalizer(TarvosaObject object) {
@@ -1181,31 +1183,20 @@ static inline bool canEnterGuarded(const TarvosaThreadContext* ct, const PoolEnt
          ct->stackTop + static_cast<int32_t>(e->b >> PLAIN_LOCALS_SHIFT) <= ct->stackCapacity;
 }
 
-// Runs the body (bodyOf) of e's target over its arguments, the slots below sp, as the call and
-// return would: its result takes the first argument's slot. Answers the new stack top, or -1
-// (nothing done) when the method must be entered: an asynchronous interrupt pending, a pending
-// body (settled here once its field is resolved), a reference load of a thread without heap
-// access, or a store of a reference that the memory-area rule checks. Out of line: the invoke
-// handlers keep their registers for the calls they make.
-__attribute__((noinline)) static intptr_t runBody(TarvosaThreadContext* ct, ResolutionTable* t,
-                                                  const PoolEntry* e, intptr_t sp) {
-  uint32_t body = e->inPlace;
-  if (ct->asyncException != NULL) return -1;
-  if (body == BODY_PENDING) {
-    settleBody(ct, t, e);
-    return -1;
-  }
+// Runs body over the arguments in the slots from base to sp, as the call and return would: its
+// result takes the first argument's slot; word is a get's or set's field word. Answers the new
+// stack top, or -1 (nothing done) when the method must be entered: a reference load of a thread
+// without heap access, or a store of a reference that the memory-area rule checks. The few map
+// entries of the arguments are cleared in a loop of stores, not a call of memset.
+__attribute__((always_inline)) static inline intptr_t runBodyOn(TarvosaThreadContext* ct,
+                                                                uint32_t body, intptr_t base,
+                                                                intptr_t sp, TarvosaWord* word) {
   TarvosaWord* s = ct->stackBase;
   TarvosaWord* m = ct->refMap;
-  intptr_t base = sp - static_cast<intptr_t>(e->b & PLAIN_ARGS_MASK), top = base;
+  intptr_t top = base;
   uint32_t what = body & BODY_KIND_MASK, kind = (body >> BODY_FIELD_SHIFT) & BODY_FIELD_MASK;
   int32_t value = static_cast<int32_t>(body) >> BODY_VALUE_SHIFT;
-  TarvosaWord* word = NULL;
-  uint8_t* byte = NULL;
-  if (what == BODY_GET || what == BODY_SET) {
-    word = fieldWord(tarvosaGC_toBlock(s[base]), static_cast<int32_t>(body >> BODY_VALUE_SHIFT));
-    byte = reinterpret_cast<uint8_t*>(word) + ((body >> BODY_BYTE_SHIFT) & 3);
-  }
+  uint32_t byte = (body >> BODY_BYTE_SHIFT) & 3;
   switch (what) {
     case BODY_INIT:
       if (hasFinalizer(tarvosaGC_toBlock(s[base]))) return -1;
@@ -1225,8 +1216,12 @@ __attribute__((noinline)) static intptr_t runBody(TarvosaThreadContext* ct, Reso
         s[top] = m[top] = *word;
         return top + 1;
       }
-      if (kind == ENTRY_PAIR) copyPair(s + top++, word);
-      else s[top] = kind == ENTRY_WORD ? *word : static_cast<TarvosaWord>(narrowLoad(kind, byte));
+      if (kind == ENTRY_PAIR) {
+        copyPair(s + top++, word);
+      } else {
+        const uint8_t* at = reinterpret_cast<uint8_t*>(word) + byte;
+        s[top] = kind == ENTRY_WORD ? *word : static_cast<TarvosaWord>(narrowLoad(kind, at));
+      }
       top++;
       break;
     case BODY_SET:
@@ -1239,7 +1234,7 @@ __attribute__((noinline)) static intptr_t runBody(TarvosaThreadContext* ct, Reso
       } else if (kind == ENTRY_WORD) {
         *word = s[base + 1];
       } else {
-        narrowStore(kind, byte, s[base + 1]);
+        narrowStore(kind, reinterpret_cast<uint8_t*>(word) + byte, s[base + 1]);
       }
       break;
     default:
@@ -1247,6 +1242,34 @@ __attribute__((noinline)) static intptr_t runBody(TarvosaThreadContext* ct, Reso
   }
   for (intptr_t i = base; i < sp; i++) m[i] = 0;
   return top;
+}
+
+// runBodyOn for a get or set of a field word past the second block, reached through the tree.
+__attribute__((noinline, optimize("no-tree-loop-distribute-patterns"))) static intptr_t runDeepBody(
+    TarvosaThreadContext* ct, uint32_t body, intptr_t base, intptr_t sp) {
+  TarvosaWord* word = treeFieldWord(tarvosaGC_toBlock(ct->stackBase[base]),
+                                    static_cast<int32_t>(body >> BODY_VALUE_SHIFT));
+  return runBodyOn(ct, body, base, sp, word);
+}
+
+// Runs the body (bodyOf) of e's target over its arguments, the slots below sp (runBodyOn);
+// -1 also when an asynchronous interrupt is pending or the body is pending (settled here once
+// its field is resolved). Out of line: the invoke handlers keep their registers for the calls
+// they make. It calls nothing but in its tail, so it saves no registers of its own.
+__attribute__((noinline, optimize("no-tree-loop-distribute-patterns"))) static intptr_t runBody(
+    TarvosaThreadContext* ct, ResolutionTable* t, const PoolEntry* e, intptr_t sp) {
+  uint32_t body = e->inPlace;
+  if (ct->asyncException != NULL) return -1;
+  if (body == BODY_PENDING) return settleBody(ct, t, e);
+  intptr_t base = sp - static_cast<intptr_t>(e->b & PLAIN_ARGS_MASK);
+  uint32_t what = body & BODY_KIND_MASK;
+  TarvosaWord* word = NULL;
+  if (what == BODY_GET || what == BODY_SET) {
+    int32_t index = static_cast<int32_t>(body >> BODY_VALUE_SHIFT);
+    if (index > TARVOSA_SECOND_BLOCK_LAST_FIELD) return runDeepBody(ct, body, base, sp);
+    word = fieldWord(tarvosaGC_toBlock(ct->stackBase[base]), index);
+  }
+  return runBodyOn(ct, body, base, sp, word);
 }
 
 // Enters the method of e, its arguments below top on the stack s (map m); callerPc is the pc the
