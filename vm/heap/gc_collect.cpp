@@ -52,6 +52,7 @@ void tarvosaGC_countFinalizable(TarvosaThreadContext* ct, int32_t n) {
 void tarvosaGC_flip(TarvosaThreadContext* ct) {
   TarvosaHeap* heap = ct->heap;
   TARVOSA_ASSERT(heap->greyList == reinterpret_cast<TarvosaWord*>(TARVOSA_GREY_END));
+  TARVOSA_ASSERT(heap->shadeRing.entered == 0);
   if (tarvosaHooks_engine.dropDeadLocals != NULL) tarvosaHooks_engine.dropDeadLocals(ct);
   heap->cycleCount++;
   TarvosaWord white = heap->white;

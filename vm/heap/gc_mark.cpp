@@ -131,12 +131,14 @@ static inline void relinkGroup(TarvosaHeap* heap, TarvosaWord* s, TarvosaBlockPl
 }
 
 // A shade waits in a small ring while its target's group and header word come into the cache:
-// both are prefetched when it enters, and it is done when it leaves. The ring is empty whenever a
-// mark step returns, so no shade is pending outside the marker.
-static constexpr uint32_t SHADE_RING_SIZE = 8;  // about one memory latency of scanned references
+// both are prefetched when it enters, and it is done when it leaves. The slots live in the heap
+// record and a step leaves its last shades there for the next, whose prefetches the mutator's
+// run between the steps covers. A queued shade stands for a grey target: the target is live and
+// no block is freed before the sweep; a store shades what it stores, which makes the shade no
+// more than late; the ring is emptied whenever the grey list runs empty, so marking ends with
+// none pending.
 struct ShadeRing {
-  TarvosaWord* blocks[SHADE_RING_SIZE];
-  TarvosaBlockPlace places[SHADE_RING_SIZE];
+  TarvosaShadeRing* slots;
   uint32_t entered;  // shades that entered since the ring was last empty
 };
 
@@ -144,23 +146,33 @@ static inline void deferShade(TarvosaHeap* heap, ShadeRing* ring, TarvosaWord* b
                               TarvosaBlockPlace at) {
   __builtin_prefetch(&at.group->stateBits, 1);
   __builtin_prefetch(block, 1);
-  uint32_t slot = ring->entered++ % SHADE_RING_SIZE;
-  if (ring->entered > SHADE_RING_SIZE) {
-    tarvosaGC_shadeAt(heap, ring->blocks[slot], ring->places[slot]);
+  uint32_t slot = ring->entered++ % TARVOSA_SHADE_RING_SIZE;
+  if (ring->entered > TARVOSA_SHADE_RING_SIZE) {
+    tarvosaGC_shadeAt(heap, ring->slots->blocks[slot], ring->slots->places[slot]);
   }
-  ring->blocks[slot] = block;
-  ring->places[slot] = at;
+  ring->slots->blocks[slot] = block;
+  ring->slots->places[slot] = at;
 }
 
 // Does the pending shades, oldest first.
 static inline void shadePending(TarvosaHeap* heap, ShadeRing* ring) {
   uint32_t entered = ring->entered;
-  uint32_t first = entered > SHADE_RING_SIZE ? entered - SHADE_RING_SIZE : 0;
+  uint32_t first = entered > TARVOSA_SHADE_RING_SIZE ? entered - TARVOSA_SHADE_RING_SIZE : 0;
   for (uint32_t i = first; i < entered; i++) {
-    uint32_t slot = i % SHADE_RING_SIZE;
-    tarvosaGC_shadeAt(heap, ring->blocks[slot], ring->places[slot]);
+    uint32_t slot = i % TARVOSA_SHADE_RING_SIZE;
+    tarvosaGC_shadeAt(heap, ring->slots->blocks[slot], ring->slots->places[slot]);
   }
   ring->entered = 0;
+}
+
+// Leaves the pending shades for the next step, their count kept below twice the ring's size
+// with the same slots.
+static inline void keepPending(ShadeRing* ring) {
+  uint32_t entered = ring->entered;
+  if (entered > TARVOSA_SHADE_RING_SIZE) {
+    entered = TARVOSA_SHADE_RING_SIZE + entered % TARVOSA_SHADE_RING_SIZE;
+  }
+  ring->slots->entered = entered;
 }
 
 // Whether a grey block is left, once the pending shades are done when the list runs empty.
@@ -207,8 +219,7 @@ static inline int32_t markStep(TarvosaThreadContext* ct, int32_t budget, int sin
   TarvosaHeap* heap = ct->heap;
   MarkPlaces places = {heap, 0, 0, NULL};
   useChunk(&places, heap->chunks[0]);
-  ShadeRing ring;
-  ring.entered = 0;
+  ShadeRing ring = {&heap->shadeRing, heap->shadeRing.entered};
   while (hasGrey(heap, &ring)) {
     TarvosaWord* s = heap->greyList;
     TarvosaBlockPlace at = placeOf(&places, s, single);
@@ -221,10 +232,11 @@ static inline int32_t markStep(TarvosaThreadContext* ct, int32_t budget, int sin
     scanBlock(ct, &places, &ring, s, at, isStart, single);
     budget--;
     if (budget <= 0 || ct->state != TARVOSA_STATE_RUNNING) {
-      shadePending(heap, &ring);
+      keepPending(&ring);
       return budget;
     }
   }
+  heap->shadeRing.entered = 0;
   heap->phaseStep = tarvosaGC_processReferences;
   return budget;
 }

@@ -168,10 +168,11 @@ TEST_F(Collect, AStepOverReferencesIsBoundedByItsBudget) {
     EXPECT_EQ(ref(tarvosaArray_getRef(refs, i), TARVOSA_REFERENCE_REFERENT), nullptr) << i;
 }
 
-// Marking in steps of any budget leaves no scanned block holding a white object between steps,
-// and ends with everything reachable black: a fan wider than the shades a step keeps waiting,
-// and a chain whose next node is the only work left after each pop.
-TEST_F(Collect, MarkStepsOfAnyBudgetLeaveNoScannedBlockPointingToAWhiteObject) {
+// Marking in steps of any budget leaves every white object that a scanned block holds waiting in
+// the shade ring between steps, and ends with everything reachable black: a fan wider than the
+// ring, and a chain whose next node is the only work left after each pop. Every other waiting
+// object is stored again between steps, which greys it before its shade in the ring is done.
+TEST_F(Collect, MarkStepsOfAnyBudgetLeaveTheWhiteTargetsOfScannedBlocksInTheShadeRing) {
   constexpr int kFan = 30;
   constexpr int kChain = 40;
   std::vector<std::pair<TarvosaWord*, TarvosaObject>> edges;  // a traced word and its object
@@ -192,19 +193,31 @@ TEST_F(Collect, MarkStepsOfAnyBudgetLeaveNoScannedBlockPointingToAWhiteObject) {
     return (t.nibble(tarvosaGC_blockOf(word)) & TARVOSA_COLOUR_MASK) == heap->blackCode;
   };
   auto white = [&](TarvosaObject obj) { return obj[TARVOSAGC_HEAD_COLOR] == heap->white; };
+  auto queued = [&](TarvosaObject obj) {
+    const TarvosaShadeRing& ring = heap->shadeRing;
+    for (uint32_t i = 0; i < ring.entered && i < TARVOSA_SHADE_RING_SIZE; i++) {
+      if (ring.blocks[i] == obj) return true;
+    }
+    return false;
+  };
+  int waiting = 0;
   for (int32_t budget : {1, 2, 3, 5, 8, 9, 17, 1000}) {
     collect();  // the graph is white for the cycle that starts now
     ASSERT_EQ(heap->phaseStep, heap->markStep);
     while (heap->phaseStep == heap->markStep) {
       heap->phaseStep(ct, budget);
       for (auto [word, target] : edges) {
-        ASSERT_FALSE(scanned(word) && white(target)) << "steps of " << budget << " units";
+        if (!scanned(word) || !white(target)) continue;
+        ASSERT_TRUE(queued(target)) << "steps of " << budget << " units";
+        if (waiting++ % 2 == 0) tarvosaGC_storeRef(ct, word, target);
       }
     }
+    EXPECT_EQ(heap->shadeRing.entered, 0u) << "steps of " << budget << " units";
     for (auto [word, target] : edges) {
       EXPECT_EQ(target[TARVOSAGC_HEAD_COLOR], heap->black) << "steps of " << budget << " units";
     }
   }
+  EXPECT_GT(waiting, 0);
   expectSound();
 }
 

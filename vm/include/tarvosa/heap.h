@@ -77,6 +77,21 @@ struct TarvosaBlockGroup {
 };
 static_assert(sizeof(TarvosaBlockGroup) == 16);
 
+// Where the GC data of a heap block lives: its group and its position k (0-7) in the group.
+struct TarvosaBlockPlace {
+  TarvosaBlockGroup* group;
+  uint32_t k;
+};
+
+// Shades the marker has queued and not done yet (gc_mark.cpp); they stay queued across mark
+// steps and none is left when marking ends.
+constexpr uint32_t TARVOSA_SHADE_RING_SIZE = 8;
+struct TarvosaShadeRing {
+  TarvosaWord* blocks[TARVOSA_SHADE_RING_SIZE];
+  TarvosaBlockPlace places[TARVOSA_SHADE_RING_SIZE];
+  uint32_t entered;  // shades that entered since the ring was last empty, below 2 * size
+};
+
 typedef int (*TarvosaAllocStep)(TarvosaThreadContext* ct, int32_t blocks);
 typedef int32_t (*TarvosaPhaseStep)(TarvosaThreadContext* ct, int32_t budget);
 typedef void (*TarvosaLowMemoryHook)(TarvosaThreadContext* ct);
@@ -171,6 +186,7 @@ struct TarvosaHeap {
   int32_t usedAfterCycle;
   TarvosaGCCounters counters;
   TarvosaGCCounters reported;  // the counters at the end of the last cycle
+  TarvosaShadeRing shadeRing;
 };
 
 // A free range: word 3 its length in blocks, word 4 the next range, word 5 the previous one.

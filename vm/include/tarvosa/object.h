@@ -73,12 +73,6 @@ inline TarvosaChunk* tarvosaGC_chunkOf(const TarvosaHeap* heap, const void* addr
   return heap->chunks[tarvosaGC_chunkIndexOf(heap, address)];
 }
 
-// Where the GC data of a heap block lives: its group and its position k (0-7) in the group.
-struct TarvosaBlockPlace {
-  TarvosaBlockGroup* group;
-  uint32_t k;
-};
-
 inline TarvosaBlockPlace tarvosaGC_blockPlace(const TarvosaHeap* heap, const void* address) {
   const TarvosaChunk* chunk = tarvosaGC_chunkOf(heap, address);
   TARVOSA_ASSERT(chunk != NULL && address >= chunk->blockBase);
