@@ -833,13 +833,16 @@ struct PoolCache {
                                ? tarvosaInterpreter_selectVirtual(ct, receiver, method)
                                : tarvosaInterpreter_selectVirtualOrInterface(ct, receiver, method);
     if (target == NULL) return NULL;
-    // The code fields describe e->target: another class that inherits it needs no new record.
-    if (tarvosaGC_toWord(target) != e->target) notePlainCall(ct, table, e, target);
     // Shaded, the class outlives this cycle; the next one revives (shades) or drops the entry.
     shadeWord(ct->heap, cls);
+    // Another class that inherits e->target needs none of this: the code fields describe it, and
+    // the entry shaded it and its code as it took them.
+    if (tarvosaGC_toWord(target) != e->target) {
+      notePlainCall(ct, table, e, target);
+      e->target = tarvosaGC_toWord(target);
+      shadeCall(ct->heap, e);
+    }
     e->receiverClass = cls;
-    e->target = tarvosaGC_toWord(target);
-    shadeCall(ct->heap, e);
     return e;
   }
 

@@ -372,21 +372,35 @@ TarvosaObject tarvosaInterpreter_selectVirtualOrInterface(TarvosaThreadContext* 
   return tarvosaInterpreter_selectVirtual(ct, receiver, method);
 }
 
+// The index of iface's pair in impls, -1 when it has none. A contiguous array (nearly all) is
+// scanned word by word, without the element walk.
+static int32_t pairOf(TarvosaObject impls, TarvosaObject iface) {
+  int32_t n = impls == NULL ? 0 : tarvosaArray_length(impls);
+  TarvosaWord word = tarvosaGC_toWord(iface);
+  if (n > 0 && tarvosaArray_depth(impls) == 0) {
+    const TarvosaWord* words = tarvosaArray_elementsAddress(impls);
+    for (int32_t i = 0; i + 1 < n; i += 2) {
+      if (words[i] == word) return i;
+    }
+    return -1;
+  }
+  for (int32_t i = 0; i + 1 < n; i += 2) {
+    if (tarvosaArray_getRef(impls, i) == iface) return i;
+  }
+  return -1;
+}
+
 // The receiver class's implements array holds pairs: an interface, then the array that maps the
 // interface's method-table indexes to the wrappers of the class's implementations.
 TarvosaObject tarvosaInterpreter_findInterfaceMethod(TarvosaObject method, TarvosaObject receiver) {
-  TarvosaObject iface = tarvosaClass_memberClass(method);
   TarvosaObject impls =
       tarvosaClass_objectAt(tarvosaObject_class(receiver), TARVOSA_CLASS_IMPLS_OR_LINK_NEXT);
-  int32_t n = impls == NULL ? 0 : tarvosaArray_length(impls);
-  for (int32_t i = 0; i + 1 < n; i += 2) {
-    if (tarvosaArray_getRef(impls, i) != iface) continue;
-    TarvosaObject table = tarvosaArray_getRef(impls, i + 1);
-    uint32_t slot = tableIndexOf(method);
-    if (table == NULL || slot >= static_cast<uint32_t>(tarvosaArray_length(table))) return NULL;
-    return tarvosaClass_wrapperMethod(tarvosaArray_getRef(table, static_cast<int32_t>(slot)));
-  }
-  return NULL;
+  int32_t i = pairOf(impls, tarvosaClass_memberClass(method));
+  if (i < 0) return NULL;
+  TarvosaObject table = tarvosaArray_getRef(impls, i + 1);
+  uint32_t slot = tableIndexOf(method);
+  if (table == NULL || slot >= static_cast<uint32_t>(tarvosaArray_length(table))) return NULL;
+  return tarvosaClass_wrapperMethod(tarvosaArray_getRef(table, static_cast<int32_t>(slot)));
 }
 
 int32_t tarvosaInterpreter_isSignaturePolymorphic(TarvosaObject method) {

@@ -99,6 +99,53 @@ public class ResolutionCaches {
         }
     }
 
+    // Interfaces that lie at different pairs of their implementors' implements arrays: through
+    // a superclass, a superinterface, and named again by a subclass.
+    interface Near {
+        default int near() {
+            return 1;
+        }
+    }
+
+    interface Far {
+        default int far() {
+            return 20;
+        }
+    }
+
+    interface Farther extends Near {
+        default int farther() {
+            return 300 + near();
+        }
+    }
+
+    static class Plain implements Near, Far {
+    }
+
+    static class Wide extends Plain implements Farther {
+        public int far() {
+            return 40;
+        }
+    }
+
+    static class Wider extends Wide implements Far, Farther {
+        public int near() {
+            return 5;
+        }
+    }
+
+    static int callNear(Near n) {
+        return n.near();
+    }
+
+    static int callFar(Far f) {
+        return f.far();
+    }
+
+    static int callFarther(Farther f) {
+        return f.farther();
+    }
+
     static int callValue(Base b) {
         return b.value();
     }
@@ -158,6 +205,15 @@ public class ResolutionCaches {
             for (int i = 0; i < 3000; i++) sum += callCorners(shapes[i % k]);
             System.out.println("interface receivers " + k + " " + sum);
         }
+        Plain[] plains = {new Plain(), new Wide(), new Wider()};
+        long near = 0, far = 0, farther = 0;
+        for (int i = 0; i < 3000; i++) {
+            Plain p = plains[i % 3];
+            near += callNear(p);
+            far += callFar(p);
+            if (p instanceof Farther) farther += callFarther((Farther) p);
+        }
+        System.out.println("interface pairs " + near + " " + far + " " + farther);
         Shape lambda = () -> 8;
         System.out.println("lambda " + callCorners(lambda) + " " + callCorners(shapes[0]));
         System.out.println("object method " + describe(new Square() {
