@@ -1945,7 +1945,7 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) static void interpret(
       /* 0xf4 */ &&op_dload_pair_0, &&op_dload_pair_1, &&op_dload_pair_3, &&op_dconst_0_cmp_if,
       /* 0xf8 */ &&op_aload_0_getfield_getfield, &&op_aload_0_increment, &&op_aload_n_getfield,
       /* 0xfb */ &&op_aload_n_getfield, &&op_aload_n_getfield, &&op_aload_getfield,
-      /* 0xfe */ &&op_illegal, &&op_illegal,
+      /* 0xfe */ &&op_iload_element, &&op_illegal,
   };
   // clang-format on
   TarvosaVMData* vm = ct->vm;
@@ -3008,6 +3008,40 @@ op_aload_element_plus:
   LOCAL_ELEMENT(true);
 #undef PUSH_ELEMENT
 #undef LOCAL_ELEMENT
+  // a[i] with the array on the stack: the index in iload's local, the element load at pc + 1. A
+  // null array, an index out of range or a reference element that a no-heap thread loads leaves
+  // the element load to its own handler.
+op_iload_element : {
+  uint32_t index = s[lb + code.u1(pc)];
+  uint32_t element = code.u1(pc + 1);
+#define STACK_ELEMENT(sizeLog2, push)                                                            \
+  do {                                                                                           \
+    void* at =                                                                                   \
+        elementIfInRange(tarvosaGC_toBlock(s[sp - 1]), static_cast<int32_t>(index), (sizeLog2)); \
+    if (at == NULL) break;                                                                       \
+    pc += 2;                                                                                     \
+    m[--sp] = 0;                                                                                 \
+    push;                                                                                        \
+    NEXT;                                                                                        \
+  } while (0)
+  if (__builtin_expect(element == TARVOSA_OP_DALOAD, 1) || element == TARVOSA_OP_LALOAD) {
+    STACK_ELEMENT(3, (copyPair(s + sp, static_cast<const TarvosaWord*>(at)), sp += 2));
+  } else if (element == TARVOSA_OP_AALOAD) {
+    if (!ct->noHeap) STACK_ELEMENT(2, PUSH_REF(*static_cast<const TarvosaWord*>(at)));
+  } else if (element == TARVOSA_OP_BALOAD) {
+    STACK_ELEMENT(0, PUSH(static_cast<int8_t>(*static_cast<const uint8_t*>(at))));
+  } else if (element == TARVOSA_OP_CALOAD) {
+    STACK_ELEMENT(1, PUSH(*static_cast<const uint16_t*>(at)));
+  } else if (element == TARVOSA_OP_SALOAD) {
+    STACK_ELEMENT(1, PUSH(static_cast<int16_t>(*static_cast<const uint16_t*>(at))));
+  } else {
+    STACK_ELEMENT(2, PUSH(*static_cast<const TarvosaWord*>(at)));
+  }
+#undef STACK_ELEMENT
+  PUSH(index);
+  pc++;
+  NEXT;
+}
   // A loop's step: iinc, then the goto after it, from whose pc its branch is taken.
 op_iinc_goto:
   s[lb + code.u1(pc)] += static_cast<TarvosaWord>(static_cast<int8_t>(code.u1(pc + 1)));

@@ -162,6 +162,14 @@ TEST(FusedSteps, EachPairBecomesItsStepAndRunningAgainChangesNothing) {
        {OP(ALOAD_0), OP(GETFIELD), 0, 7, OP(GETFIELD), 0, 8, OP(ALOAD_0), OP(GETFIELD), 0, 7,
         OP(ARETURN)},
        {{0, OP(ALOAD_0_GETFIELD_GETFIELD)}, {7, OP(ALOAD_0_GETFIELD)}}},
+      {"an element of the array on the stack at an int local; not a store, nor after aload",
+       {OP(ILOAD), 4,          OP(DALOAD), OP(ILOAD), 5,           OP(AALOAD), OP(ILOAD),
+        6,         OP(CALOAD), OP(ILOAD),  4,         OP(IASTORE), OP(ILOAD),  4,
+        OP(IADD),  OP(ALOAD),  7,          OP(ILOAD), 4,           OP(LALOAD)},
+       {{0, OP(ILOAD_ELEMENT)},
+        {3, OP(ILOAD_ELEMENT)},
+        {6, OP(ILOAD_ELEMENT)},
+        {15, OP(ALOAD_ELEMENT)}}},
       {"a third double load or a drem keeps a load apart",
        {OP(DLOAD_0), OP(DLOAD_1), OP(DLOAD_2), OP(DMUL), OP(DLOAD_1), OP(DLOAD_2), OP(DREM)},
        {{1, OP(DLOAD_1_PAIR_ARITH)}}},
@@ -177,7 +185,8 @@ TEST(FusedSteps, TheReceiversArrayAtAnIntLocalFusesWithTheElementLoad) {
   const Bytes field = {OP(QUICK_SELF), OP(QUICK_REF), 0, 9};
   struct Case {
     Bytes after;
-    uint8_t at0;  // the opcode at pc 0 afterwards
+    uint8_t at0;      // the opcode at pc 0 afterwards
+    uint8_t at4 = 0;  // a step of the instructions after the field load
   } cases[] = {
       {{OP(ILOAD_2), OP(LALOAD)}, OP(SELF_LALOAD)},
       {{OP(ILOAD_3), OP(DALOAD)}, OP(SELF_LALOAD)},
@@ -186,13 +195,15 @@ TEST(FusedSteps, TheReceiversArrayAtAnIntLocalFusesWithTheElementLoad) {
       {{OP(ILOAD_2), OP(LALOAD), OP(LADD)}, OP(SELF_LALOAD)},
       {{OP(ILOAD_1), OP(SALOAD)}, OP(QUICK_SELF)},
       {{OP(ILOAD_1), OP(AALOAD)}, OP(QUICK_SELF)},
-      {{OP(ILOAD), 1, OP(LALOAD)}, OP(QUICK_SELF)},
+      {{OP(ILOAD), 1, OP(LALOAD)}, OP(QUICK_SELF), OP(ILOAD_ELEMENT)},
       {{OP(ILOAD_1), OP(DUP2), OP(LALOAD)}, OP(QUICK_SELF)},
       {{OP(ALOAD_1), OP(LALOAD)}, OP(QUICK_SELF)},
   };
   for (const Case& c : cases) {
     Bytes code = field + c.after;
-    EXPECT_EQ(fuse(code), with(code, {{0, c.at0}})) << testing::PrintToString(c.after);
+    Bytes expected = with(code, {{0, c.at0}});
+    if (c.at4 != 0) expected[4] = c.at4;
+    EXPECT_EQ(fuse(code), expected) << testing::PrintToString(c.after);
   }
   // Another form of the receiver load: a field of another type.
   Bytes word = Bytes{OP(QUICK_SELF), OP(QUICK_INT), 0, 9, OP(ILOAD_1), OP(LALOAD)};

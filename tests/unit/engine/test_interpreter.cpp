@@ -626,37 +626,37 @@ TEST_F(Interpreter, AFusedStepLeavesASecondInstructionThatThrowsToItsOwnPc) {
   }
 }
 
-// b[i + 2] and b[i] as fused steps over locals 0 and 1; a handler over the baload alone answers
-// -1. A null array or an index out of range is left to the baload, whose pc the handler covers.
+// b[i + 2] and b[i] as fused steps over locals 0 and 1, b[i] with b on the stack; a handler over
+// the baload alone answers -1. A null array or an index out of range is left to the baload, whose
+// pc the handler covers.
 TEST_F(Interpreter, AnElementStepLeavesTheElementLoadThatThrowsToItsOwnPc) {
   struct Case {
-    Bytes index;  // what the step reads after the aload
-    int32_t at;   // the baload's pc
+    Bytes head;  // the code before the baload
+    int32_t in;  // the index that reaches element 3
   } cases[] = {
-      {{TARVOSA_OP_ILOAD_1, TARVOSA_OP_ICONST_2, TARVOSA_OP_IADD}, 5},
-      {{TARVOSA_OP_ILOAD, 1}, 4},
+      {{TARVOSA_OP_ALOAD_ELEMENT_PLUS, 0, TARVOSA_OP_ILOAD_1, TARVOSA_OP_ICONST_2, TARVOSA_OP_IADD},
+       1},
+      {{TARVOSA_OP_ALOAD_ELEMENT, 0, TARVOSA_OP_ILOAD, 1}, 3},
+      {{TARVOSA_OP_ALOAD_0, TARVOSA_OP_ILOAD_ELEMENT, 1}, 3},
   };
   TarvosaObject b = v.keep(tarvosaAlloc_allocByteArray(ct, 4));
   tarvosaArray_setByte(b, 3, 0x85);
   for (const Case& c : cases) {
-    uint8_t fused = c.index.size() == 3 ? TARVOSA_OP_ALOAD_ELEMENT_PLUS : TARVOSA_OP_ALOAD_ELEMENT;
-    Bytes code = Bytes{fused, 0} + c.index +
-                 Bytes{TARVOSA_OP_BALOAD, TARVOSA_OP_IRETURN, TARVOSA_OP_POP, TARVOSA_OP_ICONST_M1,
-                       TARVOSA_OP_IRETURN};
-    uint16_t at = static_cast<uint16_t>(c.at);
+    Bytes code = c.head + Bytes{TARVOSA_OP_BALOAD, TARVOSA_OP_IRETURN, TARVOSA_OP_POP,
+                                TARVOSA_OP_ICONST_M1, TARVOSA_OP_IRETURN};
+    uint16_t at = static_cast<uint16_t>(c.head.size());
     TarvosaObject m = rawProgram(
         "([BI)I", 2, code, {at, static_cast<uint16_t>(at + 1), static_cast<uint16_t>(at + 2), 0});
-    int32_t in = c.at == 5 ? 1 : 3;  // the index that reaches element 3
     auto load = [&](TarvosaObject array, int32_t i) {
       return callInt(m, {tarvosaGC_toWord(array), static_cast<TarvosaWord>(i)});
     };
     for (bool tree : {false, true}) {
       SCOPED_TRACE(tree ? "block tree" : "contiguous");
       if (tree) makeTree(m);
-      EXPECT_EQ(load(b, in), -123);
-      EXPECT_EQ(load(b, in + 1), -1);
+      EXPECT_EQ(load(b, c.in), -123);
+      EXPECT_EQ(load(b, c.in + 1), -1);
       EXPECT_EQ(load(b, -5), -1);
-      EXPECT_EQ(load(NULL, in), -1);
+      EXPECT_EQ(load(NULL, c.in), -1);
     }
   }
 }

@@ -95,7 +95,7 @@ enum TarvosaOpcode : uint8_t {
   // dload_<n> and the double arithmetic after them; dconst_0 with the dcmpl or dcmpg and the
   // if<cond> after them; aload_0 with the two getfields after it; aload_0 with the dup, getfield,
   // int constant, iadd or isub and putfield after it; aload_<n> and aload with the getfield after
-  // them.
+  // them; iload with the element load after it.
   /* 0xe2 */ TARVOSA_OP_DLOAD_ARITH, TARVOSA_OP_DLOAD_2_ARITH, TARVOSA_OP_DLOAD_3_ARITH,
   /* 0xe5 */ TARVOSA_OP_DADD_STORE, TARVOSA_OP_DSUB_STORE, TARVOSA_OP_DMUL_STORE,
   /* 0xe8 */ TARVOSA_OP_DDIV_STORE, TARVOSA_OP_SELF_LALOAD, TARVOSA_OP_SELF_DUP2_DALOAD,
@@ -106,13 +106,13 @@ enum TarvosaOpcode : uint8_t {
   /* 0xf6 */ TARVOSA_OP_DLOAD_3_PAIR_ARITH, TARVOSA_OP_DCONST_0_CMP_IF,
   /* 0xf8 */ TARVOSA_OP_ALOAD_0_GETFIELD_GETFIELD, TARVOSA_OP_ALOAD_0_INCREMENT,
   /* 0xfa */ TARVOSA_OP_ALOAD_1_GETFIELD, TARVOSA_OP_ALOAD_2_GETFIELD, TARVOSA_OP_ALOAD_3_GETFIELD,
-  /* 0xfd */ TARVOSA_OP_ALOAD_GETFIELD,
+  /* 0xfd */ TARVOSA_OP_ALOAD_GETFIELD, TARVOSA_OP_ILOAD_ELEMENT,
 };
 // clang-format on
 
 // Class files end their instruction set here; above it only the VM's own opcodes exist.
 constexpr uint32_t TARVOSA_LAST_CLASS_FILE_OPCODE = TARVOSA_OP_JSR_W;
-// An opcode that no instruction has (0xfe and 0xff have none either).
+// An opcode that no instruction has (0xff has none either).
 constexpr uint32_t TARVOSA_FREE_OPCODE = 0xcb;
 
 // Rows of the enumeration that stand where their comments say.
@@ -143,7 +143,7 @@ constexpr TarvosaOpcodeRange TARVOSA_OPCODE_LENGTHS[] = {
     {0xD0, 0xD6, 3}, {0xD7, 0xD7, 4}, {0xD8, 0xD8, 1}, {0xD9, 0xDA, 3}, {0xDB, 0xE1, 3},
     // Fused steps: as long as the instruction each is written over.
     {0xE2, 0xE2, 2}, {0xE3, 0xE8, 1}, {0xE9, 0xEB, 4}, {0xEC, 0xEC, 3}, {0xED, 0xED, 2},
-    {0xEE, 0xF1, 1}, {0xF2, 0xF2, 3}, {0xF3, 0xF3, 2}, {0xF4, 0xFC, 1}, {0xFD, 0xFD, 2},
+    {0xEE, 0xF1, 1}, {0xF2, 0xF2, 3}, {0xF3, 0xF3, 2}, {0xF4, 0xFC, 1}, {0xFD, 0xFE, 2},
 };
 // clang-format on
 
@@ -272,10 +272,13 @@ constexpr TarvosaOpcodeSet TARVOSA_SMALL_INTS = {
 constexpr TarvosaOpcodeSet TARVOSA_WORD_ELEMENTS = {{TARVOSA_OP_IALOAD, TARVOSA_OP_FALOAD,
                                                      TARVOSA_OP_BALOAD, TARVOSA_OP_CALOAD,
                                                      TARVOSA_OP_SALOAD}};
-// Element loads of every primitive type.
+// Element loads of every primitive type; of every type.
 constexpr TarvosaOpcodeSet TARVOSA_PRIMITIVE_ELEMENTS = {
     {TARVOSA_OP_IALOAD, TARVOSA_OP_FALOAD, TARVOSA_OP_BALOAD, TARVOSA_OP_CALOAD, TARVOSA_OP_SALOAD,
      TARVOSA_OP_LALOAD, TARVOSA_OP_DALOAD}};
+constexpr TarvosaOpcodeSet TARVOSA_ELEMENTS = {
+    {TARVOSA_OP_IALOAD, TARVOSA_OP_FALOAD, TARVOSA_OP_BALOAD, TARVOSA_OP_CALOAD, TARVOSA_OP_SALOAD,
+     TARVOSA_OP_LALOAD, TARVOSA_OP_DALOAD, TARVOSA_OP_AALOAD}};
 
 // Tried in order at each instruction: a longer step before a shorter one with the same start.
 // clang-format off
@@ -320,6 +323,8 @@ constexpr TarvosaFusedStep TARVOSA_FUSED_STEPS[] = {
     {TARVOSA_OP_ILOAD_1_IF, TARVOSA_OP_ILOAD_1, 0, {TARVOSA_INT_OPERANDS, TARVOSA_INT_COMPARES}},
     {TARVOSA_OP_ILOAD_2_IF, TARVOSA_OP_ILOAD_2, 0, {TARVOSA_INT_OPERANDS, TARVOSA_INT_COMPARES}},
     {TARVOSA_OP_ILOAD_3_IF, TARVOSA_OP_ILOAD_3, 0, {TARVOSA_INT_OPERANDS, TARVOSA_INT_COMPARES}},
+    // a[i] with the array on the stack and the index in a local.
+    {TARVOSA_OP_ILOAD_ELEMENT, TARVOSA_OP_ILOAD, 0, {TARVOSA_ELEMENTS}},
     {TARVOSA_OP_LDC2_W_DLOAD, TARVOSA_OP_LDC2_W, 0, {TARVOSA_DOUBLE_LOADS}},
     {TARVOSA_OP_DCONST_0_CMP_IF, TARVOSA_OP_DCONST_0, 0,
      {TARVOSA_DOUBLE_COMPARES, TARVOSA_ZERO_TESTS}},
@@ -362,7 +367,7 @@ constexpr bool tarvosaBytecode_fusedStepsFit() {
         tarvosaBytecode_fixedLength(s.fused) <= 0)
       return false;
   }
-  for (uint32_t op = TARVOSA_OP_DLOAD_ARITH; op <= TARVOSA_OP_ALOAD_GETFIELD; op++) {
+  for (uint32_t op = TARVOSA_OP_DLOAD_ARITH; op <= TARVOSA_OP_ILOAD_ELEMENT; op++) {
     if (tarvosaBytecode_standIn(op) == op) return false;
   }
   for (uint32_t op = TARVOSA_OP_ALOAD_ELEMENT; op < TARVOSA_OP_QUICK_BOOLEAN; op++) {

@@ -7,7 +7,8 @@ package prog;
 // a double compared with zero, and an array local's element at an int local plus a constant.
 // Each element shape also meets a null array, an index out of range and a block-tree array, and
 // must then throw from the same instruction as alone. A field of local 0's field, of each kind; a
-// field of each reference local; an int field plus or minus a constant.
+// field of each reference local; an int field plus or minus a constant; an element of an array on
+// the stack at an int local.
 final class FusedSteps {
   static final class Link {
     int word = 7;
@@ -394,6 +395,48 @@ final class FusedSteps {
     pairElements(1, 3, 0, 0, new long[] {5L << 40, -9, 77}, new double[] {0.5, -1.25, 8}, null);
   }
 
+  // a[i] with the array on the stack (a field, an element of an array of arrays) and the index in
+  // a local above 3, for each element type, and of a block-tree array. The element load throws as
+  // alone: a null array, an index past the end and below zero.
+  void stackElements(int unused1, int unused2, int unused3, int i, int big, int below) {
+    Out.print(ints[i] + bytes[i] + chars[i] + shorts[i] + (flags[i] ? 1 : 0));
+    Out.print(' ');
+    Out.print(longs[i]);
+    Out.print(' ');
+    Out.print(floats[i]);
+    Out.print(' ');
+    int last = tree.length - 1;
+    tree[i] = 2.5;
+    tree[last] = -0.75;
+    Out.print(tree[i]);
+    Out.print(' ');
+    Out.print(refs[i]);
+    double[][] rows = {doubles, tree};
+    Out.print(' ');
+    Out.print(rows[i][i] + rows[i][last]);
+    Out.println();
+    try {
+      Out.print(none[i]);
+    } catch (NullPointerException e) {
+      Out.caught("stack daload null", e);
+    }
+    try {
+      Out.print(refs[big]);
+    } catch (ArrayIndexOutOfBoundsException e) {
+      Out.caught("stack aaload", e);
+    }
+    try {
+      Out.print(chars[below]);
+    } catch (ArrayIndexOutOfBoundsException e) {
+      Out.caught("stack caload below", e);
+    }
+    try {
+      Out.print(rows[big][i]);
+    } catch (ArrayIndexOutOfBoundsException e) {
+      Out.caught("stack rows", e);
+    }
+  }
+
   // A field of the object in aload_1 to aload_3 and aload 4, of each kind.
   static long localFields(int unused, Link b, Link c, Link d, Link e) {
     return b.word + c.pair + (long) d.real + (e.name != null ? 1 : 0) + b.small + c.half
@@ -467,6 +510,7 @@ final class FusedSteps {
     }
     Out.println();
     arrayLocals();
+    f.stackElements(0, 0, 0, 1, 3, -1);
     f.chains();
     f.chainFailures();
     Out.print(localFields(0, f.link, f.link.next, f.link, f.link.next));
