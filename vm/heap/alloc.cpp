@@ -54,7 +54,7 @@ static void giveBackCharged(TarvosaThreadContext* ct, int32_t blocks) {
 
 void tarvosaGC_giveBack(TarvosaHeap* heap, int32_t blocks) {
   heap->freeBlocks += blocks;
-  heap->bulkThreshold = -1;
+  tarvosaGC_dropBulkThreshold(heap);
 }
 
 int tarvosaGC_takeFree(TarvosaHeap* heap, int32_t blocks) {
