@@ -54,7 +54,7 @@ static void giveBackCharged(TarvosaThreadContext* ct, int32_t blocks) {
 
 void tarvosaGC_giveBack(TarvosaHeap* heap, int32_t blocks) {
   heap->freeBlocks += blocks;
-  heap->bulkThreshold = -1;
+  tarvosaGC_dropBulkThreshold(heap);
 }
 
 int tarvosaGC_takeFree(TarvosaHeap* heap, int32_t blocks) {
@@ -130,6 +130,29 @@ static void setRefBytes(TarvosaBlockGroup* group, uint32_t from, uint32_t to, ui
   memcpy(group->refBytes, &bytes, sizeof bytes);
 }
 
+// A run within one group: between its two polls (the second only for more than one block) no
+// step of formatRun polls, so the blocks get their final state at once.
+static void formatGroupRun(TarvosaThreadContext* ct, TarvosaWord* run, TarvosaBlockPlace first,
+                           uint32_t end, uint8_t firstRefByte, uint8_t otherRefByte) {
+  TarvosaHeap* heap = ct->heap;
+  tarvosaScheduler_poll(ct);
+  uint32_t blocks = end - first.k;
+  for (uint32_t i = 0; i < TARVOSA_BLOCK_WORDS * blocks; i++) run[i] = 0;
+  setRefBytes(first.group, first.k, end, otherRefByte);
+  tarvosaGC_setRefByte(first, firstRefByte);
+  // Black and continuing, but the last block ends the object and the first starts it.
+  uint32_t nibbles = (heap->blackCode | TARVOSA_NIBBLE_CONTINUES) * 0x11111111u;
+  nibbles ^= TARVOSA_NIBBLE_CONTINUES << (4 * (end - 1));
+  nibbles |= TARVOSA_NIBBLE_START << (4 * first.k);
+  uint32_t mask = nibbleMask(first.k, end);
+  first.group->stateBits = (first.group->stateBits & ~mask) | (nibbles & mask);
+  run[TARVOSAGC_HEAD_COLOR] = heap->black;
+  if (blocks == 1) return;
+  tarvosaGC_pushRoot(ct, run);
+  tarvosaScheduler_poll(ct);
+  tarvosaGC_popRoot(ct);
+}
+
 // Makes blocks cut from the free list one black object-start run. The run is marked reserved at
 // once so that a sweep step during the polls skips it whole, and no block is reachable by the
 // collector before its state and reference byte are complete. Formatting goes a group's blocks at
@@ -144,6 +167,10 @@ static TarvosaWord* formatRun(TarvosaThreadContext* ct, TarvosaWord* run, uint32
   run[TARVOSA_FREE_RANGE_LENGTH] = blocks;
   run[TARVOSA_FREE_RANGE_NEXT] = 0;
   uint32_t end = first.k + blocks;  // the run is blocks [first.k, end) counted from first.group
+  if (end <= TARVOSA_GROUP_BLOCKS) {
+    formatGroupRun(ct, run, first, end, firstRefByte, otherRefByte);
+    return run;
+  }
   for (uint32_t to = end; to > first.k;) {
     tarvosaScheduler_poll(ct);
     uint32_t from = (to - 1) & ~(TARVOSA_GROUP_BLOCKS - 1);

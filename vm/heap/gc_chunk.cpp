@@ -194,7 +194,7 @@ int32_t tarvosaGC_growChunk(TarvosaHeap* heap, TarvosaChunk* chunk, int32_t bloc
   countNewBlocks(heap, static_cast<int32_t>(added));
   heap->freeBlocks += static_cast<int32_t>(freed);
   heap->freeMin += static_cast<int32_t>(freed);
-  heap->bulkThreshold = -1;
+  tarvosaGC_dropBulkThreshold(heap);
   if (freed > 0) appendFreeBlocks(heap, chunk->blockBase + TARVOSA_BLOCK_WORDS * first, freed);
   return static_cast<int32_t>(freed);
 }

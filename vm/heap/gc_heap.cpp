@@ -138,6 +138,7 @@ static void initRecord(TarvosaHeap* heap, const TarvosaHeapSetup* setup) {
   heap->reserveMin = 0x7FFFFFFF;
   heap->fixedRate = -1;
   choosePacing(heap, setup);
+  tarvosaGC_updateFreeFloor(heap);
   heap->lowMemoryHook = setup->lowMemoryHook != NULL ? setup->lowMemoryHook : noLowMemoryHook;
   heap->black = 0xFFFFFFFF;
   heap->white = 0;

@@ -166,6 +166,7 @@ static void setBand(TarvosaHeap* heap, int32_t rate, int32_t low, int32_t high) 
   heap->workRate = rate;
   heap->bulkThreshold = heap->bandLow = low;
   heap->bandHigh = high;
+  tarvosaGC_updateFreeFloor(heap);
 }
 
 // The rate makes the rest of the cycle's work fit into the free blocks left. After the growth
@@ -223,6 +224,7 @@ static __attribute__((noinline)) int32_t takeOne(TarvosaThreadContext* ct) {
   if (heap->bulkThreshold == -1 && heap->freeBlocks >= heap->bandLow &&
       heap->freeBlocks < heap->bandHigh) {
     heap->bulkThreshold = heap->bandLow;
+    tarvosaGC_updateFreeFloor(heap);
   } else {
     tarvosaGC_recomputeRate(ct);
   }
@@ -368,6 +370,7 @@ int tarvosaGC_stepReserved(TarvosaThreadContext* ct, int32_t blocks) {
   }
   heap->reserveHeld = 0;
   heap->allocStep = tarvosaGC_stepDynamic;
+  tarvosaGC_updateFreeFloor(heap);
   int ok = 1;
   if (left < 0 && !tarvosaGC_stepDynamic(ct, -left)) {
     tarvosaGC_giveBack(heap, held);
@@ -384,6 +387,7 @@ static void fillReserve(TarvosaThreadContext* ct) {
     if (!tarvosaGC_stepDynamic(ct, 1)) return;
     heap->reserveHeld++;
     heap->allocStep = tarvosaGC_stepReserved;
+    tarvosaGC_updateFreeFloor(heap);
     tarvosaScheduler_poll(ct);
   }
 }

@@ -1,6 +1,7 @@
 // The sweep: walks every chunk in order, frees white blocks into address-ordered free ranges,
 // merges them with the ranges it meets, and ends the cycle with a flip. One unit per block,
 // one per group whose eight blocks share one colour, nothing for existing free ranges.
+#include "tarvosa/alloc.h"
 #include "tarvosa/object.h"
 
 // Colour codes of all eight blocks of a group, and a code repeated into all eight nibbles.
@@ -37,7 +38,7 @@ static void insertRange(TarvosaHeap* heap, TarvosaWord* block, uint32_t blocks) 
 
 static void freeBlocks(TarvosaHeap* heap, TarvosaWord* block, uint32_t blocks) {
   heap->freeBlocks += static_cast<int32_t>(blocks);
-  heap->bulkThreshold = -1;
+  tarvosaGC_dropBulkThreshold(heap);
   TarvosaWord* range = heap->sweepRange;
   if (range != NULL && rangeEnd(range) == block) range[TARVOSA_FREE_RANGE_LENGTH] += blocks;
   else insertRange(heap, block, blocks);

@@ -109,6 +109,7 @@ TEST_F(Pacing, CountersGiveTheWorkOfEveryPayment) {
   heap->phaseStep = recordStep;
   heap->workRate = 64;  // 8 units per block
   heap->bulkThreshold = heap->bandLow = 0;
+  tarvosaGC_updateFreeFloor(heap);
   const TarvosaGCCounters before = heap->counters;
   const int64_t threadUnits = ct->gcUnits;
   ASSERT_EQ(tarvosaGC_pay(ct, 1), 1);
@@ -146,6 +147,7 @@ TEST_F(Pacing, PaymentsAtRateZeroAreCountedAndStopAtTheThreshold) {
   int32_t free = heap->freeBlocks;
   heap->workRate = 0;
   heap->bulkThreshold = heap->bandLow = free - 6;
+  tarvosaGC_updateFreeFloor(heap);
   const TarvosaGCCounters before = heap->counters;
   ASSERT_EQ(tarvosaGC_pay(ct, 1), 1);
   ASSERT_EQ(tarvosaGC_pay(ct, 3), 1);
@@ -161,6 +163,32 @@ TEST_F(Pacing, PaymentsAtRateZeroAreCountedAndStopAtTheThreshold) {
   heap->phaseStep = heap->markStep;
   heap->phase = phase;
   tarvosaGC_giveBack(heap, 7);
+}
+
+// Payments without work follow the rate as it changes: work as soon as the rate is above 0, even
+// for blocks above the threshold, and none again at rate 0.
+TEST_F(Pacing, PaymentsWithoutWorkFollowTheRate) {
+  int32_t phase = heap->phase;
+  heap->phase = GC_PHASE_INIT;
+  heap->phaseStep = recordStep;
+  int32_t free = heap->freeBlocks;
+  struct {
+    int64_t cycleWork;
+    bool works;
+  } steps[] = {{2 * int64_t{free}, false},              // rate 0, free blocks above the threshold
+               {16 * int64_t{free} + free / 16, true},  // rate 129, a few blocks above it
+               {2 * int64_t{free}, false}};
+  for (auto s : steps) {
+    setCycleWork(heap, s.cycleWork);
+    tarvosaGC_recomputeRate(ct);
+    ASSERT_GT(tarvosaGC_blocksAbove(heap), 0);
+    budgets.clear();
+    ASSERT_EQ(tarvosaGC_pay(ct, 1), 1);
+    EXPECT_EQ(!budgets.empty(), s.works) << "rate " << heap->workRate;
+  }
+  heap->phaseStep = heap->markStep;
+  heap->phase = phase;
+  tarvosaGC_giveBack(heap, 3);
 }
 
 TEST_F(Pacing, ARefusedStepGivesBackWhatItTook) {

@@ -72,6 +72,7 @@ TEST(CollectorThreads, AtomicCollectionAsksForARescheduleAfterwards) {
   TarvosaHeap* heap = &t.vm->heap;
   heap->gcMode = -2;
   heap->allocStep = tarvosaGC_stepNonIncremental;
+  tarvosaGC_updateFreeFloor(heap);
   tarvosaGC_start(t.heap.ct, 0);
   ASSERT_EQ(heap->phase, GC_PHASE_STOPPED);
   std::atomic<int32_t> stateAfter{-1}, depthAfter{-1};

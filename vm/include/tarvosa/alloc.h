@@ -82,13 +82,24 @@ inline int32_t tarvosaGC_blocksAbove(const TarvosaHeap* heap) {
   return heap->freeBlocks - heap->bulkThreshold;
 }
 
+// Sets heap.freeFloor from the step, the rate and the threshold after any of them changed.
+inline void tarvosaGC_updateFreeFloor(TarvosaHeap* heap) {
+  int rateZero = heap->allocStep == tarvosaGC_stepDynamic && heap->workRate <= 0;
+  heap->freeFloor = rateZero && heap->bulkThreshold >= 0 ? heap->bulkThreshold : INT32_MAX;
+}
+// No payment without work until the rate is computed again.
+inline void tarvosaGC_dropBulkThreshold(TarvosaHeap* heap) {
+  heap->bulkThreshold = -1;
+  heap->freeFloor = INT32_MAX;
+}
+
 // The payment most allocations make: the dynamic step's blocks above its threshold, at rate 0,
 // on a thread with nothing to serve, taken with neither work nor a poll. 0 (nothing done) when
 // the blocks need the paced path.
 inline int tarvosaGC_payWithoutWork(TarvosaThreadContext* ct, int32_t blocks) {
   TarvosaHeap* heap = ct->heap;
-  if (heap->allocStep != tarvosaGC_stepDynamic || heap->workRate > 0 ||
-      ct->state != TARVOSA_STATE_RUNNING || blocks <= 0 || tarvosaGC_blocksAbove(heap) < blocks)
+  if (int64_t{heap->freeBlocks} - blocks < heap->freeFloor || blocks <= 0 ||
+      ct->state != TARVOSA_STATE_RUNNING)
     return 0;
   heap->freeBlocks -= blocks;
   heap->counters.payments++;

@@ -126,6 +126,9 @@ struct TarvosaHeap {
   int32_t workRate;  // GC work per block, in eighths of a unit
   int32_t workCarry;
   int32_t bulkThreshold;  // -1 = recompute the rate at the next block
+  // Payments without work leave at least this many free blocks: bulkThreshold while the dynamic
+  // step runs at rate 0, else INT32_MAX (none). tarvosaGC_updateFreeFloor keeps it.
+  int32_t freeFloor;
   int32_t bandLow, bandHigh;
   int32_t lowWater;       // totalBlocks / 9
   int32_t criticalWater;  // totalBlocks / 384
