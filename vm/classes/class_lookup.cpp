@@ -102,7 +102,7 @@ int32_t tarvosaClass_methodMatchesTexts(TarvosaThreadContext* ct, TarvosaObject 
   TarvosaUTF8 n, s;
   tarvosaClass_getMemberNameAndSignature(ct, member, &n, &s);
   TarvosaUTF8Text nt = tarvosaUTF8_text(ct, n);
-  if (!tarvosaUTF8_sameText(ct, &nt, name)) return 0;
+  if (nt.length != name->length || !tarvosaUTF8_sameText(ct, &nt, name)) return 0;
   TarvosaUTF8Text st = tarvosaUTF8_text(ct, s);
   int32_t isMethod = st.length > 0 && tarvosaUTF8_textByte(&st, 0) == '(';
   if (isMethod && tarvosaClass_methodArgSlots(ct, member) == TARVOSA_ARG_SLOTS_POLYMORPHIC)
@@ -176,7 +176,7 @@ int32_t tarvosaClass_hasNameAndSignature(TarvosaThreadContext* ct, TarvosaObject
   TarvosaUTF8 n, s;
   tarvosaClass_getMemberNameAndSignature(ct, member, &n, &s);
   TarvosaUTF8Text nt = tarvosaUTF8_text(ct, n);
-  if (!tarvosaUTF8_sameText(ct, &nt, name)) return 0;
+  if (nt.length != name->length || !tarvosaUTF8_sameText(ct, &nt, name)) return 0;
   TarvosaUTF8Text st = tarvosaUTF8_text(ct, s);
   return tarvosaUTF8_sameText(ct, &st, signature);
 }

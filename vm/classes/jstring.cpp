@@ -43,6 +43,11 @@ static int32_t decodeNative(TarvosaThreadContext* ct, const char* text, int32_t 
 // The character whose bytes start at byte i of the text, and their count in *n.
 static uint32_t charAt(const TarvosaUTF8Text* t, int32_t i, int32_t* n) {
   int32_t available = t->length - i < 3 ? t->length - i : 3, malformed = 0;
+  // Names are mostly ASCII: a byte below 0x80 is its own character.
+  if (t->bytes != NULL && t->bytes[i] < 0x80) {
+    *n = 1;
+    return t->bytes[i];
+  }
   if (t->bytes != NULL) return tarvosaUTF8_decodeAt(t->bytes + i, available, n, &malformed);
   uint8_t window[3];
   for (int32_t k = 0; k < available; k++)

@@ -173,10 +173,13 @@ int32_t tarvosaClassReader_readImageMethodTable(TarvosaThreadContext* ct, Tarvos
 static int32_t overriddenSlot(TarvosaThreadContext* ct, TarvosaObject cls, TarvosaObject method,
                               TarvosaObject superTable, int32_t* slot) {
   *slot = -1;
+  TarvosaUTF8 name, signature;
+  tarvosaClass_getMemberNameAndSignature(ct, method, &name, &signature);
+  TarvosaUTF8Text nt = tarvosaUTF8_text(ct, name), st = tarvosaUTF8_text(ct, signature);
   for (int32_t s = lengthOf(superTable) - 1; s >= 0; s--) {
     tarvosaScheduler_poll(ct);
     TarvosaObject super = slotMethod(superTable, s);
-    if (super == NULL || !tarvosaClass_sameNameAndSignature(ct, super, method)) continue;
+    if (super == NULL || !tarvosaClass_hasNameAndSignature(ct, super, &nt, &st)) continue;
     if (!tarvosaClass_isMemberAccessible(ct, super, cls)) continue;
     if (tarvosaClass_memberFlags(super) & ACC_TARVOSA_CLOSED) {
       return tarvosaClass_setError(ct, TARVOSA_ERROR_CLASS_FORMAT,
@@ -268,10 +271,13 @@ static int32_t hasConflictMessage(TarvosaObject method) {
 // The first public virtual method of that name and descriptor in the class or a super class.
 static TarvosaObject findPublicMethod(TarvosaThreadContext* ct, TarvosaObject cls,
                                       TarvosaObject like) {
+  TarvosaUTF8 name, signature;
+  tarvosaClass_getMemberNameAndSignature(ct, like, &name, &signature);
+  TarvosaUTF8Text nt = tarvosaUTF8_text(ct, name), st = tarvosaUTF8_text(ct, signature);
   for (TarvosaObject c = cls; c != NULL; c = superOf(c)) {
     for (TarvosaObject m = tarvosaClass_firstMethod(c); m != NULL; m = tarvosaClass_nextMember(m)) {
       if ((tarvosaClass_memberFlags(m) & ACC_PUBLIC) && isVirtual(ct, m) &&
-          tarvosaClass_sameNameAndSignature(ct, m, like))
+          tarvosaClass_hasNameAndSignature(ct, m, &nt, &st))
         return m;
     }
   }

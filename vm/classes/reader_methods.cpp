@@ -233,22 +233,21 @@ static int32_t readMethodBody(TarvosaClassParse* p, const TarvosaMemberHeader* h
 // A method name other than <init> and <clinit> holds none of . ; [ / < >.
 static int32_t methodNameOk(TarvosaThreadContext* ct, const TarvosaMemberHeader* h) {
   if (isNamed(ct, h, "<init>", NULL) || isNamed(ct, h, "<clinit>", NULL)) return 1;
-  int32_t length = tarvosaUTF8_length(ct, h->name);
-  for (int32_t i = 0; i < length; i++) {
-    if (strchr(".;[/<>", tarvosaUTF8_byteAt(ct, h->name, i)) != NULL) return 0;
+  TarvosaUTF8Text name = tarvosaUTF8_text(ct, h->name);
+  for (int32_t i = 0; i < name.length; i++) {
+    if (strchr(".;[/<>", static_cast<int>(tarvosaUTF8_textByte(&name, i))) != NULL) return 0;
   }
-  return length > 0;
+  return name.length > 0;
 }
 
 // Whether a method read before has the same name and descriptor.
 static int32_t isDeclaredTwice(TarvosaClassParse* p, const TarvosaMemberHeader* h) {
   TarvosaThreadContext* ct = p->ct;
+  TarvosaUTF8Text name = tarvosaUTF8_text(ct, h->name);
+  TarvosaUTF8Text descriptor = tarvosaUTF8_text(ct, h->descriptor);
   for (TarvosaObject m = tarvosaClass_firstMethod(p->cls); m != NULL;
        m = tarvosaClass_nextMember(m)) {
-    TarvosaUTF8 name, descriptor;
-    tarvosaClass_getMemberNameAndSignature(ct, m, &name, &descriptor);
-    if (tarvosaUTF8_equals(ct, name, h->name) && tarvosaUTF8_equals(ct, descriptor, h->descriptor))
-      return 1;
+    if (tarvosaClass_hasNameAndSignature(ct, m, &name, &descriptor)) return 1;
   }
   return 0;
 }

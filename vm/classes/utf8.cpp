@@ -41,13 +41,22 @@ static TarvosaUTF8Text imageText(const uint8_t* data, TarvosaWord offset) {
 }
 
 // A reference to an entry that holds no text reads as empty text. Utf8 entries of image pools
-// keep their offsets in the image; those of class-file pools hold byte[]s.
+// keep their offsets in the image; those of class-file pools hold byte[]s. A contiguous pool (the
+// usual layout) is read in place; a tree pool walks the tree per word.
 static TarvosaUTF8Text poolText(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index) {
-  TarvosaWord head = tarvosaArray_getWord(pool, 0);
+  int32_t size = tarvosaCPool_size(pool);
+  const TarvosaWord* words = tarvosaArray_elementsAddress(pool);
+  int32_t flat = tarvosaArray_depth(pool) == 0;
+  TarvosaWord head = flat ? words[0] : tarvosaArray_getWord(pool, 0);
   // Images of this build keep their own texts; the shared global-string blob is not read.
   if (head & TARVOSA_CPOOL_GLOBAL_STRINGS) tarvosaError_fatalNotImplemented("global strings");
-  if (!tarvosaCPool_hasTag(pool, index, TARVOSA_CONSTANT_UTF8)) return emptyText();
-  const TarvosaWord* entry = tarvosaArray_wordAddress(pool, index);
+  if (index <= 0 || index >= size) return emptyText();
+  int32_t tagAt = size + index / TARVOSA_CPOOL_TAGS_PER_WORD;
+  TarvosaWord tags = flat ? words[tagAt] : tarvosaArray_getWord(pool, tagAt);
+  uint32_t tag = (tags >> (TARVOSA_CPOOL_TAG_BITS * (index % TARVOSA_CPOOL_TAGS_PER_WORD))) &
+                 TARVOSA_CPOOL_TAG_MASK;
+  if (tag != TARVOSA_CONSTANT_UTF8) return emptyText();
+  const TarvosaWord* entry = flat ? words + index : tarvosaArray_wordAddress(pool, index);
   const uint8_t* data = imageDataOf(ct, head);
   if (data != NULL) {
     TARVOSA_ASSERT(!tarvosaGC_isRefWord(ct->heap, entry));
@@ -124,7 +133,10 @@ int32_t tarvosaUTF8_compare(TarvosaThreadContext* ct, TarvosaUTF8 a, TarvosaUTF8
 
 int32_t tarvosaUTF8_sameText(TarvosaThreadContext* ct, const TarvosaUTF8Text* a,
                              const TarvosaUTF8Text* b) {
-  return a->length == b->length && tarvosaUTF8_compareTexts(ct, a, b) == 0;
+  if (a->length != b->length) return 0;
+  // One interned array on both sides, or the same image text.
+  if (a->bytes == b->bytes && a->array == b->array) return 1;
+  return tarvosaUTF8_compareTexts(ct, a, b) == 0;
 }
 
 int32_t tarvosaUTF8_equals(TarvosaThreadContext* ct, TarvosaUTF8 a, TarvosaUTF8 b) {
@@ -158,9 +170,15 @@ int32_t tarvosaUTF8_toCString(TarvosaThreadContext* ct, TarvosaUTF8 ref, int32_t
                               char* buffer, int32_t size) {
   if (size <= 0) return 0;
   TarvosaUTF8Text t = tarvosaUTF8_text(ct, ref);
-  int32_t n = 0;
-  for (int32_t i = from < 0 ? 0 : from; i < clampEnd(&t, to) && n < size - 1; i++) {
-    buffer[n++] = static_cast<char>(tarvosaUTF8_textByte(&t, i));
+  int32_t start = from < 0 ? 0 : from, end = clampEnd(&t, to);
+  int32_t n = end - start < size - 1 ? end - start : size - 1;
+  if (n <= 0) {
+    n = 0;
+  } else if (t.bytes != NULL) {
+    memcpy(buffer, t.bytes + start, static_cast<size_t>(n));
+  } else {
+    for (int32_t i = 0; i < n; i++)
+      buffer[i] = static_cast<char>(tarvosaUTF8_textByte(&t, start + i));
   }
   buffer[n] = '\0';
   return n;

@@ -223,14 +223,15 @@ static void buildPool(ClassViews* c) {
   int32_t* lengths = reinterpret_cast<int32_t*>(words + n);
   uint8_t* tags = reinterpret_cast<uint8_t*>(lengths + n);
   char* at = reinterpret_cast<char*>(tags + n);
+  const char* end = at + textBytes;
   for (int32_t i = 1; i < size; i++) {
     tarvosaScheduler_poll(ct);
     tags[i] = static_cast<uint8_t>(tarvosaCPool_getTag(pool, i));
     words[i] = entryWord(ct, pool, i);
     TarvosaUTF8 text = entryText(ct, pool, i);
     if (tarvosaUTF8_isEmpty(text)) continue;
-    int32_t length = tarvosaUTF8_length(ct, text);
-    tarvosaUTF8_toCString(ct, text, 0, -1, at, length + 1);
+    // The room left holds the whole text: the first pass counted it.
+    int32_t length = tarvosaUTF8_toCString(ct, text, 0, -1, at, static_cast<int32_t>(end - at));
     texts[i] = reinterpret_cast<const uint8_t*>(at);
     lengths[i] = length;
     at += length + 1;

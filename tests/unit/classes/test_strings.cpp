@@ -92,6 +92,30 @@ TEST_F(ClassesTest, MakesJniNames) {
   EXPECT_STREQ(buffer, "cd");
 }
 
+// Copies of a range clamp to the text and to the buffer, from a flat array and from a tree.
+TEST_F(ClassesTest, CopiesTextRangesIntoCStrings) {
+  const std::string text(100, 'a');  // long enough to be a tree when trees are forced
+  struct Case {
+    int32_t from, to, size, copied;
+  } cases[] = {{0, -1, 200, 100},  {-5, 3, 200, 3},   {98, -1, 200, 2},
+               {0, 500, 200, 100}, {100, -1, 200, 0}, {120, -1, 200, 0},
+               {5, 2, 200, 0},     {10, 60, 11, 10},  {0, -1, 1, 0}};
+  for (int tree = 0; tree <= 1; tree++) {
+    v.t.heap->forceTreeArrays = tree;
+    TarvosaUTF8 ref = v.utf8(text);
+    v.t.heap->forceTreeArrays = 0;
+    if (tree) {
+      ASSERT_GT(tarvosaArray_depth(ref.array), 0u);
+    }
+    for (const Case& c : cases) {
+      char buffer[200] = {};
+      EXPECT_EQ(tarvosaUTF8_toCString(ct, ref, c.from, c.to, buffer, c.size), c.copied)
+          << c.from << ".." << c.to << " tree " << tree;
+      EXPECT_EQ(std::string(buffer), std::string(static_cast<size_t>(c.copied), 'a'));
+    }
+  }
+}
+
 TEST_F(ClassesTest, ConvertsJavaStringsWithoutDroppingCharacters) {
   char buffer[8];
   TarvosaObject ten = v.string("0123456789");
