@@ -808,6 +808,22 @@ struct PoolCache {
     return true;
   }
 
+  // instanceMethod's entry when the table serves the call as it stands, its receiver in s below
+  // sp: the entry made, the receiver not null and (special) the method itself or (virtual,
+  // interface) of the class last selected for; else NULL: instanceMethod looks further. Nothing
+  // here calls out, so the loop's registers need not be saved before it.
+  const PoolEntry* selected(const TarvosaWord* s, int32_t cpIndex, intptr_t sp,
+                            Selection selection) {
+    PoolEntry* e = at(cpIndex);
+    if (e->key != key(cpIndex) || e->kind != ENTRY_INSTANCE_METHOD) return NULL;
+    TarvosaObject receiver =
+        tarvosaGC_toBlock(s[sp - static_cast<int32_t>(e->b & PLAIN_ARGS_MASK)]);
+    if (receiver == NULL) return NULL;
+    if (selection == SELECT_SPECIAL)
+      return e->target == e->a && !(e->intrinsic && hasFinalizer(receiver)) ? e : NULL;
+    return tarvosaGC_toWord(tarvosaObject_class(receiver)) == e->receiverClass ? e : NULL;
+  }
+
   // The entry of the instance method that resolved entry cpIndex names, its receiver present,
   // with the method that selection gives for the receiver's class (special: the method itself);
   // NULL for the handler: not resolved, a signature-polymorphic method, static, a null receiver
@@ -1163,27 +1179,27 @@ static inline int32_t toolHooks(const TarvosaThreadContext* ct, const TarvosaVMD
 
 // Frames of plain methods, pushed and popped by the loop itself with the layout and registers
 // that the driver's pushFrame and popFrame give. Tool hooks, natives, a first handler of the
-// activation and a stack overflow go through the driver.
-static inline bool canEnterPlain(const TarvosaThreadContext* ct, const PoolEntry* e,
-                                 int32_t hooks) {
+// activation and a stack overflow go through the driver. top: the caller's stack top.
+static inline bool canEnterPlain(const TarvosaThreadContext* ct, const PoolEntry* e, int32_t hooks,
+                                 intptr_t top) {
   return e->code != NULL && hooks == 0 &&
          (e->callFlags == 0 || (e->callFlags == CALL_HANDLERS && ct->inJavaCall)) &&
-         ct->stackTop + static_cast<int32_t>(e->b >> PLAIN_LOCALS_SHIFT) <= ct->stackCapacity;
+         top + static_cast<int32_t>(e->b >> PLAIN_LOCALS_SHIFT) <= ct->stackCapacity;
 }
 
 // Whether runBody may run e's body in the plain copy: with the room its frame would take, so a
 // call at the end of the stack throws as before; when it does not, the driver enters it.
-static inline bool canRunInPlace(const TarvosaThreadContext* ct, const PoolEntry* e) {
+static inline bool canRunInPlace(const TarvosaThreadContext* ct, const PoolEntry* e, intptr_t top) {
   return e->callFlags == CALL_IN_PLACE &&
-         ct->stackTop + static_cast<int32_t>(e->b >> PLAIN_LOCALS_SHIFT) <= ct->stackCapacity;
+         top + static_cast<int32_t>(e->b >> PLAIN_LOCALS_SHIFT) <= ct->stackCapacity;
 }
 
 // The same for a synchronized or interruptible method with bytecode, which enterGuarded enters.
 static inline bool canEnterGuarded(const TarvosaThreadContext* ct, const PoolEntry* e,
-                                   int32_t hooks) {
+                                   int32_t hooks, intptr_t top) {
   return e->code != NULL && hooks == 0 && (e->callFlags & CALL_GUARDED) &&
          (!(e->callFlags & CALL_HANDLERS) || ct->inJavaCall) &&
-         ct->stackTop + static_cast<int32_t>(e->b >> PLAIN_LOCALS_SHIFT) <= ct->stackCapacity;
+         top + static_cast<int32_t>(e->b >> PLAIN_LOCALS_SHIFT) <= ct->stackCapacity;
 }
 
 // Runs body over the arguments in the slots from base to sp, as the call and return would: its
@@ -1278,11 +1294,14 @@ __attribute__((noinline, optimize("no-tree-loop-distribute-patterns"))) static i
 // Enters the method of e, its arguments below top on the stack s (map m); callerPc is the pc the
 // caller resumes at. linkFlags mark a call from a five-byte invoke. What it reads of e is read
 // before the frame is written: the compiler cannot tell the table from the stack. e's method and
-// code array are shaded (shadeCall) since the last call-out.
-__attribute__((always_inline)) static inline void enterPlain(TarvosaThreadContext* ct,
-                                                             TarvosaWord* s, TarvosaWord* m,
-                                                             const PoolEntry* e, int32_t top,
-                                                             int32_t callerPc, uint32_t linkFlags) {
+// code array are shaded (shadeCall) since the last call-out. Answers the new frame's index. The
+// context's pc and stack top are left as they were: the callee starts at pc 0 with its stack top
+// past the header, which the loop's registers hold and SAVE writes before anything reads them.
+__attribute__((always_inline)) static inline int32_t enterPlain(TarvosaThreadContext* ct,
+                                                                TarvosaWord* s, TarvosaWord* m,
+                                                                const PoolEntry* e, int32_t top,
+                                                                int32_t callerPc,
+                                                                uint32_t linkFlags) {
   const uint8_t* code = e->code;
   TarvosaWord codeArray = e->codeArray, target = e->target, b = e->b;
   TarvosaObject cpool = tarvosaClass_objectAt(tarvosaGC_toBlock(target), TARVOSA_MEMBER_CPOOL);
@@ -1295,14 +1314,13 @@ __attribute__((always_inline)) static inline void enterPlain(TarvosaThreadContex
   s[h + TARVOSA_FRAME_METHOD] = m[h + TARVOSA_FRAME_METHOD] = target;
   s[h + TARVOSA_FRAME_CODE] = tarvosaGC_toWord(code);
   m[h + TARVOSA_FRAME_CODE] = codeArray;
-  ct->stackTop = h + TARVOSA_FRAME_HEADER_SLOTS;
   ct->frameIndex = h;
-  ct->callMark = 0;
   ct->codeBase = const_cast<uint8_t*>(code);
   ct->codeArray = tarvosaGC_toBlock(codeArray);
   ct->localsBase = locals;
   ct->methodFlagBit9 = 0;
   ct->cpool = cpool;
+  return h;
 }
 
 // The object whose monitor a synchronized call of e's method (of flags) takes: the method's class
@@ -1348,9 +1366,10 @@ __attribute__((noinline)) static void enterGuarded(TarvosaThreadContext* ct, con
     // A new cycle may have started while the monitor was awaited.
     shadeCall(ct->heap, &call);
   }
-  enterPlain(ct, ct->stackBase, ct->refMap, &call, ct->stackTop, ct->callMark, linkFlags);
-  int32_t h = ct->frameIndex;
+  int32_t h =
+      enterPlain(ct, ct->stackBase, ct->refMap, &call, ct->stackTop, ct->callMark, linkFlags);
   int32_t size = tarvosaFrame_headerSlots(flags);
+  ct->callMark = 0;
   if (size > TARVOSA_FRAME_HEADER_SLOTS) setFrameMonitor(ct, h, monitor);
   // A synchronized method's body is one synchronized region: interrupts wait for its return.
   if (size == TARVOSA_FRAME_INTERRUPTIBLE_HEADER_SLOTS)
@@ -1375,9 +1394,9 @@ __attribute__((noinline)) static bool enterLocked(TarvosaThreadContext* ct, cons
   uint32_t flags = tarvosaClass_memberFlags(tarvosaGC_toBlock(e->target));
   TarvosaObject monitor = monitorOfCall(ct, e, flags);
   if (!tarvosaMonitor_enterInWord(ct, monitor)) return false;
-  enterPlain(ct, ct->stackBase, ct->refMap, e, ct->stackTop, ct->callMark, linkFlags);
-  int32_t h = ct->frameIndex;
+  int32_t h = enterPlain(ct, ct->stackBase, ct->refMap, e, ct->stackTop, ct->callMark, linkFlags);
   setFrameMonitor(ct, h, monitor);
+  ct->callMark = 0;
   ct->stackTop = h + TARVOSA_FRAME_SYNC_HEADER_SLOTS;
   return true;
 }
@@ -1451,7 +1470,8 @@ struct FrameRegisters {
 // Leaves a plain method called from bytecode, its result of resultTypeId on top of the stack s
 // (map m) at top, its locals from r, the return at pc; false (nothing done) when the driver must
 // do it. The context's pc and stack top need not hold the callee's: the caller's registers go to
-// the context and to regs. A synchronized method's frame gives back its monitor in the lock word
+// regs, and to the context but for its pc and stack top, which SAVE writes before anything reads
+// them. A synchronized method's frame gives back its monitor in the lock word
 // alone (no tool hook is on: no agent lists it), else leaveSynchronized does it; monitorGiven: it
 // has done so.
 __attribute__((always_inline)) static inline bool leavePlain(
@@ -1500,9 +1520,7 @@ __attribute__((always_inline)) static inline bool leavePlain(
   clearMap(m, r, top);
   TarvosaObject callerMethod = tarvosaGC_toBlock(callerWord);
   uint32_t callerFlags = tarvosaClass_memberFlags(callerMethod);
-  ct->stackTop = r;
   ct->frameIndex = caller;
-  ct->callMark = callerPc;
   ct->codeBase = callerCode;
   ct->codeArray = callerArray;
   int32_t lb = caller - (callerWord == cache->caller
@@ -1529,8 +1547,12 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
     return false;
   tarvosaInterpreter_exitFrameMonitor(ct, frame);
   FrameRegisters regs;
-  return leavePlain(ct, ct->stackBase, ct->refMap, ct->callMark, ct->stackTop, ct->localsBase,
-                    resultTypeId, cache, true, &regs);
+  if (!leavePlain(ct, ct->stackBase, ct->refMap, ct->callMark, ct->stackTop, ct->localsBase,
+                  resultTypeId, cache, true, &regs))
+    return false;
+  ct->callMark = regs.pc;
+  ct->stackTop = regs.sp;
+  return true;
 }
 
 // ---- The loop body ------------------------------------------------------------------------
@@ -1542,7 +1564,7 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
 #define LOAD()                                                                 \
   (pc = ct->callMark, sp = ct->stackTop, lb = ct->localsBase, code = Code(ct), \
    pool.reload(ct->cpool, toolHooks(ct, vm), heap))
-// LOAD after a plain call or return, which leave the tool switches as they were.
+// LOAD after a guarded call, which leaves the tool switches as they were.
 #define LOAD_FRAME()                                                           \
   (pc = ct->callMark, sp = ct->stackTop, lb = ct->localsBase, code = Code(ct), \
    pool.switchTo(ct->cpool))
@@ -1757,47 +1779,65 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
     BRANCH_IF_ORDER(condition_, (a_ > b_) - (a_ < b_) + 1);             \
   } while (0)
 // Calls the target of e: in the loop when it is plain, else through the driver. longInvoke: the
-// call comes from a five-byte invoke. The registers are saved (SAVE) before it.
-#define PLAIN_CALL(e, longInvoke)                                                         \
-  do {                                                                                    \
-    if (!canEnterPlain(ct, e, HOOKS())) {                                                 \
-      if (kPlain && canRunInPlace(ct, e)) {                                               \
-        intptr_t top_ = runBody(ct, pool.table, e, sp);                                   \
-        if (top_ >= 0) {                                                                  \
-          sp = top_;                                                                      \
-          NEXT_TESTED;                                                                    \
-        }                                                                                 \
-        CALL(tarvosaInterpreter_invoke(ct, tarvosaGC_toBlock(e->target), 1, longInvoke)); \
-      }                                                                                   \
-      if (canEnterGuarded(ct, e, HOOKS())) {                                              \
-        uint32_t link_ = (longInvoke) ? TARVOSA_FRAME_LONG_INVOKE : 0;                    \
-        pool.caller = s[ct->frameIndex + TARVOSA_FRAME_METHOD];                           \
-        pool.callerLocals = static_cast<int32_t>(ct->frameIndex - lb);                    \
-        if (!(e->callFlags & CALL_LOCKED) || !enterLocked(ct, e, link_))                  \
-          CALL(enterGuarded(ct, e, link_));                                               \
-        LOAD_FRAME();                                                                     \
-        if (!Code::isForm(ct)) return;                                                    \
-        NEXT_TESTED;                                                                      \
-      }                                                                                   \
-      if (e->callFlags == CALL_NATIVE && HOOKS() == 0) {                                  \
-        intptr_t top_ = e->inPlace != TARVOSA_INTRINSIC_NONE                              \
-                            ? runStringIntrinsic(vm, e->inPlace, s, m, sp)                \
-                            : -1;                                                         \
-        if (top_ >= 0) {                                                                  \
-          sp = top_;                                                                      \
-          NEXT;                                                                           \
-        }                                                                                 \
-        CALL(callNative(ct, e));                                                          \
-      }                                                                                   \
-      CALL(tarvosaInterpreter_invoke(ct, tarvosaGC_toBlock(e->target), 1, longInvoke));   \
-    }                                                                                     \
-    pool.caller = s[ct->frameIndex + TARVOSA_FRAME_METHOD];                               \
-    pool.callerLocals = static_cast<int32_t>(ct->frameIndex - lb);                        \
-    enterPlain(ct, s, m, e, static_cast<int32_t>(sp), static_cast<int32_t>(pc),           \
-               (longInvoke) ? TARVOSA_FRAME_LONG_INVOKE : 0);                             \
-    LOAD_FRAME();                                                                         \
-    if (!Code::isForm(ct)) return;                                                        \
-    NEXT_TESTED;                                                                          \
+// call comes from a five-byte invoke. A plain call saves no registers (SAVE): the caller's pc
+// goes to its frame, and the callee's registers are the loop's.
+#define PLAIN_CALL(e, longInvoke)                                                            \
+  do {                                                                                       \
+    if (!canEnterPlain(ct, e, HOOKS(), sp)) {                                                \
+      SAVE();                                                                                \
+      if (kPlain && canRunInPlace(ct, e, sp)) {                                              \
+        intptr_t top_ = runBody(ct, pool.table, e, sp);                                      \
+        if (top_ >= 0) {                                                                     \
+          sp = top_;                                                                         \
+          NEXT_TESTED;                                                                       \
+        }                                                                                    \
+        CALL(tarvosaInterpreter_invoke(ct, tarvosaGC_toBlock(e->target), 1, longInvoke));    \
+      }                                                                                      \
+      if (canEnterGuarded(ct, e, HOOKS(), sp)) {                                             \
+        uint32_t link_ = (longInvoke) ? TARVOSA_FRAME_LONG_INVOKE : 0;                       \
+        pool.caller = s[ct->frameIndex + TARVOSA_FRAME_METHOD];                              \
+        pool.callerLocals = static_cast<int32_t>(ct->frameIndex - lb);                       \
+        if (!(e->callFlags & CALL_LOCKED) || !enterLocked(ct, e, link_))                     \
+          CALL(enterGuarded(ct, e, link_));                                                  \
+        LOAD_FRAME();                                                                        \
+        if (!Code::isForm(ct)) return;                                                       \
+        NEXT_TESTED;                                                                         \
+      }                                                                                      \
+      if (e->callFlags == CALL_NATIVE && HOOKS() == 0) {                                     \
+        intptr_t top_ = e->inPlace != TARVOSA_INTRINSIC_NONE                                 \
+                            ? runStringIntrinsic(vm, e->inPlace, s, m, sp)                   \
+                            : -1;                                                            \
+        if (top_ >= 0) {                                                                     \
+          sp = top_;                                                                         \
+          NEXT;                                                                              \
+        }                                                                                    \
+        CALL(callNative(ct, e));                                                             \
+      }                                                                                      \
+      CALL(tarvosaInterpreter_invoke(ct, tarvosaGC_toBlock(e->target), 1, longInvoke));      \
+    }                                                                                        \
+    pool.caller = s[ct->frameIndex + TARVOSA_FRAME_METHOD];                                  \
+    pool.callerLocals = static_cast<int32_t>(ct->frameIndex - lb);                           \
+    int32_t h_ = enterPlain(ct, s, m, e, static_cast<int32_t>(sp), static_cast<int32_t>(pc), \
+                            (longInvoke) ? TARVOSA_FRAME_LONG_INVOKE : 0);                   \
+    pc = 0, sp = h_ + TARVOSA_FRAME_HEADER_SLOTS, lb = ct->localsBase, code = Code(ct);      \
+    pool.switchTo(ct->cpool);                                                                \
+    if (!Code::isForm(ct)) {                                                                 \
+      SAVE();                                                                                \
+      return;                                                                                \
+    }                                                                                        \
+    NEXT_TESTED;                                                                             \
+  } while (0)
+// Calls the instance method of pool entry index as selection selects it for the receiver below
+// the arguments: through the table's entry (PLAIN_CALL), else the handler's call.
+#define INSTANCE_CALL(index, selection, handlerCall, longInvoke)               \
+  do {                                                                         \
+    const PoolEntry* e = pool.selected(s, index, sp, selection);               \
+    if (e == NULL) {                                                           \
+      SAVE();                                                                  \
+      e = pool.instanceMethod(ct, index, static_cast<int32_t>(sp), selection); \
+      if (e == NULL) CALL(handlerCall);                                        \
+    }                                                                          \
+    PLAIN_CALL(e, longInvoke);                                                 \
   } while (0)
 // Returns a result of kind (one type id of each result size and kind) to the caller: in the loop
 // when the frame is plain, else through the driver with the opcode's own result type.
@@ -1816,14 +1856,19 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
       if (LEFT()) return;                                                         \
       NEXT_TESTED;                                                                \
     }                                                                             \
+    pc = to_.pc, sp = to_.sp, lb = to_.lb;                                        \
     if (ct->asyncException != NULL) {                                             \
+      SAVE();                                                                     \
       tarvosaInterpreter_checkAsyncInterrupt(ct);                                 \
       LOAD();                                                                     \
       if (LEFT()) return;                                                         \
     } else {                                                                      \
-      pc = to_.pc, sp = to_.sp, lb = to_.lb, code = Code(ct);                     \
+      code = Code(ct);                                                            \
       pool.switchTo(ct->cpool);                                                   \
-      if (!Code::isForm(ct)) return;                                              \
+      if (!Code::isForm(ct)) {                                                    \
+        SAVE();                                                                   \
+        return;                                                                   \
+      }                                                                           \
     }                                                                             \
     NEXT_TESTED;                                                                  \
   } while (0)
@@ -2687,17 +2732,11 @@ op_putfield : {
 }
 op_invokevirtual : {
   OPERAND_U2(index);
-  SAVE();
-  const PoolEntry* e = pool.instanceMethod(ct, index, static_cast<int32_t>(sp), SELECT_VIRTUAL);
-  if (e == NULL) CALL(tarvosaInterpreter_invokevirtual(ct, index));
-  PLAIN_CALL(e, 0);
+  INSTANCE_CALL(index, SELECT_VIRTUAL, tarvosaInterpreter_invokevirtual(ct, index), 0);
 }
 op_invokespecial : {
   OPERAND_U2(index);
-  SAVE();
-  const PoolEntry* e = pool.instanceMethod(ct, index, static_cast<int32_t>(sp), SELECT_SPECIAL);
-  if (e == NULL) CALL(tarvosaInterpreter_invokespecial(ct, index));
-  PLAIN_CALL(e, 0);
+  INSTANCE_CALL(index, SELECT_SPECIAL, tarvosaInterpreter_invokespecial(ct, index), 0);
 }
 op_invokestatic : {
   OPERAND_U2(index);
@@ -2707,16 +2746,12 @@ op_invokestatic : {
     sp = runIntrinsic(e->intrinsic, s, sp);
     NEXT;
   }
-  SAVE();
   PLAIN_CALL(e, 0);
 }
 op_invokeinterface : {
   int32_t index = u2(code, pc);
   pc += 4;
-  SAVE();
-  const PoolEntry* e = pool.instanceMethod(ct, index, static_cast<int32_t>(sp), SELECT_INTERFACE);
-  if (e == NULL) CALL(tarvosaInterpreter_invokeinterface(ct, index));
-  PLAIN_CALL(e, 1);
+  INSTANCE_CALL(index, SELECT_INTERFACE, tarvosaInterpreter_invokeinterface(ct, index), 1);
 }
 op_invokedynamic : {
   int32_t index = u2(code, pc), site = u2(code, pc + 2);
@@ -3111,6 +3146,7 @@ op_ldc2_w_dload : {
 #undef INT_TEST
 #undef BRANCH_IF_ORDER
 #undef PLAIN_CALL
+#undef INSTANCE_CALL
 #undef DRIVER_RETURN
 #undef RETURN
 #undef LDC
