@@ -25,11 +25,17 @@ static const int8_t returnTypeIds[] = {TYPE_ID_INT,    TYPE_ID_LONG,      TYPE_I
 
 // ---- Code readers -------------------------------------------------------------------------
 
-// Code through codeBase: the image, or a byte array in one piece.
+// Code through codeBase: the image, or a byte array in one piece. Both readers are made from
+// the context, or from a frame's code pointer and array (of) once isFormOf says they fit; save
+// writes the reader's code back to the context.
 struct DirectCode {
   const uint8_t* base;
   explicit DirectCode(const TarvosaThreadContext* ct) : base(ct->codeBase) {}
+  explicit DirectCode(const uint8_t* code) : base(code) {}
   static bool isForm(const TarvosaThreadContext* ct) { return ct->codeBase != NULL; }
+  static bool isFormOf(const uint8_t* code) { return code != NULL; }
+  static DirectCode of(const uint8_t* code, TarvosaObject) { return DirectCode(code); }
+  void save(TarvosaThreadContext* ct) const { ct->codeBase = const_cast<uint8_t*>(base); }
   uint32_t u1(intptr_t pc) const { return base[pc]; }
   uint32_t u2(intptr_t pc) const {
     uint16_t v;
@@ -47,7 +53,14 @@ struct DirectCode {
 struct TreeCode {
   TarvosaObject array;
   explicit TreeCode(const TarvosaThreadContext* ct) : array(ct->codeArray) {}
+  explicit TreeCode(TarvosaObject codeArray) : array(codeArray) {}
   static bool isForm(const TarvosaThreadContext* ct) { return ct->codeBase == NULL; }
+  static bool isFormOf(const uint8_t* code) { return code == NULL; }
+  static TreeCode of(const uint8_t*, TarvosaObject codeArray) { return TreeCode(codeArray); }
+  void save(TarvosaThreadContext* ct) const {
+    ct->codeBase = NULL;
+    ct->codeArray = array;
+  }
   uint32_t u1(intptr_t pc) const { return tarvosaArray_getByte(array, static_cast<int32_t>(pc)); }
   uint32_t u2(intptr_t pc) const { return (u1(pc) << 8) | u1(pc + 1); }
   uint32_t u4(intptr_t pc) const { return (u2(pc) << 16) | u2(pc + 2); }
@@ -746,7 +759,7 @@ struct PoolCache {
                                                        int32_t cpIndex) {
     if (revived(ct->heap, e, cpIndex)) return e->kind <= ENTRY_SHORT ? e : NULL;
     int32_t typeId;
-    TarvosaObject member = quickField(ct, ct->cpool, hooks, cpIndex, &typeId);
+    TarvosaObject member = quickField(ct, pool, hooks, cpIndex, &typeId);
     if (member == NULL) return NULL;
     TarvosaWord offset = tarvosaClass_wordAt(member, TARVOSA_FIELD_VALUE);
     take(ct->heap, e, cpIndex);
@@ -1294,14 +1307,21 @@ __attribute__((noinline, optimize("no-tree-loop-distribute-patterns"))) static i
 // Enters the method of e, its arguments below top on the stack s (map m); callerPc is the pc the
 // caller resumes at. linkFlags mark a call from a five-byte invoke. What it reads of e is read
 // before the frame is written: the compiler cannot tell the table from the stack. e's method and
-// code array are shaded (shadeCall) since the last call-out. Answers the new frame's index. The
-// context's pc and stack top are left as they were: the callee starts at pc 0 with its stack top
-// past the header, which the loop's registers hold and SAVE writes before anything reads them.
-__attribute__((always_inline)) static inline int32_t enterPlain(TarvosaThreadContext* ct,
-                                                                TarvosaWord* s, TarvosaWord* m,
-                                                                const PoolEntry* e, int32_t top,
-                                                                int32_t callerPc,
-                                                                uint32_t linkFlags) {
+// code array are shaded (shadeCall) since the last call-out. Answers the new frame's registers.
+// Of them the context gets the frame index and code array alone: the callee starts at pc 0
+// with its stack top past the header, and the loop holds its locals base, code and pool in
+// registers, which SAVE writes before anything reads them (enterFrame writes them at once).
+struct PlainFrame {
+  int32_t h;
+  int32_t lb;
+  const uint8_t* code;
+  TarvosaObject cpool;
+};
+__attribute__((always_inline)) static inline PlainFrame enterPlain(TarvosaThreadContext* ct,
+                                                                   TarvosaWord* s, TarvosaWord* m,
+                                                                   const PoolEntry* e, int32_t top,
+                                                                   int32_t callerPc,
+                                                                   uint32_t linkFlags) {
   const uint8_t* code = e->code;
   TarvosaWord codeArray = e->codeArray, target = e->target, b = e->b;
   TarvosaObject cpool = tarvosaClass_objectAt(tarvosaGC_toBlock(target), TARVOSA_MEMBER_CPOOL);
@@ -1315,12 +1335,21 @@ __attribute__((always_inline)) static inline int32_t enterPlain(TarvosaThreadCon
   s[h + TARVOSA_FRAME_CODE] = tarvosaGC_toWord(code);
   m[h + TARVOSA_FRAME_CODE] = codeArray;
   ct->frameIndex = h;
-  ct->codeBase = const_cast<uint8_t*>(code);
   ct->codeArray = tarvosaGC_toBlock(codeArray);
-  ct->localsBase = locals;
   ct->methodFlagBit9 = 0;
-  ct->cpool = cpool;
-  return h;
+  return {h, locals, code, cpool};
+}
+
+// enterPlain with the frame's registers in the context, for the guarded entries, after which the
+// loop reads them from there (LOAD_FRAME). Answers the frame index.
+static int32_t enterFrame(TarvosaThreadContext* ct, const PoolEntry* e, uint32_t linkFlags) {
+  PlainFrame f =
+      enterPlain(ct, ct->stackBase, ct->refMap, e, ct->stackTop, ct->callMark, linkFlags);
+  ct->callMark = 0;
+  ct->localsBase = f.lb;
+  ct->codeBase = const_cast<uint8_t*>(f.code);
+  ct->cpool = f.cpool;
+  return f.h;
 }
 
 // The object whose monitor a synchronized call of e's method (of flags) takes: the method's class
@@ -1366,10 +1395,8 @@ __attribute__((noinline)) static void enterGuarded(TarvosaThreadContext* ct, con
     // A new cycle may have started while the monitor was awaited.
     shadeCall(ct->heap, &call);
   }
-  int32_t h =
-      enterPlain(ct, ct->stackBase, ct->refMap, &call, ct->stackTop, ct->callMark, linkFlags);
+  int32_t h = enterFrame(ct, &call, linkFlags);
   int32_t size = tarvosaFrame_headerSlots(flags);
-  ct->callMark = 0;
   if (size > TARVOSA_FRAME_HEADER_SLOTS) setFrameMonitor(ct, h, monitor);
   // A synchronized method's body is one synchronized region: interrupts wait for its return.
   if (size == TARVOSA_FRAME_INTERRUPTIBLE_HEADER_SLOTS)
@@ -1394,9 +1421,8 @@ __attribute__((noinline)) static bool enterLocked(TarvosaThreadContext* ct, cons
   uint32_t flags = tarvosaClass_memberFlags(tarvosaGC_toBlock(e->target));
   TarvosaObject monitor = monitorOfCall(ct, e, flags);
   if (!tarvosaMonitor_enterInWord(ct, monitor)) return false;
-  int32_t h = enterPlain(ct, ct->stackBase, ct->refMap, e, ct->stackTop, ct->callMark, linkFlags);
+  int32_t h = enterFrame(ct, e, linkFlags);
   setFrameMonitor(ct, h, monitor);
-  ct->callMark = 0;
   ct->stackTop = h + TARVOSA_FRAME_SYNC_HEADER_SLOTS;
   return true;
 }
@@ -1465,13 +1491,15 @@ struct FrameRegisters {
   int32_t pc;
   int32_t sp;
   int32_t lb;
+  uint8_t* code;
+  TarvosaObject cpool;
 };
 
 // Leaves a plain method called from bytecode, its result of resultTypeId on top of the stack s
 // (map m) at top, its locals from r, the return at pc; false (nothing done) when the driver must
-// do it. The context's pc and stack top need not hold the callee's: the caller's registers go to
-// regs, and to the context but for its pc and stack top, which SAVE writes before anything reads
-// them. A synchronized method's frame gives back its monitor in the lock word
+// do it. The context's registers need not hold the callee's: the caller's go to regs, and of
+// them only the frame index, code array and flag to the context (SAVE writes the others before
+// anything reads them). A synchronized method's frame gives back its monitor in the lock word
 // alone (no tool hook is on: no agent lists it), else leaveSynchronized does it; monitorGiven: it
 // has done so.
 __attribute__((always_inline)) static inline bool leavePlain(
@@ -1486,6 +1514,9 @@ __attribute__((always_inline)) static inline bool leavePlain(
     // The exit may record an event under the VM lock, which others see the frame through.
     ct->callMark = pc;
     ct->stackTop = top;
+    ct->localsBase = r;
+    ct->codeBase = tarvosaWord_toPointer<uint8_t>(s[frame + TARVOSA_FRAME_CODE]);
+    ct->cpool = cache->pool;
     // A frame whose earlier exit failed has no monitor left: leaveSynchronized throws again.
     if (s[frame + TARVOSA_FRAME_MONITOR] == 0 ||
         !tarvosaMonitor_exitInWord(ct, tarvosaGC_toBlock(s[frame + TARVOSA_FRAME_MONITOR])))
@@ -1521,15 +1552,12 @@ __attribute__((always_inline)) static inline bool leavePlain(
   TarvosaObject callerMethod = tarvosaGC_toBlock(callerWord);
   uint32_t callerFlags = tarvosaClass_memberFlags(callerMethod);
   ct->frameIndex = caller;
-  ct->codeBase = callerCode;
   ct->codeArray = callerArray;
   int32_t lb = caller - (callerWord == cache->caller
                              ? cache->callerLocals
                              : callerMaxLocals(ct, cache->table, callerMethod, callerFlags));
-  ct->localsBase = lb;
   ct->methodFlagBit9 = (callerFlags & ACC_TARVOSA_INTERRUPTIBLE) != 0;
-  ct->cpool = tarvosaClass_objectAt(callerMethod, TARVOSA_MEMBER_CPOOL);
-  *regs = {callerPc, r, lb};
+  *regs = {callerPc, r, lb, callerCode, tarvosaClass_objectAt(callerMethod, TARVOSA_MEMBER_CPOOL)};
   return true;
 }
 
@@ -1552,15 +1580,25 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
     return false;
   ct->callMark = regs.pc;
   ct->stackTop = regs.sp;
+  ct->localsBase = regs.lb;
+  ct->codeBase = regs.code;
+  ct->cpool = regs.cpool;
   return true;
 }
 
 // ---- The loop body ------------------------------------------------------------------------
 
-// Registers in locals: pc, sp (stack top) and lb (locals base). SAVE writes them to the thread
-// context, LOAD reads them back with the code reader. A call-out may change the frame or the tool
-// switches: after it the loop returns when LEFT says so.
-#define SAVE() (ct->callMark = static_cast<int32_t>(pc), ct->stackTop = static_cast<int32_t>(sp))
+// Registers in locals: pc, sp (stack top) and lb (locals base), the code reader and the pool.
+// SAVE writes them to the thread context, LOAD reads them back. A call-out may change the frame
+// or the tool switches: after it the loop returns when LEFT says so.
+#define SAVE()                                                                       \
+  (ct->callMark = static_cast<int32_t>(pc), ct->stackTop = static_cast<int32_t>(sp), \
+   ct->localsBase = static_cast<int32_t>(lb), code.save(ct), ct->cpool = pool.pool)
+// SAVE for a frame that a plain call or return has just made current, whose code (a pointer,
+// for the array in the context) and pool are given: before the loop leaves for the other form.
+#define SAVE_FRAME(codePointer, cp)                                                  \
+  (ct->callMark = static_cast<int32_t>(pc), ct->stackTop = static_cast<int32_t>(sp), \
+   ct->localsBase = static_cast<int32_t>(lb), ct->codeBase = (codePointer), ct->cpool = (cp))
 #define LOAD()                                                                 \
   (pc = ct->callMark, sp = ct->stackTop, lb = ct->localsBase, code = Code(ct), \
    pool.reload(ct->cpool, toolHooks(ct, vm), heap))
@@ -1781,51 +1819,52 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
 // Calls the target of e: in the loop when it is plain, else through the driver. longInvoke: the
 // call comes from a five-byte invoke. A plain call saves no registers (SAVE): the caller's pc
 // goes to its frame, and the callee's registers are the loop's.
-#define PLAIN_CALL(e, longInvoke)                                                            \
-  do {                                                                                       \
-    if (!canEnterPlain(ct, e, HOOKS(), sp)) {                                                \
-      SAVE();                                                                                \
-      if (kPlain && canRunInPlace(ct, e, sp)) {                                              \
-        intptr_t top_ = runBody(ct, pool.table, e, sp);                                      \
-        if (top_ >= 0) {                                                                     \
-          sp = top_;                                                                         \
-          NEXT_TESTED;                                                                       \
-        }                                                                                    \
-        CALL(tarvosaInterpreter_invoke(ct, tarvosaGC_toBlock(e->target), 1, longInvoke));    \
-      }                                                                                      \
-      if (canEnterGuarded(ct, e, HOOKS(), sp)) {                                             \
-        uint32_t link_ = (longInvoke) ? TARVOSA_FRAME_LONG_INVOKE : 0;                       \
-        pool.caller = s[ct->frameIndex + TARVOSA_FRAME_METHOD];                              \
-        pool.callerLocals = static_cast<int32_t>(ct->frameIndex - lb);                       \
-        if (!(e->callFlags & CALL_LOCKED) || !enterLocked(ct, e, link_))                     \
-          CALL(enterGuarded(ct, e, link_));                                                  \
-        LOAD_FRAME();                                                                        \
-        if (!Code::isForm(ct)) return;                                                       \
-        NEXT_TESTED;                                                                         \
-      }                                                                                      \
-      if (e->callFlags == CALL_NATIVE && HOOKS() == 0) {                                     \
-        intptr_t top_ = e->inPlace != TARVOSA_INTRINSIC_NONE                                 \
-                            ? runStringIntrinsic(vm, e->inPlace, s, m, sp)                   \
-                            : -1;                                                            \
-        if (top_ >= 0) {                                                                     \
-          sp = top_;                                                                         \
-          NEXT;                                                                              \
-        }                                                                                    \
-        CALL(callNative(ct, e));                                                             \
-      }                                                                                      \
-      CALL(tarvosaInterpreter_invoke(ct, tarvosaGC_toBlock(e->target), 1, longInvoke));      \
-    }                                                                                        \
-    pool.caller = s[ct->frameIndex + TARVOSA_FRAME_METHOD];                                  \
-    pool.callerLocals = static_cast<int32_t>(ct->frameIndex - lb);                           \
-    int32_t h_ = enterPlain(ct, s, m, e, static_cast<int32_t>(sp), static_cast<int32_t>(pc), \
-                            (longInvoke) ? TARVOSA_FRAME_LONG_INVOKE : 0);                   \
-    pc = 0, sp = h_ + TARVOSA_FRAME_HEADER_SLOTS, lb = ct->localsBase, code = Code(ct);      \
-    pool.switchTo(ct->cpool);                                                                \
-    if (!Code::isForm(ct)) {                                                                 \
-      SAVE();                                                                                \
-      return;                                                                                \
-    }                                                                                        \
-    NEXT_TESTED;                                                                             \
+#define PLAIN_CALL(e, longInvoke)                                                               \
+  do {                                                                                          \
+    if (!canEnterPlain(ct, e, HOOKS(), sp)) {                                                   \
+      SAVE();                                                                                   \
+      if (kPlain && canRunInPlace(ct, e, sp)) {                                                 \
+        intptr_t top_ = runBody(ct, pool.table, e, sp);                                         \
+        if (top_ >= 0) {                                                                        \
+          sp = top_;                                                                            \
+          NEXT_TESTED;                                                                          \
+        }                                                                                       \
+        CALL(tarvosaInterpreter_invoke(ct, tarvosaGC_toBlock(e->target), 1, longInvoke));       \
+      }                                                                                         \
+      if (canEnterGuarded(ct, e, HOOKS(), sp)) {                                                \
+        uint32_t link_ = (longInvoke) ? TARVOSA_FRAME_LONG_INVOKE : 0;                          \
+        pool.caller = s[ct->frameIndex + TARVOSA_FRAME_METHOD];                                 \
+        pool.callerLocals = static_cast<int32_t>(ct->frameIndex - lb);                          \
+        if (!(e->callFlags & CALL_LOCKED) || !enterLocked(ct, e, link_))                        \
+          CALL(enterGuarded(ct, e, link_));                                                     \
+        LOAD_FRAME();                                                                           \
+        if (!Code::isForm(ct)) return;                                                          \
+        NEXT_TESTED;                                                                            \
+      }                                                                                         \
+      if (e->callFlags == CALL_NATIVE && HOOKS() == 0) {                                        \
+        intptr_t top_ = e->inPlace != TARVOSA_INTRINSIC_NONE                                    \
+                            ? runStringIntrinsic(vm, e->inPlace, s, m, sp)                      \
+                            : -1;                                                               \
+        if (top_ >= 0) {                                                                        \
+          sp = top_;                                                                            \
+          NEXT;                                                                                 \
+        }                                                                                       \
+        CALL(callNative(ct, e));                                                                \
+      }                                                                                         \
+      CALL(tarvosaInterpreter_invoke(ct, tarvosaGC_toBlock(e->target), 1, longInvoke));         \
+    }                                                                                           \
+    pool.caller = s[ct->frameIndex + TARVOSA_FRAME_METHOD];                                     \
+    pool.callerLocals = static_cast<int32_t>(ct->frameIndex - lb);                              \
+    PlainFrame f_ = enterPlain(ct, s, m, e, static_cast<int32_t>(sp), static_cast<int32_t>(pc), \
+                               (longInvoke) ? TARVOSA_FRAME_LONG_INVOKE : 0);                   \
+    pc = 0, sp = f_.h + TARVOSA_FRAME_HEADER_SLOTS, lb = f_.lb;                                 \
+    if (!Code::isFormOf(f_.code)) {                                                             \
+      SAVE_FRAME(const_cast<uint8_t*>(f_.code), f_.cpool);                                      \
+      return;                                                                                   \
+    }                                                                                           \
+    code = Code::of(f_.code, ct->codeArray);                                                    \
+    pool.switchTo(f_.cpool);                                                                    \
+    NEXT_TESTED;                                                                                \
   } while (0)
 // Calls the instance method of pool entry index as selection selects it for the receiver below
 // the arguments: through the table's entry (PLAIN_CALL), else the handler's call.
@@ -1858,18 +1897,18 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
     }                                                                             \
     pc = to_.pc, sp = to_.sp, lb = to_.lb;                                        \
     if (ct->asyncException != NULL) {                                             \
-      SAVE();                                                                     \
+      SAVE_FRAME(to_.code, to_.cpool);                                            \
       tarvosaInterpreter_checkAsyncInterrupt(ct);                                 \
       LOAD();                                                                     \
       if (LEFT()) return;                                                         \
-    } else {                                                                      \
-      code = Code(ct);                                                            \
-      pool.switchTo(ct->cpool);                                                   \
-      if (!Code::isForm(ct)) {                                                    \
-        SAVE();                                                                   \
-        return;                                                                   \
-      }                                                                           \
+      NEXT_TESTED;                                                                \
     }                                                                             \
+    if (!Code::isFormOf(to_.code)) {                                              \
+      SAVE_FRAME(to_.code, to_.cpool);                                            \
+      return;                                                                     \
+    }                                                                             \
+    code = Code::of(to_.code, ct->codeArray);                                     \
+    pool.switchTo(to_.cpool);                                                     \
     NEXT_TESTED;                                                                  \
   } while (0)
 // ldc of constant index: an int or float, or a reference.
@@ -3119,6 +3158,7 @@ op_ldc2_w_dload : {
 }
 
 #undef SAVE
+#undef SAVE_FRAME
 #undef LOAD
 #undef NEXT
 #undef ATTENTION_TEST
