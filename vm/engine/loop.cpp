@@ -1477,13 +1477,14 @@ __attribute__((noinline)) static int32_t recordMaxLocals(TarvosaThreadContext* c
   return tarvosaClass_methodMaxLocals(ct, tarvosaGC_toBlock(method));
 }
 
-// The max locals of the method of a caller's frame that the caller cache missed.
+// The max locals of the method of a caller's frame that the caller cache missed, its flags read:
+// a heap method's record or an image method's flags hold them, else its call record.
 static inline int32_t callerMaxLocals(TarvosaThreadContext* ct, ResolutionTable* t,
                                       TarvosaObject method, uint32_t flags) {
-  if ((flags & ACC_IN_IMAGE) &&
-      ((flags >> TARVOSA_METHOD_LOCALS_CACHE_SHIFT) & TARVOSA_METHOD_LOCALS_CACHE_MASK) == 0)
-    return recordMaxLocals(ct, t, tarvosaGC_toWord(method));
-  return tarvosaClass_methodMaxLocalsCached(ct, method);
+  if (!(flags & ACC_IN_IMAGE)) return tarvosaClass_heapMethodMaxLocals(method);
+  uint32_t cached = (flags >> TARVOSA_METHOD_LOCALS_CACHE_SHIFT) & TARVOSA_METHOD_LOCALS_CACHE_MASK;
+  if (cached != 0) return static_cast<int32_t>(cached);
+  return recordMaxLocals(ct, t, tarvosaGC_toWord(method));
 }
 
 // The loop's registers of a frame, as the thread context holds them.
