@@ -1314,7 +1314,7 @@ __attribute__((noinline, optimize("no-tree-loop-distribute-patterns"))) static i
 struct PlainFrame {
   int32_t h;
   int32_t lb;
-  const uint8_t* code;
+  uint8_t* code;
   TarvosaObject cpool;
 };
 __attribute__((always_inline)) static inline PlainFrame enterPlain(TarvosaThreadContext* ct,
@@ -1337,7 +1337,7 @@ __attribute__((always_inline)) static inline PlainFrame enterPlain(TarvosaThread
   ct->frameIndex = h;
   ct->codeArray = tarvosaGC_toBlock(codeArray);
   ct->methodFlagBit9 = 0;
-  return {h, locals, code, cpool};
+  return {h, locals, const_cast<uint8_t*>(code), cpool};
 }
 
 // enterPlain with the frame's registers in the context, for the guarded entries, after which the
@@ -1347,7 +1347,7 @@ static int32_t enterFrame(TarvosaThreadContext* ct, const PoolEntry* e, uint32_t
       enterPlain(ct, ct->stackBase, ct->refMap, e, ct->stackTop, ct->callMark, linkFlags);
   ct->callMark = 0;
   ct->localsBase = f.lb;
-  ct->codeBase = const_cast<uint8_t*>(f.code);
+  ct->codeBase = f.code;
   ct->cpool = f.cpool;
   return f.h;
 }
@@ -1817,6 +1817,19 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
     pc += 2;                                                            \
     BRANCH_IF_ORDER(condition_, (a_ > b_) - (a_ < b_) + 1);             \
   } while (0)
+// Runs the frame that a plain call or return has just made current, its registers set but for
+// its code (a pointer, for the array in the context) and pool: in this loop when its code has
+// this loop's form, else the driver runs the other loop.
+#define RUN_FRAME(codePointer, cp)               \
+  do {                                           \
+    if (!Code::isFormOf(codePointer)) {          \
+      SAVE_FRAME(codePointer, cp);               \
+      return;                                    \
+    }                                            \
+    code = Code::of(codePointer, ct->codeArray); \
+    pool.switchTo(cp);                           \
+    NEXT_TESTED;                                 \
+  } while (0)
 // Calls the target of e: in the loop when it is plain, else through the driver. longInvoke: the
 // call comes from a five-byte invoke. A plain call saves no registers (SAVE): the caller's pc
 // goes to its frame, and the callee's registers are the loop's.
@@ -1859,13 +1872,7 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
     PlainFrame f_ = enterPlain(ct, s, m, e, static_cast<int32_t>(sp), static_cast<int32_t>(pc), \
                                (longInvoke) ? TARVOSA_FRAME_LONG_INVOKE : 0);                   \
     pc = 0, sp = f_.h + TARVOSA_FRAME_HEADER_SLOTS, lb = f_.lb;                                 \
-    if (!Code::isFormOf(f_.code)) {                                                             \
-      SAVE_FRAME(const_cast<uint8_t*>(f_.code), f_.cpool);                                      \
-      return;                                                                                   \
-    }                                                                                           \
-    code = Code::of(f_.code, ct->codeArray);                                                    \
-    pool.switchTo(f_.cpool);                                                                    \
-    NEXT_TESTED;                                                                                \
+    RUN_FRAME(f_.code, f_.cpool);                                                               \
   } while (0)
 // Calls the instance method of pool entry index as selection selects it for the receiver below
 // the arguments: through the table's entry (PLAIN_CALL), else the handler's call.
@@ -1904,13 +1911,7 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
       if (LEFT()) return;                                                         \
       NEXT_TESTED;                                                                \
     }                                                                             \
-    if (!Code::isFormOf(to_.code)) {                                              \
-      SAVE_FRAME(to_.code, to_.cpool);                                            \
-      return;                                                                     \
-    }                                                                             \
-    code = Code::of(to_.code, ct->codeArray);                                     \
-    pool.switchTo(to_.cpool);                                                     \
-    NEXT_TESTED;                                                                  \
+    RUN_FRAME(to_.code, to_.cpool);                                               \
   } while (0)
 // ldc of constant index: an int or float, or a reference.
 #define LDC(index)                                                   \
@@ -3160,6 +3161,7 @@ op_ldc2_w_dload : {
 
 #undef SAVE
 #undef SAVE_FRAME
+#undef RUN_FRAME
 #undef LOAD
 #undef NEXT
 #undef ATTENTION_TEST
