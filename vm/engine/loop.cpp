@@ -1515,9 +1515,6 @@ __attribute__((always_inline)) static inline bool leavePlain(
     // The exit may record an event under the VM lock, which others see the frame through.
     ct->callMark = pc;
     ct->stackTop = top;
-    ct->localsBase = r;
-    ct->codeBase = tarvosaWord_toPointer<uint8_t>(s[frame + TARVOSA_FRAME_CODE]);
-    ct->cpool = cache->pool;
     // A frame whose earlier exit failed has no monitor left: leaveSynchronized throws again.
     if (s[frame + TARVOSA_FRAME_MONITOR] == 0 ||
         !tarvosaMonitor_exitInWord(ct, tarvosaGC_toBlock(s[frame + TARVOSA_FRAME_MONITOR])))
@@ -1595,6 +1592,10 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
 #define SAVE()                                                                       \
   (ct->callMark = static_cast<int32_t>(pc), ct->stackTop = static_cast<int32_t>(sp), \
    ct->localsBase = static_cast<int32_t>(lb), code.save(ct), ct->cpool = pool.pool)
+// The part of SAVE that the plain call's other ways read before they SAVE or LOAD: the pc and the
+// stack top (the entries of synchronized methods in the lock word, the table's fills).
+#define SAVE_TOP() \
+  (ct->callMark = static_cast<int32_t>(pc), ct->stackTop = static_cast<int32_t>(sp))
 // SAVE for a frame that a plain call or return has just made current, whose code (a pointer,
 // for the array in the context) and pool are given: before the loop leaves for the other form.
 #define SAVE_FRAME(codePointer, cp)                                                  \
@@ -1836,7 +1837,7 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
 #define PLAIN_CALL(e, longInvoke)                                                               \
   do {                                                                                          \
     if (!canEnterPlain(ct, e, HOOKS(), sp)) {                                                   \
-      SAVE();                                                                                   \
+      SAVE_TOP();                                                                               \
       if (kPlain && canRunInPlace(ct, e, sp)) {                                                 \
         intptr_t top_ = runBody(ct, pool.table, e, sp);                                         \
         if (top_ >= 0) {                                                                        \
@@ -1880,7 +1881,7 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
   do {                                                                         \
     const PoolEntry* e = pool.selected(s, index, sp, selection);               \
     if (e == NULL) {                                                           \
-      SAVE();                                                                  \
+      SAVE_TOP();                                                              \
       e = pool.instanceMethod(ct, index, static_cast<int32_t>(sp), selection); \
       if (e == NULL) CALL(handlerCall);                                        \
     }                                                                          \
@@ -3161,6 +3162,7 @@ op_ldc2_w_dload : {
 
 #undef SAVE
 #undef SAVE_FRAME
+#undef SAVE_TOP
 #undef RUN_FRAME
 #undef LOAD
 #undef NEXT
