@@ -115,11 +115,13 @@ static inline int32_t walkRun(TarvosaHeap* heap, TarvosaWord* s, TarvosaBlockPla
   if (wasWhite && next->greyLink == NULL) {
     next->greyLink = heap->greyList;
     heap->greyList = firstBlock;
+    __builtin_prefetch(firstBlock, 1);  // it comes up within a few pops
   }
   return units;
 }
 
-// A group with grey blocks left goes back on the grey list, named by its lowest grey block.
+// A group with grey blocks left goes back on the grey list, named by its lowest grey block, which
+// comes up within a few pops and is fetched now.
 static inline void relinkGroup(TarvosaHeap* heap, TarvosaWord* s, TarvosaBlockPlace at,
                                uint32_t state) {
   TarvosaBlockGroup* g = at.group;
@@ -128,6 +130,7 @@ static inline void relinkGroup(TarvosaHeap* heap, TarvosaWord* s, TarvosaBlockPl
   g->greyLink = heap->greyList;
   heap->greyList = s + static_cast<int32_t>(TARVOSA_BLOCK_WORDS) *
                            (static_cast<int32_t>(k) - static_cast<int32_t>(at.k));
+  __builtin_prefetch(heap->greyList, 1);
 }
 
 // A shade waits in a small ring while its target's group and header word come into the cache:
