@@ -686,6 +686,9 @@ struct PoolCache {
   uint64_t poolKey;  // the key of the pool's index 0
   uint32_t base;     // the table index of the pool's index 0
   int32_t hooks;     // the tool switches when the loop last read them
+  // All ones, or 0 while the thread is a no-heap thread: a reference anded with it is null where
+  // a load must take the no-heap check. Read with the hooks: the flag changes only in a native.
+  uint32_t heapLoads;
   uint64_t keyBase;  // the key bits that every pool shares: the generation and the tool bit
   // The max locals of the method that last made a plain call: its frame's locals base comes back
   // from it on the return, not from the method's code. Forgotten at every call-out, after which
@@ -700,14 +703,16 @@ struct PoolCache {
         poolKey(0),
         base(0),
         hooks(0),
+        heapLoads(0),
         keyBase(0),
         caller(0),
         callerLocals(0) {}
 
   // After a call-out: the tool switches, the collector's epoch or the table's generation may
   // have changed.
-  void reload(TarvosaObject current, int32_t toolHooks, const TarvosaHeap* heap) {
+  void reload(TarvosaObject current, int32_t toolHooks, const TarvosaHeap* heap, int32_t noHeap) {
     hooks = toolHooks;
+    heapLoads = noHeap ? 0 : ~0u;
     caller = 0;
     uint32_t gcEpoch = collectorEpoch(heap);
     if (__builtin_expect(gcEpoch != table->epoch, 0)) passEpoch(table, heap, gcEpoch);
@@ -1603,7 +1608,7 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
    ct->localsBase = static_cast<int32_t>(lb), ct->codeBase = (codePointer), ct->cpool = (cp))
 #define LOAD()                                                                 \
   (pc = ct->callMark, sp = ct->stackTop, lb = ct->localsBase, code = Code(ct), \
-   pool.reload(ct->cpool, toolHooks(ct, vm), heap))
+   pool.reload(ct->cpool, toolHooks(ct, vm), heap, ct->noHeap))
 // LOAD after a guarded call, which leaves the tool switches as they were.
 #define LOAD_FRAME()                                                           \
   (pc = ct->callMark, sp = ct->stackTop, lb = ct->localsBase, code = Code(ct), \
@@ -2994,18 +2999,18 @@ op_dmul_store:
 op_ddiv_store:
   ARITH_STORE(a / b);
   // this.array[i]: local 0's reference field, the index in the iload_<n> after it and the
-  // element load after that, whose address the element's own size makes one add. A null array
-  // or an index out of range leaves the iload and the element load to their own handlers.
+  // element load after that, whose address the element's own size makes one add. A null local 0
+  // or array, an index out of range and every array of a no-heap thread (whose load is checked)
+  // leave the instructions to their own handlers.
 #define SELF_ELEMENT(sizeLog2, skip, push)                                              \
   do {                                                                                  \
     int32_t index = static_cast<int32_t>(s[lb + code.u1(pc + 3) - TARVOSA_OP_ILOAD_0]); \
-    SELF_REF(ref);                                                                      \
+    TarvosaObject self_ = tarvosaGC_toBlock(s[lb]);                                     \
+    if (__builtin_expect(self_ == NULL, 0)) goto op_quick_self;                         \
+    TarvosaWord ref = *fieldWord(self_, u2(code, pc + 1)) & pool.heapLoads;             \
     void* at = elementIfInRange(tarvosaGC_toBlock(ref), index, (sizeLog2));             \
-    if (at == NULL) {                                                                   \
-      PUSH_REF(ref);                                                                    \
-      NEXT;                                                                             \
-    }                                                                                   \
-    pc += (skip);                                                                       \
+    if (__builtin_expect(at == NULL, 0)) goto op_quick_self;                            \
+    pc += 3 + (skip);                                                                   \
     push;                                                                               \
   } while (0)
 op_self_laload:

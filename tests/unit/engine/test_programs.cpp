@@ -79,6 +79,9 @@ void callBack(TarvosaThreadContext* ct, TarvosaObject native) {
   tarvosaInterpreter_pushInt(ct, v);
   tarvosaInvoke_callMethod(ct, twice);
 }
+void setNoHeap(TarvosaThreadContext* ct, TarvosaObject) {
+  ct->noHeap = tarvosaInterpreter_popInt(ct);
+}
 const TestNativeBinding kOutNatives[] = {
     {"prog/Out", "print", "(Ljava/lang/String;)V", printString},
     {"prog/Out", "print", "(I)V", printInt},
@@ -92,6 +95,7 @@ const TestNativeBinding kOutNatives[] = {
     {"prog/Out", "holds", "(Ljava/lang/Object;)Z", holdsLock},
     {"prog/Out", "raise", "(Ljava/lang/String;)V", raise},
     {"prog/Out", "callBack", "(I)I", callBack},
+    {"prog/Out", "noHeap", "(Z)V", setNoHeap},
 };
 
 std::string expectedOutput(const std::string& name) {
@@ -213,6 +217,28 @@ INSTANTIATE_TEST_SUITE_P(Java, UnderATool,
                                            Program{"SelfFields", Form::kClassFile},
                                            Program{"Fields", Form::kImage},
                                            Program{"Fields", Form::kClassFile}),
+                         programName);
+
+// A no-heap thread's load of the receiver's array throws from every element step, in each form
+// of the code; the same steps of another thread load the elements.
+class NoHeapThread : public Programs {};
+
+TEST_P(NoHeapThread, ElementStepsCheckTheArrayLoad) {
+  v.vm->slots[TARVOSA_SLOT_MEMORY_ACCESS_ERROR] = v.vm->slots[TARVOSA_SLOT_ILLEGAL_ACCESS_ERROR];
+  ASSERT_NO_FATAL_FAILURE(expectForm("FusedSteps"));
+  ASSERT_EQ(v.callStatic("prog/FusedSteps", "noHeapElements", "()I", 0), nullptr);
+  EXPECT_EQ(tarvosaInterpreter_popInt(ct), 0);
+  EXPECT_EQ(ct->noHeap, 0);
+  const char* const caught = "no-heap caught java/lang/IllegalAccessError: null\n";
+  // -1.25, 0.5 - 8, 0 and the element after the one increment that stored: 1.5.
+  EXPECT_EQ(printed, std::string("bff4000000000000\n") + caught + "c01e000000000000\n" + caught +
+                         "0\n" + caught + "3ff8000000000000\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Java, NoHeapThread,
+                         ::testing::Values(Program{"FusedSteps", Form::kImage},
+                                           Program{"FusedSteps", Form::kClassFile},
+                                           Program{"FusedSteps", Form::kTreeCode}),
                          programName);
 
 }  // namespace

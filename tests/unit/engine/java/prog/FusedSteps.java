@@ -479,6 +479,43 @@ final class FusedSteps {
     return l.word;
   }
 
+  // The receiver's array in each element step: read by a no-heap thread it throws from the
+  // getfield as alone (the test's error class stands in for the no-heap one); read by any other
+  // thread it loads.
+  double element(int i) {
+    return doubles[i];
+  }
+
+  double difference(int i, double d) {
+    return d - doubles[i];
+  }
+
+  double increment(int i) {
+    doubles[i] += 1;
+    return i;
+  }
+
+  static int noHeapElements() {
+    FusedSteps f = new FusedSteps();
+    for (int step = 0; step < 3; step++) {
+      for (int noHeap = 0; noHeap < 2; noHeap++) {
+        try {
+          Out.noHeap(noHeap == 1);
+          double d = step == 0 ? f.element(1) : step == 1 ? f.difference(2, 0.5) : f.increment(0);
+          Out.noHeap(false);
+          Out.print(d);
+          Out.println();
+        } catch (Error e) {
+          Out.noHeap(false);
+          Out.caught("no-heap", e);
+        }
+      }
+    }
+    Out.print(f.doubles[0]);
+    Out.println();
+    return 0;
+  }
+
   static int main() {
     FusedSteps f = new FusedSteps();
     f.elements(0, 1, 2);

@@ -31,6 +31,9 @@ final class Out {
   // Calls twice(v) from native code, and answers its result.
   static native int callBack(int v);
 
+  // Sets the current thread's no-heap flag, as the real-time classes' native does.
+  static native void noHeap(boolean on);
+
   static int twice(int v) {
     line("twice", v);
     return 2 * v;
