@@ -181,6 +181,13 @@ int32_t tarvosaClass_hasNameAndSignature(TarvosaThreadContext* ct, TarvosaObject
   return tarvosaUTF8_sameText(ct, &st, signature);
 }
 
+uint32_t tarvosaClass_memberNameHash(TarvosaThreadContext* ct, TarvosaObject member) {
+  TarvosaUTF8 name, signature;
+  tarvosaClass_getMemberNameAndSignature(ct, member, &name, &signature);
+  TarvosaUTF8Text text = tarvosaUTF8_text(ct, name);
+  return tarvosaUTF8_textHash(&text);
+}
+
 int32_t tarvosaClass_sameNameAndSignature(TarvosaThreadContext* ct, TarvosaObject a,
                                           TarvosaObject b) {
   TarvosaUTF8 n, s;

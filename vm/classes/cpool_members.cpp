@@ -1,5 +1,7 @@
 // Constant pools, member side: resolution of field, method and interface-method references, the
 // members of a class by name, pushes and patches.
+#include <string.h>
+
 #include "classes_internal.h"
 #include "tarvosa/cpool.h"
 #include "tarvosa/exception.h"
@@ -18,6 +20,7 @@ struct MemberQuery {
   int32_t sawInaccessible;
   TarvosaUTF8Text nameText, descriptorText;  // of name and descriptor, read once per search
   int32_t outOfStack;                        // the search gave up: the native stack ran out
+  uint32_t nameHash;                         // of the name's text, for the member indexes
 };
 
 static int32_t matches(TarvosaThreadContext* ct, const MemberQuery* q, TarvosaObject member) {
@@ -43,18 +46,149 @@ static bool isInheritedFrom(const MemberQuery* q, TarvosaObject member, int32_t 
          (tarvosaClass_memberFlags(member) & (ACC_STATIC | ACC_PRIVATE)) == 0;
 }
 
-// The first matching member of one class's own list, the class at the depth of superinterfaces
-// given; inaccessible matches are noted and passed.
+// Whether member is the one searched for, the class at the depth of superinterfaces given; an
+// inaccessible match is noted and passed.
+static bool accepts(TarvosaThreadContext* ct, MemberQuery* q, TarvosaObject member, int32_t depth) {
+  if (!matches(ct, q, member) || !isInheritedFrom(q, member, depth)) return false;
+  if (q->accessor == NULL || tarvosaClass_isMemberAccessible(ct, member, q->accessor)) return true;
+  q->sawInaccessible = 1;
+  return false;
+}
+
+static TarvosaObject firstMember(int32_t kind, TarvosaObject cls) {
+  return kind == TARVOSA_MEMBER_KIND_FIELD ? tarvosaClass_firstField(cls)
+                                           : tarvosaClass_firstMethod(cls);
+}
+
+// ---- Member indexes -----------------------------------------------------------------------------
+
+// A class of many members keeps an index of its lists by name, made at its first search: for
+// each list of enough members an open-addressed table probed linearly from the name's hash, at
+// most two thirds full. Members of one name lie along one probe run in list order, so a search
+// meets them in the order of the list. The index is a word array: the field table's size, the
+// field table, the method table, and the class it was made for. Its tables hold addresses, which
+// cost the collector no scan: the members and the class live as long as the class's extra record
+// that holds the index. A member's address (a block's) carries the top bits of its name's hash in
+// its low bits, which pass most other names unread. Redefinition takes the new class's extra
+// record, which drops the index; the class word refuses an index made for another class.
+constexpr int32_t INDEX_MIN_MEMBERS = 16;
+constexpr TarvosaWord INDEX_TAG_MASK = TARVOSA_BLOCK_BYTES - 1;
+constexpr int INDEX_TAG_SHIFT = 27;
+
+static TarvosaWord indexTag(uint32_t nameHash) {
+  return (nameHash >> INDEX_TAG_SHIFT) & INDEX_TAG_MASK;
+}
+
+// The slots of the table of a list that starts at first: 0 for a short list.
+static int32_t tableSlots(TarvosaObject first) {
+  int32_t count = 0;
+  for (TarvosaObject m = first; m != NULL; m = tarvosaClass_nextMember(m)) count++;
+  if (count < INDEX_MIN_MEMBERS) return 0;
+  int32_t slots = INDEX_MIN_MEMBERS * 2;
+  while (slots < count + count / 2) slots *= 2;
+  return slots;
+}
+
+static void fillTable(TarvosaThreadContext* ct, TarvosaObject index, int32_t at0, int32_t slots,
+                      TarvosaObject first) {
+  uint32_t mask = static_cast<uint32_t>(slots - 1);
+  for (TarvosaObject m = first; slots > 0 && m != NULL; m = tarvosaClass_nextMember(m)) {
+    tarvosaScheduler_poll(ct);
+    uint32_t hash = tarvosaClass_memberNameHash(ct, m), at = hash & mask;
+    while (tarvosaArray_getWord(index, at0 + static_cast<int32_t>(at)) != 0) at = (at + 1) & mask;
+    TARVOSA_ASSERT((tarvosaGC_toWord(m) & INDEX_TAG_MASK) == 0);
+    tarvosaArray_setWord(index, at0 + static_cast<int32_t>(at),
+                         tarvosaGC_toWord(m) | indexTag(hash));
+  }
+}
+
+// The class's extra record, made when it has none; NULL when memory is short.
+static TarvosaObject extraRecord(TarvosaThreadContext* ct, TarvosaObject cls) {
+  TarvosaObject extra = tarvosaClass_objectAt(cls, TARVOSA_CLASS_EXTRA);
+  if (extra != NULL) return extra;
+  tarvosaGC_pushRoot(ct, cls);
+  extra = tarvosaClasses_allocRefRecord(ct, TARVOSA_EXTRA_RECORD_WORDS, 1);
+  tarvosaGC_popRoot(ct);
+  if (extra != NULL) tarvosaGC_setRefField(ct, cls, TARVOSA_CLASS_EXTRA, extra);
+  return extra;
+}
+
+// A new index of a class whose lists are complete, when a list is long enough; NULL otherwise or
+// when memory is short.
+static TarvosaObject newMemberIndex(TarvosaThreadContext* ct, TarvosaObject cls) {
+  int32_t state = tarvosaClass_state(cls);
+  if (state < TARVOSA_CLASS_STATE_LOADED_BUT_NOT_LINKED || state > TARVOSA_CLASS_STATE_INITIALIZED)
+    return NULL;
+  int32_t fields = tableSlots(tarvosaClass_firstField(cls));
+  int32_t methods = tableSlots(tarvosaClass_firstMethod(cls));
+  if (fields == 0 && methods == 0) return NULL;
+  TarvosaObject area = ct->allocationArea;
+  ct->allocationArea = tarvosaAlloc_permanentArea(ct);
+  tarvosaGC_pushRoot(ct, cls);
+  TarvosaObject index = tarvosaAlloc_allocIntArray(ct, fields + methods + 2);
+  tarvosaGC_pushRoot(ct, index);
+  TarvosaObject extra = index == NULL ? NULL : extraRecord(ct, cls);
+  tarvosaAlloc_restoreArea(ct, area);
+  if (extra != NULL) {
+    tarvosaArray_setWord(index, 0, static_cast<TarvosaWord>(fields));
+    fillTable(ct, index, 1, fields, tarvosaClass_firstField(cls));
+    fillTable(ct, index, 1 + fields, methods, tarvosaClass_firstMethod(cls));
+    tarvosaArray_setWord(index, fields + methods + 1, tarvosaGC_toWord(cls));
+    tarvosaGC_setRefField(ct, extra, TARVOSA_EXTRA_MEMBER_INDEX, index);
+  }
+  tarvosaGC_popRoot(ct);
+  tarvosaGC_popRoot(ct);
+  return extra == NULL ? NULL : index;
+}
+
+static TarvosaObject memberIndex(TarvosaThreadContext* ct, TarvosaObject cls) {
+  TarvosaObject extra = tarvosaClass_objectAt(cls, TARVOSA_CLASS_EXTRA);
+  TarvosaObject index =
+      extra == NULL ? NULL : tarvosaClass_objectAt(extra, TARVOSA_EXTRA_MEMBER_INDEX);
+  if (index != NULL &&
+      tarvosaArray_getWord(index, tarvosaArray_length(index) - 1) == tarvosaGC_toWord(cls))
+    return index;
+  return newMemberIndex(ct, cls);
+}
+
+// The first member of kind's table in index that the search accepts; *searched is 0 when the
+// list has no table.
+static TarvosaObject searchIndex(TarvosaThreadContext* ct, MemberQuery* q, TarvosaObject index,
+                                 int32_t depth, int32_t* searched) {
+  int32_t fields = static_cast<int32_t>(tarvosaArray_getWord(index, 0));
+  bool field = q->kind == TARVOSA_MEMBER_KIND_FIELD;
+  int32_t at0 = field ? 1 : 1 + fields;
+  int32_t slots = field ? fields : tarvosaArray_length(index) - 2 - fields;
+  *searched = slots > 0;
+  uint32_t mask = static_cast<uint32_t>(slots - 1);
+  TarvosaWord tag = indexTag(q->nameHash);
+  TarvosaObject found = NULL;
+  tarvosaGC_pushRoot(ct, index);
+  for (uint32_t at = q->nameHash & mask; slots > 0; at = (at + 1) & mask) {
+    tarvosaScheduler_poll(ct);
+    TarvosaWord word = tarvosaArray_getWord(index, at0 + static_cast<int32_t>(at));
+    if (word == 0) break;
+    if ((word & INDEX_TAG_MASK) != tag) continue;
+    TarvosaObject member = tarvosaGC_toBlock(word & ~INDEX_TAG_MASK);
+    if (accepts(ct, q, member, depth)) {
+      found = member;
+      break;
+    }
+  }
+  tarvosaGC_popRoot(ct);
+  return found;
+}
+
+// The first member of one class's own list that the search accepts (see accepts).
 static TarvosaObject searchList(TarvosaThreadContext* ct, MemberQuery* q, TarvosaObject cls,
                                 int32_t depth) {
-  TarvosaObject member = q->kind == TARVOSA_MEMBER_KIND_FIELD ? tarvosaClass_firstField(cls)
-                                                              : tarvosaClass_firstMethod(cls);
-  for (; member != NULL; member = tarvosaClass_nextMember(member)) {
+  TarvosaObject index = memberIndex(ct, cls);
+  int32_t searched = 0;
+  TarvosaObject found = index == NULL ? NULL : searchIndex(ct, q, index, depth, &searched);
+  if (searched) return found;
+  for (TarvosaObject m = firstMember(q->kind, cls); m != NULL; m = tarvosaClass_nextMember(m)) {
     tarvosaScheduler_poll(ct);
-    if (!matches(ct, q, member) || !isInheritedFrom(q, member, depth)) continue;
-    if (q->accessor == NULL || tarvosaClass_isMemberAccessible(ct, member, q->accessor))
-      return member;
-    q->sawInaccessible = 1;
+    if (accepts(ct, q, m, depth)) return m;
   }
   return NULL;
 }
@@ -119,6 +253,13 @@ static TarvosaObject searchTable(TarvosaThreadContext* ct, const MemberQuery* q,
 }
 
 static TarvosaObject findMember(TarvosaThreadContext* ct, MemberQuery* q, TarvosaObject cls) {
+  if (q->cName != NULL) {
+    TarvosaUTF8Text text = {reinterpret_cast<const uint8_t*>(q->cName), NULL,
+                            static_cast<int32_t>(strlen(q->cName))};
+    q->nameHash = tarvosaUTF8_textHash(&text);
+  } else {
+    q->nameHash = tarvosaUTF8_textHash(&q->nameText);
+  }
   TarvosaObject found = searchClass(ct, q, cls, 0);
   if (found == NULL && q->kind != TARVOSA_MEMBER_KIND_FIELD && !q->outOfStack)
     found = searchTable(ct, q, cls);
@@ -161,8 +302,7 @@ static int32_t referencedClass(TarvosaThreadContext* ct, TarvosaObject pool, uin
 static TarvosaObject memberAtPosition(TarvosaThreadContext* ct, int32_t kind, TarvosaObject cls,
                                       int32_t position) {
   TARVOSA_UNUSED(ct);
-  TarvosaObject member = kind == TARVOSA_MEMBER_KIND_FIELD ? tarvosaClass_firstField(cls)
-                                                           : tarvosaClass_firstMethod(cls);
+  TarvosaObject member = firstMember(kind, cls);
   for (int32_t i = 0; member != NULL && i < position; i++) member = tarvosaClass_nextMember(member);
   return member;
 }
@@ -184,11 +324,7 @@ static void keepSymbolicRef(TarvosaThreadContext* ct, TarvosaObject pool, int32_
       tarvosaClass_state(owner) >= TARVOSA_CLASS_STATE_INITIALIZING)
     return;
   tarvosaGC_pushRoot(ct, pool);
-  TarvosaObject extra = tarvosaClass_objectAt(owner, TARVOSA_CLASS_EXTRA);
-  if (extra == NULL) {
-    extra = tarvosaClasses_allocRefRecord(ct, TARVOSA_EXTRA_WORDS, 1);
-    if (extra != NULL) tarvosaGC_setRefField(ct, owner, TARVOSA_CLASS_EXTRA, extra);
-  }
+  TarvosaObject extra = extraRecord(ct, owner);
   TarvosaObject table =
       extra == NULL ? NULL : tarvosaClass_objectAt(extra, TARVOSA_EXTRA_SYMBOLIC_REFS);
   if (extra != NULL && table == NULL) {
@@ -274,7 +410,7 @@ static int32_t resolveRaw(TarvosaThreadContext* ct, int32_t kind, TarvosaObject 
                                                    "bad member position in '%C'", cls);
   }
   MemberQuery q = {kind, {NULL, -1}, {NULL, -1}, NULL, NULL, tarvosaObject_class(pool),
-                   0,    {},         {},         0};
+                   0,    {},         {},         0,    0};
   tarvosaCPool_getNameAndType(ct, pool, static_cast<int32_t>(raw & 0xFFFF), &q.name, &q.descriptor);
   q.nameText = tarvosaUTF8_text(ct, q.name);
   q.descriptorText = tarvosaUTF8_text(ct, q.descriptor);
@@ -330,7 +466,7 @@ int32_t tarvosaCPool_resolveMemberRefChecked(TarvosaThreadContext* ct, int32_t k
 
 int32_t tarvosaClass_lookupMember(TarvosaThreadContext* ct, int32_t kind, TarvosaObject cls,
                                   const char* name, const char* signature, TarvosaObject* member) {
-  MemberQuery q = {kind, {NULL, -1}, {NULL, -1}, name, signature, NULL, 0, {}, {}, 0};
+  MemberQuery q = {kind, {NULL, -1}, {NULL, -1}, name, signature, NULL, 0, {}, {}, 0, 0};
   *member = findMember(ct, &q, cls);
   if (*member != NULL) return 0;
   if (q.outOfStack) return notSearched(ct);

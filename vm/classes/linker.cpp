@@ -207,24 +207,42 @@ static int32_t growImplements(TarvosaThreadContext* ct, TarvosaObject k, int32_t
   return 0;
 }
 
+// Name hashes of the first entries of the method table of the class being linked, each computed
+// when a scan first meets it (0: not yet), so that the scans for an interface's methods read the
+// texts of the entries whose names may match only.
+constexpr int32_t HASHED_TABLE_SLOTS = 256;
+struct TableHashes {
+  uint32_t of[HASHED_TABLE_SLOTS];
+};
+
+static bool mayMatch(TarvosaThreadContext* ct, TableHashes* hashes, int32_t slot,
+                     TarvosaObject method, uint32_t nameHash) {
+  if (slot >= HASHED_TABLE_SLOTS) return true;
+  if (hashes->of[slot] == 0) hashes->of[slot] = tarvosaClass_memberNameHash(ct, method) | 1u;
+  return hashes->of[slot] == nameHash;
+}
+
 // The method-table entry of the method of k or its nearest super class that matches im.
-static TarvosaObject implementation(TarvosaThreadContext* ct, TarvosaObject k, TarvosaObject im) {
+static TarvosaObject implementation(TarvosaThreadContext* ct, TarvosaObject k, TarvosaObject im,
+                                    TableHashes* hashes) {
   TarvosaUTF8 name, signature;
   tarvosaClass_getMemberNameAndSignature(ct, im, &name, &signature);
   TarvosaUTF8Text nt = tarvosaUTF8_text(ct, name), st = tarvosaUTF8_text(ct, signature);
+  uint32_t nameHash = tarvosaUTF8_textHash(&nt) | 1u;
   for (TarvosaObject c = k; c != NULL; c = tarvosaClass_getSuperclassOrNull(ct, c)) {
     TarvosaObject table = tarvosaClass_objectAt(c, TARVOSA_CLASS_MT);
     for (int32_t s = table == NULL ? -1 : tarvosaArray_length(table) - 1; s >= 0; s--) {
       TarvosaObject wrapper = tarvosaArray_getRef(table, s);
       TarvosaObject m = tarvosaClass_wrapperMethod(wrapper);
-      if (m != NULL && tarvosaClass_hasNameAndSignature(ct, m, &nt, &st)) return wrapper;
+      if (m == NULL || (c == k && !mayMatch(ct, hashes, s, m, nameHash))) continue;
+      if (tarvosaClass_hasNameAndSignature(ct, m, &nt, &st)) return wrapper;
     }
   }
   return NULL;
 }
 
 static int32_t interfaceTable(TarvosaThreadContext* ct, TarvosaObject k, TarvosaObject iface,
-                              TarvosaObject* table) {
+                              TableHashes* hashes, TarvosaObject* table) {
   if (tarvosaClass_isInterface(k)) {
     *table = ct->vm->emptyByteArray;
     return 0;
@@ -240,19 +258,20 @@ static int32_t interfaceTable(TarvosaThreadContext* ct, TarvosaObject k, Tarvosa
   for (TarvosaObject m = tarvosaClass_firstMethod(iface); m != NULL;
        m = tarvosaClass_nextMember(m), i++) {
     tarvosaScheduler_poll(ct);
-    tarvosaArray_setRef(ct, *table, i, implementation(ct, k, m));
+    tarvosaArray_setRef(ct, *table, i, implementation(ct, k, m, hashes));
   }
   tarvosaGC_popRoot(ct);
   return 0;
 }
 
-static int32_t addPair(TarvosaThreadContext* ct, TarvosaObject k, TarvosaObject t) {
+static int32_t addPair(TarvosaThreadContext* ct, TarvosaObject k, TarvosaObject t,
+                       TableHashes* hashes) {
   int32_t present = 0;
   int32_t pair = findPair(ct, k, t, &present);
   if (present) return 0;
   int32_t code = pair < 0 ? growImplements(ct, k, &pair) : 0;
   TarvosaObject table = NULL;
-  if (code == 0) code = interfaceTable(ct, k, t, &table);
+  if (code == 0) code = interfaceTable(ct, k, t, hashes, &table);
   if (code != 0) return code;
   TarvosaObject impls = implementsOf(k);
   tarvosaArray_setRef(ct, impls, pair, t);
@@ -261,18 +280,18 @@ static int32_t addPair(TarvosaThreadContext* ct, TarvosaObject k, TarvosaObject 
 }
 
 static int32_t buildImplements(TarvosaThreadContext* ct, TarvosaObject k, TarvosaObject t,
-                               int32_t depth) {
+                               TableHashes* hashes, int32_t depth) {
   if (tarvosaThread_checkCStack(ct) != 0) return ct->vmErrorCode;
   int32_t code = 0;
   if (tarvosaClass_isInterface(t) && (t != k || tarvosaClass_numInterfaces(ct, k) > 0))
-    code = addPair(ct, k, t);
+    code = addPair(ct, k, t, hashes);
   TarvosaObject super = NULL;
   if (code == 0) code = tarvosaClass_getSuperclass(ct, t, &super);
-  if (code == 0 && super != NULL) code = buildImplements(ct, k, super, depth + 1);
+  if (code == 0 && super != NULL) code = buildImplements(ct, k, super, hashes, depth + 1);
   for (int32_t i = 0; code == 0 && i < tarvosaClass_numInterfaces(ct, t); i++) {
     TarvosaObject iface = NULL;
     code = tarvosaClass_resolveInterface(ct, t, i, 1, &iface);
-    if (code == 0) code = buildImplements(ct, k, iface, depth + 1);
+    if (code == 0) code = buildImplements(ct, k, iface, hashes, depth + 1);
   }
   return code;
 }
@@ -301,7 +320,8 @@ static void shareWithSuper(TarvosaThreadContext* ct, TarvosaObject cls, TarvosaO
 
 int32_t tarvosaLoader_shareImplements(TarvosaThreadContext* ct, TarvosaObject cls) {
   tarvosaGC_setRefField(ct, cls, TARVOSA_CLASS_IMPLS_OR_LINK_NEXT, ct->vm->emptyByteArray);
-  int32_t code = buildImplements(ct, cls, cls, 0);
+  TableHashes hashes = {};
+  int32_t code = buildImplements(ct, cls, cls, &hashes, 0);
   if (code == 0) shareWithSuper(ct, cls, tarvosaClass_getSuperclassOrNull(ct, cls));
   return code;
 }

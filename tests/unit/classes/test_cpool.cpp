@@ -1,5 +1,8 @@
 // Constant pools: packed tags and sizes, every tag's raw and resolved form, member resolution
 // with its errors, signature-polymorphic methods, string interning and NoClassDefFoundError.
+#include <string>
+#include <vector>
+
 #include "class_writer.h"
 #include "classes_fixture.h"
 
@@ -175,6 +178,75 @@ TEST_F(ClassesTest, MemberResolutionReportsWhatItCannotFindOrReach) {
     if (c.code != 0) {
       EXPECT_FALSE(tarvosaCPool_isResolved(ct, pool, c.index)) << "a failed entry stays raw";
     }
+  }
+}
+
+// Classes with many members are searched by name through an index: each reference resolves to the
+// member a scan of the list finds (overloads, two fields of one name, a field and a method of one
+// name, a member of the super class), and what is absent or out of reach fails as before.
+TEST_F(ClassesTest, ResolutionInClassesOfManyMembersFindsWhatTheListHolds) {
+  ClassWriter many("gen/Many");
+  for (int i = 0; i < 300; i++) {
+    many.field(0x0009, "f" + std::to_string(i), "I");
+    many.method(0x0109, "m" + std::to_string(i), "()V");
+  }
+  many.field(0x0009, "x", "I");
+  many.field(0x0009, "x", "J");
+  many.method(0x0109, "x", "()V");
+  many.method(0x0109, "x", "(I)V");
+  many.method(0x010A, "hidden", "()V");
+  TarvosaObject base = v.defineAndLink(many.bytes());
+  ClassWriter sub("gen/ManySub", "gen/Many");
+  for (int i = 0; i < 20; i++) sub.field(0x0009, "x" + std::to_string(i), "I");
+  TarvosaObject derived = v.defineAndLink(sub.bytes());
+  ASSERT_NE(base, nullptr);
+  ASSERT_NE(derived, nullptr);
+
+  struct Case {
+    int32_t kind;
+    const char* owner;
+    const char* name;
+    const char* descriptor;
+    int32_t code;
+  } cases[] = {
+      {9, "gen/Many", "f0", "I", 0},
+      {9, "gen/Many", "f299", "I", 0},
+      {9, "gen/Many", "x", "I", 0},
+      {9, "gen/Many", "x", "J", 0},
+      {10, "gen/Many", "x", "()V", 0},
+      {10, "gen/Many", "x", "(I)V", 0},
+      {10, "gen/Many", "m150", "()V", 0},
+      {9, "gen/ManySub", "x", "J", 0},
+      {10, "gen/ManySub", "m7", "()V", 0},
+      {9, "gen/Many", "x", "Z", TARVOSA_ERROR_NO_SUCH_FIELD},
+      {9, "gen/Many", "m1", "()V", TARVOSA_ERROR_NO_SUCH_FIELD},
+      {10, "gen/Many", "f1", "I", TARVOSA_ERROR_NO_SUCH_METHOD},
+      {10, "gen/Many", "x", "(J)V", TARVOSA_ERROR_NO_SUCH_METHOD},
+      {10, "gen/Many", "hidden", "()V", TARVOSA_ERROR_ILLEGAL_ACCESS},
+  };
+  ClassWriter w("gen/ManyCaller");
+  std::vector<uint16_t> refs;
+  for (const Case& c : cases)
+    refs.push_back(w.memberRef(static_cast<uint8_t>(c.kind), c.owner, c.name, c.descriptor));
+  TarvosaObject caller = NULL;
+  ASSERT_EQ(v.define(w.bytes(), &caller), 0) << v.message();
+  TarvosaObject pool = tarvosaClass_cpool(caller);
+  for (size_t i = 0; i < refs.size(); i++) {
+    const Case& c = cases[i];
+    std::string what = std::string(c.owner) + "." + c.name + " " + c.descriptor;
+    TarvosaObject member = NULL, byText = NULL;
+    ASSERT_EQ(tarvosaCPool_resolveMemberRef(ct, c.kind, pool, refs[i], &member), c.code) << what;
+    if (c.code != 0) {
+      tarvosaError_clear(ct);
+      continue;
+    }
+    bool field = c.kind == TARVOSA_MEMBER_KIND_FIELD;
+    EXPECT_EQ(member, field ? v.findField(base, c.name, c.descriptor)
+                            : v.findMethod(base, c.name, c.descriptor))
+        << what;
+    TarvosaObject owner = std::string(c.owner) == "gen/Many" ? base : derived;
+    EXPECT_EQ(tarvosaClass_lookupMember(ct, c.kind, owner, c.name, c.descriptor, &byText), 0);
+    EXPECT_EQ(byText, member) << what << " by C text";
   }
 }
 
