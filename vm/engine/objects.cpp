@@ -337,18 +337,35 @@ int32_t tarvosaInterpreter_isObjectConstructor(TarvosaThreadContext* ct, Tarvosa
   return tarvosaUTF8_byteAt(ct, name, 0) == '<';
 }
 
-TarvosaObject tarvosaInterpreter_allocJavaObject(TarvosaThreadContext* ct, TarvosaObject cls) {
+// The handler's answer for a new instance of cls (rooted by the caller); NULL with an
+// InternalError pending when it is no instance of cls.
+__attribute__((noinline)) static TarvosaObject handleInstance(TarvosaThreadContext* ct,
+                                                              TarvosaObject handler,
+                                                              TarvosaObject object,
+                                                              TarvosaObject cls) {
+  TarvosaObject result = callHandler(ct, handler, object);
+  if (fitsRequest(ct, result, cls)) return result;
+  tarvosaException_setPending(ct, newMismatchError(ct, result, cls));
+  return NULL;
+}
+
+// Inlined into the interpreter's new: a new instance needs no check of its class unless a handler
+// answered for it.
+__attribute__((always_inline)) static inline TarvosaObject allocInstance(TarvosaThreadContext* ct,
+                                                                         TarvosaObject cls) {
   warnIfPending(ct, "tarvosaInterpreter_allocJavaObject");
   tarvosaGC_pushRoot(ct, cls);
   TarvosaObject object = allocInstanceWords(ct, cls);
-  if (object != NULL) initHeader(ct, object, cls);
-  TarvosaObject result = runHandler(ct, object);
-  if (!fitsRequest(ct, result, cls)) {
-    tarvosaException_setPending(ct, newMismatchError(ct, result, cls));
-    result = NULL;
+  if (object != NULL) {
+    initHeader(ct, object, cls);
+    TarvosaObject handler = allocHandlerOf(ct);
+    if (__builtin_expect(handler != NULL, 0)) object = handleInstance(ct, handler, object, cls);
   }
   tarvosaGC_popRoot(ct);
-  return result;
+  return object;
+}
+TarvosaObject tarvosaInterpreter_allocJavaObject(TarvosaThreadContext* ct, TarvosaObject cls) {
+  return allocInstance(ct, cls);
 }
 
 // ---- Arrays -----------------------------------------------------------------------------------
@@ -453,7 +470,7 @@ void tarvosaInterpreter_new(TarvosaThreadContext* ct, int32_t index) {
 }
 
 void tarvosaInterpreter_newObject(TarvosaThreadContext* ct, TarvosaObject cls) {
-  TarvosaObject object = tarvosaInterpreter_allocJavaObject(ct, cls);
+  TarvosaObject object = allocInstance(ct, cls);
   if (object == NULL) throwAllocationFailure(ct);
   tarvosaInterpreter_pushRef(ct, object);
 }

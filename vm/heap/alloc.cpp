@@ -242,15 +242,23 @@ static TarvosaWord* takeAreaBlock(TarvosaThreadContext* ct, uint8_t refByte, int
   return block;
 }
 
+// A block already charged: from the current memory area, or paid for by pay and taken from the
+// heap; the charge is given back when it cannot be had.
+__attribute__((always_inline)) static inline TarvosaWord* takeCharged(
+    TarvosaThreadContext* ct, uint8_t refByte, int isStart,
+    int (*pay)(TarvosaThreadContext* ct, int32_t blocks)) {
+  TarvosaWord* block = NULL;
+  if (ct->allocationArea != NULL) block = takeAreaBlock(ct, refByte, isStart);
+  else if (pay(ct, 1)) block = takeBlock(ct->heap, refByte, isStart);
+  if (block == NULL) refundQuota(ct, 1);
+  return block;
+}
+
 // Inlined into the object builders: every block of an object comes from here.
 __attribute__((always_inline)) static inline TarvosaWord* allocBlock(TarvosaThreadContext* ct,
                                                                      uint8_t refByte, int isStart) {
   if (!tarvosaAlloc_chargeQuota(ct, 1)) return NULL;
-  TarvosaWord* block = NULL;
-  if (ct->allocationArea != NULL) block = takeAreaBlock(ct, refByte, isStart);
-  else if (tarvosaGC_pay(ct, 1)) block = takeBlock(ct->heap, refByte, isStart);
-  if (block == NULL) refundQuota(ct, 1);
-  return block;
+  return takeCharged(ct, refByte, isStart, tarvosaGC_pay);
 }
 TarvosaWord* tarvosaAlloc_allocBlock(TarvosaThreadContext* ct, uint8_t refByte, int isStart) {
   return allocBlock(ct, refByte, isStart);
@@ -399,10 +407,25 @@ static TarvosaObject buildPair(TarvosaThreadContext* ct, uint32_t refMask, uint3
   return leaf != NULL ? first : NULL;
 }
 
+// The block of a one-block object that lies in a memory area or is paid on the paced path.
+static __attribute__((noinline)) TarvosaWord* takeChargedStart(TarvosaThreadContext* ct,
+                                                               uint8_t refByte) {
+  return takeCharged(ct, refByte, 1, tarvosaGC_payPaced);
+}
+
+// Out of line, like the builders: each shape is then reached by a jump, without a frame set up
+// for another. A heap block paid without work needs no frame either.
+static __attribute__((noinline)) TarvosaObject allocOneBlock(TarvosaThreadContext* ct,
+                                                             uint32_t refMask) {
+  uint8_t refByte = static_cast<uint8_t>(refMask & 0xFF);
+  if (!tarvosaAlloc_chargeQuota(ct, 1)) return NULL;
+  if (ct->allocationArea == NULL && tarvosaGC_payAtOnce(ct, 1))
+    return takeBlock(ct->heap, refByte, 1);
+  return takeChargedStart(ct, refByte);
+}
+
 TarvosaObject tarvosaAlloc_allocObject(TarvosaThreadContext* ct, uint32_t refMask, int32_t nWords) {
-  if (nWords <= TARVOSA_FIRST_BLOCK_FIELDS) {
-    return allocBlock(ct, static_cast<uint8_t>(refMask & 0xFF), 1);
-  }
+  if (nWords <= TARVOSA_FIRST_BLOCK_FIELDS) return allocOneBlock(ct, refMask);
   if (static_cast<uint32_t>(nWords) <= PAIR_MAX_WORDS) {
     return buildPair(ct, refMask, static_cast<uint32_t>(nWords));
   }

@@ -107,13 +107,21 @@ inline int tarvosaGC_payWithoutWork(TarvosaThreadContext* ct, int32_t blocks) {
   return 1;
 }
 
-// Pays for blocks through heap.allocStep: every allocation of the heap goes through here. The
-// stress build runs its cycle first, in tarvosaGC_payPaced.
-inline int tarvosaGC_pay(TarvosaThreadContext* ct, int32_t blocks) {
-#if !defined(TARVOSA_GC_STRESS)
-  if (tarvosaGC_payWithoutWork(ct, blocks)) return 1;
+// The payment without work where the build allows it: the stress build runs its cycle first, in
+// tarvosaGC_payPaced, so there it is 0 always.
+inline int tarvosaGC_payAtOnce(TarvosaThreadContext* ct, int32_t blocks) {
+#if defined(TARVOSA_GC_STRESS)
+  TARVOSA_UNUSED(ct);
+  TARVOSA_UNUSED(blocks);
+  return 0;
+#else
+  return tarvosaGC_payWithoutWork(ct, blocks);
 #endif
-  return tarvosaGC_payPaced(ct, blocks);
+}
+
+// Pays for blocks through heap.allocStep: every allocation of the heap goes through here.
+inline int tarvosaGC_pay(TarvosaThreadContext* ct, int32_t blocks) {
+  return tarvosaGC_payAtOnce(ct, blocks) || tarvosaGC_payPaced(ct, blocks);
 }
 
 // Block taking. The caller of takeBlock has paid for the block (freeBlocks counted it).
