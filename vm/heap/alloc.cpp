@@ -203,7 +203,8 @@ static TarvosaWord* formatRun(TarvosaThreadContext* ct, TarvosaWord* run, uint32
   return run;
 }
 
-// n contiguous blocks, already paid, from the first free range or else the largest one.
+// n contiguous blocks, already paid, from the first free range, else the largest one, else a
+// spare.
 TarvosaWord* tarvosaGC_takeRun(TarvosaThreadContext* ct, int32_t blocks, uint8_t firstRefByte,
                                uint8_t otherRefByte) {
   TarvosaHeap* heap = ct->heap;
@@ -213,6 +214,11 @@ TarvosaWord* tarvosaGC_takeRun(TarvosaThreadContext* ct, int32_t blocks, uint8_t
   heap->counters.rangeSteps++;
   if (range == NULL || range[TARVOSA_FREE_RANGE_LENGTH] < n) {
     range = heap->largestFree;
+    heap->counters.rangeSteps++;
+  }
+  for (int32_t i = 0;
+       (range == NULL || range[TARVOSA_FREE_RANGE_LENGTH] < n) && i < TARVOSA_SPARE_RANGES; i++) {
+    range = heap->spareFree[i];
     heap->counters.rangeSteps++;
   }
   if (range == NULL || range[TARVOSA_FREE_RANGE_LENGTH] < n) return NULL;

@@ -167,10 +167,7 @@ static void appendFreeBlocks(TarvosaHeap* heap, TarvosaWord* start, uint32_t blo
     else heap->freeHead = start;
     heap->freeTail = start;
   }
-  TarvosaWord* largest = heap->largestFree;
-  if (largest == NULL || largest[TARVOSA_FREE_RANGE_LENGTH] < range[TARVOSA_FREE_RANGE_LENGTH]) {
-    heap->largestFree = range;
-  }
+  tarvosaGC_noteFreeRange(heap, range);
 }
 
 // Makes up to blocks more blocks of the chunk usable, the last of them the new end marker;

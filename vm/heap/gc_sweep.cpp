@@ -15,11 +15,6 @@ static TarvosaWord* rangeEnd(TarvosaWord* range) {
   return range + TARVOSA_BLOCK_WORDS * rangeLength(range);
 }
 
-static void noteLargest(TarvosaHeap* heap, TarvosaWord* range) {
-  if (heap->largestFree == NULL || rangeLength(heap->largestFree) < rangeLength(range))
-    heap->largestFree = range;
-}
-
 // A new range after the current one keeps the list in address order; without a current range
 // nothing free lies before it.
 static void insertRange(TarvosaHeap* heap, TarvosaWord* block, uint32_t blocks) {
@@ -42,7 +37,7 @@ static void freeBlocks(TarvosaHeap* heap, TarvosaWord* block, uint32_t blocks) {
   TarvosaWord* range = heap->sweepRange;
   if (range != NULL && rangeEnd(range) == block) range[TARVOSA_FREE_RANGE_LENGTH] += blocks;
   else insertRange(heap, block, blocks);
-  noteLargest(heap, heap->sweepRange);
+  tarvosaGC_noteFreeRange(heap, heap->sweepRange);
 }
 
 // An existing range: merged into the current one when it follows it, else the current one.
@@ -58,7 +53,7 @@ static TarvosaWord* meetRange(TarvosaHeap* heap, TarvosaWord* range) {
   } else {
     heap->sweepRange = range;
   }
-  noteLargest(heap, heap->sweepRange);
+  tarvosaGC_noteFreeRange(heap, heap->sweepRange);
   return after;
 }
 

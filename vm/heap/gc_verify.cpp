@@ -200,6 +200,8 @@ static const char* checkFreeList(const Walk* w) {
   uint32_t prevChunk = 0;
   int64_t total = 0;
   int sawLargest = heap->largestFree == NULL, sawSweepRange = heap->sweepRange == NULL;
+  int sawSpares = 0;  // a bit per slot that is empty or holds a range of the list
+  for (int32_t i = 0; i < TARVOSA_SPARE_RANGES; i++) sawSpares |= (heap->spareFree[i] == NULL) << i;
   for (TarvosaWord* r = heap->freeHead; r != NULL;
        r = tarvosaGC_toBlock(r[TARVOSA_FREE_RANGE_NEXT])) {
     const char* message = checkRange(heap, r, prev, prevEnd, prevChunk);
@@ -207,6 +209,7 @@ static const char* checkFreeList(const Walk* w) {
     total += r[TARVOSA_FREE_RANGE_LENGTH];
     sawLargest |= r == heap->largestFree;
     sawSweepRange |= r == heap->sweepRange;
+    for (int32_t i = 0; i < TARVOSA_SPARE_RANGES; i++) sawSpares |= (r == heap->spareFree[i]) << i;
     prev = r;
     prevEnd = r + TARVOSA_BLOCK_WORDS * r[TARVOSA_FREE_RANGE_LENGTH];
     prevChunk = tarvosaGC_chunkIndexOf(heap, r);
@@ -214,6 +217,8 @@ static const char* checkFreeList(const Walk* w) {
   if (heap->freeTail != prev) return failed("freeTail is not the last free range");
   if (!sawLargest || !sawSweepRange)
     return failed("largestFree or sweepRange is not on the free list");
+  if (sawSpares != (1 << TARVOSA_SPARE_RANGES) - 1)
+    return failed("a spare range is not on the free list");
   if (total != w->freeBlocks)
     return failed("free list holds %lld blocks, %lld blocks are free",
                   static_cast<long long>(total), static_cast<long long>(w->freeBlocks));

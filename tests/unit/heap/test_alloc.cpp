@@ -226,6 +226,30 @@ TEST_F(Arrays, RunOfExactlyTheLargestRangeUnlinksIt) {
   EXPECT_EQ(heap->sweepRange, small) << "the sweep goes on from the range before";
 }
 
+// The largest range used up, a run comes from a spare that heap growth noted, not from a tree;
+// a spare that allocation empties leaves its slot (the heap check finds every spare on the list).
+TEST_F(Arrays, RunComesFromASpareOnceTheLargestIsUsedUp) {
+  int32_t free = heap->freeBlocks;
+  ASSERT_NE(tarvosaAlloc_allocIntArray(ct, 8 * (free - 3) - 11), nullptr);
+  ASSERT_EQ(t.addChunk(t.chunkMemory(2 * TARVOSA_MIN_CHUNK_GROUPS)), 1);
+  ASSERT_EQ(t.addChunk(t.chunkMemory(TARVOSA_MIN_CHUNK_GROUPS)), 1);
+  TarvosaWord* large = heap->largestFree;
+  TarvosaWord* spare = heap->freeTail;
+  ASSERT_NE(large, spare);
+  uint32_t spareBlocks = spare[TARVOSA_FREE_RANGE_LENGTH];
+  ASSERT_NE(tarvosaAlloc_allocIntArray(ct, 8 * large[TARVOSA_FREE_RANGE_LENGTH] - 11), nullptr);
+  ASSERT_EQ(heap->largestFree, nullptr);
+
+  TarvosaObject a = tarvosaAlloc_allocIntArray(ct, 100);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(tarvosaArray_depth(a), 0u);
+  EXPECT_EQ(a, spare + TARVOSA_BLOCK_WORDS * (spareBlocks - 13)) << "cut from the spare's end";
+  ASSERT_NE(tarvosaAlloc_allocIntArray(ct, 8 * (spareBlocks - 13) - 11), nullptr);
+  EXPECT_EQ(heap->freeTail, heap->freeHead) << "the emptied spare is unlinked";
+  const char* why = tarvosaGC_verifyHeap(ct);
+  EXPECT_EQ(why, nullptr) << why;
+}
+
 // ---- Quota and exhaustion -----------------------------------------------------------------
 
 class Quota : public HeapTest {};

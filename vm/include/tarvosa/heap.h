@@ -116,6 +116,9 @@ struct TarvosaGCCounters {
   int64_t pageFaults;  // the process's page faults and involuntary switches, read by reports
   int64_t preempted;
 };
+// Free ranges kept beside the largest for runs (TarvosaHeap.spareFree).
+constexpr int32_t TARVOSA_SPARE_RANGES = 4;
+
 // The heap and collector record, embedded in the VM record and reached as ct->heap.
 struct TarvosaHeap {
   TarvosaWord* greyList;  // head of the grey list; 1 = empty
@@ -156,6 +159,10 @@ struct TarvosaHeap {
   TarvosaObject areaList;
   TarvosaObject areas[TARVOSA_MAX_AREAS];
   TarvosaWord* largestFree;
+  // Other long free ranges (tarvosaGC_noteFreeRange): where a run fits neither the first range
+  // nor the largest, allocation tries these before it builds a tree. NULL slots are empty; a
+  // range leaves its slot as it leaves the free list.
+  TarvosaWord* spareFree[TARVOSA_SPARE_RANGES];
   int32_t phase;
   TarvosaPhaseStep phaseStep;
   TarvosaPhaseStep markStep;

@@ -133,7 +133,39 @@ inline void tarvosaGC_unlinkRange(TarvosaHeap* heap, TarvosaWord* range) {
   if (next != NULL) next[TARVOSA_FREE_RANGE_PREV] = range[TARVOSA_FREE_RANGE_PREV];
   else heap->freeTail = prev;
   if (heap->largestFree == range) heap->largestFree = NULL;
+  for (TarvosaWord*& spare : heap->spareFree) {
+    if (spare == range) spare = NULL;
+  }
   if (heap->sweepRange == range) heap->sweepRange = prev;
+}
+
+// A free range that grew or appeared (sweep, heap growth): the largest if it is longer than
+// that, else a spare in place of an empty slot or a shorter spare. A range that becomes the
+// largest leaves its spare slot, and the former largest takes a slot.
+inline void tarvosaGC_noteFreeRange(TarvosaHeap* heap, TarvosaWord* range) {
+  TarvosaWord* largest = heap->largestFree;
+  if (range == largest) return;
+  uint32_t length = range[TARVOSA_FREE_RANGE_LENGTH];
+  if (largest == NULL || largest[TARVOSA_FREE_RANGE_LENGTH] < length) {
+    heap->largestFree = range;
+    for (TarvosaWord*& spare : heap->spareFree) {
+      if (spare == range) spare = NULL;
+    }
+    if (largest == NULL) return;
+    range = largest;
+    length = largest[TARVOSA_FREE_RANGE_LENGTH];
+  }
+  TarvosaWord** slot = NULL;
+  uint32_t shortest = length;
+  for (TarvosaWord*& spare : heap->spareFree) {
+    if (spare == range) return;
+    uint32_t spareLength = spare == NULL ? 0 : spare[TARVOSA_FREE_RANGE_LENGTH];
+    if (spareLength < shortest) {
+      slot = &spare;
+      shortest = spareLength;
+    }
+  }
+  if (slot != NULL) *slot = range;
 }
 
 // ---- The write barrier and the root stack -------------------------------------------------
