@@ -34,10 +34,6 @@ int32_t tarvosaUTF8_sameText(TarvosaThreadContext* ct, const TarvosaUTF8Text* a,
 uint32_t tarvosaUTF8_textHash(const TarvosaUTF8Text* text);
 // The hash of a member's name text.
 uint32_t tarvosaClass_memberNameHash(TarvosaThreadContext* ct, TarvosaObject member);
-// The class-extra record as this module makes it: the words of tarvosa/class.h and the index of
-// the class's members by name (cpool_members.cpp).
-constexpr int TARVOSA_EXTRA_MEMBER_INDEX = TARVOSA_EXTRA_WORDS;
-constexpr int TARVOSA_EXTRA_RECORD_WORDS = TARVOSA_EXTRA_WORDS + 1;
 // The class of that name in a loader's class set, or NULL.
 TarvosaObject tarvosaLoader_findInClassSet(TarvosaThreadContext* ct, TarvosaObject set,
                                            const TarvosaUTF8Text* name);

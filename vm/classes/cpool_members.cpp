@@ -107,7 +107,7 @@ static TarvosaObject extraRecord(TarvosaThreadContext* ct, TarvosaObject cls) {
   TarvosaObject extra = tarvosaClass_objectAt(cls, TARVOSA_CLASS_EXTRA);
   if (extra != NULL) return extra;
   tarvosaGC_pushRoot(ct, cls);
-  extra = tarvosaClasses_allocRefRecord(ct, TARVOSA_EXTRA_RECORD_WORDS, 1);
+  extra = tarvosaClasses_allocRefRecord(ct, TARVOSA_EXTRA_WORDS, 1);
   tarvosaGC_popRoot(ct);
   if (extra != NULL) tarvosaGC_setRefField(ct, cls, TARVOSA_CLASS_EXTRA, extra);
   return extra;

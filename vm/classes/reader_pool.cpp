@@ -318,7 +318,7 @@ int32_t tarvosaClassReader_readAnnotation(TarvosaClassParse* p, int32_t length, 
 static int32_t classExtra(TarvosaClassParse* p, TarvosaObject* extra) {
   *extra = tarvosaClass_objectAt(p->cls, TARVOSA_CLASS_EXTRA);
   if (*extra != NULL) return 0;
-  *extra = tarvosaClasses_allocRefRecord(p->ct, TARVOSA_EXTRA_RECORD_WORDS, 1);
+  *extra = tarvosaClasses_allocRefRecord(p->ct, TARVOSA_EXTRA_WORDS, 1);
   if (*extra == NULL)
     return tarvosaError_set(p->ct, TARVOSA_ERROR_OUT_OF_MEMORY, "alloc classextra");
   tarvosaGC_setRefField(p->ct, p->cls, TARVOSA_CLASS_EXTRA, *extra);

@@ -22,13 +22,14 @@ constexpr int TARVOSA_CLASS_INIT_THREAD_SHIFT = 4;
 constexpr int TARVOSA_ANCESTORS_COUNT = 1;
 constexpr int TARVOSA_ANCESTORS_FIRST = 2;
 
-// Class-extra record (6 words, 1-5 references).
+// Class-extra record (7 words, 1-6 references).
 constexpr int TARVOSA_EXTRA_ANNOTATIONS = 1;
 constexpr int TARVOSA_EXTRA_TYPE_ANNOTATIONS = 2;
 constexpr int TARVOSA_EXTRA_FIELD_TABLE = 3;    // 2 entries per field
 constexpr int TARVOSA_EXTRA_METHOD_TABLE = 4;   // 4 entries per method
 constexpr int TARVOSA_EXTRA_SYMBOLIC_REFS = 5;  // int[] by pool index (cpool.h)
-constexpr int TARVOSA_EXTRA_WORDS = 6;
+constexpr int TARVOSA_EXTRA_MEMBER_INDEX = 6;   // members by name (cpool_members.cpp)
+constexpr int TARVOSA_EXTRA_WORDS = 7;
 constexpr int32_t TARVOSA_FIELD_ANNOTATION_KINDS = 2;
 constexpr int32_t TARVOSA_METHOD_ANNOTATION_KINDS = 4;
 // Kinds of the method annotation table.
