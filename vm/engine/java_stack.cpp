@@ -9,6 +9,9 @@
 
 // Map entries cleared between two polls of the yield point while slots are dropped.
 constexpr int32_t DROP_POLL_GROUP = 8;
+// Every frame index, and the bottom's, fits below the link word's flags.
+static_assert((TARVOSA_NO_FRAME & ~TARVOSA_FRAME_INDEX_MASK) == 0 &&
+              TARVOSA_MAX_JAVA_STACK_BYTES / 4 < TARVOSA_NO_FRAME);
 
 void tarvosaInterpreter_dropSlots(TarvosaThreadContext* ct, int32_t n) {
   TARVOSA_ASSERT(n >= 0 && n <= ct->stackTop);
@@ -93,6 +96,7 @@ void tarvosaInterpreter_pushFrame(TarvosaThreadContext* ct, TarvosaObject method
                                   TarvosaObject monitorObject, int32_t fromInterpreter) {
   uint32_t flags = tarvosaClass_memberFlags(method);
   uint32_t link = static_cast<uint32_t>(ct->frameIndex) | TARVOSA_FRAME_INTERPRETED;
+  if (flags & ACC_SYNCHRONIZED) link |= TARVOSA_FRAME_SYNCHRONIZED;
   if (fromInterpreter) {
     TARVOSA_ASSERT(ct->frameIndex != TARVOSA_NO_FRAME);
     // A pc of -1 (a native call in progress) keeps the saved pc that the call stored.

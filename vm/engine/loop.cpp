@@ -293,11 +293,12 @@ struct PoolEntry {
   TarvosaWord a;  // a field's object word (the low word of a pair), a constant's low word, a method
   TarvosaWord b;  // a narrow field's byte in its word; a constant's high word; a method's argument
                   // slots and max locals (PlainCall)
-  uint32_t inPlace;       // an instance method's native target that the loop computes
-                          // (TarvosaIntrinsic), or a method's body that it runs (bodyOf)
+  // An instance method's native target that the loop computes (TarvosaIntrinsic), or a method's
+  // body that it runs (bodyOf); the pool of a method that the loop enters (calleePool).
+  uint32_t inPlace;
   const uint8_t* code;    // a plain method's code, NULL when its calls go through the driver
   TarvosaWord codeArray;  // the code's byte array, 0 for image code
-  uint16_t callFlags;     // CALL_HANDLERS, CALL_GUARDED, CALL_NATIVE
+  uint16_t callFlags;     // CALL_HANDLERS, CALL_GUARDED, CALL_NATIVE, ...
   uint16_t intrinsic;     // a static method that the loop computes in place (TarvosaIntrinsic)
                           // or, for an instance method, 1 when it is Object's constructor
   // An instance method's last receiver class and the method selected for it, which the code
@@ -316,12 +317,17 @@ constexpr uint32_t NOT_PLAIN = ACC_NATIVE | ACC_TARVOSA_CODE_ENTRY | ACC_ABSTRAC
 // deferrals in its frame, so entering it takes more than a frame (enterGuarded); a native or code
 // entry that is neither synchronized nor interruptible, which callNative calls; a guarded method
 // that is synchronized and not interruptible, whose monitor enterLocked may take in its lock word;
-// a plain method whose body the loop runs in place (bodyOf), off the plain call's path.
+// a plain method whose body the loop runs in place (bodyOf), off the plain call's path; a method
+// without code that the loop runs (abstract, a guarded native, code not in one piece), which the
+// driver calls; a static method that the loop computes in place (its entry's intrinsic). So 0, or
+// CALL_HANDLERS alone, is a call that enterPlain serves.
 constexpr uint16_t CALL_HANDLERS = 1;
 constexpr uint16_t CALL_GUARDED = 2;
 constexpr uint16_t CALL_NATIVE = 4;
 constexpr uint16_t CALL_LOCKED = 8;
 constexpr uint16_t CALL_IN_PLACE = 16;
+constexpr uint16_t CALL_DRIVER = 32;
+constexpr uint16_t CALL_COMPUTED = 64;
 
 // A method's decoded call: its argument slots and max locals (PlainCall), its code and whether it
 // has exception handlers, kept per method in the table so that a receiver-class miss or a new
@@ -499,12 +505,17 @@ static uint32_t bodyOf(TarvosaThreadContext* ct, TarvosaObject method, uint32_t 
   return fieldBody(body, kind, offset);
 }
 
+// The constant pool of a method that the loop enters, for its frame's pool register.
+static uint32_t calleePool(TarvosaObject method) {
+  return tarvosaGC_toWord(tarvosaClass_objectAt(method, TARVOSA_MEMBER_CPOOL));
+}
+
 // Out of line: notePlainCall, on every receiver-class miss, saves no registers for it.
 __attribute__((noinline)) static void decodeCall(TarvosaThreadContext* ct, CallRecord* r,
                                                  TarvosaObject method) {
   r->code = NULL;
   r->codeArray = 0;
-  r->callFlags = 0;
+  r->callFlags = CALL_DRIVER;
   r->inPlace = TARVOSA_INTRINSIC_NONE;
   r->b = static_cast<uint32_t>(tarvosaInterpreter_argumentSlotsWithReceiver(method));
   uint32_t flags = tarvosaClass_memberFlags(method);
@@ -528,6 +539,7 @@ __attribute__((noinline)) static void decodeCall(TarvosaThreadContext* ct, CallR
   }
   r->b |= static_cast<uint32_t>(tarvosaClass_methodMaxLocalsCached(ct, method))
           << PLAIN_LOCALS_SHIFT;
+  r->callFlags = 0;
   int32_t cursor;
   if (tarvosaClass_exceptionTableLength(ct, method, &cursor) > 0) r->callFlags |= CALL_HANDLERS;
   if (flags & (ACC_SYNCHRONIZED | ACC_TARVOSA_INTERRUPTIBLE)) r->callFlags |= CALL_GUARDED;
@@ -535,6 +547,7 @@ __attribute__((noinline)) static void decodeCall(TarvosaThreadContext* ct, CallR
     r->callFlags |= CALL_LOCKED;
   if (r->callFlags == 0) r->inPlace = bodyOf(ct, method, flags, code, r->b & PLAIN_ARGS_MASK);
   if (r->inPlace != BODY_NONE) r->callFlags = CALL_IN_PLACE;
+  else r->inPlace = calleePool(method);
   r->codeArray = codeArray;
   r->code = code;
 }
@@ -654,11 +667,12 @@ __attribute__((noinline)) static intptr_t settleBody(TarvosaThreadContext* ct, R
       bodyOf(ct, method, tarvosaClass_memberFlags(method), e->code, e->b & PLAIN_ARGS_MASK);
   if (body == BODY_PENDING) return -1;
   uint16_t callFlags = body != BODY_NONE ? CALL_IN_PLACE : 0;
-  const_cast<PoolEntry*>(e)->inPlace = body;
+  uint32_t inPlace = body != BODY_NONE ? body : calleePool(method);
+  const_cast<PoolEntry*>(e)->inPlace = inPlace;
   const_cast<PoolEntry*>(e)->callFlags = callFlags;
   CallRecord* r = recordOf(t, e->target);
   if (r->key != (t->generation | e->target)) return -1;
-  r->inPlace = body;
+  r->inPlace = inPlace;
   r->callFlags = callFlags;
   return -1;
 }
@@ -689,11 +703,13 @@ struct PoolCache {
   // All ones, or 0 while the thread is a no-heap thread: a reference anded with it is null where
   // a load must take the no-heap check. Read with the hooks: the flag changes only in a native.
   uint32_t heapLoads;
+  // The frame that last made a plain call and its max locals (callerLocals): its locals base
+  // comes back from them on the return, not from its method's code. Until the return to it the
+  // loop only pushes frames above it through plain calls, which replace these, or pops them, so
+  // a return to that frame index returns to that frame. Forgotten (-1) at every call-out, after
+  // which the frame could be another. Not next to each other: the call stores two plain words.
+  int32_t callerFrame;
   uint64_t keyBase;  // the key bits that every pool shares: the generation and the tool bit
-  // The max locals of the method that last made a plain call: its frame's locals base comes back
-  // from it on the return, not from the method's code. Forgotten at every call-out, after which
-  // the method could be another.
-  TarvosaWord caller;
   int32_t callerLocals;
 
   explicit PoolCache(TarvosaVMData* vm)
@@ -704,8 +720,8 @@ struct PoolCache {
         base(0),
         hooks(0),
         heapLoads(0),
+        callerFrame(-1),
         keyBase(0),
-        caller(0),
         callerLocals(0) {}
 
   // After a call-out: the tool switches, the collector's epoch or the table's generation may
@@ -713,7 +729,7 @@ struct PoolCache {
   void reload(TarvosaObject current, int32_t toolHooks, const TarvosaHeap* heap, int32_t noHeap) {
     hooks = toolHooks;
     heapLoads = noHeap ? 0 : ~0u;
-    caller = 0;
+    callerFrame = -1;
     uint32_t gcEpoch = collectorEpoch(heap);
     if (__builtin_expect(gcEpoch != table->epoch, 0)) passEpoch(table, heap, gcEpoch);
     keyBase = table->generation | (hooks ? KEY_TOOL_BIT : 0);
@@ -796,6 +812,7 @@ struct PoolCache {
     if (r->traits & METHOD_POLYMORPHIC) return NULL;
     copyCall(e, r);
     e->intrinsic = static_cast<uint16_t>(tarvosaInterpreter_intrinsicOf(ct, method));
+    if (e->intrinsic != TARVOSA_INTRINSIC_NONE) e->callFlags |= CALL_COMPUTED;
     take(ct->heap, e, cpIndex);
     e->kind = ENTRY_STATIC_METHOD;
     e->a = tarvosaGC_toWord(method);
@@ -1200,8 +1217,7 @@ static inline int32_t toolHooks(const TarvosaThreadContext* ct, const TarvosaVMD
 // activation and a stack overflow go through the driver. top: the caller's stack top.
 static inline bool canEnterPlain(const TarvosaThreadContext* ct, const PoolEntry* e, int32_t hooks,
                                  intptr_t top) {
-  return e->code != NULL && hooks == 0 &&
-         (e->callFlags == 0 || (e->callFlags == CALL_HANDLERS && ct->inJavaCall)) &&
+  return hooks == 0 && (e->callFlags == 0 || (e->callFlags == CALL_HANDLERS && ct->inJavaCall)) &&
          top + static_cast<int32_t>(e->b >> PLAIN_LOCALS_SHIFT) <= ct->stackCapacity;
 }
 
@@ -1329,7 +1345,7 @@ __attribute__((always_inline)) static inline PlainFrame enterPlain(TarvosaThread
                                                                    uint32_t linkFlags) {
   const uint8_t* code = e->code;
   TarvosaWord codeArray = e->codeArray, target = e->target, b = e->b;
-  TarvosaObject cpool = tarvosaClass_objectAt(tarvosaGC_toBlock(target), TARVOSA_MEMBER_CPOOL);
+  TarvosaObject cpool = tarvosaGC_toBlock(e->inPlace);
   int32_t caller = ct->frameIndex;
   int32_t locals = top - static_cast<int32_t>(b & PLAIN_ARGS_MASK);
   int32_t h = locals + static_cast<int32_t>(b >> PLAIN_LOCALS_SHIFT);
@@ -1400,6 +1416,7 @@ __attribute__((noinline)) static void enterGuarded(TarvosaThreadContext* ct, con
     // A new cycle may have started while the monitor was awaited.
     shadeCall(ct->heap, &call);
   }
+  if (monitor != NULL) linkFlags |= TARVOSA_FRAME_SYNCHRONIZED;
   int32_t h = enterFrame(ct, &call, linkFlags);
   int32_t size = tarvosaFrame_headerSlots(flags);
   if (size > TARVOSA_FRAME_HEADER_SLOTS) setFrameMonitor(ct, h, monitor);
@@ -1426,7 +1443,7 @@ __attribute__((noinline)) static bool enterLocked(TarvosaThreadContext* ct, cons
   uint32_t flags = tarvosaClass_memberFlags(tarvosaGC_toBlock(e->target));
   TarvosaObject monitor = monitorOfCall(ct, e, flags);
   if (!tarvosaMonitor_enterInWord(ct, monitor)) return false;
-  int32_t h = enterFrame(ct, e, linkFlags);
+  int32_t h = enterFrame(ct, e, linkFlags | TARVOSA_FRAME_SYNCHRONIZED);
   setFrameMonitor(ct, h, monitor);
   ct->stackTop = h + TARVOSA_FRAME_SYNC_HEADER_SLOTS;
   return true;
@@ -1513,10 +1530,11 @@ __attribute__((always_inline)) static inline bool leavePlain(
     int32_t resultTypeId, const PoolCache* cache, bool monitorGiven, FrameRegisters* regs) {
   int32_t frame = ct->frameIndex;
   uint32_t link = s[frame + TARVOSA_FRAME_LINK];
-  if ((link & TARVOSA_FRAME_NATIVE_CALLER) || top - r > PLAIN_DROP_SLOTS) return false;
-  if (!monitorGiven &&
-      (tarvosaClass_memberFlags(tarvosaGC_toBlock(s[frame + TARVOSA_FRAME_METHOD])) &
-       ACC_SYNCHRONIZED)) {
+  // One test of the link word for both: a caller in VM code, a monitor to give back.
+  uint32_t notPlain = TARVOSA_FRAME_NATIVE_CALLER | (monitorGiven ? 0 : TARVOSA_FRAME_SYNCHRONIZED);
+  if (top - r > PLAIN_DROP_SLOTS) return false;
+  if (__builtin_expect((link & notPlain) != 0, 0)) {
+    if (link & TARVOSA_FRAME_NATIVE_CALLER) return false;
     // The exit may record an event under the VM lock, which others see the frame through.
     ct->callMark = pc;
     ct->stackTop = top;
@@ -1556,7 +1574,7 @@ __attribute__((always_inline)) static inline bool leavePlain(
   uint32_t callerFlags = tarvosaClass_memberFlags(callerMethod);
   ct->frameIndex = caller;
   ct->codeArray = callerArray;
-  int32_t lb = caller - (callerWord == cache->caller
+  int32_t lb = caller - (caller == cache->callerFrame
                              ? cache->callerLocals
                              : callerMaxLocals(ct, cache->table, callerMethod, callerFlags));
   ct->methodFlagBit9 = (callerFlags & ACC_TARVOSA_INTERRUPTIBLE) != 0;
@@ -1577,9 +1595,12 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
       ct->stackTop - ct->localsBase > PLAIN_DROP_SLOTS)
     return false;
   tarvosaInterpreter_exitFrameMonitor(ct, frame);
+  // Other threads may have run: the caller's locals come from its method.
+  PoolCache after = *cache;
+  after.callerFrame = -1;
   FrameRegisters regs;
   if (!leavePlain(ct, ct->stackBase, ct->refMap, ct->callMark, ct->stackTop, ct->localsBase,
-                  resultTypeId, cache, true, &regs))
+                  resultTypeId, &after, true, &regs))
     return false;
   ct->callMark = regs.pc;
   ct->stackTop = regs.sp;
@@ -1837,11 +1858,16 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
     NEXT_TESTED;                                 \
   } while (0)
 // Calls the target of e: in the loop when it is plain, else through the driver. longInvoke: the
-// call comes from a five-byte invoke. A plain call saves no registers (SAVE): the caller's pc
-// goes to its frame, and the callee's registers are the loop's.
-#define PLAIN_CALL(e, longInvoke)                                                               \
+// call comes from a five-byte invoke; staticCall: from invokestatic, whose entry may be a method
+// computed in place. A plain call saves no registers (SAVE): the caller's pc goes to its frame,
+// and the callee's registers are the loop's.
+#define PLAIN_CALL(e, longInvoke, staticCall)                                                   \
   do {                                                                                          \
     if (!canEnterPlain(ct, e, HOOKS(), sp)) {                                                   \
+      if ((staticCall) && (e->callFlags & CALL_COMPUTED) && HOOKS() == 0) {                     \
+        sp = runIntrinsic(e->intrinsic, s, sp);                                                 \
+        NEXT;                                                                                   \
+      }                                                                                         \
       SAVE_TOP();                                                                               \
       if (kPlain && canRunInPlace(ct, e, sp)) {                                                 \
         intptr_t top_ = runBody(ct, pool.table, e, sp);                                         \
@@ -1853,7 +1879,7 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
       }                                                                                         \
       if (canEnterGuarded(ct, e, HOOKS(), sp)) {                                                \
         uint32_t link_ = (longInvoke) ? TARVOSA_FRAME_LONG_INVOKE : 0;                          \
-        pool.caller = s[ct->frameIndex + TARVOSA_FRAME_METHOD];                                 \
+        pool.callerFrame = ct->frameIndex;                                                      \
         pool.callerLocals = static_cast<int32_t>(ct->frameIndex - lb);                          \
         if (!(e->callFlags & CALL_LOCKED) || !enterLocked(ct, e, link_))                        \
           CALL(enterGuarded(ct, e, link_));                                                     \
@@ -1873,11 +1899,14 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
       }                                                                                         \
       CALL(tarvosaInterpreter_invoke(ct, tarvosaGC_toBlock(e->target), 1, longInvoke));         \
     }                                                                                           \
-    pool.caller = s[ct->frameIndex + TARVOSA_FRAME_METHOD];                                     \
+    pool.callerFrame = ct->frameIndex;                                                          \
     pool.callerLocals = static_cast<int32_t>(ct->frameIndex - lb);                              \
     PlainFrame f_ = enterPlain(ct, s, m, e, static_cast<int32_t>(sp), static_cast<int32_t>(pc), \
                                (longInvoke) ? TARVOSA_FRAME_LONG_INVOKE : 0);                   \
     pc = 0, sp = f_.h + TARVOSA_FRAME_HEADER_SLOTS, lb = f_.lb;                                 \
+    /* callFlags 0 or CALL_HANDLERS: the method has code (decodeCall). */                       \
+    TARVOSA_ASSERT(f_.code != NULL);                                                            \
+    if (f_.code == NULL) __builtin_unreachable();                                               \
     RUN_FRAME(f_.code, f_.cpool);                                                               \
   } while (0)
 // Calls the instance method of pool entry index as selection selects it for the receiver below
@@ -1890,7 +1919,7 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
       e = pool.instanceMethod(ct, index, static_cast<int32_t>(sp), selection); \
       if (e == NULL) CALL(handlerCall);                                        \
     }                                                                          \
-    PLAIN_CALL(e, longInvoke);                                                 \
+    PLAIN_CALL(e, longInvoke, false);                                          \
   } while (0)
 // Returns a result of kind (one type id of each result size and kind) to the caller: in the loop
 // when the frame is plain, else through the driver with the opcode's own result type.
@@ -2789,11 +2818,7 @@ op_invokestatic : {
   OPERAND_U2(index);
   const PoolEntry* e = pool.staticMethod(ct, index);
   if (e == NULL) CALL(tarvosaInterpreter_invokestatic(ct, index));
-  if (e->intrinsic != TARVOSA_INTRINSIC_NONE && HOOKS() == 0) {
-    sp = runIntrinsic(e->intrinsic, s, sp);
-    NEXT;
-  }
-  PLAIN_CALL(e, 0);
+  PLAIN_CALL(e, 0, true);
 }
 op_invokeinterface : {
   int32_t index = u2(code, pc);

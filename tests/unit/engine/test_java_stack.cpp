@@ -53,7 +53,8 @@ TEST_F(Frames, PushAndPopRoundTripForEveryHeaderSize) {
       uint32_t link = tarvosaFrame_link(ct, h);
       EXPECT_EQ(tarvosaFrame_previous(ct, h), callerFrame);
       EXPECT_EQ(link & ~TARVOSA_FRAME_INDEX_MASK,
-                TARVOSA_FRAME_INTERPRETED | (fromInterpreter ? 0 : TARVOSA_FRAME_NATIVE_CALLER));
+                TARVOSA_FRAME_INTERPRETED | (fromInterpreter ? 0 : TARVOSA_FRAME_NATIVE_CALLER) |
+                    ((c.flags & ACC_SYNCHRONIZED) ? TARVOSA_FRAME_SYNCHRONIZED : 0));
       EXPECT_EQ(ct->stackBase[callerFrame + TARVOSA_FRAME_SAVED_PC], fromInterpreter ? 17u : 0u);
       EXPECT_EQ(ct->stackBase[h + TARVOSA_FRAME_SAVED_PC], 0u);
       EXPECT_EQ(ct->refMap[h + TARVOSA_FRAME_LINK], 0u);

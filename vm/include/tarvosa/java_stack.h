@@ -19,8 +19,10 @@ constexpr int32_t TARVOSA_FRAME_SYNC_HEADER_SLOTS = 5;
 constexpr int32_t TARVOSA_FRAME_INTERRUPTIBLE_HEADER_SLOTS = 6;
 constexpr int32_t TARVOSA_NATIVE_FRAME_SLOTS = 3;
 
-// Link word: bits 0-27 the previous frame index (TARVOSA_NO_FRAME fits), then four flags.
-constexpr uint32_t TARVOSA_FRAME_INDEX_MASK = 0x0FFFFFFF;
+// Link word: bits 0-26 the previous frame index (TARVOSA_NO_FRAME fits), then five flags.
+constexpr uint32_t TARVOSA_FRAME_INDEX_MASK = 0x07FFFFFF;
+// A frame of a synchronized method: its return gives back the monitor.
+constexpr uint32_t TARVOSA_FRAME_SYNCHRONIZED = 0x08000000;
 // Entered through invokeinterface (5 bytes, not 3): PopFrame backs the caller's pc up by 5.
 constexpr uint32_t TARVOSA_FRAME_LONG_INVOKE = 0x10000000;
 constexpr uint32_t TARVOSA_FRAME_PRIVILEGED = 0x20000000;  // JVM_DoPrivileged's mark
