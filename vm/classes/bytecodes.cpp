@@ -20,8 +20,8 @@
 // - the code is whole: class-file code has been checked by the class reader, image code by the
 //   builder, before the rewrite runs (a cut instruction ends the walk anyway).
 // A store back (bytecodes.h) is the one rewrite of an instruction after a step's first: the
-// dastore whose array and index a SELF_DUP2_DALOAD step left below the element. It is written
-// only where the loop reaches that dastore from the step alone, in the same frame, with the
+// dastore whose array and index a step with a dup2 before its daload left below the element. It is
+// written only where the loop reaches that dastore from the step alone, in the same frame, with the
 // pair in place:
 // - no jump target, handler start or handler range bound lies after the step up to the dastore;
 // - every instruction between has a known stack effect that leaves the pair alone (loads,
@@ -85,7 +85,8 @@ static bool inSet(const TarvosaOpcodeSet& set, uint32_t op) {
 }
 
 // The end of step s when its instructions start at pc, 0 when they are not there or control may
-// enter it after its first instruction. A step written before ends where it did.
+// enter it after its first instruction. A step written before ends where it did: its
+// instructions, which it kept, tell which of the rows of its opcode it is.
 static int32_t stepEnd(const uint8_t* code, int32_t length, const uint8_t* marks, int32_t pc,
                        const TarvosaFusedStep& s) {
   bool written = code[pc] == s.fused;
@@ -95,7 +96,8 @@ static int32_t stepEnd(const uint8_t* code, int32_t length, const uint8_t* marks
   int32_t at = pc + lengthAt(code, length, pc);
   for (const TarvosaOpcodeSet& after : s.after) {
     if (after.opcodes[0] == 0) break;
-    if (at >= length || (!written && (marks[at] || !inSet(after, code[at])))) return 0;
+    if (at >= length || (!written && marks[at]) || !inSet(after, tarvosaBytecode_standIn(code[at])))
+      return 0;
     int32_t n = lengthAt(code, length, at);
     if (n == 0) return 0;
     at += n;
@@ -147,8 +149,19 @@ static bool stackEffect(const uint8_t* code, int32_t pc, int32_t& pops, int32_t&
   return true;
 }
 
-// The pc of the dastore that takes the pair the SELF_DUP2_DALOAD step at pc leaves below the
-// element, 0 where no store back may be written.
+// Whether the step at pc leaves the array and index below the element it loads: the receiver's
+// field load as QUICK_SELF or as aload_0 and getfield (as long), the index load and a dup2.
+static bool leavesPair(const uint8_t* code, int32_t length, int32_t pc) {
+  return code[pc] == TARVOSA_OP_SELF_DUP2_DALOAD ||
+         (code[pc] == TARVOSA_OP_ALOAD_0_SELF_ELEMENT && pc + 5 < length &&
+          code[pc + 5] == TARVOSA_OP_DUP2);
+}
+static_assert(tarvosaBytecode_fixedLength(TARVOSA_OP_QUICK_SELF) ==
+              tarvosaBytecode_fixedLength(TARVOSA_OP_ALOAD_0) +
+                  tarvosaBytecode_fixedLength(TARVOSA_OP_GETFIELD));
+
+// The pc of the dastore that takes the pair the step at pc leaves below the element, 0 where no
+// store back may be written.
 static int32_t storeBackOf(const uint8_t* code, int32_t length, const uint8_t* marks, int32_t pc) {
   // The receiver's field load, the index load, dup2 and daload; the element above the pair.
   int32_t at = pc + tarvosaBytecode_fixedLength(TARVOSA_OP_QUICK_SELF) + 3;
@@ -162,11 +175,11 @@ static int32_t storeBackOf(const uint8_t* code, int32_t length, const uint8_t* m
   return 0;
 }
 
-// Writes the store back of every SELF_DUP2_DALOAD step; answers how many are new.
+// Writes the store back of every step that leaves the pair; answers how many are new.
 static int32_t writeStoresBack(uint8_t* code, int32_t length, const uint8_t* marks) {
   int32_t written = 0;
   for (int32_t pc = 0, n; pc < length && (n = lengthAt(code, length, pc)) > 0; pc += n) {
-    if (code[pc] != TARVOSA_OP_SELF_DUP2_DALOAD) continue;
+    if (!leavesPair(code, length, pc)) continue;
     int32_t at = storeBackOf(code, length, marks, pc);
     if (at == 0 || code[at] == TARVOSA_OP_DASTORE_BACK) continue;
     code[at] = TARVOSA_OP_DASTORE_BACK;

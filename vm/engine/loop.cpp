@@ -2066,7 +2066,7 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) static void interpret(
       /* 0xf4 */ &&op_dload_pair_0, &&op_dload_pair_1, &&op_dload_pair_3, &&op_dconst_0_cmp_if,
       /* 0xf8 */ &&op_aload_0_getfield_getfield, &&op_aload_0_increment, &&op_aload_n_getfield,
       /* 0xfb */ &&op_aload_n_getfield, &&op_aload_n_getfield, &&op_aload_getfield,
-      /* 0xfe */ &&op_iload_element, &&op_illegal,
+      /* 0xfe */ &&op_iload_element, &&op_aload_0_self_element,
   };
   // clang-format on
   TarvosaVMData* vm = ct->vm;
@@ -2074,8 +2074,8 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) static void interpret(
   TarvosaWord* s = ct->stackBase;
   TarvosaWord* m = ct->refMap;
   intptr_t pc, sp, lb;
-  // The element that the last SELF_DUP2_DALOAD step of this run of the loop read, for the store
-  // back that its code reaches from it alone (bytecodes.cpp); NULL before any.
+  // The element that the last step with a dup2 before its daload in this run of the loop read, for
+  // the store back that its code reaches from it alone (bytecodes.cpp); NULL before any.
   TarvosaWord* back = NULL;
   PoolCache pool(vm);
   Code code(ct);
@@ -3026,34 +3026,60 @@ op_ddiv_store:
   // this.array[i]: local 0's reference field, the index in the iload_<n> after it and the
   // element load after that, whose address the element's own size makes one add. A null local 0
   // or array, an index out of range and every array of a no-heap thread (whose load is checked)
-  // leave the instructions to their own handlers.
-#define SELF_ELEMENT(sizeLog2, skip, push)                                              \
+  // leave the instructions to their own handlers, from slow. The field is the word index field;
+  // QUICK_SELF's operands or getfield's opcode and index lie at pc, the iload_<n> at pc + 3.
+#define SELF_ELEMENT(field, slow, sizeLog2, skip, push)                                 \
   do {                                                                                  \
     int32_t index = static_cast<int32_t>(s[lb + code.u1(pc + 3) - TARVOSA_OP_ILOAD_0]); \
     TarvosaObject self_ = tarvosaGC_toBlock(s[lb]);                                     \
-    if (__builtin_expect(self_ == NULL, 0)) goto op_quick_self;                         \
-    TarvosaWord ref = *fieldWord(self_, u2(code, pc + 1)) & pool.heapLoads;             \
+    if (__builtin_expect(self_ == NULL, 0)) goto slow;                                  \
+    TarvosaWord ref = *fieldWord(self_, (field)) & pool.heapLoads;                      \
     void* at = elementIfInRange(tarvosaGC_toBlock(ref), index, (sizeLog2));             \
-    if (__builtin_expect(at == NULL, 0)) goto op_quick_self;                            \
+    if (__builtin_expect(at == NULL, 0)) goto slow;                                     \
     pc += 3 + (skip);                                                                   \
     push;                                                                               \
   } while (0)
-op_self_laload:
-  SELF_ELEMENT(3, 2, (copyPair(s + sp, static_cast<const TarvosaWord*>(at)), sp += 2));
-  NEXT;
-op_self_dup2_daload:
+#define PUSH_PAIR_ELEMENT (copyPair(s + sp, static_cast<const TarvosaWord*>(at)), sp += 2)
   // The array and the index stay below the element for the dastore after it, the element's
   // address for its store back.
-  SELF_ELEMENT(3, 3, {
-    PUSH_REF(ref);
-    PUSH(index);
-    back = static_cast<TarvosaWord*>(at);
-    copyPair(s + sp, back);
-    sp += 2;
-  });
+#define PUSH_DUP2_ELEMENT                 \
+  do {                                    \
+    PUSH_REF(ref);                        \
+    PUSH(index);                          \
+    back = static_cast<TarvosaWord*>(at); \
+    copyPair(s + sp, back);               \
+    sp += 2;                              \
+  } while (0)
+op_self_laload:
+  SELF_ELEMENT(u2(code, pc + 1), op_quick_self, 3, 2, PUSH_PAIR_ELEMENT);
+  NEXT;
+op_self_dup2_daload:
+  SELF_ELEMENT(u2(code, pc + 1), op_quick_self, 3, 3, PUSH_DUP2_ELEMENT);
   NEXT;
 op_self_daload_arith:
-  SELF_ELEMENT(3, 2, ARITH_WITH(static_cast<const TarvosaWord*>(at)));
+  SELF_ELEMENT(u2(code, pc + 1), op_quick_self, 3, 2,
+               ARITH_WITH(static_cast<const TarvosaWord*>(at)));
+  // The same from aload_0 and the getfield at pc, with or without the dup2 at pc + 4, once the
+  // getfield's entry is resolved to a reference field; until then aload_0 and getfield run as
+  // their step does.
+op_aload_0_self_element : {
+  int32_t fieldIndex = u2(code, pc + 1);
+  const PoolEntry* e = pool.at(fieldIndex);
+  if (__builtin_expect(e->key != pool.key(fieldIndex) || e->kind != ENTRY_REF, 0)) {
+    // The dastore after the dup2 must not take an element that an earlier step read.
+    back = NULL;
+    goto op_aload_0_getfield;
+  }
+  int32_t field = static_cast<int32_t>(e->a);
+  if (code.u1(pc + 4) == TARVOSA_OP_DUP2) {
+    SELF_ELEMENT(field, op_aload_0_getfield, 3, 3, PUSH_DUP2_ELEMENT);
+    NEXT;
+  }
+  SELF_ELEMENT(field, op_aload_0_getfield, 3, 2, PUSH_PAIR_ELEMENT);
+  NEXT;
+}
+#undef PUSH_DUP2_ELEMENT
+#undef PUSH_PAIR_ELEMENT
 #undef SELF_ELEMENT
   // A dastore whose array and index that step left: a store at the element it read, checked
   // where this entry into the loop came after the step.

@@ -181,40 +181,54 @@ TEST(FusedSteps, EachPairBecomesItsStepAndRunningAgainChangesNothing) {
   }
 }
 
+// The receiver's array field loaded as the builder writes it (QUICK_SELF) and as class files
+// hold it (aload_0, getfield): the class-file form has one step for the element loads, with or
+// without dup2, and none with the arithmetic after them.
 TEST(FusedSteps, TheReceiversArrayAtAnIntLocalFusesWithTheElementLoad) {
-  const Bytes field = {OP(QUICK_SELF), OP(QUICK_REF), 0, 9};
+  const Bytes quick = {OP(QUICK_SELF), OP(QUICK_REF), 0, 9};
+  const Bytes file = {OP(ALOAD_0), OP(GETFIELD), 0, 9};
   struct Case {
     Bytes after;
-    uint8_t at0;      // the opcode at pc 0 afterwards
+    uint8_t quickAt0;  // the opcode at pc 0 afterwards, of each form
+    uint8_t fileAt0;
     uint8_t at4 = 0;  // a step of the instructions after the field load
   } cases[] = {
-      {{OP(ILOAD_2), OP(LALOAD)}, OP(SELF_LALOAD)},
-      {{OP(ILOAD_3), OP(DALOAD)}, OP(SELF_LALOAD)},
-      {{OP(ILOAD_1), OP(DUP2), OP(DALOAD)}, OP(SELF_DUP2_DALOAD)},
-      {{OP(ILOAD_2), OP(DALOAD), OP(DSUB)}, OP(SELF_DALOAD_ARITH)},
-      {{OP(ILOAD_2), OP(LALOAD), OP(LADD)}, OP(SELF_LALOAD)},
-      {{OP(ILOAD_1), OP(SALOAD)}, OP(QUICK_SELF)},
-      {{OP(ILOAD_1), OP(AALOAD)}, OP(QUICK_SELF)},
-      {{OP(ILOAD), 1, OP(LALOAD)}, OP(QUICK_SELF), OP(ILOAD_ELEMENT)},
-      {{OP(ILOAD_1), OP(DUP2), OP(LALOAD)}, OP(QUICK_SELF)},
-      {{OP(ALOAD_1), OP(LALOAD)}, OP(QUICK_SELF)},
+      {{OP(ILOAD_2), OP(LALOAD)}, OP(SELF_LALOAD), OP(ALOAD_0_SELF_ELEMENT)},
+      {{OP(ILOAD_3), OP(DALOAD)}, OP(SELF_LALOAD), OP(ALOAD_0_SELF_ELEMENT)},
+      {{OP(ILOAD_1), OP(DUP2), OP(DALOAD)}, OP(SELF_DUP2_DALOAD), OP(ALOAD_0_SELF_ELEMENT)},
+      {{OP(ILOAD_2), OP(DALOAD), OP(DSUB)}, OP(SELF_DALOAD_ARITH), OP(ALOAD_0_SELF_ELEMENT)},
+      {{OP(ILOAD_2), OP(LALOAD), OP(LADD)}, OP(SELF_LALOAD), OP(ALOAD_0_SELF_ELEMENT)},
+      {{OP(ILOAD_1), OP(SALOAD)}, OP(QUICK_SELF), OP(ALOAD_0_GETFIELD)},
+      {{OP(ILOAD_1), OP(AALOAD)}, OP(QUICK_SELF), OP(ALOAD_0_GETFIELD)},
+      {{OP(ILOAD), 1, OP(LALOAD)}, OP(QUICK_SELF), OP(ALOAD_0_GETFIELD), OP(ILOAD_ELEMENT)},
+      {{OP(ILOAD_1), OP(DUP2), OP(LALOAD)}, OP(QUICK_SELF), OP(ALOAD_0_GETFIELD)},
+      {{OP(ALOAD_1), OP(LALOAD)}, OP(QUICK_SELF), OP(ALOAD_0_GETFIELD)},
   };
   for (const Case& c : cases) {
-    Bytes code = field + c.after;
-    Bytes expected = with(code, {{0, c.at0}});
-    if (c.at4 != 0) expected[4] = c.at4;
-    EXPECT_EQ(fuse(code), expected) << testing::PrintToString(c.after);
+    for (const Bytes& field : {quick, file}) {
+      Bytes code = field + c.after;
+      Bytes expected = with(code, {{0, field == quick ? c.quickAt0 : c.fileAt0}});
+      if (c.at4 != 0) expected[4] = c.at4;
+      Bytes once = fuse(code);
+      EXPECT_EQ(once, expected) << testing::PrintToString(code);
+      EXPECT_EQ(fuse(once), once) << testing::PrintToString(code);
+    }
   }
   // Another form of the receiver load: a field of another type.
   Bytes word = Bytes{OP(QUICK_SELF), OP(QUICK_INT), 0, 9, OP(ILOAD_1), OP(LALOAD)};
   EXPECT_EQ(fuse(word), word);
+  // A bound on the dup2 or on the daload after it leaves the field load's step alone.
+  Bytes dup2 = file + Bytes{OP(ILOAD_1), OP(DUP2), OP(DALOAD)};
+  for (uint16_t at : {5, 6})
+    EXPECT_EQ(fuse(dup2, {at}), with(dup2, {{0, OP(ALOAD_0_GETFIELD)}})) << at;
 }
 
 // this.a[i] op= v: the dastore that takes the array and index that SELF_DUP2_DALOAD left below
 // the element becomes its store back where only loads, arithmetic and local stores lie between
 // and the element's result lies just above the pair.
 TEST(FusedSteps, TheDastoreOfTheReceiversElementBecomesItsStoreBack) {
-  const Bytes read = {OP(QUICK_SELF), OP(QUICK_REF), 0, 9, OP(ILOAD_1), OP(DUP2), OP(DALOAD)};
+  const Bytes quick = {OP(QUICK_SELF), OP(QUICK_REF), 0, 9, OP(ILOAD_1), OP(DUP2), OP(DALOAD)};
+  const Bytes file = {OP(ALOAD_0), OP(GETFIELD), 0, 9, OP(ILOAD_1), OP(DUP2), OP(DALOAD)};
   struct Case {
     const char* what;
     Bytes between;  // before the dastore
@@ -243,16 +257,22 @@ TEST(FusedSteps, TheDastoreOfTheReceiversElementBecomesItsStoreBack) {
        false},
   };
   for (const Case& c : cases) {
-    Bytes code = read + c.between + Bytes{OP(DASTORE), OP(RETURN)};
-    size_t store = code.size() - 2;
-    Bytes once = fuse(code);
-    EXPECT_EQ(once[store], c.back ? OP(DASTORE_BACK) : OP(DASTORE)) << c.what;
-    EXPECT_EQ(once[0], OP(SELF_DUP2_DALOAD)) << c.what;
-    EXPECT_EQ(fuse(once), once) << c.what;
-    // A jump target or a handler bound after the step, up to the dastore, keeps the dastore.
-    for (size_t at : {read.size(), store})
-      EXPECT_EQ(fuse(code, {static_cast<uint16_t>(at)})[store], OP(DASTORE)) << c.what << at;
+    for (const Bytes& read : {quick, file}) {
+      Bytes code = read + c.between + Bytes{OP(DASTORE), OP(RETURN)};
+      size_t store = code.size() - 2;
+      Bytes once = fuse(code);
+      EXPECT_EQ(once[store], c.back ? OP(DASTORE_BACK) : OP(DASTORE)) << c.what;
+      EXPECT_EQ(once[0], read == quick ? OP(SELF_DUP2_DALOAD) : OP(ALOAD_0_SELF_ELEMENT)) << c.what;
+      EXPECT_EQ(fuse(once), once) << c.what;
+      // A jump target or a handler bound after the step, up to the dastore, keeps the dastore.
+      for (size_t at : {read.size(), store})
+        EXPECT_EQ(fuse(code, {static_cast<uint16_t>(at)})[store], OP(DASTORE)) << c.what << at;
+    }
   }
+  // Without the dup2 the element step leaves no pair: its dastore stays.
+  Bytes plain = {OP(ALOAD_0), OP(GETFIELD), 0,        9,           OP(ILOAD_1),
+                 OP(DALOAD),  OP(DLOAD_2),  OP(DADD), OP(DASTORE), OP(RETURN)};
+  EXPECT_EQ(fuse(plain)[8], OP(DASTORE));
 }
 
 // A loop's test (an int local against a constant or a local), its step (iinc before goto), a
@@ -408,6 +428,7 @@ TEST(FusedSteps, CodeCutShortIsNeitherReadPastNorChanged) {
       {OP(DADD), OP(DSTORE)},
       {OP(QUICK_SELF), OP(QUICK_REF), 0, 9, OP(ILOAD_1)},
       {OP(QUICK_SELF), OP(QUICK_REF)},
+      {OP(ALOAD_0_SELF_ELEMENT), OP(GETFIELD), 0, 9, OP(ILOAD_1)},
       {OP(DLOAD_0), OP(TABLESWITCH), 0, 0},
       {OP(DLOAD_0), OP(GOTO_W), 0},
       {OP(ALOAD), 1, OP(GETFIELD), 0},

@@ -95,7 +95,8 @@ enum TarvosaOpcode : uint8_t {
   // dload_<n> and the double arithmetic after them; dconst_0 with the dcmpl or dcmpg and the
   // if<cond> after them; aload_0 with the two getfields after it; aload_0 with the dup, getfield,
   // int constant, iadd or isub and putfield after it; aload_<n> and aload with the getfield after
-  // them; iload with the element load after it.
+  // them; iload with the element load after it; aload_0 with the getfield of a reference field,
+  // an iload_<n>, a dup2 or not, and the element load after it (the receiver's array field).
   /* 0xe2 */ TARVOSA_OP_DLOAD_ARITH, TARVOSA_OP_DLOAD_2_ARITH, TARVOSA_OP_DLOAD_3_ARITH,
   /* 0xe5 */ TARVOSA_OP_DADD_STORE, TARVOSA_OP_DSUB_STORE, TARVOSA_OP_DMUL_STORE,
   /* 0xe8 */ TARVOSA_OP_DDIV_STORE, TARVOSA_OP_SELF_LALOAD, TARVOSA_OP_SELF_DUP2_DALOAD,
@@ -106,13 +107,13 @@ enum TarvosaOpcode : uint8_t {
   /* 0xf6 */ TARVOSA_OP_DLOAD_3_PAIR_ARITH, TARVOSA_OP_DCONST_0_CMP_IF,
   /* 0xf8 */ TARVOSA_OP_ALOAD_0_GETFIELD_GETFIELD, TARVOSA_OP_ALOAD_0_INCREMENT,
   /* 0xfa */ TARVOSA_OP_ALOAD_1_GETFIELD, TARVOSA_OP_ALOAD_2_GETFIELD, TARVOSA_OP_ALOAD_3_GETFIELD,
-  /* 0xfd */ TARVOSA_OP_ALOAD_GETFIELD, TARVOSA_OP_ILOAD_ELEMENT,
+  /* 0xfd */ TARVOSA_OP_ALOAD_GETFIELD, TARVOSA_OP_ILOAD_ELEMENT, TARVOSA_OP_ALOAD_0_SELF_ELEMENT,
 };
 // clang-format on
 
 // Class files end their instruction set here; above it only the VM's own opcodes exist.
 constexpr uint32_t TARVOSA_LAST_CLASS_FILE_OPCODE = TARVOSA_OP_JSR_W;
-// An opcode that no instruction has (0xff has none either).
+// An opcode that no instruction has.
 constexpr uint32_t TARVOSA_FREE_OPCODE = 0xcb;
 
 // Rows of the enumeration that stand where their comments say.
@@ -144,6 +145,7 @@ constexpr TarvosaOpcodeRange TARVOSA_OPCODE_LENGTHS[] = {
     // Fused steps: as long as the instruction each is written over.
     {0xE2, 0xE2, 2}, {0xE3, 0xE8, 1}, {0xE9, 0xEB, 4}, {0xEC, 0xEC, 3}, {0xED, 0xED, 2},
     {0xEE, 0xF1, 1}, {0xF2, 0xF2, 3}, {0xF3, 0xF3, 2}, {0xF4, 0xFC, 1}, {0xFD, 0xFE, 2},
+    {0xFF, 0xFF, 1},
 };
 // clang-format on
 
@@ -304,6 +306,12 @@ constexpr TarvosaFusedStep TARVOSA_FUSED_STEPS[] = {
      {TARVOSA_INT_LOCAL_LOADS, {{TARVOSA_OP_DUP2}}, {{TARVOSA_OP_DALOAD}}}},
     {TARVOSA_OP_SELF_LALOAD, TARVOSA_OP_QUICK_SELF, TARVOSA_OP_QUICK_REF,
      {TARVOSA_INT_LOCAL_LOADS, {{TARVOSA_OP_LALOAD, TARVOSA_OP_DALOAD}}}},
+    // The same where the field load is class-file code's aload_0 and getfield: one opcode, whose
+    // handler tells the two by the opcode after the index load.
+    {TARVOSA_OP_ALOAD_0_SELF_ELEMENT, TARVOSA_OP_ALOAD_0, 0,
+     {{{TARVOSA_OP_GETFIELD}}, TARVOSA_INT_LOCAL_LOADS, {{TARVOSA_OP_DUP2}}, {{TARVOSA_OP_DALOAD}}}},
+    {TARVOSA_OP_ALOAD_0_SELF_ELEMENT, TARVOSA_OP_ALOAD_0, 0,
+     {{{TARVOSA_OP_GETFIELD}}, TARVOSA_INT_LOCAL_LOADS, {{TARVOSA_OP_LALOAD, TARVOSA_OP_DALOAD}}}},
     // this.x += k, a field of the object in local 0's field, and a field of the object in a
     // local.
     {TARVOSA_OP_ALOAD_0_INCREMENT, TARVOSA_OP_ALOAD_0, 0,
@@ -337,9 +345,9 @@ constexpr TarvosaFusedStep TARVOSA_FUSED_STEPS[] = {
 // clang-format on
 
 // this.a[i] op= v on doubles: the dastore that takes the array and index that a SELF_DUP2_DALOAD
-// step left below the element, written as DASTORE_BACK, stores at the element's address that the
-// step found. Written where the instructions between keep the pair and run forward in one frame;
-// conditions: bytecodes.cpp.
+// step (or an ALOAD_0_SELF_ELEMENT step with its dup2) left below the element, written as
+// DASTORE_BACK, stores at the element's address that the step found. Written where the instructions
+// between keep the pair and run forward in one frame; conditions: bytecodes.cpp.
 
 // The opcode that each one stands for: a fused opcode's first instruction, the store back the
 // dastore, any other itself. The loop runs an opcode as this one where the instructions must
@@ -367,7 +375,7 @@ constexpr bool tarvosaBytecode_fusedStepsFit() {
         tarvosaBytecode_fixedLength(s.fused) <= 0)
       return false;
   }
-  for (uint32_t op = TARVOSA_OP_DLOAD_ARITH; op <= TARVOSA_OP_ILOAD_ELEMENT; op++) {
+  for (uint32_t op = TARVOSA_OP_DLOAD_ARITH; op <= TARVOSA_OP_ALOAD_0_SELF_ELEMENT; op++) {
     if (tarvosaBytecode_standIn(op) == op) return false;
   }
   for (uint32_t op = TARVOSA_OP_ALOAD_ELEMENT; op < TARVOSA_OP_QUICK_BOOLEAN; op++) {

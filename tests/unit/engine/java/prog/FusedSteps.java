@@ -479,6 +479,22 @@ final class FusedSteps {
     return l.word;
   }
 
+  // Two arrays of the receiver, each element raised in place: the second's field is read for the
+  // first time after the first's element step, and each store lands in its own array.
+  static final class Twins {
+    double[] first = {1, 2};
+    double[] second = {10, 20};
+
+    double firstOf(int i) {
+      return first[i];
+    }
+
+    void raise(int i) {
+      first[i] += 1;
+      second[i] += 2;
+    }
+  }
+
   // The receiver's array in each element step: read by a no-heap thread it throws from the
   // getfield as alone (the test's error class stands in for the no-heap one); read by any other
   // thread it loads.
@@ -561,6 +577,13 @@ final class FusedSteps {
     } catch (NullPointerException e) {
       Out.caught("bump null", e);
     }
+    Twins t = new Twins();
+    t.firstOf(0);
+    t.raise(1);
+    Out.print(t.first[1]);
+    Out.print(' ');
+    Out.print(t.second[1]);
+    Out.println();
     return f.ints[1];
   }
 }
