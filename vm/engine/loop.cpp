@@ -351,6 +351,21 @@ constexpr uint8_t METHOD_OBJECT_INIT = 2;
 constexpr int32_t CALL_RECORD_COUNT = TARVOSA_RESOLUTION_CALL_RECORDS;
 constexpr int32_t CALL_RECORD_BITS = __builtin_ctz(CALL_RECORD_COUNT);
 
+// What a receiver-class miss asks of a class, kept by (class, what it asks of): the method an
+// interface method selects for it, so that an invokeinterface miss does not scan the class's
+// implements array again, or whether it passes a type check against a class, so that checkcast
+// and instanceof do not test it again. A site whose receivers take turns misses at every call.
+// A class's answers change only where the table is dropped (redefinition).
+struct SelectionRecord {
+  uint64_t key;        // the table's generation | the interface method's or checked class's word,
+                       // with SELECTION_TYPE_CHECK for a type check; 0 is no record's key
+  TarvosaWord cls;     // the receiver or object class
+  TarvosaWord target;  // the method selected for it; the checked class when it passes, else 0
+};
+constexpr uint64_t SELECTION_TYPE_CHECK = 1ull << 32;
+constexpr int32_t SELECTION_RECORD_COUNT = TARVOSA_RESOLUTION_SELECTIONS;
+constexpr int32_t SELECTION_RECORD_BITS = __builtin_ctz(SELECTION_RECORD_COUNT);
+
 // ---- Bodies run in place -------------------------------------------------------------------
 
 // A body that the loop runs at the call site in place of a plain call: empty, a constant, a
@@ -557,8 +572,9 @@ __attribute__((noinline)) static void decodeCall(TarvosaThreadContext* ct, CallR
 // a thread meets the entries again only after the loop's LOAD, which sees every drop.
 struct ResolutionTable {
   PoolEntry entries[RESOLUTION_TABLE_SIZE];
-  CallRecord calls[CALL_RECORD_COUNT];  // by a hash of the method
-  uint64_t generation;                  // shifted into place
+  CallRecord calls[CALL_RECORD_COUNT];                 // by a hash of the method
+  SelectionRecord selections[SELECTION_RECORD_COUNT];  // by a hash of the class and word
+  uint64_t generation;                                 // shifted into place
   uint32_t epoch;  // the collector's epoch its entries are from (collectorEpoch)
   // While the collector marks: the generation of the cycle before, xor the current one, in the
   // high word of a key; an entry with that key may be revived. 0 while none may.
@@ -587,6 +603,7 @@ static void dropEntries(ResolutionTable* t) {
   if ((t->generation & KEY_GENERATION_MASK) != 0) return;
   for (PoolEntry& e : t->entries) e.key = 0;
   for (CallRecord& r : t->calls) r.key = 0;
+  for (SelectionRecord& r : t->selections) r.key = 0;
   t->generation = 1ull << KEY_GENERATION_SHIFT;
 }
 
@@ -637,6 +654,48 @@ static const CallRecord* callRecord(TarvosaThreadContext* ct, ResolutionTable* t
   }
   return r;
 }
+
+// The selection record of class cls and the method or class in word.
+static inline SelectionRecord* selectionOf(ResolutionTable* t, TarvosaWord cls, TarvosaWord word) {
+  constexpr uint32_t kGoldenRatio = 0x9E3779B1u;
+  return &t->selections[((word ^ cls * kGoldenRatio) * kGoldenRatio) >>
+                        (32 - SELECTION_RECORD_BITS)];
+}
+// Whether r holds the answer for cls under key: made in this generation, or in the cycle before
+// (then keepRecord revives it).
+static inline bool answers(const ResolutionTable* t, const SelectionRecord* r, TarvosaWord cls,
+                           uint64_t key) {
+  return r->cls == cls && (r->key == key || r->key == (key ^ revivingBits(t)));
+}
+// r takes key, made or revived: it shades the class, what it asks of and the answer, which then
+// outlive the cycle, as an entry's do.
+static inline void keepRecord(TarvosaHeap* heap, SelectionRecord* r, uint64_t key) {
+  if (r->key == key) return;
+  r->key = key;
+  shadeWord(heap, r->cls);
+  shadeWord(heap, static_cast<TarvosaWord>(key));
+  shadeWord(heap, r->target);
+}
+
+// The method that interface method (or a method of Object named through an interface) selects
+// for receiver, NULL when none does (the handler throws).
+static TarvosaObject selectInterface(TarvosaThreadContext* ct, ResolutionTable* t,
+                                     TarvosaObject receiver, TarvosaObject method) {
+  TarvosaWord cls = tarvosaGC_toWord(tarvosaObject_class(receiver));
+  TarvosaWord word = tarvosaGC_toWord(method);
+  SelectionRecord* r = selectionOf(t, cls, word);
+  uint64_t key = t->generation | word;
+  if (!answers(t, r, cls, key)) {
+    TarvosaObject target = tarvosaInterpreter_selectVirtualOrInterface(ct, receiver, method);
+    if (target == NULL) return NULL;
+    r->key = 0;
+    r->cls = cls;
+    r->target = tarvosaGC_toWord(target);
+  }
+  keepRecord(ct->heap, r, key);
+  return tarvosaGC_toBlock(r->target);
+}
+
 // Records in e how the loop enters the method of r.
 static void copyCall(PoolEntry* e, const CallRecord* r) {
   e->code = r->code;
@@ -882,7 +941,7 @@ struct PoolCache {
     TarvosaObject method = tarvosaGC_toBlock(e->a);
     TarvosaObject target = selection == SELECT_VIRTUAL
                                ? tarvosaInterpreter_selectVirtual(ct, receiver, method)
-                               : tarvosaInterpreter_selectVirtualOrInterface(ct, receiver, method);
+                               : selectInterface(ct, table, receiver, method);
     if (target == NULL) return NULL;
     // Shaded, the class outlives this cycle; the next one revives (shades) or drops the entry.
     shadeWord(ct->heap, cls);
@@ -989,20 +1048,31 @@ struct PoolCache {
 // ---- Type checks --------------------------------------------------------------------------
 
 // Whether objects of the class in word objectClass pass the type check against class entry e:
-// the same class, the last class that passed, else the full test, whose yes is remembered.
-__attribute__((noinline)) static bool subtypeMiss(TarvosaThreadContext* ct, PoolEntry* e,
-                                                  TarvosaWord objectClass) {
-  if (!tarvosaClass_isSubtypeOf(ct, tarvosaGC_toBlock(objectClass), tarvosaGC_toBlock(e->a)))
-    return false;
+// the same class, the last class that passed, else the kept answer or the full test, whose yes
+// the entry remembers.
+__attribute__((noinline)) static bool subtypeMiss(TarvosaThreadContext* ct, ResolutionTable* t,
+                                                  PoolEntry* e, TarvosaWord objectClass) {
+  SelectionRecord* r = selectionOf(t, objectClass, e->a);
+  uint64_t key = t->generation | SELECTION_TYPE_CHECK | e->a;
+  if (!answers(t, r, objectClass, key)) {
+    bool passes =
+        tarvosaClass_isSubtypeOf(ct, tarvosaGC_toBlock(objectClass), tarvosaGC_toBlock(e->a));
+    r->key = 0;
+    r->cls = objectClass;
+    r->target = passes ? e->a : 0;
+  }
+  keepRecord(ct->heap, r, key);
+  if (r->target == 0) return false;
   // Shaded, the class outlives this cycle; the next one revives (shades) or drops the entry.
   shadeWord(ct->heap, objectClass);
   e->receiverClass = objectClass;
   return true;
 }
-static inline bool passesCheck(TarvosaThreadContext* ct, PoolEntry* e, TarvosaObject object) {
+static inline bool passesCheck(TarvosaThreadContext* ct, ResolutionTable* t, PoolEntry* e,
+                               TarvosaObject object) {
   TarvosaWord objectClass = tarvosaGC_toWord(tarvosaObject_class(object));
   if (__builtin_expect(objectClass == e->a || objectClass == e->receiverClass, 1)) return true;
-  return subtypeMiss(ct, e, objectClass);
+  return subtypeMiss(ct, t, e, objectClass);
 }
 
 // The array class of class entry e's class when anewarray may allocate it at once (made and
@@ -2859,7 +2929,8 @@ op_checkcast : {
   TarvosaObject object = tarvosaGC_toBlock(s[sp - 1]);
   if (object == NULL) NEXT;
   PoolEntry* e = pool.cls(ct, index);
-  if (e == NULL || !passesCheck(ct, e, object)) CALL(tarvosaInterpreter_checkcast(ct, index));
+  if (e == NULL || !passesCheck(ct, pool.table, e, object))
+    CALL(tarvosaInterpreter_checkcast(ct, index));
   NEXT;
 }
 op_instanceof : {
@@ -2872,7 +2943,7 @@ op_instanceof : {
     m[sp - 1] = s[sp - 1];
     CALL(tarvosaInterpreter_instanceof(ct, index));
   }
-  s[sp - 1] = passesCheck(ct, e, object) ? 1 : 0;
+  s[sp - 1] = passesCheck(ct, pool.table, e, object) ? 1 : 0;
   NEXT;
 }
 op_monitorenter:

@@ -265,6 +265,24 @@ public class ResolutionCaches {
         System.out.println(line);
     }
 
+    // A cast site and an instanceof site whose object classes take turns: each class's answer,
+    // yes or no, stays its own, and a failing cast keeps its message.
+    static void typeTurns() {
+        Object[] subjects = {new One(), "text", new Three(), new Pentagon(), new Object[0]};
+        int casts = 0, shapes = 0;
+        String message = null;
+        for (int i = 0; i < 3000; i++) {
+            Object o = subjects[i % subjects.length];
+            try {
+                casts += ((Base) o).value();
+            } catch (ClassCastException e) {
+                message = e.getMessage();
+            }
+            if (o instanceof Shape) shapes++;
+        }
+        System.out.println("type turns " + casts + " " + shapes + " " + message);
+    }
+
     // Its initialiser lets the other thread in, then takes its time before the value is set.
     static final CountDownLatch slowStarted = new CountDownLatch(1);
 
@@ -372,6 +390,7 @@ public class ResolutionCaches {
         virtualSites();
         interfaceSites();
         typeChecks();
+        typeTurns();
         staticsWhileInitialising();
         failedInitialiser();
         constantsAndArrays();

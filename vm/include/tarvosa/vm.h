@@ -198,12 +198,15 @@ static_assert(TARVOSA_SLOT_BOOTSTRAP_METHOD_ERROR == 67);
 // Pairs in the memo of in-place methods; a power of two.
 constexpr int32_t TARVOSA_INTRINSIC_MEMO_SIZE = 512;
 // The interpreter's resolution table: entries of 48 bytes (a power of two of them), call records
-// of 32 bytes (a power of two) and its counters. javac's pool entries overflow smaller tables: it
-// keeps some 26000 over its run, and refills 1.2 million entries at 8192, 260000 at 32768.
+// of 32 bytes (a power of two), interface selections of 16 bytes (a power of two) and its
+// counters. javac's pool entries overflow smaller tables: it keeps some 26000 over its run, and
+// refills 1.2 million entries at 8192, 260000 at 32768.
 constexpr int32_t TARVOSA_RESOLUTION_ENTRIES = 32768;
 constexpr int32_t TARVOSA_RESOLUTION_CALL_RECORDS = 2048;
-constexpr int32_t TARVOSA_RESOLUTION_TABLE_BYTES =
-    TARVOSA_RESOLUTION_ENTRIES * 48 + TARVOSA_RESOLUTION_CALL_RECORDS * 32 + 16;
+constexpr int32_t TARVOSA_RESOLUTION_SELECTIONS = 1024;
+constexpr int32_t TARVOSA_RESOLUTION_TABLE_BYTES = TARVOSA_RESOLUTION_ENTRIES * 48 +
+                                                   TARVOSA_RESOLUTION_CALL_RECORDS * 32 +
+                                                   TARVOSA_RESOLUTION_SELECTIONS * 16 + 16;
 
 struct TarvosaVMData {
   TarvosaWord slots[TARVOSA_VM_SLOT_COUNT];  // word 0: invocation interface; 2..: well-known
