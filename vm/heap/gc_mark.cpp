@@ -1,5 +1,6 @@
 // Incremental marking: pops grey blocks, colours the reference-free blocks of contiguous runs in
-// place, scans the others and shades what they point to. One unit of work per block.
+// place, scans the others and shades what they point to, skipping the targets it has shaded
+// recently. One unit of work per block.
 #include <emmintrin.h>
 
 #include "gc_internal.h"
@@ -198,6 +199,11 @@ static inline uint32_t nonZeroWords(const TarvosaWord* s) {
   return ~zeros & ((1u << TARVOSA_BLOCK_WORDS) - 1);
 }
 
+// A target's slot in the filter of shaded targets: the top bits of its address times an odd
+// constant.
+static_assert((TARVOSA_SHADED_FILTER_SIZE & (TARVOSA_SHADED_FILTER_SIZE - 1)) == 0);
+static constexpr uint32_t SHADED_SHIFT = 32 - __builtin_ctz(TARVOSA_SHADED_FILTER_SIZE);
+
 // Shades every traced word of s. Word 0 of an object start is never a pointer; its bit marks a
 // Reference, whose discovery decides whether the referent is traced. An object of a memory
 // area lies in an inner block of the pool; its word 0 holds 1, never a block address, and is
@@ -212,8 +218,15 @@ static inline void scanBlock(TarvosaThreadContext* ct, MarkPlaces* places, Shade
   } else if (s[TARVOSAGC_HEAD_COLOR] == TARVOSA_AREA_OBJECT_COLOR) {
     refs &= ~uint32_t{TARVOSA_REFS_REFERENCE};
   }
+  TarvosaWord* shaded = ring->slots->shaded;
   for (refs &= nonZeroWords(s); refs != 0; refs &= refs - 1) {
-    TarvosaWord* block = tarvosaGC_toBlock(s[__builtin_ctz(refs)]);
+    TarvosaWord word = s[__builtin_ctz(refs)];
+    // A target in the filter was shaded or queued before in this cycle: it is grey or black, or
+    // will be before marking ends, and the shade would change nothing.
+    TarvosaWord* seen = &shaded[(word * 0x9E3779B1u) >> SHADED_SHIFT];
+    if (*seen == word) continue;
+    *seen = word;
+    TarvosaWord* block = tarvosaGC_toBlock(word);
     deferShade(heap, ring, block, targetPlaceOf(places, block, single));
   }
 }
@@ -223,6 +236,10 @@ static inline int32_t markStep(TarvosaThreadContext* ct, int32_t budget, int sin
   MarkPlaces places = {heap, 0, 0, NULL};
   useChunk(&places, heap->chunks[0]);
   ShadeRing ring = {&heap->shadeRing, heap->shadeRing.entered};
+  if (heap->shadeRing.shadedCycle != heap->cycleCount) {  // all are white again
+    __builtin_memset(heap->shadeRing.shaded, 0, sizeof heap->shadeRing.shaded);
+    heap->shadeRing.shadedCycle = heap->cycleCount;
+  }
   while (hasGrey(heap, &ring)) {
     TarvosaWord* s = heap->greyList;
     TarvosaBlockPlace at = placeOf(&places, s, single);

@@ -86,10 +86,14 @@ struct TarvosaBlockPlace {
 // Shades the marker has queued and not done yet (gc_mark.cpp); they stay queued across mark
 // steps and none is left when marking ends.
 constexpr uint32_t TARVOSA_SHADE_RING_SIZE = 16;  // 8 shades take less than a memory latency
+constexpr uint32_t TARVOSA_SHADED_FILTER_SIZE = 1024;
 struct TarvosaShadeRing {
   TarvosaWord* blocks[TARVOSA_SHADE_RING_SIZE];
   TarvosaBlockPlace places[TARVOSA_SHADE_RING_SIZE];
   uint32_t entered;  // shades that entered since the ring was last empty, below 2 * size
+  // Targets shaded or queued in this cycle, by their address bits; 0 is never a target.
+  TarvosaWord shaded[TARVOSA_SHADED_FILTER_SIZE];
+  int32_t shadedCycle;  // the cycle whose targets shaded holds
 };
 
 typedef int (*TarvosaAllocStep)(TarvosaThreadContext* ct, int32_t blocks);
