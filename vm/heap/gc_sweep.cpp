@@ -31,13 +31,24 @@ static void insertRange(TarvosaHeap* heap, TarvosaWord* block, uint32_t blocks) 
   heap->sweepRange = block;
 }
 
+// tarvosaGC_noteFreeRange, whose work for a one-block range is nothing while a largest range
+// exists and every spare slot holds a range: none is shorter.
+static void noteRange(TarvosaHeap* heap, TarvosaWord* range) {
+  if (rangeLength(range) == 1 && heap->largestFree != NULL) {
+    int taken = 1;
+    for (TarvosaWord* spare : heap->spareFree) taken &= spare != NULL;
+    if (taken) return;
+  }
+  tarvosaGC_noteFreeRange(heap, range);
+}
+
 static void freeBlocks(TarvosaHeap* heap, TarvosaWord* block, uint32_t blocks) {
   heap->freeBlocks += static_cast<int32_t>(blocks);
   tarvosaGC_dropBulkThreshold(heap);
   TarvosaWord* range = heap->sweepRange;
   if (range != NULL && rangeEnd(range) == block) range[TARVOSA_FREE_RANGE_LENGTH] += blocks;
   else insertRange(heap, block, blocks);
-  tarvosaGC_noteFreeRange(heap, heap->sweepRange);
+  noteRange(heap, heap->sweepRange);
 }
 
 // An existing range: merged into the current one when it follows it, else the current one.
@@ -53,7 +64,7 @@ static TarvosaWord* meetRange(TarvosaHeap* heap, TarvosaWord* range) {
   } else {
     heap->sweepRange = range;
   }
-  tarvosaGC_noteFreeRange(heap, heap->sweepRange);
+  noteRange(heap, heap->sweepRange);
   return after;
 }
 
@@ -94,8 +105,32 @@ struct SweepPlace {
   TarvosaWord* pos;
 };
 
-// One step at pos: the units it cost and the next position (NULL when the chunk ends).
-static int32_t sweepAt(TarvosaHeap* heap, SweepPlace* at) {
+// Black blocks and black groups from block k of group on, each a step of one unit as long as
+// the steps would go on (tarvosaGC_sweepStep's test): the units spent. Block k is black.
+static int32_t sweepBlack(const TarvosaThreadContext* ct, uint32_t black, SweepPlace* at,
+                          TarvosaBlockGroup* group, uint32_t k, int32_t budget) {
+  int32_t units = 0;
+  uint32_t state = group->stateBits;
+  for (;;) {
+    uint32_t step = 1;
+    if (k == 0 && (state & GROUP_COLOURS) == black * EACH_NIBBLE) step = TARVOSA_GROUP_BLOCKS;
+    else if (((state >> (4 * k)) & TARVOSA_COLOUR_MASK) != black) return units;
+    at->pos += TARVOSA_BLOCK_WORDS * step;
+    units++;
+    if (budget - units <= 0 || ct->state != TARVOSA_STATE_RUNNING) return units;
+    k += step;
+    if (k == TARVOSA_GROUP_BLOCKS) {
+      group++;
+      k = 0;
+      state = group->stateBits;
+    }
+  }
+}
+
+// One step at pos, or a run of black ones: the units spent and the next position (NULL when the
+// chunk ends).
+static int32_t sweepAt(const TarvosaThreadContext* ct, TarvosaHeap* heap, SweepPlace* at,
+                       int32_t budget) {
   TarvosaChunk* chunk = at->chunk;
   uint32_t index = static_cast<uint32_t>(at->pos - chunk->blockBase) / TARVOSA_BLOCK_WORDS;
   TarvosaBlockGroup* group = chunk->groupBase + index / TARVOSA_GROUP_BLOCKS;
@@ -104,10 +139,7 @@ static int32_t sweepAt(TarvosaHeap* heap, SweepPlace* at) {
   uint32_t code = nibble & TARVOSA_COLOUR_MASK;
   int wholeGroup = place.k == 0 && (group->stateBits & GROUP_COLOURS) == code * EACH_NIBBLE;
   uint32_t step = wholeGroup ? TARVOSA_GROUP_BLOCKS : 1;
-  if (code == heap->blackCode) {
-    at->pos += TARVOSA_BLOCK_WORDS * step;
-    return 1;
-  }
+  if (code == heap->blackCode) return sweepBlack(ct, code, at, group, place.k, budget);
   if (code == heap->whiteCode) {
     if (wholeGroup) group->stateBits = 0;
     else tarvosaGC_setNibble(place, 0);
@@ -138,7 +170,7 @@ int32_t tarvosaGC_sweepStep(TarvosaThreadContext* ct, int32_t budget) {
   TarvosaHeap* heap = ct->heap;
   SweepPlace at = {tarvosaGC_chunkOf(heap, heap->sweepPos), heap->sweepPos};
   for (;;) {
-    budget -= sweepAt(heap, &at);
+    budget -= sweepAt(ct, heap, &at, budget);
     if (at.pos == NULL) {
       at.chunk = at.chunk->next;
       if (at.chunk == NULL) return endSweep(ct, budget);
