@@ -240,19 +240,30 @@ static int32_t methodNameOk(TarvosaThreadContext* ct, const TarvosaMemberHeader*
   return name.length > 0;
 }
 
-// Whether a method read before has the same name and descriptor.
-static int32_t isDeclaredTwice(TarvosaClassParse* p, const TarvosaMemberHeader* h) {
+// Hashes of the names and descriptors of the first methods read, in the order of the list.
+static constexpr int32_t HASHED_METHODS = 256;
+using MethodKeys = uint32_t[HASHED_METHODS];
+
+// Whether a method read before has the same name and descriptor; only methods with the same
+// hash, or past the hashed ones, are compared.
+static int32_t isDeclaredTwice(TarvosaClassParse* p, const TarvosaMemberHeader* h, int32_t position,
+                               MethodKeys keys) {
   TarvosaThreadContext* ct = p->ct;
   TarvosaUTF8Text name = tarvosaUTF8_text(ct, h->name);
   TarvosaUTF8Text descriptor = tarvosaUTF8_text(ct, h->descriptor);
+  uint32_t key = tarvosaUTF8_textHash(&name) * 31u + tarvosaUTF8_textHash(&descriptor);
+  if (position < HASHED_METHODS) keys[position] = key;
+  int32_t i = 0;
   for (TarvosaObject m = tarvosaClass_firstMethod(p->cls); m != NULL;
-       m = tarvosaClass_nextMember(m)) {
+       m = tarvosaClass_nextMember(m), i++) {
+    if (i < HASHED_METHODS && keys[i] != key) continue;
     if (tarvosaClass_hasNameAndSignature(ct, m, &name, &descriptor)) return 1;
   }
   return 0;
 }
 
-static int32_t readMethod(TarvosaClassParse* p, int32_t position, TarvosaObject* last) {
+static int32_t readMethod(TarvosaClassParse* p, int32_t position, TarvosaObject* last,
+                          MethodKeys keys) {
   TarvosaMemberHeader h;
   int32_t code = tarvosaClassReader_readMemberHeader(p, &h);
   // Image data was checked when the image was built.
@@ -262,7 +273,7 @@ static int32_t readMethod(TarvosaClassParse* p, int32_t position, TarvosaObject*
     } else if (!methodNameOk(p->ct, &h)) {
       code = tarvosaClass_setError(p->ct, TARVOSA_ERROR_CLASS_FORMAT, "bad method name %U in '%C'",
                                    h.name.array, h.name.index, p->cls);
-    } else if (isDeclaredTwice(p, &h)) {
+    } else if (isDeclaredTwice(p, &h, position, keys)) {
       code = tarvosaClass_setError(p->ct, TARVOSA_ERROR_CLASS_FORMAT,
                                    "method %U %U declared twice in '%C'", h.name.array,
                                    h.name.index, h.descriptor.array, h.descriptor.index, p->cls);
@@ -284,9 +295,10 @@ int32_t tarvosaClassReader_readMethods(TarvosaClassParse* p) {
   tarvosaGC_setRefField(p->ct, p->cls, TARVOSA_CLASS_METHODS, NULL);
   TarvosaObject last = NULL;
   int32_t allStrict = p->methodCount > 0;
+  MethodKeys keys;
   for (int32_t i = 0; i < p->methodCount; i++) {
     tarvosaScheduler_poll(p->ct);
-    int32_t code = readMethod(p, i, &last);
+    int32_t code = readMethod(p, i, &last, keys);
     if (code != 0) return code;
     if (!(tarvosaClass_memberFlags(last) & ACC_STRICT)) allStrict = 0;
   }

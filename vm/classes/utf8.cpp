@@ -313,8 +313,21 @@ TarvosaObject tarvosaUTF8_fromString(TarvosaThreadContext* ct, TarvosaObject str
 
 // ---- Decoding ----------------------------------------------------------------------------------
 
+// The length of the leading run of whole eight-byte groups all of 0x01-0x7F.
+static int32_t plainPrefix(const uint8_t* bytes, int32_t length) {
+  constexpr uint64_t ONES = 0x0101010101010101ull, HIGH_BITS = 0x8080808080808080ull;
+  int32_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    uint64_t group;
+    memcpy(&group, bytes + i, sizeof group);
+    // A byte of 0 borrows and one of 0x80 or more shows its own high bit.
+    if (((group | (group - ONES)) & HIGH_BITS) != 0) break;
+  }
+  return i;
+}
+
 int32_t tarvosaUTF8_isValid(const uint8_t* bytes, int32_t length) {
-  for (int32_t i = 0; i < length;) {
+  for (int32_t i = plainPrefix(bytes, length); i < length;) {
     uint32_t b = bytes[i];
     int32_t extra = b >= 0x01 && b <= 0x7F   ? 0
                     : b >= 0xC0 && b <= 0xDF ? 1

@@ -82,17 +82,6 @@ static int32_t byteAt(TarvosaVerifier* v, const uint8_t* text, int32_t length, i
 
 // ---- Descriptors --------------------------------------------------------------------------------
 
-int32_t verifierSkipFieldType(const uint8_t* text, int32_t length, int32_t position) {
-  int32_t at = position;
-  while (at < length && text[at] == '[') at++;
-  if (at >= length) return -1;
-  if (text[at] != 'L') return strchr("BCDFIJSZ", text[at]) != NULL && text[at] != 0 ? at + 1 : -1;
-  for (int32_t end = at + 1; end < length; end++) {
-    if (text[end] == ';') return end > at + 1 ? end + 1 : -1;
-  }
-  return -1;
-}
-
 static int32_t typeIdOfChar(int32_t c) {
   switch (c) {
     case 'B':
@@ -117,6 +106,17 @@ static int32_t typeIdOfChar(int32_t c) {
     default:
       return 0;
   }
+}
+
+int32_t verifierSkipFieldType(const uint8_t* text, int32_t length, int32_t position) {
+  int32_t at = position;
+  while (at < length && text[at] == '[') at++;
+  if (at >= length) return -1;
+  if (text[at] != 'L') return typeIdOfChar(text[at]) != 0 ? at + 1 : -1;
+  const void* found = memchr(text + at + 1, ';', static_cast<size_t>(length - at - 1));
+  if (found == NULL) return -1;
+  int32_t end = static_cast<int32_t>(static_cast<const uint8_t*>(found) - text);
+  return end > at + 1 ? end + 1 : -1;
 }
 
 static int32_t typeIdAt(TarvosaVerifier* v, const uint8_t* text, int32_t length, int32_t position) {

@@ -344,6 +344,20 @@ TEST_F(ClassesTest, RefusesDefectsOfOneClassFileWithAFormatError) {
          w.method(0x0401, "m", "()V");
        },
        "method m ()V declared twice in 'gen.Twice'"},
+      // Classes of many methods: the second declaration is far from the first, which comes
+      // early or late in the class.
+      {"gen/TwiceEarly",
+       [](ClassWriter& w) {
+         for (int i = 0; i < 300; i++) w.method(0x0401, "m" + std::to_string(i), "()V");
+         w.method(0x0401, "m3", "()V");
+       },
+       "method m3 ()V declared twice in 'gen.TwiceEarly'"},
+      {"gen/TwiceLate",
+       [](ClassWriter& w) {
+         for (int i = 0; i < 300; i++) w.method(0x0401, "m" + std::to_string(i), "()V");
+         w.method(0x0401, "m280", "()V");
+       },
+       "method m280 ()V declared twice in 'gen.TwiceLate'"},
       {"gen/NotAbstract", [](ClassWriter& w) { w.access = 0x0201; },
        "illegal class modifiers 0x201"},
       {"gen/FinalInterface", [](ClassWriter& w) { w.access = 0x0611; },

@@ -56,6 +56,20 @@ TEST_F(ClassesTest, EncodesModifiedUtf8) {
         << bad;
   }
   EXPECT_FALSE(tarvosaUTF8_isValid(reinterpret_cast<const uint8_t*>("a\0b"), 3)) << "no zero byte";
+  // Long texts: a zero or stray byte anywhere, in or after whole groups of eight, is found.
+  std::vector<uint8_t> text(21, 'x');
+  EXPECT_TRUE(tarvosaUTF8_isValid(text.data(), 21));
+  for (size_t at = 0; at < text.size(); at++) {
+    for (uint8_t bad : {0x00, 0x80, 0xFF}) {
+      std::vector<uint8_t> copy = text;
+      copy[at] = bad;
+      EXPECT_FALSE(tarvosaUTF8_isValid(copy.data(), 21)) << at << " " << int{bad};
+    }
+    std::vector<uint8_t> pair = text;
+    pair[at] = 0xC3;
+    if (at + 1 < text.size()) pair[at + 1] = 0xA9;
+    EXPECT_EQ(tarvosaUTF8_isValid(pair.data(), 21), at + 1 < text.size()) << at;
+  }
 }
 
 TEST_F(ClassesTest, ComparesTexts) {
