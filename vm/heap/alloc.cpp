@@ -393,7 +393,8 @@ static TarvosaObject buildObject(TarvosaThreadContext* ct, uint32_t refMask, Tar
 // here without the tree walk, in the same steps.
 static constexpr uint32_t PAIR_MAX_WORDS = 13;
 static constexpr uint32_t PAIR_LEAF_SLOTS = 2;
-static TarvosaObject buildPair(TarvosaThreadContext* ct, uint32_t refMask, uint32_t nWords) {
+static __attribute__((noinline)) TarvosaObject buildPair(TarvosaThreadContext* ct, uint32_t refMask,
+                                                         uint32_t nWords) {
   tarvosaScheduler_poll(ct);
   uint32_t firstRefs = tarvosaAlloc_maskBits(0, NULL, refMask, TARVOSA_FIRST_BLOCK_FIELDS) | 0x80;
   TarvosaWord* first = allocBlock(ct, static_cast<uint8_t>(firstRefs), 1);

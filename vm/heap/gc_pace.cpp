@@ -75,15 +75,17 @@ static __attribute__((noinline)) void measureBurstClock(const TarvosaHeap* heap)
   clock->scale = static_cast<uint64_t>((static_cast<unsigned __int128>(nanos) << 32) / ticks);
 }
 
-static int64_t burstTime() {
-  return burstClock.scale != 0 ? static_cast<int64_t>(__rdtsc()) : nowNanos();
+static int64_t burstTimeAt(uint64_t scale) {
+  return scale != 0 ? static_cast<int64_t>(__rdtsc()) : nowNanos();
 }
+static int64_t burstTime() { return burstTimeAt(burstClock.scale); }
 static int64_t burstNanos(int64_t start) {
-  int64_t end = burstTime();
+  uint64_t scale = burstClock.scale;
+  int64_t end = burstTimeAt(scale);
   if (end <= start) return 0;  // a counter read on another processor may lag
-  if (burstClock.scale == 0) return end - start;
+  if (scale == 0) return end - start;
   auto ticks = static_cast<uint64_t>(end - start);
-  return static_cast<int64_t>((static_cast<unsigned __int128>(ticks) * burstClock.scale) >> 32);
+  return static_cast<int64_t>((static_cast<unsigned __int128>(ticks) * scale) >> 32);
 }
 
 // Only the outermost bracket of nested bursts is timed. The longest burst of the whole run is
@@ -111,16 +113,15 @@ void tarvosaGC_workEnds(TarvosaThreadContext* ct) { endBurst(ct); }
 // Runs phase steps until the budget is spent, polling after each; answers what was spent beyond
 // it (<= 0).
 static int32_t work(TarvosaThreadContext* ct, int32_t budget) {
+  if (budget <= 0) return budget;
   TarvosaHeap* heap = ct->heap;
   int64_t units = budget;
-  while (budget > 0) {
+  do {
     budget = heap->phaseStep(ct, budget);
     tarvosaScheduler_poll(ct);
-  }
-  if (units > 0) {
-    heap->counters.workUnits += units - budget;
-    ct->gcUnits += units - budget;
-  }
+  } while (budget > 0);
+  heap->counters.workUnits += units - budget;
+  ct->gcUnits += units - budget;
   return budget;
 }
 
@@ -267,8 +268,8 @@ static inline void countPayment(TarvosaHeap* heap, int32_t blocks, int64_t spent
                   : blocks == 1             ? spent
                                             : (spent + blocks - 1) / blocks;
   counters->payments++;
-  if (ok) counters->blocksPaid += blocks;
   if (units > counters->cycleMaxUnits) counters->cycleMaxUnits = units;
+  if (ok) counters->blocksPaid += blocks;  // apart from payments: two plain adds, no vector
 }
 
 // Through the heap's step: the dynamic step in parts, or another mode's step.
