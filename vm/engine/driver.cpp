@@ -39,11 +39,20 @@ TarvosaObject tarvosaInterpreter_pendingAsyncException(TarvosaThreadContext* ct)
   return e;
 }
 
-// Only interruptible code is interrupted, and never inside its synchronized regions.
+// Only interruptible code is interrupted, and never inside its synchronized regions. A native
+// (Object.wait) checks for its caller: a native frame has no deferral count, so the count is
+// the calling frame's, which must be an interruptible method's.
 TarvosaObject tarvosaInterpreter_asyncExceptionToThrow(TarvosaThreadContext* ct) {
   TarvosaObject e = tarvosaInterpreter_pendingAsyncException(ct);
   if (e == NULL || !ct->methodFlagBit9) return NULL;
-  return ct->stackBase[ct->frameIndex + TARVOSA_FRAME_DEFERRAL] == 0 ? e : NULL;
+  int32_t frame = ct->frameIndex;
+  if (!tarvosaFrame_isInterpreted(ct, frame)) {
+    frame = tarvosaFrame_previous(ct, frame);
+    if (frame == TARVOSA_NO_FRAME || !tarvosaFrame_isInterpreted(ct, frame)) return NULL;
+    uint32_t flags = tarvosaClass_memberFlags(tarvosaFrame_method(ct, frame));
+    if (!(flags & ACC_TARVOSA_INTERRUPTIBLE)) return NULL;
+  }
+  return ct->stackBase[frame + TARVOSA_FRAME_DEFERRAL] == 0 ? e : NULL;
 }
 
 // A stop request leaves its throwable in the thread object and posts a plain interrupt, so that

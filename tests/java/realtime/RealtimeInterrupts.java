@@ -62,6 +62,38 @@ public class RealtimeInterrupts {
             }
             out.append(", still pending ").append(GENERIC.clear());
         });
+        // Waits of interruptible methods, the Java stack slots above the wait's arguments filled
+        // with 1 or 0 first: the interrupt is thrown by a wait outside the method's own
+        // synchronized blocks and deferred inside them, whatever those slots hold. A sleep's wait
+        // is Thread.sleep's, which is not interruptible.
+        run("wait in an interruptible method", out -> {
+            synchronized (lock) {
+                try {
+                    waitUnheld(lock);
+                    out.append("not woken");
+                } catch (InterruptedException e) {
+                    out.append("woken: ").append(describe(e));
+                }
+            }
+            out.append(", still pending ").append(GENERIC.clear());
+        });
+        run("wait in a synchronized block of an interruptible method", out -> {
+            try {
+                waitInBlock(lock, out);
+            } catch (AsynchronouslyInterruptedException e) {
+                out.append(", then thrown: ").append(describe(e));
+            }
+            out.append(", still pending ").append(GENERIC.clear());
+        });
+        run("sleep in an interruptible method", out -> {
+            try {
+                sleepInterruptibly();
+                out.append("slept");
+            } catch (InterruptedException e) {
+                out.append("woken: ").append(describe(e));
+            }
+            out.append(", still pending ").append(GENERIC.clear());
+        });
         run("park", out -> {
             ready = true;
             long start = System.nanoTime();
@@ -82,6 +114,45 @@ public class RealtimeInterrupts {
         while (true) {
             sink++;
         }
+    }
+
+    static void waitUnheld(Object lock)
+            throws AsynchronouslyInterruptedException, InterruptedException {
+        fill(1, 1, 1, 1, 1, 1);
+        ready = true;
+        lock.wait(WAIT_MILLIS, 0);
+    }
+
+    static void waitInBlock(Object lock, StringBuilder out)
+            throws AsynchronouslyInterruptedException {
+        synchronized (lock) {
+            fill(0, 0, 0, 0, 0, 0);
+            try {
+                ready = true;
+                lock.wait(WAIT_MILLIS, 0);
+                out.append("not woken");
+            } catch (InterruptedException e) {
+                out.append("woken: ").append(describe(e));
+            }
+        }
+        for (int i = 0; i < 1000; i++) {
+            sink++;
+        }
+        out.append(", not thrown after the block");
+    }
+
+    static void sleepInterruptibly()
+            throws AsynchronouslyInterruptedException, InterruptedException {
+        ready = true;
+        Thread.sleep(WAIT_MILLIS);
+    }
+
+    // Its arguments take the caller's next six operand slots.
+    static void fill(int a, int b, int c, int d, int e, int f) {
+    }
+
+    static String describe(InterruptedException e) {
+        return e == GENERIC ? "generic" : e.getClass().getSimpleName();
     }
 
     interface Nap {
