@@ -247,6 +247,7 @@ static inline void scanBlock(TarvosaThreadContext* ct, TarvosaHeap* heap, MarkPl
   } else if (s[TARVOSAGC_HEAD_COLOR] == TARVOSA_AREA_OBJECT_COLOR) {
     refs &= ~uint32_t{TARVOSA_REFS_REFERENCE};
   }
+  if (refs == 0) return;  // nothing traced: the words are not loaded
   for (refs &= nonZeroWords(s); refs != 0; refs &= refs - 1) {
     TarvosaWord word = s[__builtin_ctz(refs)];
     // A target in the filter was shaded or queued before in this cycle: it is grey or black, or
