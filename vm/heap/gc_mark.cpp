@@ -67,9 +67,10 @@ static inline int popGrey(TarvosaHeap* heap, TarvosaWord* s, TarvosaBlockPlace a
 // Follows the contiguous run from s: white blocks without references turn black in place; the
 // block where the run goes on with references (or into the next group) turns grey. Answers the
 // units of work spent on the blocks coloured in place. The group's state word is kept in state
-// and stored by the caller.
+// and stored by the caller; a next group whose first block turned grey here and that is on no
+// list is left in *pending for the caller to mark or link.
 static inline int32_t walkRun(TarvosaHeap* heap, TarvosaWord* s, TarvosaBlockPlace at,
-                              uint32_t* state) {
+                              uint32_t* state, TarvosaBlockGroup** pending) {
   TarvosaBlockGroup* g = at.group;
   uint32_t bits = *state;
   uint32_t j = at.k;
@@ -109,29 +110,57 @@ static inline int32_t walkRun(TarvosaHeap* heap, TarvosaWord* s, TarvosaBlockPla
   }
   *state = bits;
   TarvosaBlockGroup* next = g + 1;
-  TarvosaWord* firstBlock = s + TARVOSA_BLOCK_WORDS * (TARVOSA_GROUP_BLOCKS - at.k);
   uint32_t nextState = next->stateBits;
   int wasWhite = (nextState & TARVOSA_COLOUR_MASK) == heap->whiteCode;
   next->stateBits = nextState | heap->blackCode;
   if (wasWhite && next->greyLink == NULL) {
-    next->greyLink = heap->greyList;
-    heap->greyList = firstBlock;
-    __builtin_prefetch(firstBlock, 1);  // it comes up within a few pops
+    *pending = next;
+    __builtin_prefetch(s + TARVOSA_BLOCK_WORDS * (TARVOSA_GROUP_BLOCKS - at.k), 1);
   }
   return units;
 }
 
-// A group with grey blocks left goes back on the grey list, named by its lowest grey block, which
-// comes up within a few pops and is fetched now.
-static inline void relinkGroup(TarvosaHeap* heap, TarvosaWord* s, TarvosaBlockPlace at,
-                               uint32_t state) {
-  TarvosaBlockGroup* g = at.group;
-  if (tarvosaGC_greyNibbles(state) == 0 || g->greyLink != NULL) return;
-  uint32_t k = tarvosaGC_firstGreyBlock(state);
+// A block and its GC data in one word: the block's address with its position in the group in
+// the low bits (blocks are 32-byte aligned), the group's address above; all lie below 4 GB.
+static_assert(TARVOSA_GROUP_BLOCKS <= TARVOSA_BLOCK_BYTES);
+static inline uint64_t packPlace(const TarvosaWord* block, TarvosaBlockPlace at) {
+  return uint64_t{tarvosaGC_toWord(at.group)} << 32 | (tarvosaGC_toWord(block) | at.k);
+}
+static inline TarvosaWord* packedBlock(uint64_t packed) {
+  return tarvosaGC_toBlock(static_cast<TarvosaWord>(packed) & ~(TARVOSA_BLOCK_BYTES - 1));
+}
+static inline TarvosaBlockPlace packedPlace(uint64_t packed) {
+  return TarvosaBlockPlace{
+      tarvosaWord_toPointer<TarvosaBlockGroup>(static_cast<TarvosaWord>(packed >> 32)),
+      static_cast<uint32_t>(packed) % TARVOSA_GROUP_BLOCKS};
+}
+
+// Block k of the group of s.
+static inline TarvosaWord* blockInGroup(TarvosaWord* s, TarvosaBlockPlace at, uint32_t k) {
+  return s + static_cast<int32_t>(TARVOSA_BLOCK_WORDS) *
+                 (static_cast<int32_t>(k) - static_cast<int32_t>(at.k));
+}
+
+// Puts a group on the grey list, named by a grey block of it, which comes up within a few pops
+// and is fetched now.
+static inline void linkGroup(TarvosaHeap* heap, TarvosaBlockGroup* g, TarvosaWord* block) {
   g->greyLink = heap->greyList;
-  heap->greyList = s + static_cast<int32_t>(TARVOSA_BLOCK_WORDS) *
-                           (static_cast<int32_t>(k) - static_cast<int32_t>(at.k));
-  __builtin_prefetch(heap->greyList, 1);
+  heap->greyList = block;
+  __builtin_prefetch(block, 1);
+}
+
+// Once s is coloured: the grey block the marker takes next without the grey list (packed; 0 when
+// none), the lowest grey block of s's group, else the first block of the pending group, while
+// the group is on no list. A pending group it does not take goes on the list.
+static inline uint64_t nextInGroups(TarvosaHeap* heap, TarvosaWord* s, TarvosaBlockPlace at,
+                                    uint32_t state, TarvosaBlockGroup* pending) {
+  TarvosaWord* pendingBlock = blockInGroup(s, at, TARVOSA_GROUP_BLOCKS);
+  if (tarvosaGC_greyNibbles(state) != 0 && at.group->greyLink == NULL) {
+    if (pending != NULL) linkGroup(heap, pending, pendingBlock);
+    uint32_t k = tarvosaGC_firstGreyBlock(state);
+    return packPlace(blockInGroup(s, at, k), TarvosaBlockPlace{at.group, k});
+  }
+  return pending == NULL ? 0 : packPlace(pendingBlock, TarvosaBlockPlace{pending, 0});
 }
 
 // A shade waits in a small ring while its target's group and header word come into the cache:
@@ -208,9 +237,9 @@ static constexpr uint32_t SHADED_SHIFT = 32 - __builtin_ctz(TARVOSA_SHADED_FILTE
 // Reference, whose discovery decides whether the referent is traced. An object of a memory
 // area lies in an inner block of the pool; its word 0 holds 1, never a block address, and is
 // not followed even when the object's layout marks word 0.
-static inline void scanBlock(TarvosaThreadContext* ct, MarkPlaces* places, ShadeRing* ring,
-                             TarvosaWord* s, TarvosaBlockPlace at, int isStart, int single) {
-  TarvosaHeap* heap = ct->heap;
+static inline void scanBlock(TarvosaThreadContext* ct, TarvosaHeap* heap, MarkPlaces* places,
+                             ShadeRing* ring, TarvosaWord* s, TarvosaBlockPlace at, int isStart,
+                             int single) {
   uint32_t refs = tarvosaGC_refByte(at);
   if (isStart) {
     if (refs & TARVOSA_REFS_REFERENCE) refs = tarvosaGC_discoverReference(ct, s, refs);
@@ -218,12 +247,12 @@ static inline void scanBlock(TarvosaThreadContext* ct, MarkPlaces* places, Shade
   } else if (s[TARVOSAGC_HEAD_COLOR] == TARVOSA_AREA_OBJECT_COLOR) {
     refs &= ~uint32_t{TARVOSA_REFS_REFERENCE};
   }
-  TarvosaWord* shaded = ring->slots->shaded;
+  if (refs == 0) return;  // nothing traced: the words are not loaded
   for (refs &= nonZeroWords(s); refs != 0; refs &= refs - 1) {
     TarvosaWord word = s[__builtin_ctz(refs)];
     // A target in the filter was shaded or queued before in this cycle: it is grey or black, or
     // will be before marking ends, and the shade would change nothing.
-    TarvosaWord* seen = &shaded[(word * 0x9E3779B1u) >> SHADED_SHIFT];
+    TarvosaWord* seen = &heap->shadeRing.shaded[(word * 0x9E3779B1u) >> SHADED_SHIFT];
     if (*seen == word) continue;
     *seen = word;
     TarvosaWord* block = tarvosaGC_toBlock(word);
@@ -246,14 +275,29 @@ static inline int32_t markStep(TarvosaThreadContext* ct, int32_t budget, int sin
     uint32_t state = at.group->stateBits;
     int isStart = popGrey(heap, s, at, &state);
     __builtin_prefetch(heap->greyList, 1);  // GREY_END when none is left: a prefetch never faults
-    budget -= walkRun(heap, s, at, &state);
-    at.group->stateBits = state;
-    relinkGroup(heap, s, at, state);
-    scanBlock(ct, &places, &ring, s, at, isStart, single);
-    budget--;
-    if (budget <= 0 || ct->state != TARVOSA_STATE_RUNNING) {
-      keepPending(&ring);
-      return budget;
+    // The grey blocks of a group, and a run going on into the next group, are marked one after
+    // the other without the grey list, each a unit as from the list. A block taken next stays
+    // grey while s is scanned: a shade of it changes nothing, one of another block of its group
+    // links the group, and that block comes up from the list.
+    for (;;) {
+      TarvosaBlockGroup* pending = NULL;
+      budget -= walkRun(heap, s, at, &state, &pending);
+      at.group->stateBits = state;
+      uint64_t next = nextInGroups(heap, s, at, state, pending);
+      scanBlock(ct, heap, &places, &ring, s, at, isStart, single);
+      budget--;
+      int end = budget <= 0 || ct->state != TARVOSA_STATE_RUNNING;
+      if (next == 0 && !end) break;
+      s = packedBlock(next);
+      at = packedPlace(next);
+      if (end) {
+        if (next != 0 && at.group->greyLink == NULL) linkGroup(heap, at.group, s);
+        keepPending(&ring);
+        return budget;
+      }
+      TARVOSA_ASSERT(!(nibbleIn(at.group->stateBits, at.k) & TARVOSA_NIBBLE_START));
+      state = withColour(at.group->stateBits, at.k, heap->blackCode);
+      isStart = 0;
     }
   }
   heap->shadeRing.entered = 0;

@@ -221,6 +221,25 @@ TEST_F(Collect, MarkStepsOfAnyBudgetLeaveTheWhiteTargetsOfScannedBlocksInTheShad
   expectSound();
 }
 
+// The reference blocks of a run are marked one after the other, into the next group too; a step
+// that ends between two of them leaves the rest on the grey list.
+TEST_F(Collect, MarkStepsEndingInsideARunOfReferenceBlocksLeaveTheRestToMark) {
+  constexpr int kElements = 100;  // 13 blocks: the run crosses into another group
+  TarvosaObject array = root(0, tarvosaAlloc_allocRefArray(ct, kElements));
+  ASSERT_EQ(tarvosaArray_depth(array), 0u);
+  for (int i = 0; i < kElements; i++) tarvosaArray_setRef(ct, array, i, newNode());
+  for (int32_t budget : {1, 2, 3, 5, 8, 13}) {
+    collect();  // the array and its elements are white for the cycle that starts now
+    ASSERT_EQ(heap->phaseStep, heap->markStep);
+    while (heap->phaseStep == heap->markStep) heap->phaseStep(ct, budget);
+    for (int i = 0; i < kElements; i++) {
+      EXPECT_EQ(tarvosaArray_getRef(array, i)[TARVOSAGC_HEAD_COLOR], heap->black)
+          << "element " << i << ", steps of " << budget << " units";
+    }
+  }
+  expectSound();
+}
+
 // Pointers into the middle of a run grey blocks that the marker, walking the run from its
 // header first, meets again; each must come out black, with the rest of its nibble intact.
 TEST_F(Collect, RunsMarkedThroughPointersIntoTheirMiddle) {
