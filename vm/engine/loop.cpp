@@ -219,8 +219,8 @@ static inline TarvosaObject quickField(TarvosaThreadContext* ct, TarvosaObject p
   return (flags & ACC_STATIC) ? NULL : field;
 }
 
-// The lasting resolution table: entries of every pool by (pool, constant-pool index), direct
-// mapped, a power of two.
+// The lasting resolution table: entries of every pool by (pool, constant-pool index), in sets of
+// two ways half the table apart, a power of two.
 constexpr int32_t RESOLUTION_TABLE_SIZE = TARVOSA_RESOLUTION_ENTRIES;
 constexpr int32_t RESOLUTION_TABLE_BITS = __builtin_ctz(RESOLUTION_TABLE_SIZE);
 static_assert(RESOLUTION_TABLE_SIZE == 1 << RESOLUTION_TABLE_BITS);
@@ -813,19 +813,39 @@ struct PoolCache {
   }
   uint64_t key(int32_t cpIndex) const { return poolKey | static_cast<uint32_t>(cpIndex); }
 
+  // The slot of the other way of e's set: the slot half the table away.
+  PoolEntry* otherWay(PoolEntry* e) {
+    return &entries[(e - entries) ^ (RESOLUTION_TABLE_SIZE / 2)];
+  }
   // Keys e as the entry of cpIndex. While the collector marks, the pool is shaded: the entry
   // may outlive the cycle (passEpoch).
-  void take(TarvosaHeap* heap, PoolEntry* e, int32_t cpIndex) {
+  void keep(TarvosaHeap* heap, PoolEntry* e, int32_t cpIndex) {
     e->key = key(cpIndex);
     tarvosaGC_shadeObject(heap, pool);
   }
-  // Whether e is the entry of cpIndex from the cycle before, revived: it shades what it names.
-  __attribute__((noinline)) bool revived(TarvosaHeap* heap, PoolEntry* e, int32_t cpIndex) {
-    if (e->key != (key(cpIndex) ^ revivingBits(table))) return false;
+  // keep for a new entry, before any of its fields is written: e's entry, made in this
+  // generation or the cycle before's, takes the other way of the set, whose entry goes.
+  void take(TarvosaHeap* heap, PoolEntry* e, int32_t cpIndex) {
+    uint64_t age = (e->key ^ keyBase) & KEY_GENERATION_MASK;
+    if (age == 0 || age == (revivingBits(table) & KEY_GENERATION_MASK)) *otherWay(e) = *e;
+    keep(heap, e, cpIndex);
+  }
+  // Whether e holds the entry of cpIndex, after a miss in the set's first way: the other way's,
+  // which trades places with e's, or the cycle before's, revived: it shades what it names.
+  __attribute__((noinline)) bool found(TarvosaHeap* heap, PoolEntry* e, int32_t cpIndex) {
+    uint64_t current = key(cpIndex), before = current ^ revivingBits(table);
+    PoolEntry* other = otherWay(e);
+    if (other->key == current || other->key == before) {
+      PoolEntry first = *e;
+      *e = *other;
+      *other = first;
+      if (e->key == current) return true;
+    }
+    if (e->key != before) return false;
     if (e->kind == ENTRY_INSTANCE_METHOD || e->kind == ENTRY_STATIC_METHOD) shadeCall(heap, e);
     if (e->kind == ENTRY_INSTANCE_METHOD || e->kind == ENTRY_CLASS)
       shadeWord(heap, e->receiverClass);
-    take(heap, e, cpIndex);
+    keep(heap, e, cpIndex);
     return true;
   }
 
@@ -837,7 +857,7 @@ struct PoolCache {
   }
   __attribute__((noinline)) const PoolEntry* fillField(TarvosaThreadContext* ct, PoolEntry* e,
                                                        int32_t cpIndex) {
-    if (revived(ct->heap, e, cpIndex)) return e->kind <= ENTRY_SHORT ? e : NULL;
+    if (found(ct->heap, e, cpIndex)) return e->kind <= ENTRY_SHORT ? e : NULL;
     int32_t typeId;
     TarvosaObject member = quickField(ct, pool, hooks, cpIndex, &typeId);
     if (member == NULL) return NULL;
@@ -860,7 +880,7 @@ struct PoolCache {
   }
   __attribute__((noinline)) const PoolEntry* fillStaticMethod(TarvosaThreadContext* ct,
                                                               PoolEntry* e, int32_t cpIndex) {
-    if (revived(ct->heap, e, cpIndex)) return e->kind == ENTRY_STATIC_METHOD ? e : NULL;
+    if (found(ct->heap, e, cpIndex)) return e->kind == ENTRY_STATIC_METHOD ? e : NULL;
     TarvosaWord* slot = wordAt(pool, cpIndex);
     if (!tarvosaGC_isRefWord(ct->heap, slot)) return NULL;
     TarvosaObject method = tarvosaClass_objectAt(tarvosaGC_toBlock(*slot), TARVOSA_WRAPPER_METHOD);
@@ -869,10 +889,10 @@ struct PoolCache {
       return NULL;
     const CallRecord* r = callRecord(ct, table, method);
     if (r->traits & METHOD_POLYMORPHIC) return NULL;
+    take(ct->heap, e, cpIndex);
     copyCall(e, r);
     e->intrinsic = static_cast<uint16_t>(tarvosaInterpreter_intrinsicOf(ct, method));
     if (e->intrinsic != TARVOSA_INTRINSIC_NONE) e->callFlags |= CALL_COMPUTED;
-    take(ct->heap, e, cpIndex);
     e->kind = ENTRY_STATIC_METHOD;
     e->a = tarvosaGC_toWord(method);
     e->target = e->a;
@@ -884,16 +904,16 @@ struct PoolCache {
   // known; false for the handler. Out of line, as the other fills.
   __attribute__((noinline)) bool fillInstanceMethod(TarvosaThreadContext* ct, PoolEntry* e,
                                                     int32_t cpIndex) {
-    if (revived(ct->heap, e, cpIndex)) return e->kind == ENTRY_INSTANCE_METHOD;
+    if (found(ct->heap, e, cpIndex)) return e->kind == ENTRY_INSTANCE_METHOD;
     TarvosaWord* slot = wordAt(pool, cpIndex);
     if (!tarvosaGC_isRefWord(ct->heap, slot)) return false;
     TarvosaObject method = tarvosaClass_objectAt(tarvosaGC_toBlock(*slot), TARVOSA_WRAPPER_METHOD);
     if (tarvosaClass_memberFlags(method) & ACC_STATIC) return false;
     const CallRecord* r = callRecord(ct, table, method);
     if (r->traits & METHOD_POLYMORPHIC) return false;
+    take(ct->heap, e, cpIndex);
     copyCall(e, r);
     e->intrinsic = (r->traits & METHOD_OBJECT_INIT) != 0;
-    take(ct->heap, e, cpIndex);
     e->kind = ENTRY_INSTANCE_METHOD;
     e->a = tarvosaGC_toWord(method);
     e->receiverClass = 0;
@@ -967,25 +987,27 @@ struct PoolCache {
   }
   __attribute__((noinline)) PoolEntry* fillConstant1(TarvosaThreadContext* ct, PoolEntry* e,
                                                      int32_t cpIndex) {
-    if (revived(ct->heap, e, cpIndex))
+    if (found(ct->heap, e, cpIndex))
       return e->kind >= ENTRY_CLASS && e->kind <= ENTRY_CONSTANT1 ? e : NULL;
     int32_t tag = poolTag(pool, cpIndex);
     TarvosaWord* slot = wordAt(pool, cpIndex);
+    uint32_t kind;
     if (tag == TARVOSA_CONSTANT_INTEGER || tag == TARVOSA_CONSTANT_FLOAT) {
-      e->kind = ENTRY_CONSTANT1;
+      kind = ENTRY_CONSTANT1;
     } else if (!tarvosaGC_isRefWord(ct->heap, slot)) {
       return NULL;
     } else if (tag == TARVOSA_CONSTANT_STRING) {
-      e->kind = ENTRY_STRING;
+      kind = ENTRY_STRING;
     } else if (tag == TARVOSA_CONSTANT_CLASS || tag == TARVOSA_CONSTANT_ROM_CLASS) {
       if (tarvosaClass_state(tarvosaGC_toBlock(*slot)) < TARVOSA_CLASS_STATE_LOADED) return NULL;
-      e->kind = ENTRY_CLASS;
-      e->b = 0;
-      e->receiverClass = 0;
+      kind = ENTRY_CLASS;
     } else {
       return NULL;
     }
     take(ct->heap, e, cpIndex);
+    e->kind = kind;
+    e->b = 0;
+    e->receiverClass = 0;
     e->a = *slot;
     return e;
   }
@@ -1006,7 +1028,7 @@ struct PoolCache {
   __attribute__((noinline)) const PoolEntry* fillStaticField(TarvosaThreadContext* ct, PoolEntry* e,
                                                              int32_t cpIndex) {
     if (hooks != 0) return NULL;
-    if (revived(ct->heap, e, cpIndex)) return e->kind >= ENTRY_STATIC_WORD ? e : NULL;
+    if (found(ct->heap, e, cpIndex)) return e->kind >= ENTRY_STATIC_WORD ? e : NULL;
     TarvosaWord* slot = wordAt(pool, cpIndex);
     if (poolTag(pool, cpIndex) != TARVOSA_CONSTANT_FIELDREF || !tarvosaGC_isRefWord(ct->heap, slot))
       return NULL;
@@ -1033,7 +1055,7 @@ struct PoolCache {
   // Out of line: the handler keeps no value of the miss path in its registers.
   __attribute__((noinline)) const PoolEntry* fillConstant2(TarvosaThreadContext* ct, PoolEntry* e,
                                                            int32_t cpIndex) {
-    if (revived(ct->heap, e, cpIndex)) return e->kind == ENTRY_CONSTANT2 ? e : NULL;
+    if (found(ct->heap, e, cpIndex)) return e->kind == ENTRY_CONSTANT2 ? e : NULL;
     int32_t tag = poolTag(pool, cpIndex);
     if (tag != TARVOSA_CONSTANT_LONG && tag != TARVOSA_CONSTANT_DOUBLE) return NULL;
     // The entry holds the high word, the one after it the low word.
