@@ -91,7 +91,9 @@ public class ThreadBehaviour {
             }
             t.suspend();
             Thread.sleep(50);
-            System.out.println(t.getName() + " suspended: " + t.getState());
+            System.out.println(t.getName() + " suspended: " + t.getState() + ", "
+                    + java.lang.management.ManagementFactory.getThreadMXBean()
+                            .getThreadInfo(t.getId()).isSuspended());
             t.resume();
         }
         spinning = false;
