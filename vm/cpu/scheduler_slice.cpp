@@ -194,6 +194,10 @@ void tarvosaScheduler_yield(TarvosaThreadContext* ct) {
   if (!giveWay) sched_yield();
 }
 
+// Reasons that stop a thread without it waiting for anything of its own.
+constexpr uint32_t SUSPEND_REASONS =
+    TARVOSA_BLOCKED_SUSPEND | TARVOSA_BLOCKED_JVMTI_SUSPEND | TARVOSA_BLOCKED_STACK_INSPECTION;
+
 int32_t tarvosaScheduler_javaThreadState(TarvosaThreadContext* caller,
                                          TarvosaThreadContext* thread) {
   if (thread == NULL) return TARVOSA_JAVA_STATE_NEW;
@@ -210,6 +214,8 @@ int32_t tarvosaScheduler_javaThreadState(TarvosaThreadContext* caller,
     state = TARVOSA_JAVA_STATE_TIMED_WAITING;
   else if ((reasons & (TARVOSA_BLOCKED_MONITOR_WAIT | TARVOSA_BLOCKED_UNSAFE_PARK)) != 0)
     state = TARVOSA_JAVA_STATE_WAITING;
+  // A suspension alone leaves the thread as it was: running.
+  else if ((reasons & ~SUSPEND_REASONS) == 0) state = TARVOSA_JAVA_STATE_RUNNABLE;
   else state = TARVOSA_JAVA_STATE_BLOCKED;
   if (caller != NULL) tarvosaScheduler_exitVMLock(caller);
   else tarvosaScheduler_exitVMLockNoThread(vm);

@@ -336,6 +336,12 @@ void tarvosaJavaThread_end(TarvosaThreadContext* ct) {
 void tarvosaJavaThread_handleUncaughtException(TarvosaThreadContext* ct, int32_t isMain) {
   TarvosaObject pending = tarvosaException_getPending(ct);
   if (pending == NULL || ct->terminate) return;
+  // What the unwound frames held is taken back first: the handler allocates.
+  TarvosaObject oom = tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_OUT_OF_MEMORY_ERROR);
+  if (oom != NULL && tarvosaClass_isSubtypeOf(ct, tarvosaObject_class(pending), oom)) {
+    tarvosaGC_collect(ct);
+    pending = tarvosaException_getPending(ct);
+  }
   TarvosaObject dispatch =
       tarvosaJavaThread_javaMethod(ct, "dispatchUncaughtException", "(Ljava/lang/Throwable;)V");
   if (dispatch != NULL) {

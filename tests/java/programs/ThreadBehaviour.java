@@ -2,7 +2,7 @@
  * Threads: start and join, states, sleep, interruption, daemon flags, uncaught exceptions and
  * thread locals (the temporary direct buffers a thread's channel I/O caches are freed when it
  * ends); setDaemon never interleaves with a start() of the same thread; a thread spinning in a
- * loop without calls gives way to another of its priority.
+ * loop without calls gives way to another of its priority; a suspended thread keeps its state.
  */
 public class ThreadBehaviour {
     static final ThreadLocal<String> LOCAL = ThreadLocal.withInitial(() -> "initial");
@@ -58,6 +58,48 @@ public class ThreadBehaviour {
         directBuffersFreedAtThreadEnd();
         setDaemonWaitsForStart();
         spinnersGiveWay();
+        suspendedKeepsState();
+    }
+
+    static volatile boolean spinning;
+
+    // Thread.suspend leaves the state a thread had: a running one stays RUNNABLE, a sleeping one
+    // TIMED_WAITING.
+    @SuppressWarnings("deprecation")
+    static void suspendedKeepsState() throws Exception {
+        spinning = true;
+        Thread spinner = new Thread(() -> {
+            while (spinning) {
+            }
+        }, "spinner");
+        Thread sleeper = new Thread(() -> {
+            try {
+                Thread.sleep(100000);
+            } catch (InterruptedException e) {
+            }
+        }, "sleeper");
+        for (Thread t : new Thread[] {spinner, sleeper}) {
+            t.setDaemon(true);
+            t.start();
+            while (t.getState() == Thread.State.NEW) {
+                Thread.yield();
+            }
+            if (t == sleeper) {
+                while (t.getState() != Thread.State.TIMED_WAITING) {
+                    Thread.yield();
+                }
+            }
+            t.suspend();
+            Thread.sleep(50);
+            System.out.println(t.getName() + " suspended: " + t.getState() + ", "
+                    + java.lang.management.ManagementFactory.getThreadMXBean()
+                            .getThreadInfo(t.getId()).isSuspended());
+            t.resume();
+        }
+        spinning = false;
+        sleeper.interrupt();
+        spinner.join();
+        sleeper.join();
     }
 
     static volatile Object box;

@@ -207,7 +207,10 @@ jint tarvosaJVMTI_threadState(TarvosaThreadContext* ct, TarvosaObject thread,
                               TarvosaThreadContext* target) {
   if (threadFlags(thread) & TARVOSA_THREAD_FLAG_DIED) return JVMTI_THREAD_STATE_TERMINATED;
   if (!tarvosaJVMTI_isAlive(thread, target)) return 0;
-  return aliveState(ct, target);
+  jint state = aliveState(ct, target);
+  // Thread.suspend suspends as SuspendThread does.
+  if (threadFlags(thread) & TARVOSA_THREAD_FLAG_SUSPENDED) state |= JVMTI_THREAD_STATE_SUSPENDED;
+  return state;
 }
 
 static jvmtiError stateOf(TarvosaThreadContext* ct, TarvosaObject thread,
