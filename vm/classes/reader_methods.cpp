@@ -12,7 +12,8 @@ static const TarvosaAttributeBits methodAttributes[] = {
     {"RuntimeVisibleParameterAnnotations", TARVOSA_METHOD_ATTR_PARAMETER_ANNOTATIONS},
     {"RuntimeVisibleTypeAnnotations", TARVOSA_METHOD_ATTR_TYPE_ANNOTATIONS},
     {"AnnotationDefault", TARVOSA_METHOD_ATTR_ANNOTATION_DEFAULT},
-    {"Deprecated", TARVOSA_ATTR_SKIP},
+    {"Deprecated", TARVOSA_ATTR_EMPTY},
+    {"Synthetic", TARVOSA_ATTR_EMPTY},
     {"MethodParameters", TARVOSA_METHOD_ATTR_PARAMETERS},
     {NULL, TARVOSA_ATTR_SKIP},
 };
@@ -35,7 +36,8 @@ static const TarvosaAttributeBits classAttributes[] = {
     {"RuntimeVisibleAnnotations", TARVOSA_CLASS_ATTR_ANNOTATIONS},
     {"RuntimeVisibleTypeAnnotations", TARVOSA_CLASS_ATTR_TYPE_ANNOTATIONS},
     {"BootstrapMethods", TARVOSA_CLASS_ATTR_BOOTSTRAP_METHODS},
-    {"Deprecated", TARVOSA_ATTR_SKIP},
+    {"Deprecated", TARVOSA_ATTR_EMPTY},
+    {"Synthetic", TARVOSA_ATTR_EMPTY},
     {NULL, TARVOSA_ATTR_SKIP},
 };
 static const uint32_t classAttributeOrder[] = {

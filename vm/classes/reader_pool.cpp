@@ -273,7 +273,9 @@ static int32_t readFileAttributes(TarvosaClassParse* p, const TarvosaAttributeBi
       return tarvosaClassReader_formatError(p, "class file too short or too long for '%C'");
     }
     int32_t end = tarvosaClassReader_position(p->rider) + length;
-    if (bit == TARVOSA_ATTR_SKIP) {
+    if (bit == TARVOSA_ATTR_EMPTY && length != 0)
+      return tarvosaClassReader_formatError(p, "bad attribute length in '%C'");
+    if (bit == TARVOSA_ATTR_SKIP || bit == TARVOSA_ATTR_EMPTY) {
       tarvosaClassReader_skip(ct, p->rider, length);
       continue;
     }

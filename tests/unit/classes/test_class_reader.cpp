@@ -358,6 +358,16 @@ TEST_F(ClassesTest, RefusesDefectsOfOneClassFileWithAFormatError) {
          w.method(0x0401, "m280", "()V");
        },
        "method m280 ()V declared twice in 'gen.TwiceLate'"},
+      {"gen/SyntheticLength",
+       [](ClassWriter& w) {
+         w.classAttributes.push_back({"Synthetic", {0}});
+       },
+       "bad attribute length in 'gen.SyntheticLength'"},
+      {"gen/DeprecatedLength",
+       [](ClassWriter& w) {
+         w.field(0x0001, "x", "I").attributes.push_back({"Deprecated", {1, 2}});
+       },
+       "bad attribute length in 'gen.DeprecatedLength'"},
       {"gen/NotAbstract", [](ClassWriter& w) { w.access = 0x0201; },
        "illegal class modifiers 0x201"},
       {"gen/FinalInterface", [](ClassWriter& w) { w.access = 0x0611; },
