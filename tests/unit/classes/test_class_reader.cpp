@@ -368,6 +368,11 @@ TEST_F(ClassesTest, RefusesDefectsOfOneClassFileWithAFormatError) {
          w.field(0x0001, "x", "I").attributes.push_back({"Deprecated", {1, 2}});
        },
        "bad attribute length in 'gen.DeprecatedLength'"},
+      {"gen/AttributeName",
+       [](ClassWriter& w) {
+         w.classAttributes.push_back({"", {}, w.cls("x")});
+       },
+       "bad attribute name in 'gen.AttributeName'"},
       {"gen/NotAbstract", [](ClassWriter& w) { w.access = 0x0201; },
        "illegal class modifiers 0x201"},
       {"gen/FinalInterface", [](ClassWriter& w) { w.access = 0x0611; },
