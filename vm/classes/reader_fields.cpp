@@ -8,7 +8,8 @@ static const TarvosaAttributeBits fieldAttributes[] = {
     {"Signature", TARVOSA_FIELD_ATTR_SIGNATURE},
     {"RuntimeVisibleAnnotations", TARVOSA_FIELD_ATTR_ANNOTATIONS},
     {"RuntimeVisibleTypeAnnotations", TARVOSA_FIELD_ATTR_TYPE_ANNOTATIONS},
-    {"Deprecated", TARVOSA_ATTR_SKIP},
+    {"Deprecated", TARVOSA_ATTR_EMPTY},
+    {"Synthetic", TARVOSA_ATTR_EMPTY},
     {NULL, TARVOSA_ATTR_SKIP},
 };
 static const uint32_t fieldAttributeOrder[] = {

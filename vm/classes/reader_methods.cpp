@@ -12,7 +12,8 @@ static const TarvosaAttributeBits methodAttributes[] = {
     {"RuntimeVisibleParameterAnnotations", TARVOSA_METHOD_ATTR_PARAMETER_ANNOTATIONS},
     {"RuntimeVisibleTypeAnnotations", TARVOSA_METHOD_ATTR_TYPE_ANNOTATIONS},
     {"AnnotationDefault", TARVOSA_METHOD_ATTR_ANNOTATION_DEFAULT},
-    {"Deprecated", TARVOSA_ATTR_SKIP},
+    {"Deprecated", TARVOSA_ATTR_EMPTY},
+    {"Synthetic", TARVOSA_ATTR_EMPTY},
     {"MethodParameters", TARVOSA_METHOD_ATTR_PARAMETERS},
     {NULL, TARVOSA_ATTR_SKIP},
 };
@@ -35,7 +36,8 @@ static const TarvosaAttributeBits classAttributes[] = {
     {"RuntimeVisibleAnnotations", TARVOSA_CLASS_ATTR_ANNOTATIONS},
     {"RuntimeVisibleTypeAnnotations", TARVOSA_CLASS_ATTR_TYPE_ANNOTATIONS},
     {"BootstrapMethods", TARVOSA_CLASS_ATTR_BOOTSTRAP_METHODS},
-    {"Deprecated", TARVOSA_ATTR_SKIP},
+    {"Deprecated", TARVOSA_ATTR_EMPTY},
+    {"Synthetic", TARVOSA_ATTR_EMPTY},
     {NULL, TARVOSA_ATTR_SKIP},
 };
 static const uint32_t classAttributeOrder[] = {
@@ -351,6 +353,18 @@ static int32_t readEnclosingMethod(TarvosaClassParse* p) {
   return 0;
 }
 
+// Static arguments are loadable constants: numbers, strings, classes, method handles and types.
+static bool isStaticArgument(TarvosaObject pool, int32_t index) {
+  static const int32_t tags[] = {
+      TARVOSA_CONSTANT_INTEGER, TARVOSA_CONSTANT_FLOAT,         TARVOSA_CONSTANT_LONG,
+      TARVOSA_CONSTANT_DOUBLE,  TARVOSA_CONSTANT_CLASS,         TARVOSA_CONSTANT_ROM_CLASS,
+      TARVOSA_CONSTANT_STRING,  TARVOSA_CONSTANT_METHOD_HANDLE, TARVOSA_CONSTANT_METHOD_TYPE};
+  for (int32_t tag : tags) {
+    if (tarvosaCPool_hasTag(pool, index, tag)) return true;
+  }
+  return false;
+}
+
 static int32_t readBootstrapMethods(TarvosaClassParse* p) {
   TarvosaThreadContext* ct = p->ct;
   int32_t n = tarvosaClassReader_short(p);
@@ -364,15 +378,21 @@ static int32_t readBootstrapMethods(TarvosaClassParse* p) {
   for (int32_t i = 0; i < n && !tarvosaClassReader_overrun(p->rider); i++) {
     int32_t handle = tarvosaClassReader_short(p);
     int32_t count = tarvosaClassReader_short(p);
-    int32_t code = count < 0 ? tarvosaClassReader_formatError(p, "bad bootstrap method in '%C'")
-                             : tarvosaClassReader_needItems(p, count, 2);
+    bool bad = count < 0 || (!p->image && !tarvosaCPool_hasTag(tarvosaClassReader_pool(p), handle,
+                                                               TARVOSA_CONSTANT_METHOD_HANDLE));
+    int32_t code = bad ? tarvosaClassReader_formatError(p, "bad bootstrap method in '%C'")
+                       : tarvosaClassReader_needItems(p, count, 2);
     if (code != 0) return code;
     TarvosaObject entry = tarvosaClasses_newShortArray(ct, count + 1);
     if (entry == NULL)
       return tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "alloc bootstrap methods");
     tarvosaArray_setChar(entry, 0, static_cast<uint32_t>(handle));
-    for (int32_t k = 1; k <= count; k++)
-      tarvosaArray_setChar(entry, k, static_cast<uint32_t>(tarvosaClassReader_short(p)));
+    for (int32_t k = 1; k <= count; k++) {
+      int32_t argument = tarvosaClassReader_short(p);
+      if (!p->image && !isStaticArgument(tarvosaClassReader_pool(p), argument))
+        return tarvosaClassReader_formatError(p, "bad bootstrap method in '%C'");
+      tarvosaArray_setChar(entry, k, static_cast<uint32_t>(argument));
+    }
     tarvosaArray_setRef(ct, tarvosaClass_objectAt(p->cls, TARVOSA_CLASS_BOOTSTRAP_METHODS), i,
                         entry);
   }

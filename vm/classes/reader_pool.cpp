@@ -266,14 +266,18 @@ static int32_t readFileAttributes(TarvosaClassParse* p, const TarvosaAttributeBi
   int32_t count = static_cast<int32_t>(tarvosaClassReader_readPlainU2(ct, p->rider));
   for (int32_t k = 0; k < count && !tarvosaClassReader_overrun(p->rider); k++) {
     tarvosaScheduler_poll(ct);
-    uint32_t bit =
-        attributeBit(p, names, static_cast<int32_t>(tarvosaClassReader_readPlainU2(ct, p->rider)));
+    int32_t nameIndex = static_cast<int32_t>(tarvosaClassReader_readPlainU2(ct, p->rider));
     int32_t length = static_cast<int32_t>(tarvosaClassReader_readU4(ct, p->rider));
     if (length < 0 || length > tarvosaClassReader_remaining(p->rider)) {
       return tarvosaClassReader_formatError(p, "class file too short or too long for '%C'");
     }
+    if (!tarvosaClassReader_isUtf8(p, nameIndex) && !tarvosaClassReader_overrun(p->rider))
+      return tarvosaClassReader_formatError(p, "bad attribute name in '%C'");
+    uint32_t bit = attributeBit(p, names, nameIndex);
     int32_t end = tarvosaClassReader_position(p->rider) + length;
-    if (bit == TARVOSA_ATTR_SKIP) {
+    if (bit == TARVOSA_ATTR_EMPTY && length != 0)
+      return tarvosaClassReader_formatError(p, "bad attribute length in '%C'");
+    if (bit == TARVOSA_ATTR_SKIP || bit == TARVOSA_ATTR_EMPTY) {
       tarvosaClassReader_skip(ct, p->rider, length);
       continue;
     }

@@ -506,9 +506,11 @@ static jdwpTransportError readPacket(int32_t handle, jdwpPacket* packet) {
   packet->type.cmd.data = NULL;
   if (length < HEADER_BYTES) return failProtocol("Badly formed packet received - invalid length");
   int32_t dataBytes = length - HEADER_BYTES;
-  if (dataBytes == 0) return JDWPTRANSPORT_ERROR_NONE;
-  jbyte* data = static_cast<jbyte*>(transport.callbacks.alloc(dataBytes));
+  // The agent counts the header in what is left to read of a command, so a command shorter than
+  // its arguments reads up to a header's length past the data: that much follows as zeros.
+  jbyte* data = static_cast<jbyte*>(transport.callbacks.alloc(dataBytes + HEADER_BYTES));
   if (data == NULL) return fail(JDWPTRANSPORT_ERROR_OUT_OF_MEMORY, "out of memory");
+  memset(data + dataBytes, 0, HEADER_BYTES);
   n = receiveFully(handle, data, dataBytes, -1);
   if (n < dataBytes) {
     transport.callbacks.free(data);

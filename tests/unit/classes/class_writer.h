@@ -13,6 +13,7 @@ class ClassWriter {
   struct Attribute {
     std::string name;
     std::vector<uint8_t> payload;
+    uint16_t nameIndex = 0;  // when not 0, written in place of the name's index
   };
   struct Member {
     uint16_t flags = 0x0001;
@@ -148,7 +149,7 @@ class ClassWriter {
   void writeAttributes(std::vector<uint8_t>& out, const std::vector<Attribute>& attributes) {
     put2(out, static_cast<uint16_t>(attributes.size()));
     for (const Attribute& a : attributes) {
-      put2(out, utf8(a.name));
+      put2(out, a.nameIndex != 0 ? a.nameIndex : utf8(a.name));
       put4(out, static_cast<uint32_t>(a.payload.size()));
       out.insert(out.end(), a.payload.begin(), a.payload.end());
     }

@@ -358,6 +358,21 @@ TEST_F(ClassesTest, RefusesDefectsOfOneClassFileWithAFormatError) {
          w.method(0x0401, "m280", "()V");
        },
        "method m280 ()V declared twice in 'gen.TwiceLate'"},
+      {"gen/SyntheticLength",
+       [](ClassWriter& w) {
+         w.classAttributes.push_back({"Synthetic", {0}});
+       },
+       "bad attribute length in 'gen.SyntheticLength'"},
+      {"gen/DeprecatedLength",
+       [](ClassWriter& w) {
+         w.field(0x0001, "x", "I").attributes.push_back({"Deprecated", {1, 2}});
+       },
+       "bad attribute length in 'gen.DeprecatedLength'"},
+      {"gen/AttributeName",
+       [](ClassWriter& w) {
+         w.classAttributes.push_back({"", {}, w.cls("x")});
+       },
+       "bad attribute name in 'gen.AttributeName'"},
       {"gen/NotAbstract", [](ClassWriter& w) { w.access = 0x0201; },
        "illegal class modifiers 0x201"},
       {"gen/FinalInterface", [](ClassWriter& w) { w.access = 0x0611; },
@@ -378,6 +393,39 @@ TEST_F(ClassesTest, RefusesDefectsOfOneClassFileWithAFormatError) {
   TarvosaObject cls = NULL;
   EXPECT_EQ(v.define({0xCA, 0xFE, 0xBA, 0xBE}, &cls), TARVOSA_ERROR_CLASS_FORMAT);
   EXPECT_EQ(v.message(), "truncated class file");
+}
+
+// Each bootstrap method names a method handle, and its static arguments are loadable constants.
+TEST_F(ClassesTest, RefusesBootstrapMethodsOfOtherConstants) {
+  struct Case {
+    const char* name;
+    bool handle;  // the method's entry is a method handle, else a Utf8 entry
+    uint16_t (*argument)(ClassWriter& w);
+  } cases[] = {
+      {"gen/BootInt", true, [](ClassWriter& w) { return w.integer(7); }},
+      {"gen/BootText", false, [](ClassWriter& w) { return w.string("s"); }},
+      {"gen/BootNameType", true, [](ClassWriter& w) { return w.nameAndType("n", "I"); }},
+      {"gen/BootUtf8", true, [](ClassWriter& w) { return w.utf8("u"); }},
+      {"gen/BootPast", true, [](ClassWriter&) { return static_cast<uint16_t>(0xFFFF); }},
+  };
+  for (const Case& c : cases) {
+    ClassWriter w(c.name, "java/lang/Object", 51);
+    uint16_t target = w.memberRef(10, "java/lang/Object", "toString", "()Ljava/lang/String;");
+    uint16_t handle =
+        c.handle ? w.raw({15, 5, static_cast<uint8_t>(target >> 8), static_cast<uint8_t>(target)})
+                 : w.utf8("h");
+    uint16_t argument = c.argument(w);
+    ClassWriter::Attribute methods{"BootstrapMethods", {}};
+    for (uint16_t value : {uint16_t{1}, handle, uint16_t{1}, argument})
+      ClassWriter::put2(methods.payload, value);
+    w.classAttributes.push_back(methods);
+    TarvosaObject cls = NULL;
+    bool good = std::string(c.name) == "gen/BootInt";
+    EXPECT_EQ(v.define(w.bytes(), &cls), good ? 0 : TARVOSA_ERROR_CLASS_FORMAT) << c.name;
+    if (!good) {
+      EXPECT_EQ(v.message(), "bad bootstrap method in 'gen." + std::string(c.name + 4) + "'");
+    }
+  }
 }
 
 TEST_F(ClassesTest, ChecksTheSuperClass) {

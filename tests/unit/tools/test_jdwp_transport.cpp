@@ -492,6 +492,7 @@ TEST_F(TransportTest, SecondPeerWhileConnected) {
   EXPECT_EQ(transport()->ReadPacket(&in), JDWPTRANSPORT_ERROR_NONE);
   sender.join();
   EXPECT_EQ(in.type.cmd.id, 3);
+  free(in.type.cmd.data);
   EXPECT_EQ(liveEntries(TARVOSA_RESOURCE_SOCKET), 2) << "the listening socket and the connection";
 }
 
@@ -522,11 +523,10 @@ TEST_F(TransportTest, PacketsBothWays) {
     EXPECT_EQ(in.type.cmd.id, 9);
     EXPECT_EQ(in.type.cmd.cmdSet, 1);
     EXPECT_EQ(in.type.cmd.cmd, 7);
-    if (size == 0) {
-      EXPECT_EQ(in.type.cmd.data, nullptr);
-    } else {
-      EXPECT_EQ(std::string(reinterpret_cast<char*>(in.type.cmd.data), size), data) << size;
-    }
+    // A header's length of zeros follows the data: the agent reads that far into a short command.
+    ASSERT_NE(in.type.cmd.data, nullptr) << size;
+    std::string read(reinterpret_cast<char*>(in.type.cmd.data), size + 11);
+    EXPECT_EQ(read, data + std::string(11, '\0')) << size;
     free(in.type.cmd.data);
   }
   // A reply: flags 0x80 and the error code, in host order both ways.
@@ -543,6 +543,7 @@ TEST_F(TransportTest, PacketsBothWays) {
   EXPECT_EQ(transport()->ReadPacket(&in), JDWPTRANSPORT_ERROR_NONE);
   EXPECT_EQ(in.type.reply.errorCode, 0x0123);
   EXPECT_EQ(in.type.reply.flags, static_cast<jbyte>(JDWPTRANSPORT_FLAGS_REPLY));
+  free(in.type.reply.data);
 }
 
 TEST_F(TransportTest, BadPacketsAndEndOfStream) {

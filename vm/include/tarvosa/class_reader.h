@@ -12,6 +12,8 @@ constexpr int32_t TARVOSA_MAX_CLASS_VERSION = 52;
 constexpr int32_t TARVOSA_INVOKE_DYNAMIC_VERSION = 51;
 // Attribute-name tables give this for every name they do not list.
 constexpr uint32_t TARVOSA_ATTR_SKIP = 0x80000000u;
+// A marker attribute (Synthetic, Deprecated): skipped, but only with an empty payload.
+constexpr uint32_t TARVOSA_ATTR_EMPTY = 0x40000000u;
 
 // One row of an attribute-name table; a NULL name ends the table.
 struct TarvosaAttributeBits {
