@@ -49,10 +49,9 @@ static inline uint32_t withColour(uint32_t state, uint32_t k, uint32_t code) {
 }
 
 // Takes s off the grey list and makes it black: the black code is set outright, so a live block
-// never comes out white whatever its code was. Answers whether s starts an object.
-static inline int popGrey(TarvosaHeap* heap, TarvosaWord* s, TarvosaBlockPlace at,
-                          uint32_t* state) {
-  int isStart = (nibbleIn(*state, at.k) & TARVOSA_NIBBLE_START) != 0;
+// never comes out white whatever its code was.
+static inline void popGrey(TarvosaHeap* heap, TarvosaWord* s, TarvosaBlockPlace at, int isStart,
+                           uint32_t* state) {
   if (isStart) {
     heap->greyList = tarvosaGC_toBlock(s[TARVOSAGC_HEAD_COLOR]);
     s[TARVOSAGC_HEAD_COLOR] = heap->black;
@@ -61,12 +60,11 @@ static inline int popGrey(TarvosaHeap* heap, TarvosaWord* s, TarvosaBlockPlace a
     at.group->greyLink = NULL;
   }
   *state = withColour(*state, at.k, heap->blackCode);
-  return isStart;
 }
 
-// Follows the contiguous run from s: white blocks without references turn black in place; the
-// block where the run goes on with references (or into the next group) turns grey. Answers the
-// units of work spent on the blocks coloured in place. The group's state word is kept in state
+// Follows the contiguous run that goes on from s: white blocks without references turn black in
+// place; the block where it goes on with references (or into the next group) turns grey. Answers
+// the units of work spent on the blocks coloured in place. The group's state word is kept in state
 // and stored by the caller; a next group whose first block turned grey here and that is on no
 // list is left in *pending for the caller to mark or link.
 static inline int32_t walkRun(TarvosaHeap* heap, TarvosaWord* s, TarvosaBlockPlace at,
@@ -75,7 +73,6 @@ static inline int32_t walkRun(TarvosaHeap* heap, TarvosaWord* s, TarvosaBlockPla
   uint32_t bits = *state;
   uint32_t j = at.k;
   int32_t units = 0;
-  if (!(nibbleIn(bits, j) & TARVOSA_NIBBLE_CONTINUES)) return 0;  // most objects are one block
   if (j < TARVOSA_GROUP_BLOCKS - 1) {
     // The usual run through the rest of the group (a primitive array): every block after s
     // continues from the one before, has no references and is white; all turn black at once,
@@ -273,7 +270,10 @@ static inline int32_t markStep(TarvosaThreadContext* ct, int32_t budget, int sin
     TarvosaWord* s = heap->greyList;
     TarvosaBlockPlace at = placeOf(&places, s, single);
     uint32_t state = at.group->stateBits;
-    int isStart = popGrey(heap, s, at, &state);
+    // s's nibble in the low bits: its colour changes below, its start and continues bits stay.
+    uint32_t nibble = state >> (4 * at.k);
+    int isStart = (nibble & TARVOSA_NIBBLE_START) != 0;
+    popGrey(heap, s, at, isStart, &state);
     __builtin_prefetch(heap->greyList, 1);  // GREY_END when none is left: a prefetch never faults
     // The grey blocks of a group, and a run going on into the next group, are marked one after
     // the other without the grey list, each a unit as from the list. A block taken next stays
@@ -281,7 +281,8 @@ static inline int32_t markStep(TarvosaThreadContext* ct, int32_t budget, int sin
     // links the group, and that block comes up from the list.
     for (;;) {
       TarvosaBlockGroup* pending = NULL;
-      budget -= walkRun(heap, s, at, &state, &pending);
+      // Most objects are one block.
+      if (nibble & TARVOSA_NIBBLE_CONTINUES) budget -= walkRun(heap, s, at, &state, &pending);
       at.group->stateBits = state;
       uint64_t next = nextInGroups(heap, s, at, state, pending);
       scanBlock(ct, heap, &places, &ring, s, at, isStart, single);
@@ -295,8 +296,10 @@ static inline int32_t markStep(TarvosaThreadContext* ct, int32_t budget, int sin
         keepPending(&ring);
         return budget;
       }
-      TARVOSA_ASSERT(!(nibbleIn(at.group->stateBits, at.k) & TARVOSA_NIBBLE_START));
-      state = withColour(at.group->stateBits, at.k, heap->blackCode);
+      state = at.group->stateBits;
+      nibble = state >> (4 * at.k);
+      TARVOSA_ASSERT(!(nibble & TARVOSA_NIBBLE_START));
+      state = withColour(state, at.k, heap->blackCode);
       isStart = 0;
     }
   }
