@@ -434,9 +434,8 @@ int32_t tarvosaCPool_resolveMemberRef(TarvosaThreadContext* ct, int32_t kind, Ta
     *member = kind == TARVOSA_MEMBER_KIND_FIELD ? ref : tarvosaClass_wrapperMethod(ref);
     return 0;
   }
-  TarvosaWord raw = tarvosaCPool_raw(pool, index);
-  if (raw >= TARVOSA_CPOOL_POLYMORPHIC &&
-      tarvosaCPool_size(pool) < TARVOSA_CPOOL_POLYMORPHIC_LIMIT) {
+  if (tarvosaCPool_isPolymorphicForm(pool, index)) {
+    TarvosaWord raw = tarvosaCPool_raw(pool, index);
     *member = tarvosaArray_getRef(ct->vm->polymorphicMethods, (raw >> 16) & 0xF);
     return 0;
   }

@@ -245,6 +245,9 @@ enum PoolEntryKind : uint32_t {
   ENTRY_CONSTANT2,
   ENTRY_STATIC_METHOD,
   ENTRY_INSTANCE_METHOD,
+  // A resolved method whose every call the handler makes (signature polymorphic): the entry names
+  // nothing but its pool and sends each call there at once.
+  ENTRY_HANDLER_CALL,
   // A resolved and linked class (checkcast, instanceof, ldc, new, anewarray), an interned string
   // constant, an int or float constant, and a static field of an initialised class of one word,
   // a word pair or a reference.
@@ -830,6 +833,13 @@ struct PoolCache {
     if (age == 0 || age == (revivingBits(table) & KEY_GENERATION_MASK)) *otherWay(e) = *e;
     keep(heap, e, cpIndex);
   }
+  // e takes the entry of method entry cpIndex that sends every call to the handler: a resolved
+  // signature-polymorphic method, whose pool keeps its raw form (or, in a pool too large for
+  // that form, the method).
+  void takeHandlerCall(TarvosaHeap* heap, PoolEntry* e, int32_t cpIndex) {
+    take(heap, e, cpIndex);
+    e->kind = ENTRY_HANDLER_CALL;
+  }
   // Whether e holds the entry of cpIndex, after a miss in the set's first way: the other way's,
   // which trades places with e's, or the cycle before's, revived: it shades what it names.
   __attribute__((noinline)) bool found(TarvosaHeap* heap, PoolEntry* e, int32_t cpIndex) {
@@ -882,13 +892,19 @@ struct PoolCache {
                                                               PoolEntry* e, int32_t cpIndex) {
     if (found(ct->heap, e, cpIndex)) return e->kind == ENTRY_STATIC_METHOD ? e : NULL;
     TarvosaWord* slot = wordAt(pool, cpIndex);
-    if (!tarvosaGC_isRefWord(ct->heap, slot)) return NULL;
+    if (!tarvosaGC_isRefWord(ct->heap, slot)) {
+      if (tarvosaCPool_isPolymorphicForm(pool, cpIndex)) takeHandlerCall(ct->heap, e, cpIndex);
+      return NULL;
+    }
     TarvosaObject method = tarvosaClass_objectAt(tarvosaGC_toBlock(*slot), TARVOSA_WRAPPER_METHOD);
     if (!(tarvosaClass_memberFlags(method) & ACC_STATIC) ||
         tarvosaClass_state(tarvosaClass_memberClass(method)) != TARVOSA_CLASS_STATE_INITIALIZED)
       return NULL;
     const CallRecord* r = callRecord(ct, table, method);
-    if (r->traits & METHOD_POLYMORPHIC) return NULL;
+    if (r->traits & METHOD_POLYMORPHIC) {
+      takeHandlerCall(ct->heap, e, cpIndex);
+      return NULL;
+    }
     take(ct->heap, e, cpIndex);
     copyCall(e, r);
     e->intrinsic = static_cast<uint16_t>(tarvosaInterpreter_intrinsicOf(ct, method));
@@ -906,11 +922,17 @@ struct PoolCache {
                                                     int32_t cpIndex) {
     if (found(ct->heap, e, cpIndex)) return e->kind == ENTRY_INSTANCE_METHOD;
     TarvosaWord* slot = wordAt(pool, cpIndex);
-    if (!tarvosaGC_isRefWord(ct->heap, slot)) return false;
+    if (!tarvosaGC_isRefWord(ct->heap, slot)) {
+      if (tarvosaCPool_isPolymorphicForm(pool, cpIndex)) takeHandlerCall(ct->heap, e, cpIndex);
+      return false;
+    }
     TarvosaObject method = tarvosaClass_objectAt(tarvosaGC_toBlock(*slot), TARVOSA_WRAPPER_METHOD);
     if (tarvosaClass_memberFlags(method) & ACC_STATIC) return false;
     const CallRecord* r = callRecord(ct, table, method);
-    if (r->traits & METHOD_POLYMORPHIC) return false;
+    if (r->traits & METHOD_POLYMORPHIC) {
+      takeHandlerCall(ct->heap, e, cpIndex);
+      return false;
+    }
     take(ct->heap, e, cpIndex);
     copyCall(e, r);
     e->intrinsic = (r->traits & METHOD_OBJECT_INIT) != 0;

@@ -1,7 +1,6 @@
 // The VM record's creation: one record per process, zeroed, with the start values that no owner
 // sets before first use, after every layer has filled its hook record.
 #include <stdio.h>
-#include <string.h>
 
 #include "tarvosa/analysis_reports.h"
 #include "tarvosa/debug.h"
@@ -65,13 +64,13 @@ int32_t tarvosaVM_allocate(TarvosaVMData** out) {
                        "global variables are not initialized correctly (init code: %d)", word);
   tarvosaVM_fillHooks();
   tarvosaGuarded_install();
-  TarvosaVMData* vm =
-      static_cast<TarvosaVMData*>(tarvosaResources_malloc(sizeof(TarvosaVMData), "VM", __LINE__));
+  // Zeroed by handing its pages back: the resolution table's pages are touched as it fills.
+  TarvosaVMData* vm = static_cast<TarvosaVMData*>(
+      tarvosaResources_calloc(1, sizeof(TarvosaVMData), "VM", __LINE__));
   if (vm == NULL) {
     fprintf(stderr, "** ERROR tarvosavm: allocation of VM data structure failed.\n");
     return TARVOSA_ERROR_OUT_OF_MEMORY;
   }
-  memset(vm, 0, sizeof *vm);
   storeStartValues(vm);
   vm->startCounterNs = startCounter();
   tarvosaJNI_createdVM = vm;

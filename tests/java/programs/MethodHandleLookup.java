@@ -318,5 +318,24 @@ public class MethodHandleLookup {
                 "(I[[JLjava/lang/String;)V", MethodHandleLookup.class.getClassLoader());
         System.out.println(fromDescriptor + " " + fromDescriptor.toMethodDescriptorString() + " "
                 + fromDescriptor.wrap() + " " + fromDescriptor.erase());
+
+        // One invokeExact site and one invoke site whose handles take turns, over enough garbage
+        // for collector cycles: every call reaches its own handle's method.
+        MethodType ints = MethodType.methodType(int.class, int.class, int.class);
+        MethodHandle[] turns = {add, lookup.findStatic(Math.class, "max", ints),
+            lookup.findStatic(Math.class, "min", ints),
+            MethodHandles.dropArguments(MethodHandles.constant(int.class, 7), 0, int.class,
+                    int.class)};
+        long exact = 0;
+        long boxed = 0;
+        int[] garbage = null;
+        for (int i = 0; i < 40000; i++) {
+            MethodHandle turn = turns[i % turns.length];
+            exact += (int) turn.invokeExact(i, 3);
+            boxed += (Integer) turn.invoke(i, 3);
+            garbage = new int[64 + i % 64];
+        }
+        System.out.println("handles taking turns at one site: " + exact + " " + boxed + " "
+                + garbage.length);
     }
 }

@@ -74,6 +74,12 @@ inline TarvosaWord tarvosaCPool_raw(TarvosaObject pool, int32_t index) {
 inline TarvosaObject tarvosaCPool_resolvedRef(TarvosaObject pool, int32_t index) {
   return tarvosaArray_getRef(pool, index);
 }
+// Whether entry index holds the raw form of a resolved signature-polymorphic method, which it
+// keeps (every call of it goes through its handler).
+inline int32_t tarvosaCPool_isPolymorphicForm(TarvosaObject pool, int32_t index) {
+  return tarvosaCPool_raw(pool, index) >= TARVOSA_CPOOL_POLYMORPHIC &&
+         tarvosaCPool_size(pool) < TARVOSA_CPOOL_POLYMORPHIC_LIMIT;
+}
 void tarvosaCPool_setRaw(TarvosaObject pool, int32_t index, TarvosaWord value);
 void tarvosaCPool_setResolved(TarvosaThreadContext* ct, TarvosaObject pool, int32_t index,
                               TarvosaObject ref);
