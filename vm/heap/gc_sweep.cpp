@@ -1,6 +1,8 @@
 // The sweep: walks every chunk in order, frees white blocks into address-ordered free ranges,
 // merges them with the ranges it meets, and ends the cycle with a flip. One unit per block,
 // one per group whose eight blocks share one colour, nothing for existing free ranges.
+#include <string.h>
+
 #include "tarvosa/alloc.h"
 #include "tarvosa/object.h"
 
@@ -31,30 +33,75 @@ static void insertRange(TarvosaHeap* heap, TarvosaWord* block, uint32_t blocks) 
   heap->sweepRange = block;
 }
 
-// tarvosaGC_noteFreeRange, whose work for a one-block range is nothing while a largest range
-// exists and every spare slot holds a range: none is shorter.
-static void noteRange(TarvosaHeap* heap, TarvosaWord* range) {
-  if (rangeLength(range) == 1 && heap->largestFree != NULL) {
-    int taken = 1;
-    for (TarvosaWord* spare : heap->spareFree) taken &= spare != NULL;
-    if (taken) return;
-  }
+// Within a step only the sweep changes the free ranges, and it notes every change: so noting a
+// range whose length stays within a bound found at the last noting does nothing.
+struct SweepPlace {
+  TarvosaChunk* chunk;
+  TarvosaWord* pos;
+  TarvosaWord* noted;  // the range noted last, and the length up to which noting it does nothing
+  uint32_t noteLimit;
+  uint32_t spareFloor;  // at most the largest's and every spare's length; 0 with an empty slot
+};
+
+// tarvosaGC_noteFreeRange of the current range, then the bounds: the shortest of the largest and
+// the spares; no end for the largest itself, the largest's length for a spare, else that floor.
+static void noteRange(TarvosaHeap* heap, SweepPlace* at) {
+  TarvosaWord* range = heap->sweepRange;
   tarvosaGC_noteFreeRange(heap, range);
+  const TarvosaWord* largest = heap->largestFree;
+  uint32_t largestLength = rangeLength(largest);
+  uint32_t floor = largestLength;
+  int spare = 0;
+  for (const TarvosaWord* other : heap->spareFree) {
+    spare |= other == range;
+    uint32_t length = other == NULL ? 0 : rangeLength(other);
+    if (length < floor) floor = length;
+  }
+  at->noted = range;
+  at->noteLimit = range == largest ? UINT32_MAX : spare ? largestLength : floor;
+  at->spareFloor = floor;
 }
 
-static void freeBlocks(TarvosaHeap* heap, TarvosaWord* block, uint32_t blocks) {
+#if defined(TARVOSA_ASSERTIONS)
+// A noting left out: noting the range changes neither the largest nor a spare.
+static int noteChangesNothing(TarvosaHeap* heap, TarvosaWord* range) {
+  TarvosaWord* largest = heap->largestFree;
+  TarvosaWord* spares[TARVOSA_SPARE_RANGES];
+  memcpy(spares, heap->spareFree, sizeof spares);
+  tarvosaGC_noteFreeRange(heap, range);
+  return heap->largestFree == largest && memcmp(spares, heap->spareFree, sizeof spares) == 0;
+}
+#endif
+
+static void freeBlocks(TarvosaHeap* heap, SweepPlace* at, uint32_t blocks) {
+  TarvosaWord* block = at->pos;
   heap->freeBlocks += static_cast<int32_t>(blocks);
   tarvosaGC_dropBulkThreshold(heap);
   TarvosaWord* range = heap->sweepRange;
-  if (range != NULL && rangeEnd(range) == block) range[TARVOSA_FREE_RANGE_LENGTH] += blocks;
-  else insertRange(heap, block, blocks);
-  noteRange(heap, heap->sweepRange);
+  if (range != NULL && rangeEnd(range) == block) {
+    uint32_t length = rangeLength(range) + blocks;
+    range[TARVOSA_FREE_RANGE_LENGTH] = length;
+    if (range == at->noted && length <= at->noteLimit) {
+      TARVOSA_ASSERT(noteChangesNothing(heap, range));
+      return;
+    }
+  } else {
+    insertRange(heap, block, blocks);
+    if (blocks <= at->spareFloor) {  // a new range is neither the largest nor a spare
+      TARVOSA_ASSERT(noteChangesNothing(heap, block));
+      at->noted = block;
+      at->noteLimit = at->spareFloor;
+      return;
+    }
+  }
+  noteRange(heap, at);
 }
 
 // An existing range: merged into the current one when it follows it, else the current one.
 // Answers the block after it. A position inside the current range (which heap growth extended
 // past the sweep) moves to its end.
-static TarvosaWord* meetRange(TarvosaHeap* heap, TarvosaWord* range) {
+static TarvosaWord* meetRange(TarvosaHeap* heap, SweepPlace* at) {
+  TarvosaWord* range = at->pos;
   TarvosaWord* current = heap->sweepRange;
   if (current != NULL && range > current && range < rangeEnd(current)) return rangeEnd(current);
   TarvosaWord* after = rangeEnd(range);
@@ -64,7 +111,7 @@ static TarvosaWord* meetRange(TarvosaHeap* heap, TarvosaWord* range) {
   } else {
     heap->sweepRange = range;
   }
-  noteRange(heap, heap->sweepRange);
+  noteRange(heap, at);
   return after;
 }
 
@@ -100,35 +147,55 @@ static int32_t endSweep(TarvosaThreadContext* ct, int32_t budget) {
   return budget;
 }
 
-struct SweepPlace {
-  TarvosaChunk* chunk;
-  TarvosaWord* pos;
-};
-
 // Black blocks and black groups from block k of group on, each a step of one unit as long as
 // the steps would go on (tarvosaGC_sweepStep's test): the units spent. Block k is black.
 static int32_t sweepBlack(const TarvosaThreadContext* ct, uint32_t black, SweepPlace* at,
                           TarvosaBlockGroup* group, uint32_t k, int32_t budget) {
   int32_t units = 0;
-  uint32_t state = group->stateBits;
-  for (;;) {
-    uint32_t step = 1;
-    if (k == 0 && (state & GROUP_COLOURS) == black * EACH_NIBBLE) step = TARVOSA_GROUP_BLOCKS;
-    else if (((state >> (4 * k)) & TARVOSA_COLOUR_MASK) != black) return units;
-    at->pos += TARVOSA_BLOCK_WORDS * step;
-    units++;
-    if (budget - units <= 0 || ct->state != TARVOSA_STATE_RUNNING) return units;
-    k += step;
-    if (k == TARVOSA_GROUP_BLOCKS) {
-      group++;
-      k = 0;
-      state = group->stateBits;
+  for (;; group++, k = 0) {
+    uint32_t state = group->stateBits;
+    if (k == 0) {
+      for (; (state & GROUP_COLOURS) == black * EACH_NIBBLE; state = (++group)->stateBits) {
+        at->pos += TARVOSA_BLOCK_WORDS * TARVOSA_GROUP_BLOCKS;
+        if (++units >= budget || ct->state != TARVOSA_STATE_RUNNING) return units;
+      }
+    }
+    for (; k < TARVOSA_GROUP_BLOCKS; k++) {
+      if (((state >> (4 * k)) & TARVOSA_COLOUR_MASK) != black) return units;
+      at->pos += TARVOSA_BLOCK_WORDS;
+      if (++units >= budget || ct->state != TARVOSA_STATE_RUNNING) return units;
     }
   }
 }
 
-// One step at pos, or a run of black ones: the units spent and the next position (NULL when the
-// chunk ends).
+// White blocks and white groups from block k of group on, each freed in a step of one unit as
+// long as the steps would go on: the units spent. Block k is white.
+static int32_t sweepWhite(const TarvosaThreadContext* ct, TarvosaHeap* heap, SweepPlace* at,
+                          TarvosaBlockGroup* group, uint32_t k, int32_t budget) {
+  uint32_t white = heap->whiteCode;
+  int32_t units = 0;
+  for (;; group++, k = 0) {
+    for (; k < TARVOSA_GROUP_BLOCKS; k++) {
+      uint32_t state = group->stateBits;
+      uint32_t step = 1;
+      if (k == 0 && (state & GROUP_COLOURS) == white * EACH_NIBBLE) {
+        step = TARVOSA_GROUP_BLOCKS;
+        group->stateBits = 0;
+      } else if (((state >> (4 * k)) & TARVOSA_COLOUR_MASK) == white) {
+        group->stateBits = state & ~(15u << (4 * k));
+      } else {
+        return units;
+      }
+      freeBlocks(heap, at, step);
+      at->pos += TARVOSA_BLOCK_WORDS * step;
+      if (++units >= budget || ct->state != TARVOSA_STATE_RUNNING) return units;
+      if (step == TARVOSA_GROUP_BLOCKS) break;
+    }
+  }
+}
+
+// One step at pos, or a run of black or white ones: the units spent and the next position (NULL
+// when the chunk ends).
 static int32_t sweepAt(const TarvosaThreadContext* ct, TarvosaHeap* heap, SweepPlace* at,
                        int32_t budget) {
   TarvosaChunk* chunk = at->chunk;
@@ -137,19 +204,11 @@ static int32_t sweepAt(const TarvosaThreadContext* ct, TarvosaHeap* heap, SweepP
   TarvosaBlockPlace place = {group, index % TARVOSA_GROUP_BLOCKS};
   uint32_t nibble = tarvosaGC_nibble(place);
   uint32_t code = nibble & TARVOSA_COLOUR_MASK;
-  int wholeGroup = place.k == 0 && (group->stateBits & GROUP_COLOURS) == code * EACH_NIBBLE;
-  uint32_t step = wholeGroup ? TARVOSA_GROUP_BLOCKS : 1;
   if (code == heap->blackCode) return sweepBlack(ct, code, at, group, place.k, budget);
-  if (code == heap->whiteCode) {
-    if (wholeGroup) group->stateBits = 0;
-    else tarvosaGC_setNibble(place, 0);
-    freeBlocks(heap, at->pos, step);
-    at->pos += TARVOSA_BLOCK_WORDS * step;
-    return 1;
-  }
+  if (code == heap->whiteCode) return sweepWhite(ct, heap, at, group, place.k, budget);
   switch (nibble) {
     case 0:
-      at->pos = meetRange(heap, at->pos);
+      at->pos = meetRange(heap, at);
       return 0;
     case TARVOSA_NIBBLE_START:  // a run being formatted: skipped whole
       at->pos += TARVOSA_BLOCK_WORDS * at->pos[TARVOSA_FREE_RANGE_LENGTH];
@@ -168,7 +227,7 @@ static int32_t sweepAt(const TarvosaThreadContext* ct, TarvosaHeap* heap, SweepP
 
 int32_t tarvosaGC_sweepStep(TarvosaThreadContext* ct, int32_t budget) {
   TarvosaHeap* heap = ct->heap;
-  SweepPlace at = {tarvosaGC_chunkOf(heap, heap->sweepPos), heap->sweepPos};
+  SweepPlace at = {tarvosaGC_chunkOf(heap, heap->sweepPos), heap->sweepPos, NULL, 0, 0};
   for (;;) {
     budget -= sweepAt(ct, heap, &at, budget);
     if (at.pos == NULL) {

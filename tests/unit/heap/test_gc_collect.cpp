@@ -369,31 +369,39 @@ TEST_F(Sweep, AllocationTakesTheRangeUnderTheCursorWhole) {
 }
 
 // Every step spends its whole budget and no more, over runs of kept blocks that cross groups and
-// fill whole groups, broken by garbage; the sweep then frees exactly the garbage.
+// fill whole groups, broken by garbage: single blocks, or runs that cross groups and fill whole
+// groups too. The sweep then frees exactly the garbage.
 TEST_F(Sweep, StepsSpendTheirBudgetExactlyOverRunsOfKeptBlocks) {
-  constexpr int kNodes = 48;
-  TarvosaObject nodes = root(0, tarvosaAlloc_allocRefArray(ct, kNodes));
-  ASSERT_NE(nodes, nullptr);
-  for (int i = 0; i < kNodes; i++) tarvosaArray_setRef(ct, nodes, i, newNode());
-  auto garbage = [](int i) { return i >= 24 && i % 7 == 3; };
-  collect();
-  runUntilPhase(ct, GC_PHASE_SWEEP);
-  std::vector<TarvosaObject> all;
-  for (int i = 0; i < kNodes; i++) all.push_back(tarvosaArray_getRef(nodes, i));
-  for (int i = 0; i < kNodes; i++) {
-    if (garbage(i)) tarvosaArray_setRef(ct, nodes, i, NULL);  // white next cycle
-  }
-  runUntilPhase(ct, GC_PHASE_MARK);
-  runUntilPhase(ct, GC_PHASE_SWEEP);
-  for (int32_t budget = 1; heap->phase == GC_PHASE_SWEEP; budget = budget % 5 + 1) {
-    int32_t left = heap->phaseStep(ct, budget);
-    if (heap->phase == GC_PHASE_SWEEP) {
-      ASSERT_EQ(left, 0) << "budget " << budget;
+  constexpr int kNodes = 64;
+  bool (*const patterns[])(int) = {
+      [](int i) { return i >= 24 && i % 7 == 3; },
+      [](int i) { return i >= 24 && (i < 45 || i % 6 < 3); },
+  };
+  for (auto garbage : patterns) {
+    SCOPED_TRACE(garbage(30) ? "runs of garbage" : "single garbage blocks");
+    TarvosaObject nodes = root(0, tarvosaAlloc_allocRefArray(ct, kNodes));
+    ASSERT_NE(nodes, nullptr);
+    for (int i = 0; i < kNodes; i++) tarvosaArray_setRef(ct, nodes, i, newNode());
+    collect();
+    runUntilPhase(ct, GC_PHASE_SWEEP);
+    std::vector<TarvosaObject> all;
+    for (int i = 0; i < kNodes; i++) all.push_back(tarvosaArray_getRef(nodes, i));
+    for (int i = 0; i < kNodes; i++) {
+      if (garbage(i)) tarvosaArray_setRef(ct, nodes, i, NULL);  // white next cycle
     }
+    runUntilPhase(ct, GC_PHASE_MARK);
+    runUntilPhase(ct, GC_PHASE_SWEEP);
+    for (int32_t budget = 1; heap->phase == GC_PHASE_SWEEP; budget = budget % 5 + 1) {
+      int32_t left = heap->phaseStep(ct, budget);
+      if (heap->phase == GC_PHASE_SWEEP) {
+        ASSERT_EQ(left, 0) << "budget " << budget;
+      }
+    }
+    expectSound();
+    for (int i = 0; i < kNodes; i++) EXPECT_EQ(live(all[i]), !garbage(i)) << i;
+    EXPECT_EQ(heap->freeBlocks, t.freeListBlocks());
+    root(0, NULL);
   }
-  expectSound();
-  for (int i = 0; i < kNodes; i++) EXPECT_EQ(live(all[i]), !garbage(i)) << i;
-  EXPECT_EQ(heap->freeBlocks, t.freeListBlocks());
 }
 
 // ---- References ---------------------------------------------------------------------------
