@@ -272,9 +272,7 @@ TarvosaObject tarvosaCPool_getLinkedClassOrThrow(TarvosaThreadContext* ct, Tarvo
   return cls;
 }
 
-// A ClassNotFoundException raised by a Java loader becomes the cause of a NoClassDefFoundError
-// named after the entry's class. The pending exception is recorded as the VM error.
-static int32_t wrapClassNotFound(TarvosaThreadContext* ct, TarvosaUTF8 name) {
+int32_t tarvosaCPool_wrapClassNotFound(TarvosaThreadContext* ct, TarvosaUTF8 name) {
   TarvosaObject pending = tarvosaException_getPending(ct);
   TarvosaObject notFound = tarvosaVM_slotObject(ct->vm, TARVOSA_SLOT_CLASS_NOT_FOUND_EXCEPTION);
   if (pending == NULL || notFound == NULL ||
@@ -300,6 +298,6 @@ int32_t tarvosaCPool_toNoClassDefFoundError(TarvosaThreadContext* ct, TarvosaObj
   if (code != TARVOSA_ERROR_CLASS_NOT_FOUND && code != TARVOSA_ERROR_JAVA_EXCEPTION) return code;
   TarvosaUTF8 name;
   if (tarvosaCPool_classEntryName(ct, pool, index, &name) != 0) return TARVOSA_ERROR_OUT_OF_MEMORY;
-  if (code == TARVOSA_ERROR_JAVA_EXCEPTION) return wrapClassNotFound(ct, name);
+  if (code == TARVOSA_ERROR_JAVA_EXCEPTION) return tarvosaCPool_wrapClassNotFound(ct, name);
   return tarvosaClass_setError(ct, TARVOSA_ERROR_NO_CLASS_DEF_FOUND, "%U", name.array, name.index);
 }

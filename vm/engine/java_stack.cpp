@@ -97,15 +97,13 @@ void tarvosaInterpreter_pushFrame(TarvosaThreadContext* ct, TarvosaObject method
   uint32_t flags = tarvosaClass_memberFlags(method);
   uint32_t link = static_cast<uint32_t>(ct->frameIndex) | TARVOSA_FRAME_INTERPRETED;
   if (flags & ACC_SYNCHRONIZED) link |= TARVOSA_FRAME_SYNCHRONIZED;
-  if (fromInterpreter) {
-    TARVOSA_ASSERT(ct->frameIndex != TARVOSA_NO_FRAME);
-    // A pc of -1 (a native call in progress) keeps the saved pc that the call stored.
-    if (ct->callMark >= 0)
-      ct->stackBase[ct->frameIndex + TARVOSA_FRAME_SAVED_PC] =
-          static_cast<TarvosaWord>(ct->callMark);
-  } else {
-    link |= TARVOSA_FRAME_NATIVE_CALLER;
-  }
+  if (fromInterpreter) TARVOSA_ASSERT(ct->frameIndex != TARVOSA_NO_FRAME);
+  else link |= TARVOSA_FRAME_NATIVE_CALLER;
+  // A pc of -1 (a native call in progress) keeps the saved pc that the call stored. VM code that
+  // calls Java for an instruction (a class initialiser, a loader) saves that instruction's pc.
+  if (ct->callMark >= 0 && ct->frameIndex != TARVOSA_NO_FRAME &&
+      tarvosaFrame_isInterpreted(ct, ct->frameIndex))
+    ct->stackBase[ct->frameIndex + TARVOSA_FRAME_SAVED_PC] = static_cast<TarvosaWord>(ct->callMark);
   int32_t h = ct->stackTop;
   int32_t size = tarvosaFrame_headerSlots(flags);
   TARVOSA_ASSERT(h + size <= ct->stackCapacity + TARVOSA_JAVA_STACK_SLACK_SLOTS);

@@ -13,7 +13,8 @@
 
 // Index of [I among the primitive array classes ([Z [C [F [D [B [S [I [J).
 constexpr int INT_ARRAY_CLASS = 6;
-// A saved pc points after the 3-byte invoke of the frame's call.
+// A saved pc points after the 3-byte invoke of the frame's call, or after the 3-byte instruction
+// that started a class initialiser.
 constexpr int32_t INVOKE_BYTES = 3;
 
 static TarvosaObject fieldObject(TarvosaObject obj, int index) {

@@ -99,8 +99,12 @@ static void* loadClass(TarvosaVerifier* v, const uint8_t* name, int32_t length) 
   if (bytes == NULL) tarvosaException_throwOutOfMemoryError(ct);
   for (int32_t i = 0; i < length; i++) tarvosaArray_setByte(bytes, i, name[i]);
   TarvosaObject cls = NULL;
+  tarvosaGC_pushRoot(ct, bytes);
   int32_t code = tarvosaLoader_loadClassInHeap(ct, tarvosaClass_loader(c->cls),
                                                TarvosaUTF8{bytes, -1}, -1, &cls);
+  if (code == TARVOSA_ERROR_JAVA_EXCEPTION)
+    code = tarvosaCPool_wrapClassNotFound(ct, TarvosaUTF8{bytes, -1});
+  tarvosaGC_popRoot(ct);
   if (code == 0) code = tarvosaLoader_linkClass(ct, cls);
   if (code != 0) throwLoadingError(c);
   return cls;

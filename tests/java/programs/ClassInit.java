@@ -1,7 +1,8 @@
 /*
  * Class initialisation: what triggers it and what does not, the order of superclass and
  * superinterface initialisers, a failing initialiser (and an instance it made before failing,
- * whose fields and instance methods still work), and a second thread that waits while another
+ * whose fields and instance methods still work), the line of the instruction that started a
+ * failing initialiser in its stack trace, and a second thread that waits while another
  * initialises the class.
  */
 public class ClassInit {
@@ -77,6 +78,69 @@ public class ClassInit {
         }
     }
 
+    // Four classes whose initialisers fail, each started by another instruction.
+    static class FailsOnCall {
+        static {
+            fails();
+        }
+
+        static void call() {
+        }
+    }
+
+    static class FailsOnGet {
+        static int value = fails();
+    }
+
+    static class FailsOnPut {
+        static int value = fails();
+    }
+
+    static class FailsOnNew {
+        static int value = fails();
+    }
+
+    static int fails() {
+        throw new IllegalStateException("fails");
+    }
+
+    // The line of the frame of method in the trace of e's cause, as an offset from line.
+    static String lineOf(Throwable e, String method, int line) {
+        for (StackTraceElement element : e.getCause().getStackTrace()) {
+            if (element.getMethodName().equals(method))
+                return method + " +" + (element.getLineNumber() - line);
+        }
+        return method + " missing";
+    }
+
+    // Each instruction follows a call on the line before.
+    static void startFailingInitialisers() {
+        int line = new Throwable().getStackTrace()[0].getLineNumber();
+        try {
+            FailsOnCall.call();
+        } catch (ExceptionInInitializerError e) {
+            log(lineOf(e, "startFailingInitialisers", line));
+        }
+        log("invokestatic");
+        try {
+            line += FailsOnGet.value;
+        } catch (ExceptionInInitializerError e) {
+            log(lineOf(e, "startFailingInitialisers", line));
+        }
+        log("getstatic");
+        try {
+            FailsOnPut.value = line;
+        } catch (ExceptionInInitializerError e) {
+            log(lineOf(e, "startFailingInitialisers", line));
+        }
+        log("putstatic");
+        try {
+            new FailsOnNew();
+        } catch (ExceptionInInitializerError e) {
+            log(lineOf(e, "startFailingInitialisers", line));
+        }
+    }
+
     static int init(String name, int value) {
         log("init " + name);
         return value;
@@ -120,6 +184,8 @@ public class ClassInit {
         } catch (NoClassDefFoundError e) {
             log("NoClassDefFoundError " + e.getMessage());
         }
+
+        startFailingInitialisers();
 
         // Whichever thread comes second waits for the first to finish the initialiser.
         String[] firstRead = new String[1];

@@ -73,6 +73,21 @@ public class VerifyErrors {
         use("ResolvedFirst", loader, c);
     }
 
+    // A type check that loads a class its loader cannot find: NoClassDefFoundError caused by the
+    // loader's ClassNotFoundException.
+    private static void absentClass() throws ClassNotFoundException {
+        ClassFileWriter w = new ClassFileWriter("v/NeedsAbsent", "java/lang/Object", 52);
+        w.method(PUBLIC_STATIC, "widen", "(Lv/Absent;)Ljava/lang/Number;", 1, 1, code(0x2a, 0xb0));
+        Loader loader = new Loader();
+        Class<?> c = loader.define("v.NeedsAbsent", w.bytes());
+        try {
+            Class.forName(c.getName(), true, loader);
+            System.out.println("NeedsAbsent: verified");
+        } catch (NoClassDefFoundError e) {
+            System.out.println("NeedsAbsent: " + e + ", caused by " + e.getCause());
+        }
+    }
+
     public static void main(String[] args) throws ReflectiveOperationException {
         row("Accepted", 52, run(1, 0, 0x10, 7, 0xac));
         row("IntPlusFloat", 52, run(2, 0, 0x03, 0x0b, 0x60, 0xac));
@@ -105,5 +120,6 @@ public class VerifyErrors {
         row("ReturnAddressLoaded", 49, run(1, 1, 0xa8, 0x00, 0x04, 0xac, 0x4b, 0x2a, 0xac));
         row("EmptyCode", 52, run(1, 0));
         resolvedFirst();
+        absentClass();
     }
 }

@@ -55,7 +55,7 @@ TEST_F(Frames, PushAndPopRoundTripForEveryHeaderSize) {
       EXPECT_EQ(link & ~TARVOSA_FRAME_INDEX_MASK,
                 TARVOSA_FRAME_INTERPRETED | (fromInterpreter ? 0 : TARVOSA_FRAME_NATIVE_CALLER) |
                     ((c.flags & ACC_SYNCHRONIZED) ? TARVOSA_FRAME_SYNCHRONIZED : 0));
-      EXPECT_EQ(ct->stackBase[callerFrame + TARVOSA_FRAME_SAVED_PC], fromInterpreter ? 17u : 0u);
+      EXPECT_EQ(ct->stackBase[callerFrame + TARVOSA_FRAME_SAVED_PC], 17u);
       EXPECT_EQ(ct->stackBase[h + TARVOSA_FRAME_SAVED_PC], 0u);
       EXPECT_EQ(ct->refMap[h + TARVOSA_FRAME_LINK], 0u);
       EXPECT_EQ(ct->refMap[h + TARVOSA_FRAME_SAVED_PC], 0u);

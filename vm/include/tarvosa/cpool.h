@@ -141,6 +141,9 @@ TarvosaObject tarvosaMethodHandle_typeOfRef(TarvosaThreadContext* ct, TarvosaObj
 // name, the MethodType and the Object[] of static arguments; failures are thrown.
 void tarvosaMethodHandle_pushInvokeDynamic(TarvosaThreadContext* ct, TarvosaObject pool,
                                            int32_t index);
+// A ClassNotFoundException pending from a Java loader becomes the cause of a NoClassDefFoundError
+// named name (internal form). The pending exception is recorded as the VM error.
+int32_t tarvosaCPool_wrapClassNotFound(TarvosaThreadContext* ct, TarvosaUTF8 name);
 // Turns a class-not-found result into NoClassDefFoundError; other codes pass.
 int32_t tarvosaCPool_toNoClassDefFoundError(TarvosaThreadContext* ct, TarvosaObject pool,
                                             int32_t index, int32_t code);
