@@ -152,26 +152,22 @@ static void countNewBlocks(TarvosaHeap* heap, int32_t blocks) {
   }
 }
 
-// The blocks at start extend the last free range when they follow it, else form a new range.
+// The blocks at start form a new free range at the end of the list: the block before them is an
+// end marker, so no range ends where they begin.
 static void appendFreeBlocks(TarvosaHeap* heap, TarvosaWord* start, uint32_t blocks) {
   TarvosaWord* tail = heap->freeTail;
-  TarvosaWord* range = start;
-  if (tail != NULL && tail + TARVOSA_BLOCK_WORDS * tail[TARVOSA_FREE_RANGE_LENGTH] == start) {
-    tail[TARVOSA_FREE_RANGE_LENGTH] += blocks;
-    range = tail;
-  } else {
-    start[TARVOSA_FREE_RANGE_LENGTH] = blocks;
-    start[TARVOSA_FREE_RANGE_NEXT] = 0;
-    start[TARVOSA_FREE_RANGE_PREV] = tarvosaGC_toWord(tail);
-    if (tail != NULL) tail[TARVOSA_FREE_RANGE_NEXT] = tarvosaGC_toWord(start);
-    else heap->freeHead = start;
-    heap->freeTail = start;
-  }
-  tarvosaGC_noteFreeRange(heap, range);
+  start[TARVOSA_FREE_RANGE_LENGTH] = blocks;
+  start[TARVOSA_FREE_RANGE_NEXT] = 0;
+  start[TARVOSA_FREE_RANGE_PREV] = tarvosaGC_toWord(tail);
+  if (tail != NULL) tail[TARVOSA_FREE_RANGE_NEXT] = tarvosaGC_toWord(start);
+  else heap->freeHead = start;
+  heap->freeTail = start;
+  tarvosaGC_noteFreeRange(heap, start);
 }
 
-// Makes up to blocks more blocks of the chunk usable, the last of them the new end marker;
-// answers how many became free.
+// Makes up to blocks more blocks of the chunk usable, the last of them a new end marker; the old
+// one stays, so that each growth step adds what a chunk of its own would. Answers how many
+// became free.
 int32_t tarvosaGC_growChunk(TarvosaHeap* heap, TarvosaChunk* chunk, int32_t blocks) {
   int64_t room = chunk->capacityBlocks - chunk->blocksInUse;
   int64_t a = blocks;
@@ -179,10 +175,9 @@ int32_t tarvosaGC_growChunk(TarvosaHeap* heap, TarvosaChunk* chunk, int32_t bloc
   if (a > MAX_TOTAL_BLOCKS - heap->totalBlocks) a = MAX_TOTAL_BLOCKS - heap->totalBlocks;
   if (a <= 0) return 0;
   uint32_t used = chunk->blocksInUse;
-  uint32_t first = used > 0 ? used - 1 : 0;  // the old end marker becomes usable
   uint32_t added = static_cast<uint32_t>(a);
-  uint32_t freed = used > 0 ? added : added - 1;
-  clearBlockStates(chunk, first, used + added - first);
+  uint32_t freed = added - 1;
+  clearBlockStates(chunk, used, added);
   chunk->blocksInUse = used + added;
   uint32_t marker = used + added - 1;
   TarvosaBlockPlace at = {chunk->groupBase + marker / TARVOSA_GROUP_BLOCKS,
@@ -192,7 +187,7 @@ int32_t tarvosaGC_growChunk(TarvosaHeap* heap, TarvosaChunk* chunk, int32_t bloc
   heap->freeBlocks += static_cast<int32_t>(freed);
   heap->freeMin += static_cast<int32_t>(freed);
   tarvosaGC_dropBulkThreshold(heap);
-  if (freed > 0) appendFreeBlocks(heap, chunk->blockBase + TARVOSA_BLOCK_WORDS * first, freed);
+  if (freed > 0) appendFreeBlocks(heap, chunk->blockBase + TARVOSA_BLOCK_WORDS * used, freed);
   return static_cast<int32_t>(freed);
 }
 

@@ -10,7 +10,6 @@ static constexpr int32_t MEMORY_ZEROED = 1;
 // A chunk's blocks start 32-byte aligned inside its memory.
 static constexpr int64_t ALIGNMENT_SLACK = TARVOSA_BLOCK_BYTES - 1;
 static constexpr uint32_t PAGE_BYTES = 1u << TARVOSA_PAGE_SHIFT;
-static constexpr int64_t MAX_GROWTH_BLOCKS = 0x7FFFFFFF;
 
 void* tarvosaGC_allocHeapMemory(TarvosaThreadContext* ct, int64_t bytes, int32_t mode) {
   TARVOSA_UNUSED(mode);  // heap memory is always mapped zeroed
@@ -20,23 +19,41 @@ void* tarvosaGC_allocHeapMemory(TarvosaThreadContext* ct, int64_t bytes, int32_t
   return memory;
 }
 
-int32_t tarvosaGC_growFirstChunk(TarvosaThreadContext* ct, int32_t blocks) {
-  int32_t added = tarvosaGC_growChunk(ct->heap, ct->heap->chunks[0], blocks);
-  tarvosaGC_grantWaitingThread(ct, added);
-  return added;
-}
-
 // A zeroed page table for the pages of [low, high), both page-aligned; NULL when none.
 static uint8_t* newPageTable(TarvosaThreadContext* ct, uint32_t low, uint64_t high) {
   int64_t pages = static_cast<int64_t>((high - low) >> TARVOSA_PAGE_SHIFT);
   return static_cast<uint8_t*>(tarvosaGC_allocHeapMemory(ct, pages, MEMORY_ZEROED));
 }
 
+// Bytes of a chunk's blocks and group records for inc bytes of heap; -1 when too many.
+static int64_t chunkBytes(int64_t inc) {
+  int64_t bytes = tarvosaGC_heapBytesWithGCData(static_cast<uint64_t>(inc));
+  return bytes > INT32_MAX ? -1 : bytes;
+}
+
+// While the first chunk is the only one and its reserve has the room, growth makes usable there
+// the blocks a new chunk for inc bytes would hold, ending in their own end marker: the counts,
+// free ranges and sweep order are those of the new chunk, and marking keeps its single-chunk step.
+static int growFirstChunk(TarvosaThreadContext* ct, int64_t inc) {
+  TarvosaHeap* heap = ct->heap;
+  TarvosaChunk* first = heap->chunks[0];
+  int64_t bytes = chunkBytes(inc);
+  if (heap->chunkCount != 1 || bytes < 0) return 0;
+  uint64_t groups = static_cast<uint64_t>(bytes) / TARVOSA_GROUP_COST;
+  if (groups < TARVOSA_MIN_CHUNK_GROUPS ||
+      groups * TARVOSA_GROUP_BLOCKS > first->capacityBlocks - first->blocksInUse)
+    return 0;
+  int32_t added =
+      tarvosaGC_growChunk(heap, first, static_cast<int32_t>(groups * TARVOSA_GROUP_BLOCKS));
+  tarvosaGC_grantWaitingThread(ct, added);
+  return 1;
+}
+
 // A new chunk of inc bytes of blocks; the page table is replaced when the memory lies outside it.
 static int addNewChunk(TarvosaThreadContext* ct, int64_t inc) {
   TarvosaHeap* heap = ct->heap;
-  int64_t bytes = tarvosaGC_heapBytesWithGCData(static_cast<uint64_t>(inc));
-  if (bytes < 0 || bytes > INT32_MAX) return 0;
+  int64_t bytes = chunkBytes(inc);
+  if (bytes < 0) return 0;
   bytes += ALIGNMENT_SLACK;
   uint8_t* memory = static_cast<uint8_t*>(tarvosaGC_allocHeapMemory(ct, bytes, MEMORY_ZEROED));
   if (memory == NULL) return 0;
@@ -71,13 +88,7 @@ static void grow(TarvosaThreadContext* ct, TarvosaVMData* vm) {
   if (inc > vm->config.maxHeapSize - vm->currentHeapSize)
     inc = vm->config.maxHeapSize - vm->currentHeapSize;
   int64_t before = vm->currentHeapSize;
-  if (inc > 0) {
-    int64_t blocks = static_cast<int64_t>(tarvosaGC_bytesToBlocks(static_cast<uint64_t>(inc)));
-    int32_t added = tarvosaGC_growFirstChunk(
-        ct, static_cast<int32_t>(blocks < MAX_GROWTH_BLOCKS ? blocks : MAX_GROWTH_BLOCKS));
-    if (added > 0) vm->currentHeapSize += int64_t{TARVOSA_BLOCK_BYTES} * added;
-    else if (addNewChunk(ct, inc)) vm->currentHeapSize += inc;
-  }
+  if (inc > 0 && (growFirstChunk(ct, inc) || addNewChunk(ct, inc))) vm->currentHeapSize += inc;
   if (vm->currentHeapSize == before && inc <= step) vm->config.heapSizeIncrement = 0;
 }
 

@@ -216,8 +216,8 @@ static int32_t sweepAt(const TarvosaThreadContext* ct, TarvosaHeap* heap, SweepP
     case TARVOSA_NIBBLE_CONTINUES:
       at->pos += TARVOSA_BLOCK_WORDS;
       return 1;
-    case TARVOSA_NIBBLE_END_MARKER:
-      at->pos = NULL;
+    case TARVOSA_NIBBLE_END_MARKER:  // the chunk's end, or that of a growth step inside it
+      at->pos = index + 1 < chunk->blocksInUse ? at->pos + TARVOSA_BLOCK_WORDS : NULL;
       return 1;
     default:
       tarvosaError_fatal(TARVOSA_FATAL_INTERNAL, "sweep met grey block %p (nibble %u)",

@@ -120,7 +120,8 @@ static const char* checkBlock(Walk* w, const TarvosaChunk* chunk, uint32_t i, ui
   uint32_t nibble = tarvosaGC_nibble(at), code = nibble & TARVOSA_COLOUR_MASK;
   if (at.k == 0 && w->settled && at.group->greyLink != NULL)
     return failed("group of %p is linked after marking", addressOf(tarvosaGC_toWord(block)));
-  if ((i + 1 == chunk->blocksInUse) != (nibble == TARVOSA_NIBBLE_END_MARKER)) {
+  // Each growth step inside the chunk ends in an end marker too.
+  if (i + 1 == chunk->blocksInUse && nibble != TARVOSA_NIBBLE_END_MARKER) {
     return failed("chunk %u block %u has nibble %u, the end marker is block %u", chunk->index, i,
                   nibble, chunk->blocksInUse - 1);
   }

@@ -26,6 +26,9 @@ constexpr int64_t PAGE_BYTES = int64_t{1} << TARVOSA_PAGE_SHIFT;
 // The main thread's reference map (a word per Java stack slot) comes out of the initial heap,
 // which is at least this many times as large, so that a deep stack leaves room to start in.
 constexpr int64_t MAIN_MAP_SHARE = 2;
+// A heap reserved up to its maximum takes at most this share of the low region, leaving the rest
+// to the VM's other memory until the heap grows.
+constexpr int64_t RESERVE_REGION_SHARE = 2;
 
 static int64_t addOrFail(int64_t sum, int64_t part) {
   if (sum < 0 || part < 0 || sum > INT64_MAX - part) return -1;
@@ -219,11 +222,54 @@ static uint8_t* heapMemory(TarvosaVMData* vm, int64_t bytes) {
   return memory;
 }
 
-// Writes one byte of every page, so that the kernel gives the heap its pages now rather than on
-// first use by an allocation. The memory is zeroed already; writing a zero keeps it so.
+// Bytes of the page table for a block of bytes at block: one per page it touches.
+static int64_t pageTableBytes(const uint8_t* block, int64_t bytes) {
+  uint32_t start = tarvosaGC_toWord(block);
+  uint64_t end = uint64_t{start} + static_cast<uint64_t>(bytes);
+  return static_cast<int64_t>(end / PAGE_BYTES - start / PAGE_BYTES + (end % PAGE_BYTES != 0));
+}
+
+// The heap block reserved up to the maximum heap (with a group of rounding per growth step), so
+// that growth extends the first chunk. Its pages beyond the initial heap stay untouched, and the
+// tally counts only what the initial heap needs. NULL, with nothing taken, where the reserve
+// would take more than half the low region or the region cannot give it and its page table.
+static uint8_t* reserveToMaximum(TarvosaVMData* vm, int64_t total, int64_t* capacity,
+                                 uint8_t** pageTable) {
+  int64_t bytes = addOrFail(tarvosaVM_heapBytesNeeded(&vm->config, 1),
+                            INCREMENT_STEPS * int64_t{TARVOSA_GROUP_COST});
+  if (bytes <= total || bytes > static_cast<int64_t>(tarvosaLow_size() / RESERVE_REGION_SHARE))
+    return NULL;
+  uint8_t* block = static_cast<uint8_t*>(tarvosaResources_allocHeapMemory(bytes, "VM", __LINE__));
+  if (block == NULL) return NULL;
+  *pageTable = static_cast<uint8_t*>(
+      tarvosaResources_allocHeapMemory(pageTableBytes(block, bytes), "VM", __LINE__));
+  if (*pageTable == NULL) {
+    tarvosaResources_freeHeapMemory(block);
+    return NULL;
+  }
+  vm->setupObtainedBytes += static_cast<uint64_t>(total + pageTableBytes(block, total));
+  *capacity = bytes;
+  return block;
+}
+
+// Writes one byte of every page of [memory, memory + bytes), so that the kernel gives those pages
+// now rather than on first use by an allocation. The memory is zeroed already; a zero keeps it so.
 static void prefault(uint8_t* memory, int64_t bytes) {
-  volatile uint8_t* page = memory;
-  for (int64_t at = 0; at < bytes; at += PAGE_BYTES) page[at] = 0;
+  if (bytes <= 0) return;
+  volatile uint8_t* start = memory;
+  volatile uint8_t* page = memory - tarvosaGC_toWord(memory) % PAGE_BYTES;
+  for (; page < memory + bytes; page += PAGE_BYTES) *(page < start ? start : page) = 0;
+}
+
+// The initial heap in a block that reaches capacity bytes, laid out as its chunk: the initial
+// blocks first, their group records after the capacity's blocks, then the chunk's descriptor.
+static void prefaultInitialHeap(uint8_t* block, int64_t total, int64_t capacity) {
+  int64_t groups = (capacity - TARVOSA_CHUNK_DESCRIPTOR_BYTES) / TARVOSA_GROUP_COST;
+  int64_t initialGroups = total / TARVOSA_GROUP_COST;
+  int64_t groupBlockBytes = int64_t{TARVOSA_GROUP_BLOCKS} * TARVOSA_BLOCK_BYTES;
+  prefault(block, initialGroups * groupBlockBytes);
+  prefault(block + groups * groupBlockBytes, initialGroups * int64_t{sizeof(TarvosaBlockGroup)});
+  prefault(block + groups * TARVOSA_GROUP_COST, TARVOSA_CHUNK_DESCRIPTOR_BYTES);
 }
 
 int32_t tarvosaVM_reserveHeap(TarvosaVMData* vm) {
@@ -241,21 +287,23 @@ int32_t tarvosaVM_reserveHeap(TarvosaVMData* vm) {
     vm->setupSizeOverflow = 1;
     return 0;
   }
-  uint8_t* block = heapMemory(vm, total);
-  if (block == NULL) return 0;
-  uint32_t start = tarvosaGC_toWord(block);
-  uint64_t end = uint64_t{start} + static_cast<uint64_t>(total);
-  uint32_t pageLow = start & ~static_cast<uint32_t>(PAGE_BYTES - 1);
-  uint64_t pages = end / PAGE_BYTES - start / PAGE_BYTES + (end % PAGE_BYTES != 0);
-  uint8_t* pageMap = heapMemory(vm, static_cast<int64_t>(pages));
-  if (pageMap == NULL) return 0;
-  if (config->prefaultHeap) prefault(block, total);
+  int64_t capacity = total;
+  uint8_t* pageMap = NULL;
+  uint8_t* block = reserveToMaximum(vm, total, &capacity, &pageMap);
+  if (block == NULL) {
+    block = heapMemory(vm, total);
+    if (block == NULL) return 0;
+    pageMap = heapMemory(vm, pageTableBytes(block, total));
+    if (pageMap == NULL) return 0;
+  }
+  if (config->prefaultHeap) prefaultInitialHeap(block, total, capacity);
+  uint32_t pageLow = tarvosaGC_toWord(block) & ~static_cast<uint32_t>(PAGE_BYTES - 1);
   vm->heapStart = block;
-  vm->heapCapacityEnd = block + total;
+  vm->heapCapacityEnd = block + capacity;
   vm->heapInitialEnd = block + total;
   vm->pageTableBuffer = pageMap;
   vm->pageTableLow = pageLow;
-  vm->pageTableHigh = static_cast<uint32_t>(pageLow + pages * PAGE_BYTES);
+  vm->pageTableHigh = static_cast<uint32_t>(pageLow + pageTableBytes(block, capacity) * PAGE_BYTES);
   vm->initialHeapBytes = total < config->heapSize ? total : config->heapSize;
   vm->currentHeapSize = config->heapSize;
   return 0;

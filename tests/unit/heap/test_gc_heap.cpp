@@ -302,7 +302,9 @@ TEST_F(Chunks, GrantsTheNewBlocksToAWaitingThread) {
   EXPECT_EQ(heap->freeBlocks - freeBefore, 2047 - 20 - 5);
 }
 
-TEST(ChunkGrowth, NewBlocksExtendTheLastRangeOrStartOne) {
+// Each growth step ends in an end marker of its own and keeps the old one, as a chunk of its own
+// would: the step's free range stands apart, and the sweep passes the old marker.
+TEST(ChunkGrowth, EachStepEndsInItsOwnMarker) {
   TestHeapOptions options;
   options.initialBytes = 512 * 1024;
   TestHeap t(options);
@@ -310,25 +312,29 @@ TEST(ChunkGrowth, NewBlocksExtendTheLastRangeOrStartOne) {
   TarvosaHeap* heap = t.heap;
   TarvosaChunk* chunk = heap->chunks[0];
   uint32_t used = chunk->blocksInUse;
-  int32_t freeBefore = heap->freeBlocks;
+  int32_t freeBefore = heap->freeBlocks, totalBefore = heap->totalBlocks;
 
-  // Allocation took the end of the only range, so the old marker does not follow it.
-  ASSERT_EQ(tarvosaGC_growChunk(heap, chunk, 100), 100);
-  EXPECT_EQ(t.nibble(blockAt(chunk, used - 1)), 0u) << "the old end marker became usable";
-  EXPECT_EQ(t.nibble(blockAt(chunk, used + 99)), TARVOSA_NIBBLE_END_MARKER);
-  EXPECT_EQ(heap->freeTail, blockAt(chunk, used - 1));
-  EXPECT_EQ(heap->freeTail[TARVOSA_FREE_RANGE_LENGTH], 100u);
-
-  ASSERT_EQ(tarvosaGC_growChunk(heap, chunk, 50), 50);
-  EXPECT_EQ(heap->freeTail, blockAt(chunk, used - 1));
-  EXPECT_EQ(heap->freeTail[TARVOSA_FREE_RANGE_LENGTH], 150u);
-  EXPECT_EQ(heap->freeBlocks - freeBefore, 150);
-  EXPECT_EQ(heap->totalBlocks, static_cast<int32_t>(chunk->blocksInUse));
+  ASSERT_EQ(tarvosaGC_growChunk(heap, chunk, 100), 99);
+  ASSERT_EQ(tarvosaGC_growChunk(heap, chunk, 50), 49);
+  for (uint32_t marker : {used - 1, used + 99, used + 149})
+    EXPECT_EQ(t.nibble(blockAt(chunk, marker)), TARVOSA_NIBBLE_END_MARKER) << marker;
+  EXPECT_EQ(heap->freeTail, blockAt(chunk, used + 100));
+  EXPECT_EQ(heap->freeTail[TARVOSA_FREE_RANGE_LENGTH], 49u);
+  EXPECT_EQ(heap->freeBlocks - freeBefore, 148);
+  EXPECT_EQ(heap->totalBlocks - totalBefore, 150);
 
   int32_t room = static_cast<int32_t>(chunk->capacityBlocks - chunk->blocksInUse);
-  EXPECT_EQ(tarvosaGC_growChunk(heap, chunk, 0x7FFFFFFF), room)
+  EXPECT_EQ(tarvosaGC_growChunk(heap, chunk, 0x7FFFFFFF), room - 1)
       << "growth stops at the chunk's capacity";
   EXPECT_EQ(tarvosaGC_growChunk(heap, chunk, 10), 0);
-  EXPECT_EQ(heap->freeTail[TARVOSA_FREE_RANGE_LENGTH], 150u + room);
   EXPECT_EQ(heap->freeBlocks, t.freeListBlocks());
+  const char* why = tarvosaGC_verifyHeap(t.ct);
+  EXPECT_EQ(why, nullptr) << why;
+
+  // A whole cycle sweeps past the markers inside the chunk to its end.
+  tarvosaGC_start(t.ct, 0);
+  for (int32_t cycle = heap->cycleCount; heap->cycleCount < cycle + 2;)
+    ASSERT_NE(tarvosaAlloc_allocObject(t.ct, 0, 1), nullptr);
+  why = tarvosaGC_verifyHeap(t.ct);
+  EXPECT_EQ(why, nullptr) << why;
 }

@@ -321,20 +321,25 @@ TEST_F(Growth, FirstChunkThenNewChunksUpToTheMaximum) {
 
   tarvosaGC_growHeapHook(t.ct);
   EXPECT_EQ(t.vm->currentHeapSize, kInitial + kIncrement);
-  tarvosaGC_growHeapHook(t.ct);
-  EXPECT_EQ(first->blocksInUse, first->capacityBlocks) << "the first chunk's capacity is used up";
-  EXPECT_EQ(t.vm->currentHeapSize, kInitial + 32 * int64_t{room});
+  EXPECT_EQ(first->capacityBlocks - first->blocksInUse, room - kIncrement / 32);
   ASSERT_EQ(heap->chunkCount, 1);
+  EXPECT_EQ(heap->markStep, tarvosaGC_markStepSingleChunk);
 
-  t.vm->config.maxHeapSize = t.vm->currentHeapSize + 300 * 1024;  // the next growth is cut to this
+  // The rest of the reserve is less than a step: the step is a new chunk.
   uint32_t pageLow = heap->pageLow, pageHigh = heap->pageHigh;
-  int64_t before = t.vm->currentHeapSize;
   tarvosaGC_growHeapHook(t.ct);
   ASSERT_EQ(heap->chunkCount, 2);
-  EXPECT_EQ(t.vm->currentHeapSize, t.vm->config.maxHeapSize) << "growth is cut to the maximum";
+  EXPECT_EQ(t.vm->currentHeapSize, kInitial + 2 * kIncrement);
+  EXPECT_EQ(heap->markStep, tarvosaGC_markStepGeneral);
   EXPECT_LE(heap->pageLow, pageLow);
   EXPECT_GE(heap->pageHigh, pageHigh);
-  EXPECT_GE(heap->chunks[1]->blocksInUse * 32,
+
+  t.vm->config.maxHeapSize = t.vm->currentHeapSize + 300 * 1024;  // the next growth is cut to this
+  int64_t before = t.vm->currentHeapSize;
+  tarvosaGC_growHeapHook(t.ct);
+  ASSERT_EQ(heap->chunkCount, 3);
+  EXPECT_EQ(t.vm->currentHeapSize, t.vm->config.maxHeapSize) << "growth is cut to the maximum";
+  EXPECT_GE(heap->chunks[2]->blocksInUse * 32,
             static_cast<uint32_t>(t.vm->config.maxHeapSize - before) - 32);
   EXPECT_EQ(t.vm->config.heapSizeIncrement, kIncrement);
 
@@ -342,6 +347,50 @@ TEST_F(Growth, FirstChunkThenNewChunksUpToTheMaximum) {
   EXPECT_EQ(t.vm->config.heapSizeIncrement, 0) << "at the maximum growth stops for good";
   const char* why = tarvosaGC_verifyHeap(t.ct);
   EXPECT_EQ(why, nullptr) << why;
+}
+
+// Growth inside the first chunk's reserve adds what new chunks would: every figure the pacing,
+// the program and its tools read, and the free ranges allocation takes from, are those of a heap
+// without the reserve; only the reserved heap keeps one chunk.
+TEST(GrowthFigures, InTheReserveAsInNewChunks) {
+  ensureResourceRegistry();
+  // Laid out as start-up lays out a heap block: whole groups, the descriptor and alignment slack.
+  constexpr uint32_t kInitial = 3855 * TARVOSA_GROUP_COST + TARVOSA_CHUNK_DESCRIPTOR_BYTES + 31;
+  constexpr int64_t kIncrement = 512 * 1024;
+  auto grow = [&](uint32_t capacity, int32_t* chunks) {
+    TestHeapOptions o;
+    o.capacityBytes = capacity;
+    o.initialBytes = kInitial;
+    TestHeap t(o);
+    EXPECT_EQ(t.initResult, 1);
+    TarvosaHeap* heap = t.heap;
+    t.vm->config.heapSizeIncrement = kIncrement;
+    t.vm->config.maxHeapSize = kInitial + 4 * kIncrement + 1000;  // the last step is cut
+    t.vm->currentHeapSize = kInitial;
+    std::vector<int64_t> figures;
+    for (int32_t step = 0; step < 6; step++) {
+      t.ct->gcWaitBlocks = step == 1 ? 20001 : 0;  // a run larger than a step, granted
+      t.ct->gcGrantedBlock = NULL;
+      tarvosaGC_growHeapHook(t.ct);
+      figures.insert(figures.end(),
+                     {t.vm->currentHeapSize, t.vm->config.heapSizeIncrement, heap->totalBlocks,
+                      heap->freeBlocks, heap->freeMin, heap->lowWater, heap->criticalWater,
+                      heap->reserveTarget, heap->softThreshold, t.ct->gcGrantedBlock != NULL});
+      for (TarvosaWord* r = heap->freeHead; r != NULL;
+           r = tarvosaGC_toBlock(r[TARVOSA_FREE_RANGE_NEXT]))
+        figures.push_back(r[TARVOSA_FREE_RANGE_LENGTH]);
+    }
+    const char* why = tarvosaGC_verifyHeap(t.ct);
+    EXPECT_EQ(why, nullptr) << why;
+    *chunks = heap->chunkCount;
+    return figures;
+  };
+  int32_t chunks = 0, reservedChunks = 0;
+  std::vector<int64_t> inNewChunks = grow(kInitial, &chunks);
+  std::vector<int64_t> inReserve = grow(8u << 20, &reservedChunks);
+  EXPECT_EQ(inReserve, inNewChunks);
+  EXPECT_EQ(chunks, 5);
+  EXPECT_EQ(reservedChunks, 1);
 }
 
 // Kept objects fill the heap: pacing grows it, then allocation answers NULL, and the heap is

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "launcher_fixture.h"
@@ -73,9 +74,11 @@ TEST_F(SetupSteps, TheCommandLineReachesTheConfigurationAndTheVMRecord) {
   EXPECT_STREQ(vm_->classPath, "a:b");
   EXPECT_NE(vm_->bootClassPath, nullptr);
   EXPECT_GT(vm_->startTime, 0);
-  // The heap block holds the initial heap and its GC data; the page table covers it.
+  // The heap block holds the initial heap and its GC data, reserved up to the maximum heap; the
+  // page table covers the reserve.
   ASSERT_NE(vm_->heapStart, nullptr);
-  EXPECT_EQ(vm_->heapCapacityEnd - vm_->heapStart, tarvosaVM_heapBytesNeeded(&config, 0));
+  EXPECT_EQ(vm_->heapInitialEnd - vm_->heapStart, tarvosaVM_heapBytesNeeded(&config, 0));
+  EXPECT_GE(vm_->heapCapacityEnd - vm_->heapStart, tarvosaVM_heapBytesNeeded(&config, 1));
   EXPECT_TRUE(tarvosaLow_contains(vm_->heapStart));
   EXPECT_LE(vm_->pageTableLow, tarvosaGC_toWord(vm_->heapStart));
   EXPECT_GE(uint64_t{vm_->pageTableHigh}, tarvosaGC_toWord(vm_->heapCapacityEnd));
@@ -118,21 +121,49 @@ TEST_F(SetupSteps, TheFirstFailingStepEndsThePhase) {
   }
 }
 
-// -XX:+PrefaultHeap gives the heap every page at start-up; without it pages come on first use.
-TEST_F(SetupSteps, PrefaultHeapMakesTheWholeHeapResident) {
-  const long page = sysconf(_SC_PAGESIZE);
+// -XX:+PrefaultHeap gives the initial heap (its blocks and their group records) every page at
+// start-up; without it pages come on first use. The reserve for growth stays untouched.
+TEST_F(SetupSteps, PrefaultHeapMakesTheInitialHeapResident) {
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t hugePage = uintptr_t{2} << 20;  // a touch may bring in a whole huge page
+  // Resident and all pages of [from, to).
+  auto resident = [&](uintptr_t from, uintptr_t to) {
+    from = (from + page - 1) & ~(page - 1);
+    to &= ~(page - 1);
+    std::vector<unsigned char> pages(to > from ? (to - from) / page : 0);
+    if (!pages.empty()) {
+      EXPECT_EQ(mincore(reinterpret_cast<void*>(from), to - from, pages.data()), 0);
+    }
+    size_t count = 0;
+    for (unsigned char p : pages) count += p & 1;
+    return std::make_pair(count, pages.size());
+  };
   for (const char* option : {"-XX:-PrefaultHeap", "-XX:+PrefaultHeap"}) {
     SCOPED_TRACE(option);
-    ASSERT_EQ(run({"tarvosavm", "-Xms16m", option, "Main"}), 0);
+    ASSERT_EQ(run({"tarvosavm", "-Xms16m", "-Xmx64m", option, "Main"}), 0);
     uintptr_t start = reinterpret_cast<uintptr_t>(vm_->heapStart);
-    uintptr_t first = (start + page - 1) & ~uintptr_t(page - 1);
-    uintptr_t end = reinterpret_cast<uintptr_t>(vm_->heapCapacityEnd) & ~uintptr_t(page - 1);
-    std::vector<unsigned char> pages((end - first) / page);
-    ASSERT_EQ(mincore(reinterpret_cast<void*>(first), end - first, pages.data()), 0);
-    size_t resident = 0;
-    for (unsigned char p : pages) resident += p & 1;
-    if (vm_->config.prefaultHeap) EXPECT_EQ(resident, pages.size());
-    else EXPECT_LT(resident, pages.size() / 2) << "no page is touched before its first use";
+    int64_t capacity = vm_->heapCapacityEnd - vm_->heapStart;
+    ASSERT_GT(capacity, vm_->heapInitialEnd - vm_->heapStart) << "reserved up to the maximum";
+    // The chunk's layout: blocks, then their group records, then the descriptor.
+    uintptr_t groups =
+        static_cast<uintptr_t>(capacity - TARVOSA_CHUNK_DESCRIPTOR_BYTES) / TARVOSA_GROUP_COST;
+    uintptr_t initialGroups =
+        static_cast<uintptr_t>(vm_->heapInitialEnd - vm_->heapStart) / TARVOSA_GROUP_COST;
+    const uintptr_t groupBytes = TARVOSA_GROUP_BLOCKS * TARVOSA_BLOCK_BYTES;
+    uintptr_t blocksEnd = start + initialGroups * groupBytes;
+    uintptr_t records = start + groups * groupBytes;
+    auto blocks = resident(start, blocksEnd);
+    auto groupRecords = resident(records, records + initialGroups * sizeof(TarvosaBlockGroup));
+    if (vm_->config.prefaultHeap) {
+      EXPECT_EQ(blocks.first, blocks.second);
+      EXPECT_EQ(groupRecords.first, groupRecords.second);
+    } else {
+      EXPECT_LT(blocks.first, blocks.second / 2) << "no page is touched before its first use";
+    }
+    auto reserve =
+        resident((blocksEnd + hugePage - 1) & ~(hugePage - 1), records & ~(hugePage - 1));
+    EXPECT_GT(reserve.second, 0u);
+    EXPECT_EQ(reserve.first, 0u) << "the reserve's pages stay untouched";
     tarvosaResources_freeHeapMemory(vm_->pageTableBuffer);
     tarvosaResources_freeHeapMemory(vm_->heapStart);
     freeThreadTables();

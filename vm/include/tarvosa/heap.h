@@ -61,7 +61,8 @@ typedef TarvosaWord TarvosaBlock[TARVOSA_BLOCK_WORDS];
 struct TarvosaChunk {
   uint32_t index;  // position in the chunk table; the byte stored in the page table
   TarvosaLowPtr<TarvosaChunk> next;      // next chunk in table order
-  uint32_t blocksInUse;                  // blocks made usable so far, including the end marker
+  uint32_t blocksInUse;                  // blocks made usable so far; each growth step ends in an
+                                         // end marker, the last of them the chunk's end
   uint32_t initialBlocks;                // blocks to make usable when the chunk is registered
   uint32_t capacityBlocks;               // blocks the chunk can ever hold
   TarvosaLowPtr<TarvosaWord> blockBase;  // block 0, 32-byte aligned
@@ -331,7 +332,6 @@ void tarvosaGC_runMemoryReservation(TarvosaThreadContext* ct, int forever);
 
 // The heap-growth hook: first chunk 0's reserved capacity, then new chunks up to the maximum.
 void tarvosaGC_growHeapHook(TarvosaThreadContext* ct);
-int32_t tarvosaGC_growFirstChunk(TarvosaThreadContext* ct, int32_t blocks);
 // Zeroed memory for heap growth, taken in native state; NULL when none is left.
 void* tarvosaGC_allocHeapMemory(TarvosaThreadContext* ct, int64_t bytes, int32_t mode);
 
