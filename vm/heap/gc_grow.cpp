@@ -31,10 +31,16 @@ static int64_t chunkBytes(int64_t inc) {
   return bytes > INT32_MAX ? -1 : bytes;
 }
 
+int32_t tarvosaGC_growFirstChunk(TarvosaThreadContext* ct, int32_t blocks) {
+  int32_t added = tarvosaGC_growChunk(ct->heap, ct->heap->chunks[0], blocks);
+  tarvosaGC_grantWaitingThread(ct, added);
+  return added;
+}
+
 // While the first chunk is the only one and its reserve has the room, growth makes usable there
 // the blocks a new chunk for inc bytes would hold, ending in their own end marker: the counts,
 // free ranges and sweep order are those of the new chunk, and marking keeps its single-chunk step.
-static int growFirstChunk(TarvosaThreadContext* ct, int64_t inc) {
+static int growInFirstChunk(TarvosaThreadContext* ct, int64_t inc) {
   TarvosaHeap* heap = ct->heap;
   TarvosaChunk* first = heap->chunks[0];
   int64_t bytes = chunkBytes(inc);
@@ -43,9 +49,7 @@ static int growFirstChunk(TarvosaThreadContext* ct, int64_t inc) {
   if (groups < TARVOSA_MIN_CHUNK_GROUPS ||
       groups * TARVOSA_GROUP_BLOCKS > first->capacityBlocks - first->blocksInUse)
     return 0;
-  int32_t added =
-      tarvosaGC_growChunk(heap, first, static_cast<int32_t>(groups * TARVOSA_GROUP_BLOCKS));
-  tarvosaGC_grantWaitingThread(ct, added);
+  tarvosaGC_growFirstChunk(ct, static_cast<int32_t>(groups * TARVOSA_GROUP_BLOCKS));
   return 1;
 }
 
@@ -88,7 +92,7 @@ static void grow(TarvosaThreadContext* ct, TarvosaVMData* vm) {
   if (inc > vm->config.maxHeapSize - vm->currentHeapSize)
     inc = vm->config.maxHeapSize - vm->currentHeapSize;
   int64_t before = vm->currentHeapSize;
-  if (inc > 0 && (growFirstChunk(ct, inc) || addNewChunk(ct, inc))) vm->currentHeapSize += inc;
+  if (inc > 0 && (growInFirstChunk(ct, inc) || addNewChunk(ct, inc))) vm->currentHeapSize += inc;
   if (vm->currentHeapSize == before && inc <= step) vm->config.heapSizeIncrement = 0;
 }
 

@@ -332,6 +332,8 @@ void tarvosaGC_runMemoryReservation(TarvosaThreadContext* ct, int forever);
 
 // The heap-growth hook: first chunk 0's reserved capacity, then new chunks up to the maximum.
 void tarvosaGC_growHeapHook(TarvosaThreadContext* ct);
+// Makes up to blocks more blocks of chunk 0 usable and offers them to a waiting thread.
+int32_t tarvosaGC_growFirstChunk(TarvosaThreadContext* ct, int32_t blocks);
 // Zeroed memory for heap growth, taken in native state; NULL when none is left.
 void* tarvosaGC_allocHeapMemory(TarvosaThreadContext* ct, int64_t bytes, int32_t mode);
 
