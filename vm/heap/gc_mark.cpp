@@ -45,7 +45,7 @@ static inline TarvosaBlockPlace targetPlaceOf(MarkPlaces* places, const TarvosaW
 static inline uint32_t nibbleIn(uint32_t state, uint32_t k) { return (state >> (4 * k)) & 15; }
 // Only the colour bits change; object start and continues stay as they are.
 static inline uint32_t withColour(uint32_t state, uint32_t k, uint32_t code) {
-  return (state & ~(TARVOSA_COLOUR_MASK << (4 * k))) | (code << (4 * k));
+  return state ^ (((state >> (4 * k)) ^ code) & TARVOSA_COLOUR_MASK) << (4 * k);
 }
 
 // Takes s off the grey list and makes it black: the black code is set outright, so a live block
@@ -161,36 +161,40 @@ static inline uint64_t nextInGroups(TarvosaHeap* heap, TarvosaWord* s, TarvosaBl
 }
 
 // A shade waits in a small ring while its target's group and header word come into the cache:
-// both are prefetched when it enters, and it is done when it leaves. The slots live in the heap
-// record and a step leaves its last shades there for the next, whose prefetches the mutator's
-// run between the steps covers. A queued shade stands for a grey target: the target is live and
-// no block is freed before the sweep; a store shades what it stores, which makes the shade no
-// more than late; the ring is emptied whenever the grey list runs empty, so marking ends with
-// none pending.
+// both are prefetched when it enters, and it is done when it leaves, its place found again from
+// the address, which costs less than keeping it. The slots live in the heap record and a step
+// leaves its last shades there for the next, whose prefetches the mutator's run between the
+// steps covers. A queued shade stands for a grey target: the target is live and no block is
+// freed before the sweep; a store shades what it stores, which makes the shade no more than
+// late; the ring is emptied whenever the grey list runs empty, so marking ends with none pending.
 struct ShadeRing {
   TarvosaShadeRing* slots;
   uint32_t entered;  // shades that entered since the ring was last empty
 };
 
-static inline void deferShade(TarvosaHeap* heap, ShadeRing* ring, TarvosaWord* block,
-                              TarvosaBlockPlace at) {
-  __builtin_prefetch(&at.group->stateBits, 1);
+static inline void shadeQueued(TarvosaHeap* heap, MarkPlaces* places, TarvosaWord* block,
+                               int single) {
+  tarvosaGC_shadeAt(heap, block, targetPlaceOf(places, block, single));
+}
+
+static inline void deferShade(TarvosaHeap* heap, MarkPlaces* places, ShadeRing* ring,
+                              TarvosaWord* block, int single) {
+  __builtin_prefetch(&targetPlaceOf(places, block, single).group->stateBits, 1);
   __builtin_prefetch(block, 1);
   uint32_t slot = ring->entered++ % TARVOSA_SHADE_RING_SIZE;
   if (ring->entered > TARVOSA_SHADE_RING_SIZE) {
-    tarvosaGC_shadeAt(heap, ring->slots->blocks[slot], ring->slots->places[slot]);
+    shadeQueued(heap, places, ring->slots->blocks[slot], single);
   }
   ring->slots->blocks[slot] = block;
-  ring->slots->places[slot] = at;
 }
 
 // Does the pending shades, oldest first.
-static inline void shadePending(TarvosaHeap* heap, ShadeRing* ring) {
+static inline void shadePending(TarvosaHeap* heap, MarkPlaces* places, ShadeRing* ring,
+                                int single) {
   uint32_t entered = ring->entered;
   uint32_t first = entered > TARVOSA_SHADE_RING_SIZE ? entered - TARVOSA_SHADE_RING_SIZE : 0;
   for (uint32_t i = first; i < entered; i++) {
-    uint32_t slot = i % TARVOSA_SHADE_RING_SIZE;
-    tarvosaGC_shadeAt(heap, ring->slots->blocks[slot], ring->slots->places[slot]);
+    shadeQueued(heap, places, ring->slots->blocks[i % TARVOSA_SHADE_RING_SIZE], single);
   }
   ring->entered = 0;
 }
@@ -206,23 +210,21 @@ static inline void keepPending(ShadeRing* ring) {
 }
 
 // Whether a grey block is left, once the pending shades are done when the list runs empty.
-static inline int hasGrey(TarvosaHeap* heap, ShadeRing* ring) {
+static inline int hasGrey(TarvosaHeap* heap, MarkPlaces* places, ShadeRing* ring, int single) {
   if (heap->greyList != GREY_END) return 1;
-  shadePending(heap, ring);
+  shadePending(heap, places, ring, single);
   return heap->greyList != GREY_END;
 }
 
-// Bit i set where word i of block s is not 0: two compares instead of a test per traced word,
-// most of which hold null.
-static_assert(TARVOSA_BLOCK_WORDS == 8, "a block is two 16-byte halves");
-static inline uint32_t nonZeroWords(const TarvosaWord* s) {
-  const __m128i* words = reinterpret_cast<const __m128i*>(s);
-  __m128i zero = _mm_setzero_si128();
-  __m128 low = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_loadu_si128(words), zero));
-  __m128 high = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_loadu_si128(words + 1), zero));
-  uint32_t zeros = static_cast<uint32_t>(_mm_movemask_ps(low)) |
-                   static_cast<uint32_t>(_mm_movemask_ps(high)) << 4;
-  return ~zeros & ((1u << TARVOSA_BLOCK_WORDS) - 1);
+// Bit i set where word i of block s is 0, bits 8-15 a copy: a few vector steps instead of a test
+// per traced word, most of which hold null. Saturating packs keep a non-zero word non-zero while
+// they narrow the words to bytes.
+static_assert(TARVOSA_BLOCK_WORDS == 8 && sizeof(TarvosaWord) == 4, "two 16-byte halves");
+static inline uint32_t zeroWords(const TarvosaWord* s) {
+  const __m128i* halves = reinterpret_cast<const __m128i*>(s);  // blocks are 32-byte aligned
+  __m128i shorts = _mm_packs_epi32(_mm_load_si128(halves), _mm_load_si128(halves + 1));
+  __m128i bytes = _mm_packs_epi16(shorts, shorts);
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
 }
 
 // A target's slot in the filter of shaded targets: the top bits of its address times an odd
@@ -230,30 +232,37 @@ static inline uint32_t nonZeroWords(const TarvosaWord* s) {
 static_assert((TARVOSA_SHADED_FILTER_SIZE & (TARVOSA_SHADED_FILTER_SIZE - 1)) == 0);
 static constexpr uint32_t SHADED_SHIFT = 32 - __builtin_ctz(TARVOSA_SHADED_FILTER_SIZE);
 
-// Shades every traced word of s. Word 0 of an object start is never a pointer; its bit marks a
-// Reference, whose discovery decides whether the referent is traced. An object of a memory
-// area lies in an inner block of the pool; its word 0 holds 1, never a block address, and is
-// not followed even when the object's layout marks word 0.
-static inline void scanBlock(TarvosaThreadContext* ct, TarvosaHeap* heap, MarkPlaces* places,
-                             ShadeRing* ring, TarvosaWord* s, TarvosaBlockPlace at, int isStart,
-                             int single) {
+// The bit of a block's traced words that stands for a Reference: its discovery decides whether
+// the referent is traced.
+static constexpr uint32_t TRACE_DISCOVER = 1u << TARVOSA_BLOCK_WORDS;
+
+// The words of s to trace, taken when s is coloured. Word 0 of an object start is never a
+// pointer; its bit marks a Reference. An object of a memory area lies in an inner block of the
+// pool; its word 0 holds 1, never a block address, and is not followed even when the object's
+// layout marks word 0.
+static inline uint32_t tracedWords(const TarvosaWord* s, TarvosaBlockPlace at, int isStart) {
   uint32_t refs = tarvosaGC_refByte(at);
   if (isStart) {
-    if (refs & TARVOSA_REFS_REFERENCE) refs = tarvosaGC_discoverReference(ct, s, refs);
-    refs &= ~uint32_t{TARVOSA_REFS_REFERENCE};
+    if (refs & TARVOSA_REFS_REFERENCE) refs ^= TARVOSA_REFS_REFERENCE | TRACE_DISCOVER;
   } else if (s[TARVOSAGC_HEAD_COLOR] == TARVOSA_AREA_OBJECT_COLOR) {
     refs &= ~uint32_t{TARVOSA_REFS_REFERENCE};
   }
+  return refs;
+}
+
+// Shades every traced word of s.
+static inline void scanBlock(TarvosaThreadContext* ct, TarvosaHeap* heap, MarkPlaces* places,
+                             ShadeRing* ring, TarvosaWord* s, uint32_t refs, int single) {
+  if (refs & TRACE_DISCOVER) refs = tarvosaGC_discoverReference(ct, s, refs & ~TRACE_DISCOVER);
   if (refs == 0) return;  // nothing traced: the words are not loaded
-  for (refs &= nonZeroWords(s); refs != 0; refs &= refs - 1) {
+  for (refs &= ~zeroWords(s); refs != 0; refs &= refs - 1) {
     TarvosaWord word = s[__builtin_ctz(refs)];
     // A target in the filter was shaded or queued before in this cycle: it is grey or black, or
     // will be before marking ends, and the shade would change nothing.
     TarvosaWord* seen = &heap->shadeRing.shaded[(word * 0x9E3779B1u) >> SHADED_SHIFT];
     if (*seen == word) continue;
     *seen = word;
-    TarvosaWord* block = tarvosaGC_toBlock(word);
-    deferShade(heap, ring, block, targetPlaceOf(places, block, single));
+    deferShade(heap, places, ring, tarvosaGC_toBlock(word), single);
   }
 }
 
@@ -266,7 +275,7 @@ static inline int32_t markStep(TarvosaThreadContext* ct, int32_t budget, int sin
     __builtin_memset(heap->shadeRing.shaded, 0, sizeof heap->shadeRing.shaded);
     heap->shadeRing.shadedCycle = heap->cycleCount;
   }
-  while (hasGrey(heap, &ring)) {
+  while (hasGrey(heap, &places, &ring, single)) {
     TarvosaWord* s = heap->greyList;
     TarvosaBlockPlace at = placeOf(&places, s, single);
     uint32_t state = at.group->stateBits;
@@ -274,6 +283,7 @@ static inline int32_t markStep(TarvosaThreadContext* ct, int32_t budget, int sin
     uint32_t nibble = state >> (4 * at.k);
     int isStart = (nibble & TARVOSA_NIBBLE_START) != 0;
     popGrey(heap, s, at, isStart, &state);
+    uint32_t traced = tracedWords(s, at, isStart);
     __builtin_prefetch(heap->greyList, 1);  // GREY_END when none is left: a prefetch never faults
     // The grey blocks of a group, and a run going on into the next group, are marked one after
     // the other without the grey list, each a unit as from the list. A block taken next stays
@@ -285,7 +295,7 @@ static inline int32_t markStep(TarvosaThreadContext* ct, int32_t budget, int sin
       if (nibble & TARVOSA_NIBBLE_CONTINUES) budget -= walkRun(heap, s, at, &state, &pending);
       at.group->stateBits = state;
       uint64_t next = nextInGroups(heap, s, at, state, pending);
-      scanBlock(ct, heap, &places, &ring, s, at, isStart, single);
+      scanBlock(ct, heap, &places, &ring, s, traced, single);
       budget--;
       int end = budget <= 0 || ct->state != TARVOSA_STATE_RUNNING;
       if (next == 0 && !end) break;
@@ -300,7 +310,7 @@ static inline int32_t markStep(TarvosaThreadContext* ct, int32_t budget, int sin
       nibble = state >> (4 * at.k);
       TARVOSA_ASSERT(!(nibble & TARVOSA_NIBBLE_START));
       state = withColour(state, at.k, heap->blackCode);
-      isStart = 0;
+      traced = tracedWords(s, at, 0);
     }
   }
   heap->shadeRing.entered = 0;
