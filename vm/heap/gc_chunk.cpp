@@ -2,6 +2,7 @@
 // maps every page of blocks to its chunk; making a chunk's blocks usable as free ranges.
 #include <string.h>
 
+#include "gc_internal.h"
 #include "tarvosa/alloc.h"
 
 // The largest totalBlocks the heap's signed counters can hold.
@@ -86,18 +87,18 @@ static TarvosaChunk* describeChunk(TarvosaHeap* heap, uint8_t* start, uint8_t* c
   return chunk;
 }
 
-// A single chunk is marked without a chunk lookup per block; more chunks need the general step.
+// A single chunk whose blocks start on a group's bytes, as memory from the page allocator does,
+// is marked without a chunk lookup per block; otherwise the general step marks.
 static void registerChunk(TarvosaHeap* heap, TarvosaChunk* chunk) {
   int32_t index = static_cast<int32_t>(chunk->index);
   heap->chunks[index] = chunk;
   heap->chunkCount = index + 1;
-  if (index == 0) {
-    heap->markStep = tarvosaGC_markStepSingleChunk;
-    return;
+  if (index > 0) heap->chunks[index - 1]->next = chunk;
+  int single = index == 0 && tarvosaGC_toWord(chunk->blockBase) % TARVOSA_GROUP_BYTES == 0;
+  heap->markStep = single ? tarvosaGC_markStepSingleChunk : tarvosaGC_markStepGeneral;
+  if (!single && heap->phaseStep == tarvosaGC_markStepSingleChunk) {
+    heap->phaseStep = tarvosaGC_markStepGeneral;
   }
-  heap->chunks[index - 1]->next = chunk;
-  heap->markStep = tarvosaGC_markStepGeneral;
-  if (heap->phaseStep == tarvosaGC_markStepSingleChunk) heap->phaseStep = tarvosaGC_markStepGeneral;
 }
 
 int tarvosaGC_addChunk(TarvosaThreadContext* ct, uint8_t* start, uint8_t* capacityEnd,

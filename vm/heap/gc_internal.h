@@ -3,6 +3,9 @@
 
 #include "tarvosa/object.h"
 
+// The bytes of the blocks of one group record.
+constexpr uint32_t TARVOSA_GROUP_BYTES = TARVOSA_GROUP_BLOCKS * TARVOSA_BLOCK_BYTES;
+
 // The general shade of a block whose GC data is at: an object start by its GC word; an inner
 // block turns grey (white | black = 3) and its group goes on the grey list once, with the address
 // of the first block that made it grey. A group is on the list exactly while its link is set: the

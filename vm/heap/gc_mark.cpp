@@ -7,29 +7,37 @@
 
 static TarvosaWord* const GREY_END = reinterpret_cast<TarvosaWord*>(TARVOSA_GREY_END);
 
-// Finds the GC data of blocks for one mark step. A heap of one chunk takes it from chunk 0's
-// bases; otherwise a grey block's chunk is tried as the last grey block's first, then the page
-// table.
+// Finds the GC data of blocks for one mark step. A heap of one chunk, whose blocks start on a
+// group's bytes, takes it from the address alone; otherwise a grey block's chunk is tried as the
+// last grey block's first, then the page table.
 struct MarkPlaces {
   const TarvosaHeap* heap;
   uintptr_t base;  // blocks of the chunk last looked up: [base, base + span)
   uintptr_t span;
   TarvosaBlockGroup* groups;
+  uintptr_t groupOrigin;  // one chunk: where the group record of a block at address 0 would lie
 };
 
 static inline void useChunk(MarkPlaces* places, const TarvosaChunk* chunk) {
   places->base = reinterpret_cast<uintptr_t>(chunk->blockBase.get());
   places->span = uintptr_t{chunk->capacityBlocks} * TARVOSA_BLOCK_BYTES;
   places->groups = chunk->groupBase;
+  places->groupOrigin = reinterpret_cast<uintptr_t>(places->groups) -
+                        places->base / TARVOSA_GROUP_BYTES * sizeof(TarvosaBlockGroup);
 }
 
 static inline TarvosaBlockPlace placeOf(MarkPlaces* places, const TarvosaWord* block, int single) {
-  uintptr_t offset = reinterpret_cast<uintptr_t>(block) - places->base;
-  if (!single && offset >= places->span) {
-    useChunk(places, tarvosaGC_chunkOf(places->heap, block));
-    offset = reinterpret_cast<uintptr_t>(block) - places->base;
+  uintptr_t address = reinterpret_cast<uintptr_t>(block);
+  if (single) {
+    uintptr_t group = address / TARVOSA_GROUP_BYTES * sizeof(TarvosaBlockGroup);
+    return TarvosaBlockPlace{
+        reinterpret_cast<TarvosaBlockGroup*>(places->groupOrigin + group),
+        static_cast<uint32_t>(address / TARVOSA_BLOCK_BYTES) % TARVOSA_GROUP_BLOCKS};
   }
-  uint32_t index = static_cast<uint32_t>(offset / TARVOSA_BLOCK_BYTES);
+  if (address - places->base >= places->span) {
+    useChunk(places, tarvosaGC_chunkOf(places->heap, block));
+  }
+  uint32_t index = static_cast<uint32_t>((address - places->base) / TARVOSA_BLOCK_BYTES);
   return TarvosaBlockPlace{places->groups + index / TARVOSA_GROUP_BLOCKS,
                            index % TARVOSA_GROUP_BLOCKS};
 }
@@ -268,8 +276,9 @@ static inline void scanBlock(TarvosaThreadContext* ct, TarvosaHeap* heap, MarkPl
 
 static inline int32_t markStep(TarvosaThreadContext* ct, int32_t budget, int single) {
   TarvosaHeap* heap = ct->heap;
-  MarkPlaces places = {heap, 0, 0, NULL};
+  MarkPlaces places = {heap, 0, 0, NULL, 0};
   useChunk(&places, heap->chunks[0]);
+  TARVOSA_ASSERT(!single || places.base % TARVOSA_GROUP_BYTES == 0);
   ShadeRing ring = {&heap->shadeRing, heap->shadeRing.entered};
   if (heap->shadeRing.shadedCycle != heap->cycleCount) {  // all are white again
     __builtin_memset(heap->shadeRing.shaded, 0, sizeof heap->shadeRing.shaded);

@@ -31,8 +31,8 @@ inline void ensureResourceRegistry() {
 class TestHeap {
  public:
   explicit TestHeap(const TestHeapOptions& options = TestHeapOptions()) {
-    memory = allocate(options.capacityBytes);
-    pageTable = zeroed(tarvosaGC_bytesToPages(options.capacityBytes));
+    memory = allocate(options.capacityBytes + options.startOffset) + options.startOffset;
+    pageTable = zeroed(tarvosaGC_bytesToPages(options.capacityBytes) + (options.startOffset != 0));
     HeapRecords r = setUpHeap(options, memory, pageTable);
     vm = r.vm;
     ct = r.ct;

@@ -20,6 +20,7 @@ struct TestHeapOptions {
   int32_t incrementMode = 0;
   int32_t constantWork = 0;
   int32_t reservePercent = 10;
+  uint32_t startOffset = 0;  // the heap starts this far past a page (TestHeap only)
 };
 
 // The hook records, filled once per program as start-up fills them before the VM record.

@@ -633,6 +633,33 @@ TEST_F(TwoChunks, CollectsAcrossChunks) {
   for (TarvosaObject o : dropped) EXPECT_FALSE(live(o));
 }
 
+// Blocks that start past a group's bytes: the general step marks the one chunk.
+class OffsetChunk : public GCTest {
+ protected:
+  static TestHeapOptions options() {
+    TestHeapOptions o;
+    o.startOffset = TARVOSA_BLOCK_BYTES;
+    return o;
+  }
+  OffsetChunk() : GCTest(options()) {}
+};
+
+TEST_F(OffsetChunk, TheGeneralStepMarks) {
+  ASSERT_EQ(heap->chunkCount, 1);
+  EXPECT_NE(tarvosaGC_toWord(heap->chunks[0]->blockBase) % (TARVOSA_GROUP_BLOCKS * 32), 0u);
+  EXPECT_EQ(heap->markStep, tarvosaGC_markStepGeneral);
+  TarvosaObject list = root(0, tarvosaAlloc_allocRefArray(ct, 40));
+  std::vector<TarvosaObject> kept, dropped;
+  for (int i = 0; i < 40; i++) {
+    kept.push_back(tarvosaArray_setRef(ct, list, i, newObject(objectClass, 0, 5 + i % 20)));
+    dropped.push_back(newObject(objectClass, 0, 5 + i % 20));
+  }
+  collect();
+  expectSound();
+  for (TarvosaObject o : kept) EXPECT_TRUE(live(o));
+  for (TarvosaObject o : dropped) EXPECT_FALSE(live(o));
+}
+
 class ImmortalMemory : public GCTest {
  protected:
   static TestHeapOptions options() {
