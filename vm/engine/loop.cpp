@@ -1232,11 +1232,48 @@ static inline intptr_t runIntrinsic(int32_t id, TarvosaWord* s, intptr_t sp) {
 // Characters that equals compares in place; longer strings go to the native, which polls.
 constexpr int32_t EQUALS_IN_PLACE_CHARS = 512;
 
+// String.hashCode of the receiver (not null) on top of the stack; -1 while no hash is kept.
+// Out of line, like runStringEquals: length and charAt, the most frequent, then need no frame.
+__attribute__((noinline)) static intptr_t runStringHash(TarvosaWord* s, TarvosaWord* m,
+                                                        intptr_t sp) {
+  TarvosaObject self = tarvosaGC_toBlock(s[sp - 1]);
+  int32_t at = tarvosaString_hashCharPosition(self);
+  if (at < 0) return -1;
+  uint32_t kept = tarvosaArray_getChar(self, at) | (tarvosaArray_getChar(self, at + 1) << 16);
+  if (kept == 0) return -1;
+  s[sp - 1] = kept;
+  m[sp - 1] = 0;
+  return sp;
+}
+
+// String.equals over the receiver (not null) and its argument on top of the stack; -1 for long
+// strings.
+__attribute__((noinline)) static intptr_t runStringEquals(TarvosaVMData* vm, TarvosaWord* s,
+                                                          TarvosaWord* m, intptr_t sp) {
+  TarvosaObject self = tarvosaGC_toBlock(s[sp - 2]), other = tarvosaGC_toBlock(s[sp - 1]);
+  int32_t equal = other == self;
+  if (!equal && other != NULL &&
+      tarvosaObject_class(other) == tarvosaVM_slotObject(vm, TARVOSA_SLOT_STRING)) {
+    int32_t n = tarvosaString_length(self);
+    if (tarvosaString_length(other) == n) {
+      if (n > EQUALS_IN_PLACE_CHARS) return -1;
+      // Two characters per word, the 0 that pads an odd length included.
+      equal = 1;
+      for (int32_t w = (n + 1) / 2 - 1; w >= 0 && equal; w--)
+        equal = *tarvosaArray_wordAddress(self, w) == *tarvosaArray_wordAddress(other, w);
+    }
+  }
+  s[sp - 2] = static_cast<TarvosaWord>(equal);
+  m[sp - 2] = m[sp - 1] = 0;
+  return sp - 1;
+}
+
 // Computes String native id over its receiver (not null) and arguments on top of the stack as
 // the native does; answers the new stack top, or -1 when the native must run (an index out of
-// range, a hash not kept yet, long strings).
-static inline intptr_t runStringIntrinsic(TarvosaVMData* vm, int32_t id, TarvosaWord* s,
-                                          TarvosaWord* m, intptr_t sp) {
+// range, a hash not kept yet, long strings). Out of line: the call handlers keep their registers.
+__attribute__((noinline)) static intptr_t runStringIntrinsic(TarvosaVMData* vm, int32_t id,
+                                                             TarvosaWord* s, TarvosaWord* m,
+                                                             intptr_t sp) {
   switch (id) {
     case TARVOSA_INTRINSIC_STRING_LENGTH:
       s[sp - 1] = static_cast<TarvosaWord>(tarvosaString_length(tarvosaGC_toBlock(s[sp - 1])));
@@ -1250,35 +1287,11 @@ static inline intptr_t runStringIntrinsic(TarvosaVMData* vm, int32_t id, Tarvosa
       m[sp - 2] = 0;
       return sp - 1;
     }
-    case TARVOSA_INTRINSIC_STRING_HASH_CODE: {
-      TarvosaObject self = tarvosaGC_toBlock(s[sp - 1]);
-      int32_t at = tarvosaString_hashCharPosition(self);
-      if (at < 0) return -1;
-      uint32_t kept = tarvosaArray_getChar(self, at) | (tarvosaArray_getChar(self, at + 1) << 16);
-      if (kept == 0) return -1;
-      s[sp - 1] = kept;
-      m[sp - 1] = 0;
-      return sp;
-    }
-    default: {
+    case TARVOSA_INTRINSIC_STRING_HASH_CODE:
+      return runStringHash(s, m, sp);
+    default:
       TARVOSA_ASSERT(id == TARVOSA_INTRINSIC_STRING_EQUALS);
-      TarvosaObject self = tarvosaGC_toBlock(s[sp - 2]), other = tarvosaGC_toBlock(s[sp - 1]);
-      int32_t equal = other == self;
-      if (!equal && other != NULL &&
-          tarvosaObject_class(other) == tarvosaVM_slotObject(vm, TARVOSA_SLOT_STRING)) {
-        int32_t n = tarvosaString_length(self);
-        if (tarvosaString_length(other) == n) {
-          if (n > EQUALS_IN_PLACE_CHARS) return -1;
-          // Two characters per word, the 0 that pads an odd length included.
-          equal = 1;
-          for (int32_t w = (n + 1) / 2 - 1; w >= 0 && equal; w--)
-            equal = *tarvosaArray_wordAddress(self, w) == *tarvosaArray_wordAddress(other, w);
-        }
-      }
-      s[sp - 2] = static_cast<TarvosaWord>(equal);
-      m[sp - 2] = m[sp - 1] = 0;
-      return sp - 1;
-    }
+      return runStringEquals(vm, s, m, sp);
   }
 }
 
