@@ -1232,11 +1232,48 @@ static inline intptr_t runIntrinsic(int32_t id, TarvosaWord* s, intptr_t sp) {
 // Characters that equals compares in place; longer strings go to the native, which polls.
 constexpr int32_t EQUALS_IN_PLACE_CHARS = 512;
 
+// String.hashCode of the receiver (not null) on top of the stack; -1 while no hash is kept.
+// Out of line, like runStringEquals: length and charAt, the most frequent, then need no frame.
+__attribute__((noinline)) static intptr_t runStringHash(TarvosaWord* s, TarvosaWord* m,
+                                                        intptr_t sp) {
+  TarvosaObject self = tarvosaGC_toBlock(s[sp - 1]);
+  int32_t at = tarvosaString_hashCharPosition(self);
+  if (at < 0) return -1;
+  uint32_t kept = tarvosaArray_getChar(self, at) | (tarvosaArray_getChar(self, at + 1) << 16);
+  if (kept == 0) return -1;
+  s[sp - 1] = kept;
+  m[sp - 1] = 0;
+  return sp;
+}
+
+// String.equals over the receiver (not null) and its argument on top of the stack; -1 for long
+// strings.
+__attribute__((noinline)) static intptr_t runStringEquals(TarvosaVMData* vm, TarvosaWord* s,
+                                                          TarvosaWord* m, intptr_t sp) {
+  TarvosaObject self = tarvosaGC_toBlock(s[sp - 2]), other = tarvosaGC_toBlock(s[sp - 1]);
+  int32_t equal = other == self;
+  if (!equal && other != NULL &&
+      tarvosaObject_class(other) == tarvosaVM_slotObject(vm, TARVOSA_SLOT_STRING)) {
+    int32_t n = tarvosaString_length(self);
+    if (tarvosaString_length(other) == n) {
+      if (n > EQUALS_IN_PLACE_CHARS) return -1;
+      // Two characters per word, the 0 that pads an odd length included.
+      equal = 1;
+      for (int32_t w = (n + 1) / 2 - 1; w >= 0 && equal; w--)
+        equal = *tarvosaArray_wordAddress(self, w) == *tarvosaArray_wordAddress(other, w);
+    }
+  }
+  s[sp - 2] = static_cast<TarvosaWord>(equal);
+  m[sp - 2] = m[sp - 1] = 0;
+  return sp - 1;
+}
+
 // Computes String native id over its receiver (not null) and arguments on top of the stack as
 // the native does; answers the new stack top, or -1 when the native must run (an index out of
-// range, a hash not kept yet, long strings).
-static inline intptr_t runStringIntrinsic(TarvosaVMData* vm, int32_t id, TarvosaWord* s,
-                                          TarvosaWord* m, intptr_t sp) {
+// range, a hash not kept yet, long strings). Out of line: the call handlers keep their registers.
+__attribute__((noinline)) static intptr_t runStringIntrinsic(TarvosaVMData* vm, int32_t id,
+                                                             TarvosaWord* s, TarvosaWord* m,
+                                                             intptr_t sp) {
   switch (id) {
     case TARVOSA_INTRINSIC_STRING_LENGTH:
       s[sp - 1] = static_cast<TarvosaWord>(tarvosaString_length(tarvosaGC_toBlock(s[sp - 1])));
@@ -1250,35 +1287,11 @@ static inline intptr_t runStringIntrinsic(TarvosaVMData* vm, int32_t id, Tarvosa
       m[sp - 2] = 0;
       return sp - 1;
     }
-    case TARVOSA_INTRINSIC_STRING_HASH_CODE: {
-      TarvosaObject self = tarvosaGC_toBlock(s[sp - 1]);
-      int32_t at = tarvosaString_hashCharPosition(self);
-      if (at < 0) return -1;
-      uint32_t kept = tarvosaArray_getChar(self, at) | (tarvosaArray_getChar(self, at + 1) << 16);
-      if (kept == 0) return -1;
-      s[sp - 1] = kept;
-      m[sp - 1] = 0;
-      return sp;
-    }
-    default: {
+    case TARVOSA_INTRINSIC_STRING_HASH_CODE:
+      return runStringHash(s, m, sp);
+    default:
       TARVOSA_ASSERT(id == TARVOSA_INTRINSIC_STRING_EQUALS);
-      TarvosaObject self = tarvosaGC_toBlock(s[sp - 2]), other = tarvosaGC_toBlock(s[sp - 1]);
-      int32_t equal = other == self;
-      if (!equal && other != NULL &&
-          tarvosaObject_class(other) == tarvosaVM_slotObject(vm, TARVOSA_SLOT_STRING)) {
-        int32_t n = tarvosaString_length(self);
-        if (tarvosaString_length(other) == n) {
-          if (n > EQUALS_IN_PLACE_CHARS) return -1;
-          // Two characters per word, the 0 that pads an odd length included.
-          equal = 1;
-          for (int32_t w = (n + 1) / 2 - 1; w >= 0 && equal; w--)
-            equal = *tarvosaArray_wordAddress(self, w) == *tarvosaArray_wordAddress(other, w);
-        }
-      }
-      s[sp - 2] = static_cast<TarvosaWord>(equal);
-      m[sp - 2] = m[sp - 1] = 0;
-      return sp - 1;
-    }
+      return runStringEquals(vm, s, m, sp);
   }
 }
 
@@ -1353,44 +1366,52 @@ static inline bool canEnterGuarded(const TarvosaThreadContext* ct, const PoolEnt
 // Runs body over the arguments in the slots from base to sp, as the call and return would: its
 // result takes the first argument's slot; word is a get's or set's field word. Answers the new
 // stack top, or -1 (nothing done) when the method must be entered: a reference load of a thread
-// without heap access, or a store of a reference that the memory-area rule checks. The few map
-// entries of the arguments are cleared in a loop of stores, not a call of memset.
+// without heap access, or a store of a reference that the memory-area rule checks. A get or a
+// constructor has the receiver alone (bodyOf); the other bodies clear the few map entries of
+// their arguments in a loop of plain stores (BODY_LOOPS: no call of memset, no vector loop).
 __attribute__((always_inline)) static inline intptr_t runBodyOn(TarvosaThreadContext* ct,
                                                                 uint32_t body, intptr_t base,
                                                                 intptr_t sp, TarvosaWord* word) {
   TarvosaWord* s = ct->stackBase;
   TarvosaWord* m = ct->refMap;
-  intptr_t top = base;
-  uint32_t what = body & BODY_KIND_MASK, kind = (body >> BODY_FIELD_SHIFT) & BODY_FIELD_MASK;
-  int32_t value = static_cast<int32_t>(body) >> BODY_VALUE_SHIFT;
-  uint32_t byte = (body >> BODY_BYTE_SHIFT) & 3;
-  switch (what) {
+  uint32_t kind = (body >> BODY_FIELD_SHIFT) & BODY_FIELD_MASK;
+  switch (body & BODY_KIND_MASK) {
     case BODY_INIT:
+      TARVOSA_ASSERT(sp == base + 1);
       if (hasFinalizer(tarvosaGC_toBlock(s[base]))) return -1;
-      break;
+      m[base] = 0;
+      return base;
     case BODY_EMPTY:
-      break;
+      for (intptr_t i = base; i < sp; i++) m[i] = 0;
+      return base;
     case BODY_INT:
     case BODY_FLOAT:
-    case BODY_NULL:
-      s[top++] = what == BODY_FLOAT ? floatSlot(static_cast<float>(value))
-                                    : static_cast<TarvosaWord>(value);
-      break;
+    case BODY_NULL: {
+      int32_t value = static_cast<int32_t>(body) >> BODY_VALUE_SHIFT;
+      for (intptr_t i = base; i < sp; i++) m[i] = 0;
+      s[base] = (body & BODY_KIND_MASK) == BODY_FLOAT ? floatSlot(static_cast<float>(value))
+                                                      : static_cast<TarvosaWord>(value);
+      return base + 1;
+    }
     case BODY_GET:
+      TARVOSA_ASSERT(sp == base + 1);
       if (kind == ENTRY_REF) {
         if (ct->noHeap) return -1;
         shadeWord(ct->heap, *word);
-        s[top] = m[top] = *word;
-        return top + 1;
+        s[base] = m[base] = *word;
+        return base + 1;
       }
+      m[base] = 0;
       if (kind == ENTRY_PAIR) {
-        copyPair(s + top++, word);
-      } else {
-        const uint8_t* at = reinterpret_cast<uint8_t*>(word) + byte;
-        s[top] = kind == ENTRY_WORD ? *word : static_cast<TarvosaWord>(narrowLoad(kind, at));
+        copyPair(s + base, word);
+        return base + 2;
       }
-      top++;
-      break;
+      s[base] =
+          kind == ENTRY_WORD
+              ? *word
+              : static_cast<TarvosaWord>(narrowLoad(
+                    kind, reinterpret_cast<uint8_t*>(word) + ((body >> BODY_BYTE_SHIFT) & 3)));
+      return base + 1;
     case BODY_SET:
       if (kind == ENTRY_REF) {
         TarvosaObject ref = tarvosaGC_toBlock(s[base + 1]);
@@ -1401,19 +1422,23 @@ __attribute__((always_inline)) static inline intptr_t runBodyOn(TarvosaThreadCon
       } else if (kind == ENTRY_WORD) {
         *word = s[base + 1];
       } else {
-        narrowStore(kind, reinterpret_cast<uint8_t*>(word) + byte, s[base + 1]);
+        narrowStore(kind, reinterpret_cast<uint8_t*>(word) + ((body >> BODY_BYTE_SHIFT) & 3),
+                    s[base + 1]);
       }
-      break;
+      for (intptr_t i = base; i < sp; i++) m[i] = 0;
+      return base;
     default:
       return -1;
   }
-  for (intptr_t i = base; i < sp; i++) m[i] = 0;
-  return top;
 }
 
+// The loops of runBodyOn clear one to three slots: a vector loop's set-up would cost more.
+#define BODY_LOOPS optimize("no-tree-loop-distribute-patterns", "no-tree-vectorize")
+
 // runBodyOn for a get or set of a field word past the second block, reached through the tree.
-__attribute__((noinline, optimize("no-tree-loop-distribute-patterns"))) static intptr_t runDeepBody(
-    TarvosaThreadContext* ct, uint32_t body, intptr_t base, intptr_t sp) {
+__attribute__((noinline, BODY_LOOPS)) static intptr_t runDeepBody(TarvosaThreadContext* ct,
+                                                                  uint32_t body, intptr_t base,
+                                                                  intptr_t sp) {
   TarvosaWord* word = treeFieldWord(tarvosaGC_toBlock(ct->stackBase[base]),
                                     static_cast<int32_t>(body >> BODY_VALUE_SHIFT));
   return runBodyOn(ct, body, base, sp, word);
@@ -1422,9 +1447,10 @@ __attribute__((noinline, optimize("no-tree-loop-distribute-patterns"))) static i
 // Runs the body (bodyOf) of e's target over its arguments, the slots below sp (runBodyOn);
 // -1 also when an asynchronous interrupt is pending or the body is pending (settled here once
 // its field is resolved). Out of line: the invoke handlers keep their registers for the calls
-// they make. It calls nothing but in its tail, so it saves no registers of its own.
-__attribute__((noinline, optimize("no-tree-loop-distribute-patterns"))) static intptr_t runBody(
-    TarvosaThreadContext* ct, ResolutionTable* t, const PoolEntry* e, intptr_t sp) {
+// they make. It calls nothing but in its tail, so it saves few registers of its own.
+__attribute__((noinline, BODY_LOOPS)) static intptr_t runBody(TarvosaThreadContext* ct,
+                                                              ResolutionTable* t,
+                                                              const PoolEntry* e, intptr_t sp) {
   uint32_t body = e->inPlace;
   if (ct->asyncException != NULL) return -1;
   if (body == BODY_PENDING) return settleBody(ct, t, e);

@@ -166,6 +166,12 @@ extern "C" void Tar_java_lang_String_setCharacter(TarvosaThreadContext* ct, Tarv
   tarvosaArray_setChar(self, index, c);
 }
 
+// Characters of a tree leaf: 32 bytes. Both strings start at a leaf's start, so their leaves
+// line up; a contiguous string's characters follow each other all the way.
+constexpr int32_t LEAF_CHARS = TARVOSA_BLOCK_WORDS * 2;
+static_assert(POLL_CHARS % LEAF_CHARS == 0, "polls fall at the end of a leaf");
+
+// Leaf by leaf, polling after the same characters as a walk of one character at a time.
 extern "C" int32_t Tar_java_lang_String_compareTo(TarvosaThreadContext* ct, TarvosaObject self,
                                                   TarvosaObject other) {
   if (other == NULL) tarvosaException_throwNullPointerExceptionNoMessage(ct);
@@ -174,14 +180,17 @@ extern "C" int32_t Tar_java_lang_String_compareTo(TarvosaThreadContext* ct, Tarv
   tarvosaGC_pushRoot(ct, self);
   tarvosaGC_pushRoot(ct, other);
   int32_t difference = n - m;
-  for (int32_t i = 0; i < limit; i++) {
-    int32_t a = static_cast<int32_t>(tarvosaArray_getChar(self, i));
-    int32_t b = static_cast<int32_t>(tarvosaArray_getChar(other, i));
-    if (a != b) {
-      difference = a - b;
+  for (int32_t i = 0; i < limit; i += LEAF_CHARS) {
+    auto a = static_cast<const uint16_t*>(tarvosaArray_elementAddress(self, i, 1));
+    auto b = static_cast<const uint16_t*>(tarvosaArray_elementAddress(other, i, 1));
+    int32_t count = limit - i < LEAF_CHARS ? limit - i : LEAF_CHARS;
+    int32_t k = 0;
+    while (k < count && a[k] == b[k]) k++;
+    if (k < count) {
+      difference = a[k] - b[k];
       break;
     }
-    pollEvery(ct, i);
+    pollEvery(ct, i + count - 1);
   }
   tarvosaGC_popRoot(ct);
   tarvosaGC_popRoot(ct);

@@ -81,6 +81,16 @@ TEST_P(StringNatives, IndexOfAndCompareTo) {
   } order[] = {{"abc", "abc", 0}, {"abc", "abd", -1}, {"ab", "abcd", -2}, {"b", "abc", 1}};
   for (const auto& c : order)
     EXPECT_EQ(Tar_java_lang_String_compareTo(ct, str(c.a), str(c.b)), c.expected);
+  // Long strings compare leaf by leaf: a difference at either edge of a leaf, in a last partial
+  // leaf, or none up to the shorter length.
+  const std::string chars = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN";
+  for (size_t at : {0, 15, 16, 31, 33, 39}) {
+    std::string other = chars;
+    other[at] = '#';
+    EXPECT_EQ(Tar_java_lang_String_compareTo(ct, str(chars), str(other)), chars[at] - '#') << at;
+  }
+  EXPECT_EQ(Tar_java_lang_String_compareTo(ct, str(chars), str(chars.substr(0, 17))), 23);
+  EXPECT_EQ(Tar_java_lang_String_compareTo(ct, str(chars.substr(0, 32)), str(chars)), -8);
 }
 
 TEST_P(StringNatives, CopiesAndStoresStayInsideTheStrings) {
