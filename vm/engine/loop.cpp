@@ -1899,24 +1899,26 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
 // Fused steps (bytecodes.h) read the opcodes of the instructions after their first as operands.
 // The double at p as the right operand of the dadd, dsub, dmul or ddiv at pc, which the pc
 // register moves past.
-#define ARITH_WITH(p)                                       \
-  do {                                                      \
-    double b = slotDouble(p), a = slotDouble(s + sp - 2);   \
-    switch (code.u1(pc++)) {                                \
-      case TARVOSA_OP_DADD:                                 \
-        setSlotDouble(s + sp - 2, a + b);                   \
-        NEXT;                                               \
-      case TARVOSA_OP_DSUB:                                 \
-        setSlotDouble(s + sp - 2, a - b);                   \
-        NEXT;                                               \
-      case TARVOSA_OP_DMUL:                                 \
-        setSlotDouble(s + sp - 2, a * b);                   \
-        NEXT;                                               \
-      default:                                              \
-        TARVOSA_ASSERT(code.u1(pc - 1) == TARVOSA_OP_DDIV); \
-        setSlotDouble(s + sp - 2, a / b);                   \
-        NEXT;                                               \
-    }                                                       \
+#define ARITH_WITH(p)                                     \
+  do {                                                    \
+    double b = slotDouble(p), a = slotDouble(s + sp - 2); \
+    uint32_t arith_ = code.u1(pc++);                      \
+    /* Products first: the most common. */                \
+    if (arith_ == TARVOSA_OP_DMUL) {                      \
+      setSlotDouble(s + sp - 2, a * b);                   \
+      NEXT;                                               \
+    }                                                     \
+    if (arith_ == TARVOSA_OP_DADD) {                      \
+      setSlotDouble(s + sp - 2, a + b);                   \
+      NEXT;                                               \
+    }                                                     \
+    if (arith_ == TARVOSA_OP_DSUB) {                      \
+      setSlotDouble(s + sp - 2, a - b);                   \
+      NEXT;                                               \
+    }                                                     \
+    TARVOSA_ASSERT(arith_ == TARVOSA_OP_DDIV);            \
+    setSlotDouble(s + sp - 2, a / b);                     \
+    NEXT;                                                 \
   } while (0)
 // The double in local slot, then the one in the dload or dload_<n> at pc as the right operand
 // of the arithmetic after it.
@@ -1982,6 +1984,12 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
     }                                                                   \
     uint32_t condition_ = code.u1(pc + 1) - TARVOSA_OP_IF_ICMPEQ;       \
     pc += 2;                                                            \
+    /* A for loop's exit test, the common one, without the table. */    \
+    if (condition_ == TARVOSA_OP_IF_ICMPGE - TARVOSA_OP_IF_ICMPEQ) {    \
+      if (a_ >= b_) BRANCH(pc - 1 + s2(code, pc));                      \
+      pc += 2;                                                          \
+      NEXT;                                                             \
+    }                                                                   \
     BRANCH_IF_ORDER(condition_, (a_ > b_) - (a_ < b_) + 1);             \
   } while (0)
 // Runs the frame that a plain call or return has just made current, its registers set but for
