@@ -15,8 +15,9 @@
 
 // Index of [C among the primitive array classes ([Z [C [F [D [B [S [I [J).
 constexpr int CHAR_ARRAY_CLASS = 1;
-// A saved pc points after the invoke that left the frame: this far back lies inside it.
-constexpr int32_t INVOKE_BYTES = 3;
+// A saved pc stands at most at the end of the instruction that called out of the frame, and
+// past its opcode: this far back lies inside it, whatever the instruction's length.
+constexpr int32_t BACK_INTO_CALLER = 1;
 // What a slot that is no local prints where a local's label would stand.
 static const char NO_LOCAL_LABEL[] = "                        ";
 
@@ -91,7 +92,6 @@ struct Walk {
   int32_t d;    // the frame being walked
   uint32_t link;
   TarvosaObject method;  // NULL when the frame's method word is no valid reference
-  TarvosaObject callee;  // the method of the frame walked before
   uint32_t flags;
   int32_t headerSlots;
   int32_t locals, args;
@@ -190,9 +190,9 @@ static void labelLink(Walk* w) {
   w->args = (args < 0 ? 0 : args) + (w->hasThis ? 1 : 0);
 }
 
-// Slot d+1: the pc saved when the frame called out, which points after the invoke; a frame
-// below the current one is inside that invoke, unless its callee was a class initialiser that
-// no invoke started.
+// Slot d+1: the pc saved when the frame called out, which points after the instruction that
+// called (an invoke, or an ldc or new that ran a loader or class initialiser); a frame below
+// the current one is inside that instruction.
 static void labelPc(const Walk* w, TarvosaWord value) {
   if (!interpreted(w)) {
     tarvosaPrint_stderr(NULL, "[JUMPBUF]");
@@ -201,9 +201,7 @@ static void labelPc(const Walk* w, TarvosaWord value) {
   int32_t pc = static_cast<int32_t>(value);
   tarvosaPrint_stderr(NULL, "[PC %-8d]", pc);
   if (w->method == NULL) return;
-  if (w->d != w->top &&
-      !(w->callee != NULL && (tarvosaClass_memberFlags(w->callee) & ACC_CLASS_INITIALIZER)))
-    pc -= INVOKE_BYTES;
+  if (w->d != w->top) pc -= BACK_INTO_CALLER;
   tarvosaPrint_stderr(NULL, " [source line:%d]",
                       tarvosaClass_lineNumberForPC(w->dumper, w->method, pc));
 }
@@ -305,10 +303,7 @@ static void printSlot(Walk* w, int32_t s) {
 static void moveToCaller(Walk* w) {
   w->locals = -1;
   int32_t caller = tarvosaFrame_previous(w->target, w->d);
-  if (caller != TARVOSA_NO_FRAME) {
-    w->callee = w->method;
-    enterFrame(w, caller);
-  }
+  if (caller != TARVOSA_NO_FRAME) enterFrame(w, caller);
   tarvosaPrint_stderr(NULL, "-------\n");
 }
 

@@ -13,9 +13,6 @@
 
 // Index of [I among the primitive array classes ([Z [C [F [D [B [S [I [J).
 constexpr int INT_ARRAY_CLASS = 6;
-// A saved pc points after the 3-byte invoke of the frame's call, or after the 3-byte instruction
-// that started a class initialiser.
-constexpr int32_t INVOKE_BYTES = 3;
 
 static TarvosaObject fieldObject(TarvosaObject obj, int index) {
   return tarvosaGC_toBlock(tarvosaGC_getField(obj, index));
@@ -69,16 +66,6 @@ static int32_t countFrames(TarvosaThreadContext* ct, TarvosaThreadContext* targe
   return n;
 }
 
-// The bytecode index a frame is at: -1 outside bytecode.
-static int32_t framePc(TarvosaThreadContext* targetCt, int32_t f) {
-  if (!tarvosaFrame_isInterpreted(targetCt, f)) return -1;
-  int32_t pc =
-      f == targetCt->frameIndex
-          ? targetCt->callMark - 1
-          : static_cast<int32_t>(targetCt->stackBase[f + TARVOSA_FRAME_SAVED_PC]) - INVOKE_BYTES;
-  return pc < 0 ? -1 : pc;
-}
-
 // A new array for the field at index, or the one it holds when allocation fails.
 static TarvosaObject traceArray(TarvosaThreadContext* ct, TarvosaObject throwable, int index,
                                 int32_t length, TarvosaObject arrayClass) {
@@ -111,7 +98,7 @@ void tarvosaException_fillInStackTrace(TarvosaThreadContext* ct, TarvosaThreadCo
     TarvosaObject method = recordedMethod(targetCt, f);
     if (method == NULL) continue;
     if (i < methodsLength) tarvosaArray_setRef(ct, methods, i, method);
-    if (i < pcsLength) tarvosaArray_setInt(pcs, i, framePc(targetCt, f));
+    if (i < pcsLength) tarvosaArray_setInt(pcs, i, tarvosaException_framePc(targetCt, f));
     i++;
     tarvosaScheduler_poll(ct);
   }

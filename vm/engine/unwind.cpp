@@ -194,6 +194,9 @@ void tarvosaException_landAtHandler(TarvosaThreadContext* ct) {
 
 // ---- Where a throw will land ----------------------------------------------------------------
 
+// The pc register and a saved pc stand past an instruction's opcode and at most at its end, so
+// one byte back lies inside it whatever its length: a 2-byte ldc that ran a class loader, a
+// 5-byte invokeinterface, a new that ran a class initialiser.
 int32_t tarvosaException_framePc(const TarvosaThreadContext* ct, int32_t f) {
   if (!tarvosaFrame_isInterpreted(ct, f)) return -1;
   if (f == ct->frameIndex && ct->callMark > 0) return ct->callMark - 1;

@@ -168,6 +168,39 @@ TEST_F(Dumps, AnInstanceMethodLabelsItsLocalsAndArguments) {
   EXPECT_EQ(dump(), expected);
 }
 
+// A caller's pc slot shows the line of the instruction it called out of, however short: work
+// called work again from the 2-byte instruction at 0 (an ldc whose class a loader loads), so
+// its saved pc 2 is the first of line 21 but the call stands on line 20.
+TEST_F(Dumps, ACallerShowsTheLineOfTheInstructionItCalledOutOf) {
+  TarvosaObject receiver = v.keep(tarvosaClass_allocInstance(ct, cls));
+  ASSERT_NE(receiver, nullptr);
+  TarvosaWord r = tarvosaGC_toWord(receiver), m = tarvosaGC_toWord(work);
+  TarvosaWord callerLink = TARVOSA_NO_FRAME | TARVOSA_FRAME_INTERPRETED;
+  TarvosaWord calleeLink = 4 | TARVOSA_FRAME_INTERPRETED | TARVOSA_FRAME_NATIVE_CALLER;
+  stack({{r, r},
+         {5, 0},
+         {6, 0},
+         {0, 0},
+         {callerLink, 0},
+         {2, 0},
+         {m, m},
+         {0, 0},
+         {r, r},
+         {7, 0},
+         {8, 0},
+         {0, 0},
+         {calleeLink, 0},
+         {0, 0},
+         {m, m},
+         {0, 0}},
+        12);
+  target.callMark = 3;
+  std::string dumped = dump();
+  EXPECT_NE(dumped.find(slot(' ', 5, "frame", 0, 2, "[PC 2       ] [source line:20]")),
+            std::string::npos)
+      << dumped;
+}
+
 TEST_F(Dumps, NoClassGivesTheHeadingAndAZeroReference) {
   testing::internal::CaptureStderr();
   tarvosaMisc_dumpClass(ct, nullptr);

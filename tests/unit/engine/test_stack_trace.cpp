@@ -74,7 +74,8 @@ class StackTrace : public ClassesTest {
     return m;
   }
   // A frame of m, called from bytecode when another frame is current; the pc register (the
-  // caller's, saved in its header) points after a 3-byte invoke at callerPc - 3.
+  // caller's, saved in its header) stands after the instruction that called, which ends at
+  // callerPc. A frame records a bytecode index inside that instruction: callerPc - 1.
   void call(TarvosaObject m, int32_t callerPc) {
     ct->callMark = callerPc;
     ct->stackTop += tarvosaClass_methodMaxLocals(ct, m);  // no arguments: all are locals
@@ -121,14 +122,14 @@ TEST_F(StackTrace, TheFramesThatConstructTheThrowableAreLeftOut) {
   const Case cases[] = {
       {"its constructors and fillInStackTrace",
        {outer, inner, boomInit, faultInit, boomFill},
-       {{inner, 6}, {outer, 6}}},
-      {"a method that is not a constructor comes first", {outer, inner}, {{inner, 4}, {outer, 6}}},
+       {{inner, 8}, {outer, 8}}},
+      {"a method that is not a constructor comes first", {outer, inner}, {{inner, 4}, {outer, 8}}},
       {"all frames construct it: all are kept",
        {boomInit, faultInit},
-       {{faultInit, 4}, {boomInit, 6}}},
+       {{faultInit, 4}, {boomInit, 8}}},
       {"only the current frame would go: all are kept",
        {outer, faultInit},
-       {{faultInit, 4}, {outer, 6}}},
+       {{faultInit, 4}, {outer, 8}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -149,7 +150,7 @@ TEST_F(StackTrace, ExceptionsTheVMMakesCarryTheirStack) {
   ct->callMark = 5;
   TarvosaObject made = v.keep(tarvosaException_newException(ct, boom, v.string("made")));
   ASSERT_NE(made, nullptr);
-  EXPECT_EQ(recorded(made), (Frames{{inner, 4}, {outer, 6}}));
+  EXPECT_EQ(recorded(made), (Frames{{inner, 4}, {outer, 8}}));
   popAll();
 }
 
@@ -164,7 +165,7 @@ TEST_F(StackTrace, NativeFramesRecordNoBytecodeIndex) {
   tarvosaInterpreter_pushNativeFrame(ct, TARVOSA_NATIVE_FRAME_VM, inner);
   TarvosaObject throwable = instance(boom);
   tarvosaException_fillInStackTrace(ct, ct, throwable);
-  EXPECT_EQ(recorded(throwable), (Frames{{inner, -1}, {outer, 6}}));
+  EXPECT_EQ(recorded(throwable), (Frames{{inner, -1}, {outer, 8}}));
   tarvosaInterpreter_popNativeFrame(ct);
   tarvosaInterpreter_popNativeFrame(ct);
   popAll();
@@ -180,14 +181,14 @@ TEST_F(StackTrace, WithoutMemoryTheOldArraysAreReused) {
   ct->callMark = 5;
   tarvosaException_fillInStackTrace(ct, ct, throwable);
   TarvosaObject methods = tarvosaClass_objectAt(throwable, TARVOSA_THROWABLE_BACKTRACE);
-  ASSERT_EQ(recorded(throwable), (Frames{{inner, 4}, {outer, 6}}));
+  ASSERT_EQ(recorded(throwable), (Frames{{inner, 4}, {outer, 8}}));
 
   ct->heapQuota = ct->heapAllocated;  // nothing more can be had
   call(outer, 12);
   ct->callMark = 13;
   tarvosaException_fillInStackTrace(ct, ct, throwable);
   EXPECT_EQ(tarvosaClass_objectAt(throwable, TARVOSA_THROWABLE_BACKTRACE), methods);
-  EXPECT_EQ(recorded(throwable), (Frames{{outer, 12}, {inner, 9}}));
+  EXPECT_EQ(recorded(throwable), (Frames{{outer, 12}, {inner, 11}}));
   popAll();
 
   call(inner, 9);
@@ -198,14 +199,16 @@ TEST_F(StackTrace, WithoutMemoryTheOldArraysAreReused) {
   popAll();
 }
 
-// The throwable's line, its frames with their source lines, then each cause the same way.
+// The throwable's line, its frames with their source lines, then each cause the same way. outer
+// called out of a 2-byte instruction at 8, the first of line 12 (an ldc whose class a loader
+// loads): its line is 12, not the line of the instruction before.
 TEST_F(StackTrace, PrintingShowsEachFrameWithItsSourceLine) {
   TarvosaObject outer = method(trace, "outer"), inner = method(trace, "inner");
   TarvosaObject top = instance(boom);
   tarvosaGC_setRefField(ct, top, TARVOSA_THROWABLE_DETAIL_MESSAGE, v.string("bad state"));
   call(outer, 9);
-  call(inner, 9);
-  ct->callMark = 10;
+  call(inner, 10);
+  ct->callMark = 5;
   tarvosaException_fillInStackTrace(ct, ct, top);
   popAll();
   TarvosaObject cause = instance(fault);
@@ -216,8 +219,8 @@ TEST_F(StackTrace, PrintingShowsEachFrameWithItsSourceLine) {
   tarvosaException_printStackTrace(ct, top);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "gen/Boom: bad state\n"
-            "\tat gen/Trace.inner()V [sourceline:12]\n"
-            "\tat gen/Trace.outer()V [sourceline:11]\n"
+            "\tat gen/Trace.inner()V [sourceline:11]\n"
+            "\tat gen/Trace.outer()V [sourceline:12]\n"
             "Caused by: cls/Fault\n");
   EXPECT_EQ(ct->stackTop, base);
 }

@@ -7,7 +7,8 @@
 
 namespace {
 
-constexpr uint8_t OP_NOP = 0x00;
+constexpr uint8_t OP_LDC = 0x12;
+constexpr uint8_t OP_NEW = 0xbb;
 constexpr uint8_t OP_INVOKEVIRTUAL = 0xb6;
 constexpr uint8_t OP_INVOKEINTERFACE = 0xb9;
 constexpr uint8_t OP_INVOKEDYNAMIC = 0xba;
@@ -60,8 +61,10 @@ TEST_F(ToolFrames, ACallerStandsAtTheStartOfItsInvoke) {
       {"invokevirtual", {OP_INVOKEVIRTUAL, 0, 1}, 0, 2},
       {"invokeinterface", {OP_INVOKEINTERFACE, 0, 1, 1, 0}, TARVOSA_FRAME_LONG_INVOKE, 2},
       {"invokedynamic", {OP_INVOKEDYNAMIC, 0, 1, 0, 0}, 0, 2},
-      // Entered from VM code: the saved pc is where the caller stands.
-      {"native caller", {OP_NOP, OP_NOP, OP_NOP}, TARVOSA_FRAME_NATIVE_CALLER, 5},
+      // Entered from VM code that runs an instruction for the caller: a new that runs a class
+      // initialiser, a 2-byte ldc whose class a loader loads.
+      {"new", {OP_NEW, 0, 1}, TARVOSA_FRAME_NATIVE_CALLER, 2},
+      {"ldc", {OP_LDC, 1}, TARVOSA_FRAME_NATIVE_CALLER, 2},
   };
   for (const Case& c : cases) {
     call(c.invoke, c.link);
@@ -78,6 +81,7 @@ TEST_F(ToolFrames, ACallerStandsAtTheStartOfItsInvoke) {
 TEST_F(ToolFrames, NativeFramesCountAndFramesBeyondTheBottomAreNone) {
   call({OP_INVOKEVIRTUAL, 0, 1}, 0);
   TarvosaObject native = newMethod(ACC_NATIVE, 0);
+  tarvosaArray_setByte(codeOf(callee), 4, OP_INVOKEVIRTUAL);
   ct->stackBase[calleeFrame + TARVOSA_FRAME_SAVED_PC] = 7;  // behind the native's invoke
   tarvosaInterpreter_pushNativeFrame(ct, TARVOSA_NATIVE_FRAME_NO_CATCH, native);
   TarvosaObject method = NULL;

@@ -52,8 +52,9 @@ int32_t tarvosaException_findHandler(TarvosaThreadContext* ct, TarvosaObject met
 // The interpreter's landing after a jump to a handler: the pending exception moves onto the
 // current frame's (empty) operand stack and is no longer pending.
 void tarvosaException_landAtHandler(TarvosaThreadContext* ct);
-// The bytecode index frame f of ct is at (inside its invoke when it calls another frame), -1 for
-// a frame that runs no bytecode.
+// A bytecode index inside the instruction frame f of ct is at (the one that called out, when
+// the frame called another), -1 for a frame that runs no bytecode. Its line is the line of
+// that instruction; its start is not known here.
 int32_t tarvosaException_framePc(const TarvosaThreadContext* ct, int32_t f);
 // Where unwinding will land a throwable thrown now: the method of the first interpreted frame
 // whose handler takes it, and that handler's index; NULL and 0 when no frame does, Thread.go's

@@ -74,7 +74,7 @@ constexpr int TARVOSA_THREAD_STACK_SIZE = 21;     // long: the stack size asked 
 
 constexpr int TARVOSA_THROWABLE_BACKTRACE = 3;  // Object[] of the recorded frames' methods
 constexpr int TARVOSA_THROWABLE_DETAIL_MESSAGE = 4;
-constexpr int TARVOSA_THROWABLE_PC_TRACE = 5;  // int[]: each frame's bytecode index, -1 if none
+constexpr int TARVOSA_THROWABLE_PC_TRACE = 5;  // int[]: a pc inside each frame's instruction, or -1
 constexpr int TARVOSA_THROWABLE_CAUSE = 6;
 
 // ---- java.lang.ref.Reference and ReferenceQueue -------------------------------------------

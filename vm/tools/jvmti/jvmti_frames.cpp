@@ -4,7 +4,9 @@
 #include <string.h>
 
 #include "jvmti_internal.h"
+#include "tarvosa/bytecodes.h"
 #include "tarvosa/class.h"
+#include "tarvosa/exception.h"
 #include "tarvosa/heap.h"
 #include "tarvosa/java_stack.h"
 #include "tarvosa/jvmti_hooks.h"
@@ -32,22 +34,44 @@ static bool longInvoke(TarvosaThreadContext* ct, TarvosaObject method, int32_t s
          tarvosaClass_bytecodeAt(ct, method, savedPc - 1) == 0;
 }
 
-// The location of frame f of target running method; callee is the frame above it, or
-// TARVOSA_NO_FRAME for the top frame.
+// The method's code as it was before breakpoints were written over instructions.
+struct UnpatchedCode {
+  TarvosaThreadContext* ct;
+  TarvosaObject method;
+
+  uint32_t u1(int64_t i) const {
+    int32_t at = static_cast<int32_t>(i);
+    int32_t op = tarvosaClass_bytecodeAt(ct, method, at);
+    if (op != TARVOSA_OP_BREAKPOINT) return static_cast<uint32_t>(op);
+    void* found = tarvosaJVMTI_findBreakpoint(ct, at, method);
+    if (found == NULL) return static_cast<uint32_t>(op);
+    return static_cast<uint32_t>(static_cast<TarvosaJvmtiBreakpoint*>(found)->replacedOpcode);
+  }
+};
+
+// The start of the instruction that holds pc, walked to from the first instruction: the length
+// of the instruction before a saved pc is known only from there (a 2-byte ldc, a 5-byte invoke).
+static int32_t instructionStart(TarvosaThreadContext* ct, TarvosaObject method, int32_t pc) {
+  UnpatchedCode code = {ct, method};
+  int32_t limit = tarvosaClass_codeLength(ct, method);
+  for (int32_t at = 0; at < limit;) {
+    int64_t length = tarvosaBytecode_lengthAt(code, limit, at);
+    if (length <= 0 || at + length > pc) return at;
+    at += static_cast<int32_t>(length);
+  }
+  return pc;
+}
+
+// The location of frame f of target running method: the start of the instruction it runs, or
+// of the one that called out of it (an invoke, a new that ran a class initialiser, an ldc that
+// ran a class loader).
 static jlocation frameLocation(TarvosaThreadContext* ct, TarvosaThreadContext* target, int32_t f,
-                               TarvosaObject method, int32_t callee) {
+                               TarvosaObject method) {
   uint32_t flags = tarvosaClass_memberFlags(method);
   if (flags & ACC_NATIVE) return -1;
   if (flags & ACC_TARVOSA_CODE_ENTRY) return 0;
-  if (callee == TARVOSA_NO_FRAME) return target->callMark > 0 ? target->callMark - 1 : 0;
-  int32_t saved = static_cast<int32_t>(target->stackBase[f + TARVOSA_FRAME_SAVED_PC]);
-  uint32_t calleeLink = tarvosaFrame_link(target, callee);
-  TarvosaObject calleeMethod = tarvosaFrame_method(target, callee);
-  if ((calleeLink & TARVOSA_FRAME_NATIVE_CALLER) ||
-      (calleeMethod != NULL && (tarvosaClass_memberFlags(calleeMethod) & ACC_CLASS_INITIALIZER)))
-    return saved;
-  int32_t length = longInvoke(ct, method, saved, calleeLink) ? LONG_INVOKE_BYTES : INVOKE_BYTES;
-  return saved >= length ? saved - length : 0;
+  int32_t inside = tarvosaException_framePc(target, f);
+  return inside < 0 ? 0 : instructionStart(ct, method, inside);
 }
 
 int32_t tarvosaJVMTI_findFrame(TarvosaThreadContext* ct, TarvosaThreadContext* target,
@@ -56,7 +80,7 @@ int32_t tarvosaJVMTI_findFrame(TarvosaThreadContext* ct, TarvosaThreadContext* t
   *frame = TARVOSA_NO_FRAME;
   *method = NULL;
   *location = -1;
-  int32_t passed = 0, callee = TARVOSA_NO_FRAME;
+  int32_t passed = 0;
   for (int32_t f = target->frameIndex; f != TARVOSA_NO_FRAME;
        f = tarvosaFrame_previous(target, f)) {
     TarvosaObject m = tarvosaFrame_method(target, f);
@@ -64,11 +88,10 @@ int32_t tarvosaJVMTI_findFrame(TarvosaThreadContext* ct, TarvosaThreadContext* t
     if (passed == depth) {
       *frame = f;
       *method = m;
-      *location = frameLocation(ct, target, f, m, callee);
+      *location = frameLocation(ct, target, f, m);
       return passed;
     }
     passed++;
-    callee = f;
   }
   return passed;
 }

@@ -72,6 +72,23 @@ public final class ClassFileWriter {
         }, 2);
     }
 
+    public int methodType(String descriptor) {
+        int d = utf8(descriptor);
+        return entry("T" + descriptor, out -> {
+            out.writeByte(16);
+            out.writeShort(d);
+        }, 1);
+    }
+
+    /** A method handle of kind (6: invokestatic, ...) on the member at reference. */
+    public int methodHandle(int kind, int reference) {
+        return entry("H" + kind + " " + reference, out -> {
+            out.writeByte(15);
+            out.writeByte(kind);
+            out.writeShort(reference);
+        }, 1);
+    }
+
     public int nameAndType(String memberName, String descriptor) {
         int n = utf8(memberName), d = utf8(descriptor);
         return entry("N" + memberName + " " + descriptor, out -> {
@@ -127,22 +144,36 @@ public final class ClassFileWriter {
     /** A method with a Code attribute; handlers are start, end, handler and catch type each. */
     public void method(int access, String methodName, String descriptor, int maxStack,
                        int maxLocals, byte[] code, int... handlers) {
+        methodWithLines(access, methodName, descriptor, maxStack, maxLocals, code, new int[0],
+                        handlers);
+    }
+
+    /** The same with a line-number table when lines (start pc and line each) is not empty. */
+    public void methodWithLines(int access, String methodName, String descriptor, int maxStack,
+                                int maxLocals, byte[] code, int[] lines, int... handlers) {
         ByteArrayOutputStream bytes = new ByteArrayOutputStream();
         DataOutputStream out = new DataOutputStream(bytes);
+        int linesName = lines.length == 0 ? 0 : utf8("LineNumberTable");
+        int linesBytes = lines.length == 0 ? 0 : 8 + 2 * lines.length;
         write(() -> {
             out.writeShort(access);
             out.writeShort(utf8(methodName));
             out.writeShort(utf8(descriptor));
             out.writeShort(1);
             out.writeShort(utf8("Code"));
-            out.writeInt(12 + code.length + 2 * handlers.length);
+            out.writeInt(12 + code.length + 2 * handlers.length + linesBytes);
             out.writeShort(maxStack);
             out.writeShort(maxLocals);
             out.writeInt(code.length);
             out.write(code);
             out.writeShort(handlers.length / 4);
             for (int h : handlers) out.writeShort(h);
-            out.writeShort(0);
+            out.writeShort(lines.length == 0 ? 0 : 1);
+            if (lines.length == 0) return;
+            out.writeShort(linesName);
+            out.writeInt(2 + 2 * lines.length);
+            out.writeShort(lines.length / 2);
+            for (int l : lines) out.writeShort(l);
         });
         methods.add(bytes.toByteArray());
     }
