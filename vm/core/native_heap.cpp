@@ -148,13 +148,21 @@ static void* zeroedHeapMemory(int64_t size) {
   return range;
 }
 
-void* tarvosaResources_allocHeapMemory(int64_t size, const char* site, int32_t line) {
+static void* trackedHeapMemory(int64_t size, int32_t huge, const char* site, int32_t line) {
   void* range = zeroedHeapMemory(size);
   if (range == NULL) return NULL;
-  tarvosaLow_adviseHugePages(range, static_cast<size_t>(size), 1);
+  tarvosaLow_adviseHugePages(range, static_cast<size_t>(size), huge);
   int32_t added = tarvosaResources_addNoCt(keyOf(range), TARVOSA_RESOURCE_JAVA_HEAP,
                                            tarvosaResources_releaseHeapMemory, size, site, line);
   return added ? range : NULL;
+}
+
+void* tarvosaResources_allocHeapMemory(int64_t size, const char* site, int32_t line) {
+  return trackedHeapMemory(size, 1, site, line);
+}
+
+void* tarvosaResources_reserveHeapMemory(int64_t size, const char* site, int32_t line) {
+  return trackedHeapMemory(size, 0, site, line);
 }
 
 void tarvosaResources_freeHeapMemory(void* block) {

@@ -4,6 +4,7 @@
 
 #include "gc_internal.h"
 #include "tarvosa/alloc.h"
+#include "tarvosa/low_region.h"
 
 // The largest totalBlocks the heap's signed counters can hold.
 static constexpr int64_t MAX_TOTAL_BLOCKS = 0x7FFFFFFF;
@@ -142,6 +143,21 @@ static void clearBlockStates(TarvosaChunk* chunk, uint32_t from, uint32_t count)
   }
 }
 
+static size_t groupBytes(uint32_t blocks) {
+  return sizeof(TarvosaBlockGroup) * ((blocks + TARVOSA_GROUP_BLOCKS - 1) / TARVOSA_GROUP_BLOCKS);
+}
+
+// The blocks in use and their group records ask for huge pages, up to the end of the huge page
+// each ends in; the capacity beyond keeps small pages, so that the reserve of a chunk that may
+// grow costs no resident memory.
+static void adviseHugePages(const TarvosaChunk* chunk) {
+  size_t blockBytes = size_t{TARVOSA_BLOCK_BYTES} * chunk->capacityBlocks;
+  tarvosaLow_adviseUsedHugePages(chunk->blockBase, size_t{TARVOSA_BLOCK_BYTES} * chunk->blocksInUse,
+                                 blockBytes);
+  tarvosaLow_adviseUsedHugePages(chunk->groupBase, groupBytes(chunk->blocksInUse),
+                                 groupBytes(chunk->capacityBlocks));
+}
+
 static void countNewBlocks(TarvosaHeap* heap, int32_t blocks) {
   heap->totalBlocks += blocks;
   int64_t soft = int64_t{heap->totalBlocks / 100} * heap->softPercent;
@@ -178,8 +194,9 @@ int32_t tarvosaGC_growChunk(TarvosaHeap* heap, TarvosaChunk* chunk, int32_t bloc
   uint32_t used = chunk->blocksInUse;
   uint32_t added = static_cast<uint32_t>(a);
   uint32_t freed = added - 1;
-  clearBlockStates(chunk, used, added);
   chunk->blocksInUse = used + added;
+  adviseHugePages(chunk);
+  clearBlockStates(chunk, used, added);
   uint32_t marker = used + added - 1;
   TarvosaBlockPlace at = {chunk->groupBase + marker / TARVOSA_GROUP_BLOCKS,
                           marker % TARVOSA_GROUP_BLOCKS};

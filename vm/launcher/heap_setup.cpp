@@ -239,7 +239,7 @@ static uint8_t* reserveToMaximum(TarvosaVMData* vm, int64_t total, int64_t* capa
                             INCREMENT_STEPS * int64_t{TARVOSA_GROUP_COST});
   if (bytes <= total || bytes > static_cast<int64_t>(tarvosaLow_size() / RESERVE_REGION_SHARE))
     return NULL;
-  uint8_t* block = static_cast<uint8_t*>(tarvosaResources_allocHeapMemory(bytes, "VM", __LINE__));
+  uint8_t* block = static_cast<uint8_t*>(tarvosaResources_reserveHeapMemory(bytes, "VM", __LINE__));
   if (block == NULL) return NULL;
   *pageTable = static_cast<uint8_t*>(
       tarvosaResources_allocHeapMemory(pageTableBytes(block, bytes), "VM", __LINE__));
@@ -263,12 +263,19 @@ static void prefault(uint8_t* memory, int64_t bytes) {
 
 // The initial heap in a block that reaches capacity bytes, laid out as its chunk: the initial
 // blocks first, their group records after the capacity's blocks, then the chunk's descriptor.
+// They ask for huge pages first, as the collector will when it makes them usable.
 static void prefaultInitialHeap(uint8_t* block, int64_t total, int64_t capacity) {
   int64_t groups = (capacity - TARVOSA_CHUNK_DESCRIPTOR_BYTES) / TARVOSA_GROUP_COST;
   int64_t initialGroups = total / TARVOSA_GROUP_COST;
   int64_t groupBlockBytes = int64_t{TARVOSA_GROUP_BLOCKS} * TARVOSA_BLOCK_BYTES;
+  int64_t recordBytes = sizeof(TarvosaBlockGroup);
+  uint8_t* records = block + groups * groupBlockBytes;
+  tarvosaLow_adviseUsedHugePages(block, static_cast<size_t>(initialGroups * groupBlockBytes),
+                                 static_cast<size_t>(groups * groupBlockBytes));
+  tarvosaLow_adviseUsedHugePages(records, static_cast<size_t>(initialGroups * recordBytes),
+                                 static_cast<size_t>(groups * recordBytes));
   prefault(block, initialGroups * groupBlockBytes);
-  prefault(block + groups * groupBlockBytes, initialGroups * int64_t{sizeof(TarvosaBlockGroup)});
+  prefault(records, initialGroups * recordBytes);
   prefault(block + groups * TARVOSA_GROUP_COST, TARVOSA_CHUNK_DESCRIPTOR_BYTES);
 }
 

@@ -348,6 +348,15 @@ void tarvosaLow_adviseHugePages(void* block, size_t bytes, int32_t huge) {
     madvise(reinterpret_cast<void*>(low), high - low, huge ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
 }
 
+void tarvosaLow_adviseUsedHugePages(void* block, size_t usedBytes, size_t capacityBytes) {
+  uintptr_t start = reinterpret_cast<uintptr_t>(block);
+  uintptr_t low = (start + HUGE_PAGE_BYTES - 1) & ~(HUGE_PAGE_BYTES - 1);
+  uintptr_t high = (start + usedBytes + HUGE_PAGE_BYTES - 1) & ~(HUGE_PAGE_BYTES - 1);
+  uintptr_t capacityHigh = (start + capacityBytes) & ~(HUGE_PAGE_BYTES - 1);
+  if (high > capacityHigh) high = capacityHigh;
+  if (high > low) madvise(reinterpret_cast<void*>(low), high - low, MADV_HUGEPAGE);
+}
+
 void tarvosaLow_free(void* block) {
   if (block == NULL) return;
   TARVOSA_ASSERT(tarvosaLow_contains(block) && !isFree(blockOf(block)));

@@ -1,5 +1,6 @@
 // Heap set-up and start, permanent roots, thread reference maps, chunks and the page table.
 #include "heap/heap_fixture.h"
+#include "huge_pages.h"
 
 namespace {
 
@@ -337,4 +338,33 @@ TEST(ChunkGrowth, EachStepEndsInItsOwnMarker) {
     ASSERT_NE(tarvosaAlloc_allocObject(t.ct, 0, 1), nullptr);
   why = tarvosaGC_verifyHeap(t.ct);
   EXPECT_EQ(why, nullptr) << why;
+}
+
+// The blocks in use and their group records ask for huge pages as they become usable, up to the
+// end of the huge page each ends in; the capacity beyond does not, so that a chunk reserved for
+// growth costs no resident memory until it grows.
+TEST(ChunkGrowth, HugePagesCoverOnlyThePartInUse) {
+  constexpr uintptr_t HUGE = uintptr_t{2} << 20;
+  TestHeapOptions options;
+  options.capacityBytes = 40 * HUGE;  // group records of more than two huge pages
+  options.initialBytes = 4 * HUGE;
+  TestHeap t(options);
+  ASSERT_EQ(t.initResult, 1);
+  if (!hugePageAdviceTaken()) GTEST_SKIP() << "the kernel has no transparent huge pages";
+  TarvosaChunk* chunk = t.heap->chunks[0];
+  auto advised = [](uintptr_t at) { return hugePagesAdvised(reinterpret_cast<void*>(at)); };
+  auto roundUp = [](uintptr_t at) { return (at + HUGE - 1) & ~(HUGE - 1); };
+  auto blocksEnd = [&] { return reinterpret_cast<uintptr_t>(blockAt(chunk, chunk->blocksInUse)); };
+  uintptr_t groups = reinterpret_cast<uintptr_t>(chunk->groupBase.get());
+  uintptr_t initialEnd = blocksEnd();
+  uintptr_t groupsEnd = groups + sizeof(TarvosaBlockGroup) * chunk->blocksInUse / 8;
+  EXPECT_TRUE(advised(initialEnd - 1));
+  EXPECT_FALSE(advised(roundUp(initialEnd)));
+  EXPECT_FALSE(advised(roundUp(groupsEnd)));
+
+  ASSERT_GT(tarvosaGC_growChunk(t.heap, chunk, static_cast<int32_t>(chunk->capacityBlocks)), 0);
+  EXPECT_TRUE(advised(roundUp(initialEnd)));
+  EXPECT_TRUE(advised((blocksEnd() & ~(HUGE - 1)) - 1));
+  EXPECT_TRUE(advised(roundUp(groups)));
+  EXPECT_FALSE(advised(reinterpret_cast<uintptr_t>(chunk))) << "the descriptor's page is partial";
 }

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "huge_pages.h"
 #include "launcher_fixture.h"
 #include "tarvosa/error.h"
 #include "tarvosa/low_region.h"
@@ -164,6 +165,8 @@ TEST_F(SetupSteps, PrefaultHeapMakesTheInitialHeapResident) {
         resident((blocksEnd + hugePage - 1) & ~(hugePage - 1), records & ~(hugePage - 1));
     EXPECT_GT(reserve.second, 0u);
     EXPECT_EQ(reserve.first, 0u) << "the reserve's pages stay untouched";
+    EXPECT_FALSE(hugePagesAdvised(reinterpret_cast<void*>(blocksEnd + hugePage)))
+        << "the reserve asks for huge pages only as the heap comes to use it";
     tarvosaResources_freeHeapMemory(vm_->pageTableBuffer);
     tarvosaResources_freeHeapMemory(vm_->heapStart);
     freeThreadTables();

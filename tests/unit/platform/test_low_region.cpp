@@ -5,12 +5,10 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <fstream>
 #include <random>
-#include <sstream>
-#include <string>
 #include <vector>
 
+#include "huge_pages.h"
 #include "tarvosa/low_region.h"
 #include "tarvosa/os.h"
 
@@ -21,26 +19,6 @@ uintptr_t address(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 bool inRegion(const void* p, size_t bytes) {
   return address(p) >= tarvosaLow_base() &&
          address(p) + bytes <= tarvosaLow_base() + tarvosaLow_size();
-}
-
-// Whether the mapping that holds p is advised to have huge pages (flag hg of /proc/self/smaps).
-bool hugePagesAdvised(const void* p) {
-  std::ifstream smaps("/proc/self/smaps");
-  std::string line;
-  bool holds = false;
-  while (std::getline(smaps, line)) {
-    unsigned long low, high;
-    if (sscanf(line.c_str(), "%lx-%lx ", &low, &high) == 2) {
-      holds = address(p) >= low && address(p) < high;
-    } else if (holds && line.rfind("VmFlags:", 0) == 0) {
-      std::istringstream flags(line.substr(8));
-      std::string flag;
-      while (flags >> flag)
-        if (flag == "hg") return true;
-      return false;
-    }
-  }
-  return false;
 }
 
 }  // namespace

@@ -30,6 +30,10 @@ void tarvosaLow_free(void* block);
 // Asks for huge pages (or, huge 0, for none) over the whole huge pages of bytes at block: fewer
 // TLB misses and page faults where memory is touched at random and mostly used. Only a hint.
 void tarvosaLow_adviseHugePages(void* block, size_t bytes, int32_t huge);
+// Asks for huge pages over the whole huge pages of the first capacityBytes at block that hold any
+// of its first usedBytes: the one at the end of the used part too, so that its coming use gets a
+// huge page at once. The capacity beyond keeps its advice.
+void tarvosaLow_adviseUsedHugePages(void* block, size_t usedBytes, size_t capacityBytes);
 // Usable bytes of a block of the region.
 size_t tarvosaLow_blockSize(const void* block);
 // Bytes neither allocated nor lost to headers; the largest block that can be had (a diagnostic:

@@ -132,6 +132,8 @@ void tarvosaResources_freeInVM(TarvosaThreadContext* ct, void* block);
 
 // Java heap memory (kind 1) and executable memory for compiled code (kind 3).
 void* tarvosaResources_allocHeapMemory(int64_t size, const char* site, int32_t line);
+// Heap memory on small pages: the heap asks for huge pages on the part it comes to use.
+void* tarvosaResources_reserveHeapMemory(int64_t size, const char* site, int32_t line);
 void tarvosaResources_freeHeapMemory(void* block);
 void* tarvosaResources_allocExecutableMemory(TarvosaThreadContext* ct, size_t size,
                                              const char* site, int32_t line);
