@@ -2218,7 +2218,9 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) static void interpret(
   };
   // clang-format on
   TarvosaVMData* vm = ct->vm;
-  TarvosaHeap* heap = ct->heap;
+  // The thread's heap is the VM's own (ct->heap): reached from vm, it takes no register of its own.
+  TarvosaHeap* heap = &vm->heap;
+  TARVOSA_ASSERT(heap == ct->heap);
   TarvosaWord* s = ct->stackBase;
   TarvosaWord* m = ct->refMap;
   intptr_t pc, sp, lb;
