@@ -770,9 +770,9 @@ struct PoolCache {
   // loop only pushes frames above it through plain calls, which replace these, or pops them, so
   // a return to that frame index returns to that frame. Forgotten (-1) at every call-out, after
   // which the frame could be another. Not next to each other: the call stores two plain words.
-  int32_t callerFrame;
+  intptr_t callerFrame;
   uint64_t keyBase;  // the key bits that every pool shares: the generation and the tool bit
-  int32_t callerLocals;
+  intptr_t callerLocals;
 
   explicit PoolCache(TarvosaVMData* vm)
       : table(resolutionTable(vm)),
@@ -1473,29 +1473,29 @@ __attribute__((noinline, BODY_LOOPS)) static intptr_t runBody(TarvosaThreadConte
 // with its stack top past the header, and the loop holds its locals base, code and pool in
 // registers, which SAVE writes before anything reads them (enterFrame writes them at once).
 struct PlainFrame {
-  int32_t h;
-  int32_t lb;
+  intptr_t h;
+  intptr_t lb;
   uint8_t* code;
   TarvosaObject cpool;
 };
 __attribute__((always_inline)) static inline PlainFrame enterPlain(TarvosaThreadContext* ct,
                                                                    TarvosaWord* s, TarvosaWord* m,
-                                                                   const PoolEntry* e, int32_t top,
-                                                                   int32_t callerPc,
+                                                                   const PoolEntry* e, intptr_t top,
+                                                                   intptr_t callerPc,
                                                                    uint32_t linkFlags) {
   const uint8_t* code = e->code;
   TarvosaWord codeArray = e->codeArray, target = e->target, b = e->b;
   TarvosaObject cpool = tarvosaGC_toBlock(e->inPlace);
-  int32_t caller = ct->frameIndex;
-  int32_t locals = top - static_cast<int32_t>(b & PLAIN_ARGS_MASK);
-  int32_t h = locals + static_cast<int32_t>(b >> PLAIN_LOCALS_SHIFT);
+  intptr_t caller = ct->frameIndex;
+  intptr_t locals = top - static_cast<intptr_t>(b & PLAIN_ARGS_MASK);
+  intptr_t h = locals + static_cast<intptr_t>(b >> PLAIN_LOCALS_SHIFT);
   s[caller + TARVOSA_FRAME_SAVED_PC] = static_cast<TarvosaWord>(callerPc);
   s[h + TARVOSA_FRAME_LINK] = static_cast<uint32_t>(caller) | TARVOSA_FRAME_INTERPRETED | linkFlags;
   s[h + TARVOSA_FRAME_SAVED_PC] = 0;
   s[h + TARVOSA_FRAME_METHOD] = m[h + TARVOSA_FRAME_METHOD] = target;
   s[h + TARVOSA_FRAME_CODE] = tarvosaGC_toWord(code);
   m[h + TARVOSA_FRAME_CODE] = codeArray;
-  ct->frameIndex = h;
+  ct->frameIndex = static_cast<int32_t>(h);
   ct->codeArray = tarvosaGC_toBlock(codeArray);
   ct->methodFlagBit9 = 0;
   return {h, locals, const_cast<uint8_t*>(code), cpool};
@@ -1507,10 +1507,10 @@ static int32_t enterFrame(TarvosaThreadContext* ct, const PoolEntry* e, uint32_t
   PlainFrame f =
       enterPlain(ct, ct->stackBase, ct->refMap, e, ct->stackTop, ct->callMark, linkFlags);
   ct->callMark = 0;
-  ct->localsBase = f.lb;
+  ct->localsBase = static_cast<int32_t>(f.lb);
   ct->codeBase = f.code;
   ct->cpool = f.cpool;
-  return f.h;
+  return static_cast<int32_t>(f.h);
 }
 
 // The object whose monitor a synchronized call of e's method (of flags) takes: the method's class
@@ -1617,7 +1617,7 @@ __attribute__((noinline)) static void callNative(TarvosaThreadContext* ct, const
 // Zeroes the map entries of slots [from, to), at least 4 of them: 16-byte stores in line, one at
 // from and one ending at to (they may overlap), then those between them, none for up to 8 slots;
 // no call of memset.
-static inline void clearMap(TarvosaWord* m, int32_t from, int32_t to) {
+static inline void clearMap(TarvosaWord* m, intptr_t from, intptr_t to) {
   constexpr int32_t kStoreSlots = 4;
   TarvosaWord* last = m + to - kStoreSlots;
   memset(m + from, 0, 16);
@@ -1651,9 +1651,9 @@ static inline int32_t callerMaxLocals(TarvosaThreadContext* ct, ResolutionTable*
 
 // The loop's registers of a frame, as the thread context holds them.
 struct FrameRegisters {
-  int32_t pc;
-  int32_t sp;
-  int32_t lb;
+  intptr_t pc;
+  intptr_t sp;
+  intptr_t lb;
   uint8_t* code;
   TarvosaObject cpool;
 };
@@ -1666,9 +1666,9 @@ struct FrameRegisters {
 // alone (no tool hook is on: no agent lists it), else leaveSynchronized does it; monitorGiven: it
 // has done so.
 __attribute__((always_inline)) static inline bool leavePlain(
-    TarvosaThreadContext* ct, TarvosaWord* s, TarvosaWord* m, int32_t pc, int32_t top, int32_t r,
+    TarvosaThreadContext* ct, TarvosaWord* s, TarvosaWord* m, intptr_t pc, intptr_t top, intptr_t r,
     int32_t resultTypeId, const PoolCache* cache, bool monitorGiven, FrameRegisters* regs) {
-  int32_t frame = ct->frameIndex;
+  intptr_t frame = ct->frameIndex;
   uint32_t link = s[frame + TARVOSA_FRAME_LINK];
   // One test of the link word for both: a caller in VM code, a monitor to give back.
   uint32_t notPlain = TARVOSA_FRAME_NATIVE_CALLER | (monitorGiven ? 0 : TARVOSA_FRAME_SYNCHRONIZED);
@@ -1676,17 +1676,17 @@ __attribute__((always_inline)) static inline bool leavePlain(
   if (__builtin_expect((link & notPlain) != 0, 0)) {
     if (link & TARVOSA_FRAME_NATIVE_CALLER) return false;
     // The exit may record an event under the VM lock, which others see the frame through.
-    ct->callMark = pc;
-    ct->stackTop = top;
+    ct->callMark = static_cast<int32_t>(pc);
+    ct->stackTop = static_cast<int32_t>(top);
     // A frame whose earlier exit failed has no monitor left: leaveSynchronized throws again.
     if (s[frame + TARVOSA_FRAME_MONITOR] == 0 ||
         !tarvosaMonitor_exitInWord(ct, tarvosaGC_toBlock(s[frame + TARVOSA_FRAME_MONITOR])))
       return false;
   }
   // The caller's header, read before the result and the map are written.
-  int32_t caller = static_cast<int32_t>(link & TARVOSA_FRAME_INDEX_MASK);
+  intptr_t caller = link & TARVOSA_FRAME_INDEX_MASK;
   TarvosaWord callerWord = s[caller + TARVOSA_FRAME_METHOD];
-  int32_t callerPc = static_cast<int32_t>(s[caller + TARVOSA_FRAME_SAVED_PC]);
+  intptr_t callerPc = static_cast<int32_t>(s[caller + TARVOSA_FRAME_SAVED_PC]);
   uint8_t* callerCode = tarvosaWord_toPointer<uint8_t>(s[caller + TARVOSA_FRAME_CODE]);
   TarvosaObject callerArray = tarvosaGC_toBlock(m[caller + TARVOSA_FRAME_CODE]);
   switch (resultTypeId) {
@@ -1712,11 +1712,11 @@ __attribute__((always_inline)) static inline bool leavePlain(
   clearMap(m, r, top);
   TarvosaObject callerMethod = tarvosaGC_toBlock(callerWord);
   uint32_t callerFlags = tarvosaClass_memberFlags(callerMethod);
-  ct->frameIndex = caller;
+  ct->frameIndex = static_cast<int32_t>(caller);
   ct->codeArray = callerArray;
-  int32_t lb = caller - (caller == cache->callerFrame
-                             ? cache->callerLocals
-                             : callerMaxLocals(ct, cache->table, callerMethod, callerFlags));
+  intptr_t lb = caller - (caller == cache->callerFrame
+                              ? cache->callerLocals
+                              : callerMaxLocals(ct, cache->table, callerMethod, callerFlags));
   ct->methodFlagBit9 = (callerFlags & ACC_TARVOSA_INTERRUPTIBLE) != 0;
   *regs = {callerPc, r, lb, callerCode, tarvosaClass_objectAt(callerMethod, TARVOSA_MEMBER_CPOOL)};
   return true;
@@ -1742,9 +1742,9 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
   if (!leavePlain(ct, ct->stackBase, ct->refMap, ct->callMark, ct->stackTop, ct->localsBase,
                   resultTypeId, &after, true, &regs))
     return false;
-  ct->callMark = regs.pc;
-  ct->stackTop = regs.sp;
-  ct->localsBase = regs.lb;
+  ct->callMark = static_cast<int32_t>(regs.pc);
+  ct->stackTop = static_cast<int32_t>(regs.sp);
+  ct->localsBase = static_cast<int32_t>(regs.lb);
   ct->codeBase = regs.code;
   ct->cpool = regs.cpool;
   return true;
@@ -2009,53 +2009,52 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
 // call comes from a five-byte invoke; staticCall: from invokestatic, whose entry may be a method
 // computed in place. A plain call saves no registers (SAVE): the caller's pc goes to its frame,
 // and the callee's registers are the loop's.
-#define PLAIN_CALL(e, longInvoke, staticCall)                                                   \
-  do {                                                                                          \
-    if (!canEnterPlain(ct, e, HOOKS(), sp)) {                                                   \
-      if ((staticCall) && (e->callFlags & CALL_COMPUTED) && HOOKS() == 0) {                     \
-        sp = runIntrinsic(e->intrinsic, s, sp);                                                 \
-        NEXT;                                                                                   \
-      }                                                                                         \
-      SAVE_TOP();                                                                               \
-      if (kPlain && canRunInPlace(ct, e, sp)) {                                                 \
-        intptr_t top_ = runBody(ct, pool.table, e, sp);                                         \
-        if (top_ >= 0) {                                                                        \
-          sp = top_;                                                                            \
-          NEXT_TESTED;                                                                          \
-        }                                                                                       \
-        CALL(tarvosaInterpreter_invoke(ct, tarvosaGC_toBlock(e->target), 1, longInvoke));       \
-      }                                                                                         \
-      if (canEnterGuarded(ct, e, HOOKS(), sp)) {                                                \
-        uint32_t link_ = (longInvoke) ? TARVOSA_FRAME_LONG_INVOKE : 0;                          \
-        pool.callerFrame = ct->frameIndex;                                                      \
-        pool.callerLocals = static_cast<int32_t>(ct->frameIndex - lb);                          \
-        if (!(e->callFlags & CALL_LOCKED) || !enterLocked(ct, e, link_))                        \
-          CALL(enterGuarded(ct, e, link_));                                                     \
-        LOAD_FRAME();                                                                           \
-        if (!Code::isForm(ct)) return;                                                          \
-        NEXT_TESTED;                                                                            \
-      }                                                                                         \
-      if (e->callFlags == CALL_NATIVE && HOOKS() == 0) {                                        \
-        intptr_t top_ = e->inPlace != TARVOSA_INTRINSIC_NONE                                    \
-                            ? runStringIntrinsic(vm, e->inPlace, s, m, sp)                      \
-                            : -1;                                                               \
-        if (top_ >= 0) {                                                                        \
-          sp = top_;                                                                            \
-          NEXT;                                                                                 \
-        }                                                                                       \
-        CALL(callNative(ct, e));                                                                \
-      }                                                                                         \
-      CALL(tarvosaInterpreter_invoke(ct, tarvosaGC_toBlock(e->target), 1, longInvoke));         \
-    }                                                                                           \
-    pool.callerFrame = ct->frameIndex;                                                          \
-    pool.callerLocals = static_cast<int32_t>(ct->frameIndex - lb);                              \
-    PlainFrame f_ = enterPlain(ct, s, m, e, static_cast<int32_t>(sp), static_cast<int32_t>(pc), \
-                               (longInvoke) ? TARVOSA_FRAME_LONG_INVOKE : 0);                   \
-    pc = 0, sp = f_.h + TARVOSA_FRAME_HEADER_SLOTS, lb = f_.lb;                                 \
-    /* callFlags 0 or CALL_HANDLERS: the method has code (decodeCall). */                       \
-    TARVOSA_ASSERT(f_.code != NULL);                                                            \
-    if (f_.code == NULL) __builtin_unreachable();                                               \
-    RUN_FRAME(f_.code, f_.cpool);                                                               \
+#define PLAIN_CALL(e, longInvoke, staticCall)                                                      \
+  do {                                                                                             \
+    if (!canEnterPlain(ct, e, HOOKS(), sp)) {                                                      \
+      if ((staticCall) && (e->callFlags & CALL_COMPUTED) && HOOKS() == 0) {                        \
+        sp = runIntrinsic(e->intrinsic, s, sp);                                                    \
+        NEXT;                                                                                      \
+      }                                                                                            \
+      SAVE_TOP();                                                                                  \
+      if (kPlain && canRunInPlace(ct, e, sp)) {                                                    \
+        intptr_t top_ = runBody(ct, pool.table, e, sp);                                            \
+        if (top_ >= 0) {                                                                           \
+          sp = top_;                                                                               \
+          NEXT_TESTED;                                                                             \
+        }                                                                                          \
+        CALL(tarvosaInterpreter_invoke(ct, tarvosaGC_toBlock(e->target), 1, longInvoke));          \
+      }                                                                                            \
+      if (canEnterGuarded(ct, e, HOOKS(), sp)) {                                                   \
+        uint32_t link_ = (longInvoke) ? TARVOSA_FRAME_LONG_INVOKE : 0;                             \
+        pool.callerFrame = ct->frameIndex;                                                         \
+        pool.callerLocals = ct->frameIndex - lb;                                                   \
+        if (!(e->callFlags & CALL_LOCKED) || !enterLocked(ct, e, link_))                           \
+          CALL(enterGuarded(ct, e, link_));                                                        \
+        LOAD_FRAME();                                                                              \
+        if (!Code::isForm(ct)) return;                                                             \
+        NEXT_TESTED;                                                                               \
+      }                                                                                            \
+      if (e->callFlags == CALL_NATIVE && HOOKS() == 0) {                                           \
+        intptr_t top_ = e->inPlace != TARVOSA_INTRINSIC_NONE                                       \
+                            ? runStringIntrinsic(vm, e->inPlace, s, m, sp)                         \
+                            : -1;                                                                  \
+        if (top_ >= 0) {                                                                           \
+          sp = top_;                                                                               \
+          NEXT;                                                                                    \
+        }                                                                                          \
+        CALL(callNative(ct, e));                                                                   \
+      }                                                                                            \
+      CALL(tarvosaInterpreter_invoke(ct, tarvosaGC_toBlock(e->target), 1, longInvoke));            \
+    }                                                                                              \
+    pool.callerFrame = ct->frameIndex;                                                             \
+    pool.callerLocals = ct->frameIndex - lb;                                                       \
+    PlainFrame f_ = enterPlain(ct, s, m, e, sp, pc, (longInvoke) ? TARVOSA_FRAME_LONG_INVOKE : 0); \
+    pc = 0, sp = f_.h + TARVOSA_FRAME_HEADER_SLOTS, lb = f_.lb;                                    \
+    /* callFlags 0 or CALL_HANDLERS: the method has code (decodeCall). */                          \
+    TARVOSA_ASSERT(f_.code != NULL);                                                               \
+    if (f_.code == NULL) __builtin_unreachable();                                                  \
+    RUN_FRAME(f_.code, f_.cpool);                                                                  \
   } while (0)
 // Calls the instance method of pool entry index as selection selects it for the receiver below
 // the arguments: through the table's entry (PLAIN_CALL), else the handler's call.
@@ -2077,8 +2076,7 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
   do {                                                                            \
     if (HOOKS() != 0) DRIVER_RETURN();                                            \
     FrameRegisters to_;                                                           \
-    if (!leavePlain(ct, s, m, static_cast<int32_t>(pc), static_cast<int32_t>(sp), \
-                    static_cast<int32_t>(lb), kind, &pool, false, &to_)) {        \
+    if (!leavePlain(ct, s, m, pc, sp, lb, kind, &pool, false, &to_)) {            \
       SAVE();                                                                     \
       if (!leaveSynchronized(ct, kind, &pool)) DRIVER_RETURN();                   \
       if (ct->asyncException != NULL) tarvosaInterpreter_checkAsyncInterrupt(ct); \
