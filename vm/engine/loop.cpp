@@ -765,14 +765,14 @@ struct PoolCache {
   // All ones, or 0 while the thread is a no-heap thread: a reference anded with it is null where
   // a load must take the no-heap check. Read with the hooks: the flag changes only in a native.
   uint32_t heapLoads;
-  // The frame that last made a plain call and its max locals (callerLocals): its locals base
-  // comes back from them on the return, not from its method's code. Until the return to it the
-  // loop only pushes frames above it through plain calls, which replace these, or pops them, so
-  // a return to that frame index returns to that frame. Forgotten (-1) at every call-out, after
-  // which the frame could be another. Not next to each other: the call stores two plain words.
+  // The frame that last made a plain call and its locals base (callerBase), which the return to
+  // it takes from here, not from its method's code. Until the return to it the loop only pushes
+  // frames above it through plain calls, which replace these, or pops them, so a return to that
+  // frame index returns to that frame. Forgotten (-1) at every call-out, after which the frame
+  // could be another. Not next to each other: the call stores two plain words.
   intptr_t callerFrame;
   uint64_t keyBase;  // the key bits that every pool shares: the generation and the tool bit
-  intptr_t callerLocals;
+  intptr_t callerBase;
 
   explicit PoolCache(TarvosaVMData* vm)
       : table(resolutionTable(vm)),
@@ -784,7 +784,7 @@ struct PoolCache {
         heapLoads(0),
         callerFrame(-1),
         keyBase(0),
-        callerLocals(0) {}
+        callerBase(0) {}
 
   // After a call-out: the tool switches, the collector's epoch or the table's generation may
   // have changed.
@@ -1714,9 +1714,9 @@ __attribute__((always_inline)) static inline bool leavePlain(
   uint32_t callerFlags = tarvosaClass_memberFlags(callerMethod);
   ct->frameIndex = static_cast<int32_t>(caller);
   ct->codeArray = callerArray;
-  intptr_t lb = caller - (caller == cache->callerFrame
-                              ? cache->callerLocals
-                              : callerMaxLocals(ct, cache->table, callerMethod, callerFlags));
+  intptr_t lb = caller == cache->callerFrame
+                    ? cache->callerBase
+                    : caller - callerMaxLocals(ct, cache->table, callerMethod, callerFlags);
   ct->methodFlagBit9 = (callerFlags & ACC_TARVOSA_INTERRUPTIBLE) != 0;
   *regs = {callerPc, r, lb, callerCode, tarvosaClass_objectAt(callerMethod, TARVOSA_MEMBER_CPOOL)};
   return true;
@@ -2028,7 +2028,7 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
       if (canEnterGuarded(ct, e, HOOKS(), sp)) {                                                   \
         uint32_t link_ = (longInvoke) ? TARVOSA_FRAME_LONG_INVOKE : 0;                             \
         pool.callerFrame = ct->frameIndex;                                                         \
-        pool.callerLocals = ct->frameIndex - lb;                                                   \
+        pool.callerBase = lb;                                                                      \
         if (!(e->callFlags & CALL_LOCKED) || !enterLocked(ct, e, link_))                           \
           CALL(enterGuarded(ct, e, link_));                                                        \
         LOAD_FRAME();                                                                              \
@@ -2048,7 +2048,7 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
       CALL(tarvosaInterpreter_invoke(ct, tarvosaGC_toBlock(e->target), 1, longInvoke));            \
     }                                                                                              \
     pool.callerFrame = ct->frameIndex;                                                             \
-    pool.callerLocals = ct->frameIndex - lb;                                                       \
+    pool.callerBase = lb;                                                                          \
     PlainFrame f_ = enterPlain(ct, s, m, e, sp, pc, (longInvoke) ? TARVOSA_FRAME_LONG_INVOKE : 0); \
     pc = 0, sp = f_.h + TARVOSA_FRAME_HEADER_SLOTS, lb = f_.lb;                                    \
     /* callFlags 0 or CALL_HANDLERS: the method has code (decodeCall). */                          \
