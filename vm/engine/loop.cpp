@@ -1666,8 +1666,9 @@ struct FrameRegisters {
 // alone (no tool hook is on: no agent lists it), else leaveSynchronized does it; monitorGiven: it
 // has done so.
 __attribute__((always_inline)) static inline bool leavePlain(
-    TarvosaThreadContext* ct, TarvosaWord* s, TarvosaWord* m, intptr_t pc, intptr_t top, intptr_t r,
-    int32_t resultTypeId, const PoolCache* cache, bool monitorGiven, FrameRegisters* regs) {
+    TarvosaThreadContext* ct, TarvosaHeap* heap, TarvosaWord* s, TarvosaWord* m, intptr_t pc,
+    intptr_t top, intptr_t r, int32_t resultTypeId, const PoolCache* cache, bool monitorGiven,
+    FrameRegisters* regs) {
   intptr_t frame = ct->frameIndex;
   uint32_t link = s[frame + TARVOSA_FRAME_LINK];
   // One test of the link word for both: a caller in VM code, a monitor to give back.
@@ -1693,7 +1694,7 @@ __attribute__((always_inline)) static inline bool leavePlain(
     case TYPE_ID_VOID:
       break;
     case TYPE_ID_REFERENCE:
-      shadeWord(ct->heap, s[top - 1]);
+      shadeWord(heap, s[top - 1]);
       s[r] = m[r] = s[top - 1];
       r++;
       break;
@@ -1739,8 +1740,8 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
   PoolCache after = *cache;
   after.callerFrame = -1;
   FrameRegisters regs;
-  if (!leavePlain(ct, ct->stackBase, ct->refMap, ct->callMark, ct->stackTop, ct->localsBase,
-                  resultTypeId, &after, true, &regs))
+  if (!leavePlain(ct, ct->heap, ct->stackBase, ct->refMap, ct->callMark, ct->stackTop,
+                  ct->localsBase, resultTypeId, &after, true, &regs))
     return false;
   ct->callMark = static_cast<int32_t>(regs.pc);
   ct->stackTop = static_cast<int32_t>(regs.sp);
@@ -2076,7 +2077,7 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
   do {                                                                            \
     if (HOOKS() != 0) DRIVER_RETURN();                                            \
     FrameRegisters to_;                                                           \
-    if (!leavePlain(ct, s, m, pc, sp, lb, kind, &pool, false, &to_)) {            \
+    if (!leavePlain(ct, heap, s, m, pc, sp, lb, kind, &pool, false, &to_)) {      \
       SAVE();                                                                     \
       if (!leaveSynchronized(ct, kind, &pool)) DRIVER_RETURN();                   \
       if (ct->asyncException != NULL) tarvosaInterpreter_checkAsyncInterrupt(ct); \
