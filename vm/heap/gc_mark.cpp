@@ -182,7 +182,15 @@ struct ShadeRing {
 
 static inline void shadeQueued(TarvosaHeap* heap, MarkPlaces* places, TarvosaWord* block,
                                int single) {
-  tarvosaGC_shadeAt(heap, block, targetPlaceOf(places, block, single));
+  if (!single) {
+    tarvosaGC_shadeAt(heap, block, targetPlaceOf(places, block, single));
+    return;
+  }
+  // One chunk: the nibble's shift (4 * k) straight from the address.
+  uintptr_t address = reinterpret_cast<uintptr_t>(block);
+  uint32_t shift =
+      static_cast<uint32_t>(address / (TARVOSA_BLOCK_BYTES / 4)) & (4 * (TARVOSA_GROUP_BLOCKS - 1));
+  tarvosaGC_shadeIn(heap, block, placeOf(places, block, single).group, shift);
 }
 
 static inline void deferShade(TarvosaHeap* heap, MarkPlaces* places, ShadeRing* ring,
@@ -235,6 +243,14 @@ static inline uint32_t zeroWords(const TarvosaWord* s) {
   return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
 }
 
+// The position of the lowest set bit of x (not 0) as an index: the instruction writes the whole
+// register, so no widening follows and no clearing goes before it.
+static inline uintptr_t lowestBit(uint32_t x) {
+  uintptr_t i;
+  __asm__("tzcnt %1, %k0" : "=r"(i) : "rm"(x) : "cc");
+  return i;
+}
+
 // A target's slot in the filter of shaded targets: the top bits of its address times an odd
 // constant.
 static_assert((TARVOSA_SHADED_FILTER_SIZE & (TARVOSA_SHADED_FILTER_SIZE - 1)) == 0);
@@ -264,7 +280,7 @@ static inline void scanBlock(TarvosaThreadContext* ct, TarvosaHeap* heap, MarkPl
   if (refs & TRACE_DISCOVER) refs = tarvosaGC_discoverReference(ct, s, refs & ~TRACE_DISCOVER);
   if (refs == 0) return;  // nothing traced: the words are not loaded
   for (refs &= ~zeroWords(s); refs != 0; refs &= refs - 1) {
-    TarvosaWord word = s[__builtin_ctz(refs)];
+    TarvosaWord word = s[lowestBit(refs)];
     // A target in the filter was shaded or queued before in this cycle: it is grey or black, or
     // will be before marking ends, and the shade would change nothing.
     TarvosaWord* seen = &heap->shadeRing.shaded[(word * 0x9E3779B1u) >> SHADED_SHIFT];

@@ -90,7 +90,6 @@ constexpr uint32_t TARVOSA_SHADE_RING_SIZE = 16;  // 8 shades take less than a m
 constexpr uint32_t TARVOSA_SHADED_FILTER_SIZE = 4096;
 struct TarvosaShadeRing {
   TarvosaWord* blocks[TARVOSA_SHADE_RING_SIZE];
-  TarvosaBlockPlace places[TARVOSA_SHADE_RING_SIZE];
   uint32_t entered;  // shades that entered since the ring was last empty, below 2 * size
   // Targets shaded or queued in this cycle, by their address bits; 0 is never a target.
   TarvosaWord shaded[TARVOSA_SHADED_FILTER_SIZE];
