@@ -126,15 +126,25 @@ TarvosaObject tarvosaClass_findMemberInListUTF8(TarvosaThreadContext* ct, Tarvos
   return NULL;
 }
 
-int32_t tarvosaClass_findMethodInTable(TarvosaThreadContext* ct, TarvosaObject table,
-                                       TarvosaUTF8 name, TarvosaUTF8 signature) {
+int32_t tarvosaClass_findMethodInHashedTable(TarvosaThreadContext* ct, TarvosaObject table,
+                                             TarvosaUTF8 name, TarvosaUTF8 signature,
+                                             TarvosaTableHashes* hashes) {
   TarvosaUTF8Text nt = tarvosaUTF8_text(ct, name), st = tarvosaUTF8_text(ct, signature);
+  uint32_t nameHash = hashes == NULL ? 0 : tarvosaUTF8_textHash(&nt) | 1u;
   for (int32_t i = 0; table != NULL && i < tarvosaArray_length(table); i++) {
     tarvosaScheduler_poll(ct);
     TarvosaObject method = tarvosaClass_wrapperMethod(tarvosaArray_getRef(table, i));
-    if (method != NULL && tarvosaClass_methodMatchesTexts(ct, method, &nt, &st)) return i;
+    if (method == NULL ||
+        (hashes != NULL && !tarvosaClass_slotMayMatch(ct, hashes, i, method, nameHash)))
+      continue;
+    if (tarvosaClass_methodMatchesTexts(ct, method, &nt, &st)) return i;
   }
   return -1;
+}
+
+int32_t tarvosaClass_findMethodInTable(TarvosaThreadContext* ct, TarvosaObject table,
+                                       TarvosaUTF8 name, TarvosaUTF8 signature) {
+  return tarvosaClass_findMethodInHashedTable(ct, table, name, signature, NULL);
 }
 
 int32_t tarvosaClass_findMethod(TarvosaThreadContext* ct, TarvosaObject cls, const char* name,
