@@ -408,17 +408,18 @@ static constexpr int32_t MAX_ADAPTER_ARGUMENTS = 11;
 
 int32_t tarvosaClassReader_signatureCode(TarvosaThreadContext* ct, int32_t isStatic,
                                          TarvosaUTF8 descriptor) {
-  int32_t length = tarvosaUTF8_length(ct, descriptor), pos = 1;
+  TarvosaUTF8Text text = tarvosaUTF8_text(ct, descriptor);
+  int32_t length = text.length, pos = 1;
   int32_t code = isStatic ? 1 : 5, arguments = isStatic ? 0 : 1;
-  if (length == 0 || tarvosaUTF8_byteAt(ct, descriptor, 0) != '(') return -1;
-  while (pos < length && tarvosaUTF8_byteAt(ct, descriptor, pos) != ')') {
-    int32_t next = tarvosaClass_skipSignatureType(ct, descriptor, pos);
+  if (length == 0 || tarvosaUTF8_textByte(&text, 0) != '(') return -1;
+  while (pos < length && tarvosaUTF8_textByte(&text, pos) != ')') {
+    int32_t next = tarvosaClass_skipTypeInText(&text, pos);
     if (next < 0 || ++arguments > MAX_ADAPTER_ARGUMENTS) return -1;
-    code = code * 5 + argumentDigit(tarvosaUTF8_byteAt(ct, descriptor, pos));
+    code = code * 5 + argumentDigit(static_cast<int32_t>(tarvosaUTF8_textByte(&text, pos)));
     pos = next;
   }
   if (pos + 1 >= length) return -1;
-  return code * 8 + returnKind(tarvosaUTF8_byteAt(ct, descriptor, pos + 1));
+  return code * 8 + returnKind(static_cast<int32_t>(tarvosaUTF8_textByte(&text, pos + 1)));
 }
 
 int32_t tarvosaClassReader_compiledCodeIndex(TarvosaThreadContext* ct, int32_t code) {
