@@ -364,8 +364,7 @@ static int32_t fuseFileSteps(TarvosaThreadContext* ct, TarvosaObject method, int
   uint8_t* copy = static_cast<uint8_t*>(tarvosaResources_calloc(bytes, 1, "CODE", __LINE__));
   if (copy == NULL) return tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "alloc fused steps");
   uint8_t* marks = copy + codeLength;
-  for (int32_t i = 0; i < codeLength; i++)
-    copy[i] = static_cast<uint8_t>(tarvosaArray_getByte(array, i));
+  tarvosaGC_copyToCArrayBytesRaw(NULL, array, 0, copy, 0, codeLength);
   // Entries of four: start, end and handler pc (all checked against the length), catch type.
   int32_t entries = handlers == NULL ? 0 : tarvosaArray_length(handlers);
   for (int32_t i = 0; i < entries; i++)
