@@ -188,13 +188,21 @@ static int32_t writeStoresBack(uint8_t* code, int32_t length, const uint8_t* mar
   return written;
 }
 
-// The opcodes a step may start with: its first instruction's and its own (written before).
+// The steps that may start at each opcode (their first instruction's or their own, written
+// before), in the order of TARVOSA_FUSED_STEPS: the first that fits is written.
+constexpr int32_t MAX_STEPS_PER_OPCODE = 8;
 struct StepStarts {
-  bool at[256];
+  uint8_t count[256];
+  uint8_t steps[256][MAX_STEPS_PER_OPCODE];
 };
 static constexpr StepStarts spreadStepStarts() {
   StepStarts t = {};
-  for (const TarvosaFusedStep& s : TARVOSA_FUSED_STEPS) t.at[s.first] = t.at[s.fused] = true;
+  uint8_t i = 0;
+  for (const TarvosaFusedStep& s : TARVOSA_FUSED_STEPS) {
+    t.steps[s.first][t.count[s.first]++] = i;
+    if (s.fused != s.first) t.steps[s.fused][t.count[s.fused]++] = i;
+    i++;
+  }
   return t;
 }
 static constexpr StepStarts STEP_STARTS = spreadStepStarts();
@@ -206,8 +214,9 @@ int32_t tarvosaBytecode_fuseSteps(uint8_t* code, int32_t length, uint8_t* marks)
     int32_t n = lengthAt(code, length, pc);
     if (n == 0) break;
     next = pc + n;
-    if (!STEP_STARTS.at[code[pc]]) continue;
-    for (const TarvosaFusedStep& s : TARVOSA_FUSED_STEPS) {
+    uint32_t op = code[pc];
+    for (int32_t k = 0; k < STEP_STARTS.count[op]; k++) {
+      const TarvosaFusedStep& s = TARVOSA_FUSED_STEPS[STEP_STARTS.steps[op][k]];
       int32_t end = stepEnd(code, length, marks, pc, s);
       if (end == 0) continue;
       if (code[pc] != s.fused) steps++;

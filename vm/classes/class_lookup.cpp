@@ -53,6 +53,12 @@ int32_t tarvosaClass_skipTypeInText(const TarvosaUTF8Text* signature, int32_t po
   int32_t c = static_cast<int32_t>(tarvosaUTF8_textByte(signature, pos));
   if (c != 'L') return tarvosaClass_typeIdOfChar(c) != 0 && c != 'V' ? pos + 1 : -1;
   int32_t end = pos + 1;
+  if (signature->bytes != NULL) {
+    const void* semicolon = memchr(signature->bytes + end, ';', static_cast<size_t>(length - end));
+    end = semicolon == NULL
+              ? length
+              : static_cast<int32_t>(static_cast<const uint8_t*>(semicolon) - signature->bytes);
+  }
   while (end < length && tarvosaUTF8_textByte(signature, end) != ';') end++;
   return end >= length || end == pos + 1 ? -1 : end + 1;
 }
@@ -66,13 +72,15 @@ int32_t tarvosaClass_skipSignatureType(TarvosaThreadContext* ct, TarvosaUTF8 sig
 int32_t tarvosaClass_returnTypeId(TarvosaThreadContext* ct, TarvosaObject method) {
   TarvosaUTF8 name, signature;
   tarvosaClass_getMemberNameAndSignature(ct, method, &name, &signature);
-  int32_t pos = 1, length = tarvosaUTF8_length(ct, signature);
-  while (pos < length && tarvosaUTF8_byteAt(ct, signature, pos) != ')') {
-    pos = tarvosaClass_skipSignatureType(ct, signature, pos);
+  TarvosaUTF8Text text = tarvosaUTF8_text(ct, signature);
+  int32_t pos = 1, length = text.length;
+  while (pos < length && tarvosaUTF8_textByte(&text, pos) != ')') {
+    pos = tarvosaClass_skipTypeInText(&text, pos);
     if (pos < 0) tarvosaError_fatalUnhandledCase();
   }
   if (pos + 1 >= length) tarvosaError_fatalUnhandledCase();
-  return tarvosaClass_typeIdOfSignatureChar(tarvosaUTF8_byteAt(ct, signature, pos + 1));
+  return tarvosaClass_typeIdOfSignatureChar(
+      static_cast<int32_t>(tarvosaUTF8_textByte(&text, pos + 1)));
 }
 
 // ---- Members by name ----------------------------------------------------------------------------
@@ -126,15 +134,25 @@ TarvosaObject tarvosaClass_findMemberInListUTF8(TarvosaThreadContext* ct, Tarvos
   return NULL;
 }
 
-int32_t tarvosaClass_findMethodInTable(TarvosaThreadContext* ct, TarvosaObject table,
-                                       TarvosaUTF8 name, TarvosaUTF8 signature) {
+int32_t tarvosaClass_findMethodInHashedTable(TarvosaThreadContext* ct, TarvosaObject table,
+                                             TarvosaUTF8 name, TarvosaUTF8 signature,
+                                             TarvosaTableHashes* hashes) {
   TarvosaUTF8Text nt = tarvosaUTF8_text(ct, name), st = tarvosaUTF8_text(ct, signature);
+  uint32_t nameHash = hashes == NULL ? 0 : tarvosaUTF8_textHash(&nt) | 1u;
   for (int32_t i = 0; table != NULL && i < tarvosaArray_length(table); i++) {
     tarvosaScheduler_poll(ct);
     TarvosaObject method = tarvosaClass_wrapperMethod(tarvosaArray_getRef(table, i));
-    if (method != NULL && tarvosaClass_methodMatchesTexts(ct, method, &nt, &st)) return i;
+    if (method == NULL ||
+        (hashes != NULL && !tarvosaClass_slotMayMatch(ct, hashes, i, method, nameHash)))
+      continue;
+    if (tarvosaClass_methodMatchesTexts(ct, method, &nt, &st)) return i;
   }
   return -1;
+}
+
+int32_t tarvosaClass_findMethodInTable(TarvosaThreadContext* ct, TarvosaObject table,
+                                       TarvosaUTF8 name, TarvosaUTF8 signature) {
+  return tarvosaClass_findMethodInHashedTable(ct, table, name, signature, NULL);
 }
 
 int32_t tarvosaClass_findMethod(TarvosaThreadContext* ct, TarvosaObject cls, const char* name,

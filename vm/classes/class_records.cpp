@@ -295,6 +295,7 @@ int32_t tarvosaClass_findLocalVariable(TarvosaThreadContext* ct, TarvosaObject m
 void tarvosaClass_fillHooks(TarvosaClassHooks* hooks) {
   hooks->utf8Length = tarvosaUTF8_length;
   hooks->utf8ByteAt = tarvosaUTF8_byteAt;
+  hooks->utf8ToCString = tarvosaUTF8_toCString;
   hooks->getNameUTF8 = tarvosaClass_getNameUTF8;
   hooks->getMemberNameAndSignature = tarvosaClass_getMemberNameAndSignature;
   hooks->stringFormat = tarvosaString_format;

@@ -159,8 +159,8 @@ static TarvosaObject withClass(TarvosaThreadContext* ct, TarvosaObject array, ch
 TarvosaObject tarvosaClasses_newByteArray(TarvosaThreadContext* ct, const uint8_t* data,
                                           int32_t count) {
   TarvosaObject bytes = withClass(ct, tarvosaAlloc_allocByteArray(ct, count), 'B');
-  for (int32_t i = 0; bytes != NULL && data != NULL && i < count; i++)
-    tarvosaArray_setByte(bytes, i, data[i]);
+  if (bytes != NULL && data != NULL)
+    tarvosaGC_copyToJavaArrayBytesRaw(NULL, data, 0, bytes, 0, count);
   return bytes;
 }
 

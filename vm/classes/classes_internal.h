@@ -34,6 +34,23 @@ int32_t tarvosaUTF8_sameText(TarvosaThreadContext* ct, const TarvosaUTF8Text* a,
 uint32_t tarvosaUTF8_textHash(const TarvosaUTF8Text* text);
 // The hash of a member's name text.
 uint32_t tarvosaClass_memberNameHash(TarvosaThreadContext* ct, TarvosaObject member);
+// Name hashes (| 1) of the first slots of a method table, each computed when a scan first meets
+// it (0: not yet), so that repeated scans of one table for methods by name read the texts of the
+// slots whose names may match only.
+constexpr int32_t TARVOSA_HASHED_TABLE_SLOTS = 256;
+struct TarvosaTableHashes {
+  uint32_t of[TARVOSA_HASHED_TABLE_SLOTS];
+};
+inline bool tarvosaClass_slotMayMatch(TarvosaThreadContext* ct, TarvosaTableHashes* hashes,
+                                      int32_t slot, TarvosaObject method, uint32_t nameHash) {
+  if (slot >= TARVOSA_HASHED_TABLE_SLOTS) return true;
+  if (hashes->of[slot] == 0) hashes->of[slot] = tarvosaClass_memberNameHash(ct, method) | 1u;
+  return hashes->of[slot] == nameHash;
+}
+// tarvosaClass_findMethodInTable over a table whose slots keep their names between scans.
+int32_t tarvosaClass_findMethodInHashedTable(TarvosaThreadContext* ct, TarvosaObject table,
+                                             TarvosaUTF8 name, TarvosaUTF8 signature,
+                                             TarvosaTableHashes* hashes);
 // The class of that name in a loader's class set, or NULL.
 TarvosaObject tarvosaLoader_findInClassSet(TarvosaThreadContext* ct, TarvosaObject set,
                                            const TarvosaUTF8Text* name);

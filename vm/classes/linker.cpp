@@ -207,24 +207,9 @@ static int32_t growImplements(TarvosaThreadContext* ct, TarvosaObject k, int32_t
   return 0;
 }
 
-// Name hashes of the first entries of the method table of the class being linked, each computed
-// when a scan first meets it (0: not yet), so that the scans for an interface's methods read the
-// texts of the entries whose names may match only.
-constexpr int32_t HASHED_TABLE_SLOTS = 256;
-struct TableHashes {
-  uint32_t of[HASHED_TABLE_SLOTS];
-};
-
-static bool mayMatch(TarvosaThreadContext* ct, TableHashes* hashes, int32_t slot,
-                     TarvosaObject method, uint32_t nameHash) {
-  if (slot >= HASHED_TABLE_SLOTS) return true;
-  if (hashes->of[slot] == 0) hashes->of[slot] = tarvosaClass_memberNameHash(ct, method) | 1u;
-  return hashes->of[slot] == nameHash;
-}
-
 // The method-table entry of the method of k or its nearest super class that matches im.
 static TarvosaObject implementation(TarvosaThreadContext* ct, TarvosaObject k, TarvosaObject im,
-                                    TableHashes* hashes) {
+                                    TarvosaTableHashes* hashes) {
   TarvosaUTF8 name, signature;
   tarvosaClass_getMemberNameAndSignature(ct, im, &name, &signature);
   TarvosaUTF8Text nt = tarvosaUTF8_text(ct, name), st = tarvosaUTF8_text(ct, signature);
@@ -234,7 +219,7 @@ static TarvosaObject implementation(TarvosaThreadContext* ct, TarvosaObject k, T
     for (int32_t s = table == NULL ? -1 : tarvosaArray_length(table) - 1; s >= 0; s--) {
       TarvosaObject wrapper = tarvosaArray_getRef(table, s);
       TarvosaObject m = tarvosaClass_wrapperMethod(wrapper);
-      if (m == NULL || (c == k && !mayMatch(ct, hashes, s, m, nameHash))) continue;
+      if (m == NULL || (c == k && !tarvosaClass_slotMayMatch(ct, hashes, s, m, nameHash))) continue;
       if (tarvosaClass_hasNameAndSignature(ct, m, &nt, &st)) return wrapper;
     }
   }
@@ -242,7 +227,7 @@ static TarvosaObject implementation(TarvosaThreadContext* ct, TarvosaObject k, T
 }
 
 static int32_t interfaceTable(TarvosaThreadContext* ct, TarvosaObject k, TarvosaObject iface,
-                              TableHashes* hashes, TarvosaObject* table) {
+                              TarvosaTableHashes* hashes, TarvosaObject* table) {
   if (tarvosaClass_isInterface(k)) {
     *table = ct->vm->emptyByteArray;
     return 0;
@@ -265,7 +250,7 @@ static int32_t interfaceTable(TarvosaThreadContext* ct, TarvosaObject k, Tarvosa
 }
 
 static int32_t addPair(TarvosaThreadContext* ct, TarvosaObject k, TarvosaObject t,
-                       TableHashes* hashes) {
+                       TarvosaTableHashes* hashes) {
   int32_t present = 0;
   int32_t pair = findPair(ct, k, t, &present);
   if (present) return 0;
@@ -280,7 +265,7 @@ static int32_t addPair(TarvosaThreadContext* ct, TarvosaObject k, TarvosaObject 
 }
 
 static int32_t buildImplements(TarvosaThreadContext* ct, TarvosaObject k, TarvosaObject t,
-                               TableHashes* hashes, int32_t depth) {
+                               TarvosaTableHashes* hashes, int32_t depth) {
   if (tarvosaThread_checkCStack(ct) != 0) return ct->vmErrorCode;
   int32_t code = 0;
   if (tarvosaClass_isInterface(t) && (t != k || tarvosaClass_numInterfaces(ct, k) > 0))
@@ -320,7 +305,7 @@ static void shareWithSuper(TarvosaThreadContext* ct, TarvosaObject cls, TarvosaO
 
 int32_t tarvosaLoader_shareImplements(TarvosaThreadContext* ct, TarvosaObject cls) {
   tarvosaGC_setRefField(ct, cls, TARVOSA_CLASS_IMPLS_OR_LINK_NEXT, ct->vm->emptyByteArray);
-  TableHashes hashes = {};
+  TarvosaTableHashes hashes = {};
   int32_t code = buildImplements(ct, cls, cls, &hashes, 0);
   if (code == 0) shareWithSuper(ct, cls, tarvosaClass_getSuperclassOrNull(ct, cls));
   return code;

@@ -171,15 +171,18 @@ int32_t tarvosaClassReader_readImageMethodTable(TarvosaThreadContext* ct, Tarvos
 // The slot an own method overrides: the last accessible super method of equal name and
 // descriptor, or -1. A closed method may not be overridden.
 static int32_t overriddenSlot(TarvosaThreadContext* ct, TarvosaObject cls, TarvosaObject method,
-                              TarvosaObject superTable, int32_t* slot) {
+                              TarvosaObject superTable, TarvosaTableHashes* hashes, int32_t* slot) {
   *slot = -1;
   TarvosaUTF8 name, signature;
   tarvosaClass_getMemberNameAndSignature(ct, method, &name, &signature);
   TarvosaUTF8Text nt = tarvosaUTF8_text(ct, name), st = tarvosaUTF8_text(ct, signature);
+  uint32_t nameHash = tarvosaUTF8_textHash(&nt) | 1u;
   for (int32_t s = lengthOf(superTable) - 1; s >= 0; s--) {
     tarvosaScheduler_poll(ct);
     TarvosaObject super = slotMethod(superTable, s);
-    if (super == NULL || !tarvosaClass_hasNameAndSignature(ct, super, &nt, &st)) continue;
+    if (super == NULL || !tarvosaClass_slotMayMatch(ct, hashes, s, super, nameHash) ||
+        !tarvosaClass_hasNameAndSignature(ct, super, &nt, &st))
+      continue;
     if (!tarvosaClass_isMemberAccessible(ct, super, cls)) continue;
     if (tarvosaClass_memberFlags(super) & ACC_TARVOSA_CLOSED) {
       return tarvosaClass_setError(ct, TARVOSA_ERROR_CLASS_FORMAT,
@@ -197,11 +200,12 @@ static int32_t overriddenSlot(TarvosaThreadContext* ct, TarvosaObject cls, Tarvo
 static int32_t assignSlots(TarvosaThreadContext* ct, TarvosaObject cls, TarvosaObject superTable,
                            int32_t* length) {
   *length = lengthOf(superTable);
+  TarvosaTableHashes hashes = {};
   for (TarvosaObject m = tarvosaClass_firstMethod(cls); m != NULL; m = tarvosaClass_nextMember(m)) {
     tarvosaClass_setMethodTableIndex(m, -1);
     if (!isVirtual(ct, m)) continue;
     int32_t slot = -1;
-    int32_t code = overriddenSlot(ct, cls, m, superTable, &slot);
+    int32_t code = overriddenSlot(ct, cls, m, superTable, &hashes, &slot);
     if (code != 0) return code;
     if (superTable == NULL && isFinalize(ct, m)) ct->vm->finalizeSlot = *length;
     if (slot < 0 && ((tarvosaClass_memberFlags(m) | tarvosaClass_flags(cls)) & ACC_FINAL)) continue;
@@ -330,10 +334,10 @@ static DefaultAction defaultAction(TarvosaThreadContext* ct, TarvosaObject iface
 }
 
 static int32_t addInterfaceMethod(TarvosaThreadContext* ct, TarvosaObject cls, TarvosaObject iface,
-                                  TarvosaObject im) {
+                                  TarvosaObject im, TarvosaTableHashes* hashes) {
   TarvosaUTF8 name, signature;
   tarvosaClass_getMemberNameAndSignature(ct, im, &name, &signature);
-  int32_t slot = tarvosaClass_findMethodInTable(ct, tableOf(cls), name, signature);
+  int32_t slot = tarvosaClass_findMethodInHashedTable(ct, tableOf(cls), name, signature, hashes);
   if (slot < 0) return addSlot(ct, cls, im);
   TarvosaObject a = slotMethod(tableOf(cls), slot);
   DefaultAction action = defaultAction(ct, iface, im, a);
@@ -344,19 +348,19 @@ static int32_t addInterfaceMethod(TarvosaThreadContext* ct, TarvosaObject cls, T
 }
 
 static int32_t visitInterface(TarvosaThreadContext* ct, TarvosaObject cls, TarvosaObject iface,
-                              int32_t depth) {
+                              TarvosaTableHashes* hashes, int32_t depth) {
   if (depth > TARVOSA_MAX_TABLE_INDEX) return tooManySlots(ct, cls);
   tarvosaGC_pushRoot(ct, iface);
   int32_t code = 0;
   for (TarvosaObject m = tarvosaClass_firstMethod(iface); code == 0 && m != NULL;
        m = tarvosaClass_nextMember(m)) {
     tarvosaScheduler_poll(ct);
-    if (isVirtual(ct, m)) code = addInterfaceMethod(ct, cls, iface, m);
+    if (isVirtual(ct, m)) code = addInterfaceMethod(ct, cls, iface, m, hashes);
   }
   for (int32_t i = 0; code == 0 && i < tarvosaClass_numInterfaces(ct, iface); i++) {
     TarvosaObject super = NULL;
     code = tarvosaClass_resolveInterface(ct, iface, i, 0, &super);
-    if (code == 0) code = visitInterface(ct, cls, super, depth + 1);
+    if (code == 0) code = visitInterface(ct, cls, super, hashes, depth + 1);
   }
   tarvosaGC_popRoot(ct);
   return code;
@@ -364,10 +368,13 @@ static int32_t visitInterface(TarvosaThreadContext* ct, TarvosaObject cls, Tarvo
 
 int32_t tarvosaClassReader_addDefaultMethods(TarvosaThreadContext* ct, TarvosaObject cls) {
   if (tarvosaClass_isInterface(cls)) return 0;
+  // A slot keeps its method's name: a copy or a conflict replaces it by one of the same name,
+  // a new slot comes after the others.
+  TarvosaTableHashes hashes = {};
   for (int32_t i = 0; i < tarvosaClass_numInterfaces(ct, cls); i++) {
     TarvosaObject iface = NULL;
     int32_t code = tarvosaClass_resolveInterface(ct, cls, i, 0, &iface);
-    if (code == 0) code = visitInterface(ct, cls, iface, 0);
+    if (code == 0) code = visitInterface(ct, cls, iface, &hashes, 0);
     if (code != 0) return code;
   }
   shareWithSuper(ct, cls);

@@ -364,8 +364,7 @@ static int32_t fuseFileSteps(TarvosaThreadContext* ct, TarvosaObject method, int
   uint8_t* copy = static_cast<uint8_t*>(tarvosaResources_calloc(bytes, 1, "CODE", __LINE__));
   if (copy == NULL) return tarvosaError_set(ct, TARVOSA_ERROR_OUT_OF_MEMORY, "alloc fused steps");
   uint8_t* marks = copy + codeLength;
-  for (int32_t i = 0; i < codeLength; i++)
-    copy[i] = static_cast<uint8_t>(tarvosaArray_getByte(array, i));
+  tarvosaGC_copyToCArrayBytesRaw(NULL, array, 0, copy, 0, codeLength);
   // Entries of four: start, end and handler pc (all checked against the length), catch type.
   int32_t entries = handlers == NULL ? 0 : tarvosaArray_length(handlers);
   for (int32_t i = 0; i < entries; i++)
@@ -408,17 +407,18 @@ static constexpr int32_t MAX_ADAPTER_ARGUMENTS = 11;
 
 int32_t tarvosaClassReader_signatureCode(TarvosaThreadContext* ct, int32_t isStatic,
                                          TarvosaUTF8 descriptor) {
-  int32_t length = tarvosaUTF8_length(ct, descriptor), pos = 1;
+  TarvosaUTF8Text text = tarvosaUTF8_text(ct, descriptor);
+  int32_t length = text.length, pos = 1;
   int32_t code = isStatic ? 1 : 5, arguments = isStatic ? 0 : 1;
-  if (length == 0 || tarvosaUTF8_byteAt(ct, descriptor, 0) != '(') return -1;
-  while (pos < length && tarvosaUTF8_byteAt(ct, descriptor, pos) != ')') {
-    int32_t next = tarvosaClass_skipSignatureType(ct, descriptor, pos);
+  if (length == 0 || tarvosaUTF8_textByte(&text, 0) != '(') return -1;
+  while (pos < length && tarvosaUTF8_textByte(&text, pos) != ')') {
+    int32_t next = tarvosaClass_skipTypeInText(&text, pos);
     if (next < 0 || ++arguments > MAX_ADAPTER_ARGUMENTS) return -1;
-    code = code * 5 + argumentDigit(tarvosaUTF8_byteAt(ct, descriptor, pos));
+    code = code * 5 + argumentDigit(static_cast<int32_t>(tarvosaUTF8_textByte(&text, pos)));
     pos = next;
   }
   if (pos + 1 >= length) return -1;
-  return code * 8 + returnKind(tarvosaUTF8_byteAt(ct, descriptor, pos + 1));
+  return code * 8 + returnKind(static_cast<int32_t>(tarvosaUTF8_textByte(&text, pos + 1)));
 }
 
 int32_t tarvosaClassReader_compiledCodeIndex(TarvosaThreadContext* ct, int32_t code) {

@@ -61,11 +61,29 @@ static uint32_t byteAt(TarvosaObject rider, int32_t position) {
   return tarvosaArray_getByte(tarvosaClass_objectAt(rider, TARVOSA_RIDER_ARRAY), position);
 }
 
+// Bytes of one leaf of a byte[] block tree (tarvosaArray_elementAddress: 2^5 one-byte elements).
+static constexpr int32_t TREE_LEAF_BYTES = 32;
+
+// The address of the n bytes at position when they lie in one run: image data, a class file in a
+// contiguous array, or n > 0 bytes in one leaf of a block tree; else NULL.
+static const uint8_t* runAt(TarvosaObject rider, int32_t position, int32_t n) {
+  const uint8_t* image = tarvosaClassReader_imageData(rider);
+  if (image != NULL) return image + position;
+  TarvosaObject array = tarvosaClass_objectAt(rider, TARVOSA_RIDER_ARRAY);
+  if (tarvosaArray_depth(array) != 0 &&
+      (n <= 0 || position % TREE_LEAF_BYTES + n > TREE_LEAF_BYTES))
+    return NULL;
+  return static_cast<const uint8_t*>(
+      tarvosaArray_elementAddress(array, static_cast<uint32_t>(position), 0));
+}
+
 static uint32_t readBigEndian(TarvosaObject rider, int32_t n) {
   if (!have(rider, n)) return 0;
   int32_t position = tarvosaClassReader_position(rider);
+  const uint8_t* flat = runAt(rider, position, n);
   uint32_t value = 0;
-  for (int32_t i = 0; i < n; i++) value = (value << 8) | byteAt(rider, position + i);
+  for (int32_t i = 0; i < n; i++)
+    value = (value << 8) | (flat != NULL ? flat[i] : byteAt(rider, position + i));
   setPosition(rider, position + n);
   return value;
 }
@@ -126,7 +144,12 @@ TarvosaObject tarvosaClassReader_readBytes(TarvosaThreadContext* ct, TarvosaObje
   tarvosaGC_popRoot(ct);
   if (bytes == NULL) return NULL;
   int32_t position = tarvosaClassReader_position(rider);
-  for (int32_t i = 0; i < count; i++) tarvosaArray_setByte(bytes, i, byteAt(rider, position + i));
+  const uint8_t* flat = runAt(rider, position, count);
+  if (flat != NULL) {
+    tarvosaGC_copyToJavaArrayBytesRaw(NULL, flat, 0, bytes, 0, count);
+  } else {
+    for (int32_t i = 0; i < count; i++) tarvosaArray_setByte(bytes, i, byteAt(rider, position + i));
+  }
   setPosition(rider, position + count);
   return bytes;
 }

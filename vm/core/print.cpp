@@ -220,16 +220,22 @@ static void putRawPair(TarvosaPrintJob* job, TarvosaObject array, int32_t index)
   putText(job, text);
 }
 
-// Names are written as stored, or with '/' as '.' in the Java style.
+// Names are written as stored, or with '/' as '.' in the Java style, copied out a piece at a
+// time (with the piece's NUL).
+static constexpr int32_t UTF8_PIECE_BYTES = 128;
 static void putUTF8(TarvosaPrintJob* job, TarvosaUTF8 ref) {
   if (tarvosaUTF8_isEmpty(ref)) {
     putText(job, "(nil)");
     return;
   }
-  int32_t length = tarvosaHooks_classes.utf8Length(job->ct, ref);
-  for (int32_t i = 0; i < length; i++) {
-    char c = static_cast<char>(tarvosaHooks_classes.utf8ByteAt(job->ct, ref, i));
-    putChar(job, (c == '/' && job->style == TARVOSA_PRINT_STYLE_JAVA) ? '.' : c);
+  char piece[UTF8_PIECE_BYTES];
+  for (int32_t from = 0;; from += UTF8_PIECE_BYTES - 1) {
+    int32_t n = tarvosaHooks_classes.utf8ToCString(job->ct, ref, from, -1, piece, sizeof piece);
+    for (int32_t i = 0; i < n; i++) {
+      char c = piece[i];
+      putChar(job, (c == '/' && job->style == TARVOSA_PRINT_STYLE_JAVA) ? '.' : c);
+    }
+    if (n < UTF8_PIECE_BYTES - 1) return;
   }
 }
 

@@ -28,7 +28,9 @@ struct ClassViews {
   TarvosaObject method;  // being verified, for messages
   TarvosaVerifierPool pool;
   TarvosaVerifierClassView view;
-  void* poolBlock;  // tags, words, texts, lengths and the texts' bytes
+  void* poolBlock;  // texts, words, lengths, text offsets and tags
+  char* texts;      // the entries' texts, NUL-terminated
+  int32_t textCapacity, textUsed;
   uint8_t* code;
   int32_t codeCapacity;
   int32_t* interfaces;
@@ -208,42 +210,8 @@ static uint32_t entryWord(TarvosaThreadContext* ct, TarvosaObject pool, int32_t 
   }
 }
 
-static void buildPool(ClassViews* c) {
-  TarvosaThreadContext* ct = c->ct;
-  TarvosaObject pool = tarvosaClass_cpool(c->cls);
-  int32_t size = tarvosaCPool_size(pool);
-  size_t textBytes = 0;
-  for (int32_t i = 1; i < size; i++) {
-    TarvosaUTF8 text = entryText(ct, pool, i);
-    if (!tarvosaUTF8_isEmpty(text))
-      textBytes += static_cast<size_t>(tarvosaUTF8_length(ct, text)) + 1;
-  }
-  size_t n = static_cast<size_t>(size);
-  size_t bytes = n * (sizeof(uint8_t*) + sizeof(uint32_t) + sizeof(int32_t) + 1) + textBytes;
-  c->poolBlock = tarvosaResources_calloc(1, bytes, "VERIFY", __LINE__);
-  if (c->poolBlock == NULL) tarvosaException_throwOutOfMemoryError(ct);
-  const uint8_t** texts = static_cast<const uint8_t**>(c->poolBlock);
-  uint32_t* words = reinterpret_cast<uint32_t*>(texts + n);
-  int32_t* lengths = reinterpret_cast<int32_t*>(words + n);
-  uint8_t* tags = reinterpret_cast<uint8_t*>(lengths + n);
-  char* at = reinterpret_cast<char*>(tags + n);
-  const char* end = at + textBytes;
-  for (int32_t i = 1; i < size; i++) {
-    tarvosaScheduler_poll(ct);
-    tags[i] = static_cast<uint8_t>(tarvosaCPool_getTag(pool, i));
-    words[i] = entryWord(ct, pool, i);
-    TarvosaUTF8 text = entryText(ct, pool, i);
-    if (tarvosaUTF8_isEmpty(text)) continue;
-    // The room left holds the whole text: the first pass counted it.
-    int32_t length = tarvosaUTF8_toCString(ct, text, 0, -1, at, static_cast<int32_t>(end - at));
-    texts[i] = reinterpret_cast<const uint8_t*>(at);
-    lengths[i] = length;
-    at += length + 1;
-  }
-  c->pool = TarvosaVerifierPool{size, tags, words, texts, lengths};
-}
-
-// ---- A method's view ----------------------------------------------------------------------------
+// Room for a pool's texts to start with, per entry; the block doubles when a text does not fit.
+static constexpr int32_t TEXT_BYTES_PER_ENTRY = 16;
 
 static void* grownBlock(ClassViews* c, void* block, int32_t* capacity, int32_t needed,
                         size_t elementSize) {
@@ -255,11 +223,60 @@ static void* grownBlock(ClassViews* c, void* block, int32_t* capacity, int32_t n
   return bigger;
 }
 
+// Copies the text, NUL-terminated, to the end of the text block; answers its offset there. A copy
+// that filled the room left is checked against the text's length and redone in a bigger block.
+static int32_t appendText(ClassViews* c, TarvosaUTF8 text, int32_t* length) {
+  for (;;) {
+    int32_t room = c->textCapacity - c->textUsed;
+    char* at = c->texts + c->textUsed;
+    int32_t n = room > 0 ? tarvosaUTF8_toCString(c->ct, text, 0, -1, at, room) : 0;
+    if (room > 0 && (n < room - 1 || tarvosaUTF8_length(c->ct, text) == n)) {
+      *length = n;
+      c->textUsed += n + 1;
+      return c->textUsed - n - 1;
+    }
+    int32_t needed = c->textUsed + tarvosaUTF8_length(c->ct, text) + 1;
+    if (needed < 2 * c->textCapacity) needed = 2 * c->textCapacity;
+    c->texts = static_cast<char*>(grownBlock(c, c->texts, &c->textCapacity, needed, 1));
+  }
+}
+
+// Each entry's text is read once: copied into the text block at an offset, the offsets turned
+// into addresses when the block no longer moves.
+static void buildPool(ClassViews* c) {
+  TarvosaThreadContext* ct = c->ct;
+  TarvosaObject pool = tarvosaClass_cpool(c->cls);
+  int32_t size = tarvosaCPool_size(pool);
+  size_t n = static_cast<size_t>(size);
+  size_t bytes = n * (sizeof(uint8_t*) + sizeof(uint32_t) + 2 * sizeof(int32_t) + 1);
+  c->poolBlock = tarvosaResources_calloc(1, bytes, "VERIFY", __LINE__);
+  if (c->poolBlock == NULL) tarvosaException_throwOutOfMemoryError(ct);
+  const uint8_t** texts = static_cast<const uint8_t**>(c->poolBlock);
+  uint32_t* words = reinterpret_cast<uint32_t*>(texts + n);
+  int32_t* lengths = reinterpret_cast<int32_t*>(words + n);
+  int32_t* offsets = lengths + n;
+  uint8_t* tags = reinterpret_cast<uint8_t*>(offsets + n);
+  c->texts = static_cast<char*>(
+      grownBlock(c, c->texts, &c->textCapacity, size * TEXT_BYTES_PER_ENTRY + 1, 1));
+  for (int32_t i = 1; i < size; i++) {
+    tarvosaScheduler_poll(ct);
+    tags[i] = static_cast<uint8_t>(tarvosaCPool_getTag(pool, i));
+    words[i] = entryWord(ct, pool, i);
+    TarvosaUTF8 text = entryText(ct, pool, i);
+    offsets[i] = tarvosaUTF8_isEmpty(text) ? -1 : appendText(c, text, &lengths[i]);
+  }
+  for (int32_t i = 1; i < size; i++) {
+    if (offsets[i] >= 0) texts[i] = reinterpret_cast<const uint8_t*>(c->texts + offsets[i]);
+  }
+  c->pool = TarvosaVerifierPool{size, tags, words, texts, lengths};
+}
+
+// ---- A method's view ----------------------------------------------------------------------------
+
 static void copyCode(ClassViews* c, TarvosaObject bytes, TarvosaVerifierMethodView* m) {
   m->codeLength = tarvosaArray_length(bytes);
   c->code = static_cast<uint8_t*>(grownBlock(c, c->code, &c->codeCapacity, m->codeLength, 1));
-  for (int32_t i = 0; i < m->codeLength; i++)
-    c->code[i] = static_cast<uint8_t>(tarvosaArray_getByte(bytes, i));
+  tarvosaGC_copyToCArrayBytesRaw(NULL, bytes, 0, c->code, 0, m->codeLength);
   m->code = c->code;
 }
 
@@ -365,7 +382,7 @@ static void verifyMethods(TarvosaVerifier* v, ClassViews* c) {
 }
 
 static void freeViews(ClassViews* c) {
-  void* blocks[] = {c->poolBlock, c->interfaces, c->code, c->handlers, c->sites};
+  void* blocks[] = {c->poolBlock, c->texts, c->interfaces, c->code, c->handlers, c->sites};
   for (void* block : blocks) {
     if (block != NULL) tarvosaResources_free(block);
   }

@@ -237,6 +237,16 @@ TEST_F(PrintVM, JavaStringsAndUTF8) {
   for (const Case& c : cases) EXPECT_EQ(c.expected, c.actual);
 }
 
+// Texts longer than the pieces they are copied out in, with lengths at the pieces' bounds.
+TEST_F(PrintVM, LongUTF8TextsComeOutWhole) {
+  for (size_t length : {126, 127, 128, 254, 255, 400}) {
+    SCOPED_TRACE(length);
+    std::string text;
+    for (size_t i = 0; i < length; i++) text += i % 10 == 9 ? '/' : static_cast<char>('a' + i % 26);
+    EXPECT_EQ(text + "|", print("%U|", makeByteArray(text.c_str()), -1));
+  }
+}
+
 TEST_F(PrintVM, DescriptorsAsJavaTypes) {
   const Case cases[] = {
       {"java.lang.String[]", print("%V", makeByteArray("[Ljava/lang/String;"), -1)},

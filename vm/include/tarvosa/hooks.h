@@ -26,6 +26,8 @@ struct TarvosaHeapHooks {
 struct TarvosaClassHooks {
   int32_t (*utf8Length)(TarvosaThreadContext* ct, TarvosaUTF8 ref);
   int32_t (*utf8ByteAt)(TarvosaThreadContext* ct, TarvosaUTF8 ref, int32_t i);
+  int32_t (*utf8ToCString)(TarvosaThreadContext* ct, TarvosaUTF8 ref, int32_t from, int32_t to,
+                           char* buffer, int32_t size);
   int32_t (*getNameUTF8)(TarvosaObject cls, TarvosaUTF8* name);
   void (*getMemberNameAndSignature)(TarvosaThreadContext* ct, TarvosaObject member,
                                     TarvosaUTF8* name, TarvosaUTF8* signature);
