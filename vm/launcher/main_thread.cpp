@@ -336,6 +336,22 @@ static int32_t checkAndLoadMain(TarvosaThreadContext* ct, TarvosaObject* cls) {
   return TARVOSA_ERROR_NONE;
 }
 
+// A jar that does not open, or lists no manifest, ends the start with Java's launcher's
+// message and exit code, before the class library looks into it.
+static int32_t checkMainJar(TarvosaThreadContext* ct) {
+  TarvosaVMData* vm = ct->vm;
+  tarvosaThread_enterNative(ct);
+  int32_t found = tarvosaVM_checkJar(vm->mainJar);
+  tarvosaThread_leaveNative(ct);
+  if (found == TARVOSA_JAR_USABLE) return 0;
+  tarvosaPrint_stderr(ct,
+                      found == TARVOSA_JAR_UNREADABLE ? "Error: Unable to access jarfile %s\n"
+                                                      : "Error: Invalid or corrupt jarfile %s\n",
+                      vm->mainJar);
+  vm->exitCode = EXIT_CODE_UNCAUGHT;
+  return tarvosaError_set(ct, TARVOSA_ERROR_NO_MAIN_CLASS, "");
+}
+
 // The class stays on the root stack while it is initialised.
 static int32_t initializeMainClass(TarvosaThreadContext* ct, TarvosaObject cls) {
   tarvosaGC_pushRoot(ct, cls);
@@ -363,8 +379,10 @@ int32_t tarvosaVM_loadMainMethod(TarvosaThreadContext* ct, TarvosaObject* method
     return tarvosaError_set(ct, TARVOSA_ERROR_NO_MAIN_CLASS, "");
   }
   vm->priorityWarnings = 1;
+  int32_t code = vm->mainJar != NULL ? checkMainJar(ct) : 0;
+  if (code != 0) return code;
   TarvosaObject cls = NULL;
-  int32_t code = checkAndLoadMain(ct, &cls);
+  code = checkAndLoadMain(ct, &cls);
   if (code != 0) return code;
   reportUncaught(ct);
   if (cls == NULL) return tarvosaError_set(ct, TARVOSA_ERROR_NO_MAIN_CLASS, "no main class found");

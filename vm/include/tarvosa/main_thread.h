@@ -25,6 +25,10 @@ int32_t tarvosaVM_startJavaAgents(TarvosaThreadContext* ct);
 // The end of the second phase once the class library runs: the information option, the main
 // class through LauncherHelper.checkAndLoadMain and its main method.
 int32_t tarvosaVM_loadMainMethod(TarvosaThreadContext* ct, TarvosaObject* method);
+// What tarvosaVM_checkJar finds: a jar the class library may open, a file that does not open
+// for reading, and one whose zip directory lists no manifest (a directory, no zip at all).
+enum { TARVOSA_JAR_USABLE, TARVOSA_JAR_UNREADABLE, TARVOSA_JAR_CORRUPT };
+int32_t tarvosaVM_checkJar(const char* path);
 // The first static main([Ljava/lang/String;)V of cls and its superclasses; 0 or error 39.
 int32_t tarvosaVM_findMainMethod(TarvosaThreadContext* ct, TarvosaObject cls,
                                  TarvosaObject* method);

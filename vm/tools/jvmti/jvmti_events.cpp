@@ -239,7 +239,9 @@ static void exception(TarvosaThreadContext* ct, TarvosaObject throwable) {
     return;
   EventData d = event(JVMTI_EVENT_EXCEPTION);
   d.object = throwable;
-  d.method = topMethod(ct, &d.location);
+  // The pc stands somewhere inside the instruction that threw, not at its start.
+  d.method = topMethod(ct, NULL);
+  d.location = d.method == NULL ? -1 : tarvosaJVMTI_frameLocation(ct, ct, ct->frameIndex, d.method);
   int32_t handler = 0;
   d.catchMethod = tarvosaException_findCatch(ct, throwable, &handler);
   d.catchLocation = handler;

@@ -62,11 +62,8 @@ static int32_t instructionStart(TarvosaThreadContext* ct, TarvosaObject method, 
   return pc;
 }
 
-// The location of frame f of target running method: the start of the instruction it runs, or
-// of the one that called out of it (an invoke, a new that ran a class initialiser, an ldc that
-// ran a class loader).
-static jlocation frameLocation(TarvosaThreadContext* ct, TarvosaThreadContext* target, int32_t f,
-                               TarvosaObject method) {
+jlocation tarvosaJVMTI_frameLocation(TarvosaThreadContext* ct, TarvosaThreadContext* target,
+                                     int32_t f, TarvosaObject method) {
   uint32_t flags = tarvosaClass_memberFlags(method);
   if (flags & ACC_NATIVE) return -1;
   if (flags & ACC_TARVOSA_CODE_ENTRY) return 0;
@@ -88,7 +85,7 @@ int32_t tarvosaJVMTI_findFrame(TarvosaThreadContext* ct, TarvosaThreadContext* t
     if (passed == depth) {
       *frame = f;
       *method = m;
-      *location = frameLocation(ct, target, f, m);
+      *location = tarvosaJVMTI_frameLocation(ct, target, f, m);
       return passed;
     }
     passed++;

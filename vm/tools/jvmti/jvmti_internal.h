@@ -282,6 +282,11 @@ void tarvosaJVMTI_fillConstantPoolFunctions(jvmtiInterface_1* t);
 // JVMTI_ERROR_NATIVE_METHOD, or JVMTI_ERROR_ABSENT_INFORMATION without code.
 jvmtiError tarvosaJVMTI_methodLocation(TarvosaThreadContext* ct, TarvosaObject method,
                                        jlocation* start, jlocation* end);
+// The location of frame f of target running method: the start of the instruction it runs, or
+// of the one that called out of it (an invoke, a new that ran a class initialiser, an ldc that
+// ran a class loader); -1 for a native method.
+jlocation tarvosaJVMTI_frameLocation(TarvosaThreadContext* ct, TarvosaThreadContext* target,
+                                     int32_t f, TarvosaObject method);
 // The Java frame at depth (0 = top) of target: its frame index, method and location, or
 // TARVOSA_NO_FRAME and NULL when there are fewer; answers the number of Java frames passed.
 int32_t tarvosaJVMTI_findFrame(TarvosaThreadContext* ct, TarvosaThreadContext* target,

@@ -103,10 +103,105 @@ public class JvmtiProgram {
         }
     }
 
-    static void exceptions() throws InterruptedException {
+    // Each method throws from one instruction; the agent records the opcode at the location
+    // the event names. Lengths: aaload 1, newarray and ldc 2, getfield, invokevirtual and
+    // checkcast 3, multianewarray 4, invokeinterface 5.
+    static final class Faults {
+        int field;
+
+        static Object aaload(Object[] array) {
+            return array[array.length];
+        }
+
+        static Object newarray(int length) {
+            return new int[length];
+        }
+
+        static Object ldc() {
+            return Gone.class;
+        }
+
+        static int getfield(Faults f) {
+            return f.field;
+        }
+
+        static int invokevirtual(String s) {
+            return s.length();
+        }
+
+        static Object checkcast(Object o) {
+            return (String) o;
+        }
+
+        static Object multianewarray(int length) {
+            return new int[length][2];
+        }
+
+        static void invokeinterface(Runnable r) {
+            r.run();
+        }
+    }
+
+    // The class Faults.ldc names: the loader below refuses it.
+    static final class Gone {
+    }
+
+    // Defines Faults again from its class file and refuses Gone, so that Faults.ldc's class
+    // constant fails to resolve.
+    static final class Refusing extends ClassLoader {
+        Refusing() {
+            super(JvmtiProgram.class.getClassLoader());
+        }
+
+        @Override
+        protected Class<?> loadClass(String name, boolean resolve) throws ClassNotFoundException {
+            if (name.equals(Gone.class.getName())) throw new ClassNotFoundException(name);
+            if (!name.equals(Faults.class.getName())) return super.loadClass(name, resolve);
+            Class<?> c = findLoadedClass(name);
+            if (c != null) return c;
+            try (java.io.InputStream in =
+                    getParent().getResourceAsStream(name.replace('.', '/') + ".class")) {
+                byte[] bytes = new byte[8192];
+                int n = 0;
+                for (int r; (r = in.read(bytes, n, bytes.length - n)) > 0; ) n += r;
+                return defineClass(name, bytes, 0, n);
+            } catch (java.io.IOException e) {
+                throw new ClassNotFoundException(name, e);
+            }
+        }
+    }
+
+    static void fault(Runnable r) {
+        try {
+            r.run();
+        } catch (RuntimeException | LinkageError e) {
+            // the agent recorded it
+        }
+    }
+
+    static void faults() throws Exception {
+        fault(() -> Faults.aaload(new Object[1]));
+        fault(() -> Faults.newarray(-1));
+        fault(() -> Faults.getfield(null));
+        fault(() -> Faults.invokevirtual(null));
+        fault(() -> Faults.checkcast(1));
+        fault(() -> Faults.multianewarray(-1));
+        fault(() -> Faults.invokeinterface(null));
+        Class<?> refused = Class.forName(Faults.class.getName(), true, new Refusing());
+        try {
+            java.lang.reflect.Method ldc = refused.getDeclaredMethod("ldc");
+            ldc.setAccessible(true);
+            ldc.invoke(null);
+        } catch (java.lang.reflect.InvocationTargetException e) {
+            log("ldc threw " + e.getCause().getClass().getName());
+        }
+    }
+
+    static void exceptions() throws Exception {
         caught();
         catcher();
         copier();
+        faults();
         Thread t = new Thread(JvmtiProgram::thrower, "jvmti-uncaught");
         t.setUncaughtExceptionHandler((thread, e) -> log("uncaught " + e.getClass().getName()));
         t.start();

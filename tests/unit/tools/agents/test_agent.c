@@ -241,9 +241,56 @@ static void recordNativeThrow(jvmtiEnv* env, JNIEnv* jni, jthread thread, jmetho
   (*env)->Deallocate(env, (unsigned char*)name);
 }
 
+/* The names of the opcodes JvmtiProgram.Faults throws from. */
+static const struct {
+  int opcode;
+  const char* name;
+} opcodes[] = {{0x12, "ldc"},           {0x32, "aaload"},          {0xb4, "getfield"},
+               {0xb6, "invokevirtual"}, {0xb9, "invokeinterface"}, {0xbc, "newarray"},
+               {0xc0, "checkcast"},     {0xc5, "multianewarray"}};
+
+static const char* opcodeName(int opcode) {
+  for (size_t i = 0; i < sizeof opcodes / sizeof opcodes[0]; i++) {
+    if (opcodes[i].opcode == opcode) return opcodes[i].name;
+  }
+  return "another opcode";
+}
+
+/* An exception thrown by one instruction of JvmtiProgram.Faults: the opcode at the event's
+ * location, which must be the instruction that threw, and whether the top frame stands there. */
+static int recordFault(jvmtiEnv* env, JNIEnv* jni, jthread thread, jmethodID method,
+                       jlocation location, jobject exception) {
+  jclass declaring = NULL;
+  char* signature = NULL;
+  (*env)->GetMethodDeclaringClass(env, method, &declaring);
+  if (declaring == NULL ||
+      (*env)->GetClassSignature(env, declaring, &signature, NULL) != JVMTI_ERROR_NONE)
+    return 0;
+  int fault = strcmp(signature, "LJvmtiProgram$Faults;") == 0;
+  (*env)->Deallocate(env, (unsigned char*)signature);
+  if (!fault) return 0;
+  char* name = NULL;
+  jint count = 0;
+  unsigned char* code = NULL;
+  jmethodID topMethod = NULL;
+  jlocation topLocation = -1;
+  (*env)->GetMethodName(env, method, &name, NULL, NULL);
+  (*env)->GetBytecodes(env, method, &count, &code);
+  (*env)->GetFrameLocation(env, thread, 0, &topMethod, &topLocation);
+  char className[128];
+  record("fault %s: %s at %s, %s", name ? name : "?",
+         objectClassName(jni, exception, className, sizeof className),
+         location >= 0 && location < count ? opcodeName(code[location]) : "no instruction",
+         topMethod == method && topLocation == location ? "the top frame" : "NOT the top frame");
+  (*env)->Deallocate(env, (unsigned char*)name);
+  (*env)->Deallocate(env, code);
+  return 1;
+}
+
 static void JNICALL onException(jvmtiEnv* env, JNIEnv* jni, jthread thread, jmethodID method,
                                 jlocation location, jobject exception, jmethodID catchMethod,
                                 jlocation catchLocation) {
+  if (recordFault(env, jni, thread, method, location, exception)) return;
   int i = known(method);
   if (i < 0) recordNativeThrow(env, jni, thread, method, location, exception, catchMethod);
   if (i != CAUGHT && i != THROWER) return;
