@@ -309,7 +309,10 @@ struct PoolEntry {
   // that passed its type check, and b non-zero once new may allocate it without initialising.
   TarvosaWord receiverClass;
   TarvosaWord target;
+  // Unused: 64 bytes make an entry's offset its index shifted, where 48 take two steps.
+  uint64_t padding[2];
 };
+static_assert(sizeof(PoolEntry) == 64);
 
 // A method's argument slots and max locals, both below 65536, in one word.
 constexpr int32_t PLAIN_LOCALS_SHIFT = 16;

@@ -197,14 +197,14 @@ static_assert(TARVOSA_SLOT_BOOTSTRAP_METHOD_ERROR == 67);
 
 // Pairs in the memo of in-place methods; a power of two.
 constexpr int32_t TARVOSA_INTRINSIC_MEMO_SIZE = 512;
-// The interpreter's resolution table: entries of 48 bytes (a power of two of them), call records
+// The interpreter's resolution table: entries of 64 bytes (a power of two of them), call records
 // of 32 bytes (a power of two), interface selections of 16 bytes (a power of two) and its
 // counters. javac's pool entries overflow smaller tables: it keeps some 26000 over its run, and
 // refills 1.2 million entries at 8192, 260000 at 32768.
 constexpr int32_t TARVOSA_RESOLUTION_ENTRIES = 32768;
 constexpr int32_t TARVOSA_RESOLUTION_CALL_RECORDS = 2048;
 constexpr int32_t TARVOSA_RESOLUTION_SELECTIONS = 1024;
-constexpr int32_t TARVOSA_RESOLUTION_TABLE_BYTES = TARVOSA_RESOLUTION_ENTRIES * 48 +
+constexpr int32_t TARVOSA_RESOLUTION_TABLE_BYTES = TARVOSA_RESOLUTION_ENTRIES * 64 +
                                                    TARVOSA_RESOLUTION_CALL_RECORDS * 32 +
                                                    TARVOSA_RESOLUTION_SELECTIONS * 16 + 16;
 
