@@ -1835,6 +1835,20 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
     m[sp] = r_;           \
     sp++;                 \
   } while (0)
+// A reference that a local or a lower stack slot holds, pushed without a shade. A reference in a
+// stack slot is in the slot's map entry too. The marker scans the map, one run, a block at a time
+// from its first block up (a scanned block greys the next), so the blocks scanned in a cycle are a
+// prefix of the run, and none holds a white reference that is not queued: a scan shades or queues
+// what it finds, and a later store into the map shades what it stores or copies it upwards, as
+// here. The slot read lies below m[sp]: if m[sp]'s block is scanned, so is the slot's, whose
+// reference is grey, black or queued; if not, its scan will find the reference there or stored.
+#define PUSH_LOCAL_REF(w) \
+  do {                    \
+    TarvosaWord r_ = (w); \
+    s[sp] = r_;           \
+    m[sp] = r_;           \
+    sp++;                 \
+  } while (0)
 #define POP_REF() (--sp, m[sp] = 0, s[sp])
 // A taken branch checks for an asynchronous interrupt (not ifnull, ifnonnull, wide ret). What
 // it throws is thrown by the branch, whose handlers take it, not by the target's predecessor.
@@ -2325,14 +2339,14 @@ op_load2 : {
   PUSH_PAIR(s + slot);
 }
 op_aload:
-  PUSH_REF(s[lb + code.u1(pc++)]);
+  PUSH_LOCAL_REF(s[lb + code.u1(pc++)]);
   NEXT;
   // The _0 to _3 forms: one handler per local.
-#define LOAD_N(n)                         \
-  op_load1_##n : PUSH(s[lb + (n)]);       \
-  NEXT;                                   \
-  op_load2_##n : PUSH_PAIR(s + lb + (n)); \
-  op_aload_##n : PUSH_REF(s[lb + (n)]);   \
+#define LOAD_N(n)                             \
+  op_load1_##n : PUSH(s[lb + (n)]);           \
+  NEXT;                                       \
+  op_load2_##n : PUSH_PAIR(s + lb + (n));     \
+  op_aload_##n : PUSH_LOCAL_REF(s[lb + (n)]); \
   NEXT;
   LOAD_N(0)
   LOAD_N(1)
@@ -2393,7 +2407,7 @@ op_wide : {
       sp += 2;
       NEXT;
     case TARVOSA_OP_ALOAD:
-      PUSH_REF(s[slot]);
+      PUSH_LOCAL_REF(s[slot]);
       NEXT;
     case TARVOSA_OP_ISTORE:
     case TARVOSA_OP_FSTORE:
@@ -2496,10 +2510,10 @@ op_pop2:
   m[--sp] = 0;
   m[--sp] = 0;
   NEXT;
+  // Copies upwards: no shade (PUSH_LOCAL_REF).
 op_dup:
   s[sp] = s[sp - 1];
   m[sp] = m[sp - 1];
-  shadeWord(heap, m[sp]);
   sp++;
   NEXT;
 op_dup2:
@@ -2507,8 +2521,6 @@ op_dup2:
   s[sp + 1] = s[sp - 1];
   m[sp] = m[sp - 2];
   m[sp + 1] = m[sp - 1];
-  shadeWord(heap, m[sp]);
-  shadeWord(heap, m[sp + 1]);
   sp += 2;
   NEXT;
 op_dup_family : {
@@ -2517,8 +2529,10 @@ op_dup_family : {
   sp += shape.n;
   NEXT;
 }
+  // The top reference moves down: shaded (PUSH_LOCAL_REF).
 op_swap : {
   TarvosaWord v = s[sp - 1], r = m[sp - 1];
+  shadeWord(heap, r);
   s[sp - 1] = s[sp - 2];
   m[sp - 1] = m[sp - 2];
   s[sp - 2] = v;
@@ -2871,7 +2885,7 @@ op_getfield : {
     TarvosaObject object = tarvosaGC_toBlock(local_);                       \
     const PoolEntry* e = pool.at(index);                                    \
     if (__builtin_expect(e->key != pool.key(index) || object == NULL, 0)) { \
-      PUSH_REF(local_);                                                     \
+      PUSH_LOCAL_REF(local_);                                               \
       pc = at_ + 1;                                                         \
       goto op_getfield;                                                     \
     }                                                                       \
@@ -2916,7 +2930,7 @@ op_aload_0_increment : {
   if (__builtin_expect(e->key != pool.key(get) || f->key != pool.key(put) ||
                            e->kind != ENTRY_WORD || f->kind != ENTRY_WORD || object == NULL,
                        0)) {
-    PUSH_REF(s[lb]);
+    PUSH_LOCAL_REF(s[lb]);
     NEXT;
   }
   uint32_t k = code.u1(pc + 4) - TARVOSA_OP_ICONST_0;

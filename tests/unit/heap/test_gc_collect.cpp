@@ -221,17 +221,30 @@ TEST_F(Collect, MarkStepsOfAnyBudgetLeaveTheWhiteTargetsOfScannedBlocksInTheShad
   expectSound();
 }
 
-// The reference blocks of a run are marked one after the other, into the next group too; a step
-// that ends between two of them leaves the rest on the grey list.
+// The reference blocks of a run are marked one after the other from its first, into the next
+// group too: between steps the black blocks are a prefix of the run (the interpreter pushes a
+// reference from a lower slot of a thread's map, a run, without a shade), and a step that ends
+// between two of them leaves the rest on the grey list.
 TEST_F(Collect, MarkStepsEndingInsideARunOfReferenceBlocksLeaveTheRestToMark) {
   constexpr int kElements = 100;  // 13 blocks: the run crosses into another group
+  constexpr int kBlocks = (ARRAY_ELEMENTS + kElements + 7) / 8;
   TarvosaObject array = root(0, tarvosaAlloc_allocRefArray(ct, kElements));
   ASSERT_EQ(tarvosaArray_depth(array), 0u);
   for (int i = 0; i < kElements; i++) tarvosaArray_setRef(ct, array, i, newNode());
+  auto black = [&](int block) {
+    return (t.nibble(array + 8 * block) & TARVOSA_COLOUR_MASK) == heap->blackCode;
+  };
   for (int32_t budget : {1, 2, 3, 5, 8, 13}) {
     collect();  // the array and its elements are white for the cycle that starts now
     ASSERT_EQ(heap->phaseStep, heap->markStep);
-    while (heap->phaseStep == heap->markStep) heap->phaseStep(ct, budget);
+    while (heap->phaseStep == heap->markStep) {
+      heap->phaseStep(ct, budget);
+      int scanned = 0;
+      while (scanned < kBlocks && black(scanned)) scanned++;
+      for (int i = scanned; i < kBlocks; i++) {
+        ASSERT_FALSE(black(i)) << "block " << i << " after " << scanned << ", steps of " << budget;
+      }
+    }
     for (int i = 0; i < kElements; i++) {
       EXPECT_EQ(tarvosaArray_getRef(array, i)[TARVOSAGC_HEAD_COLOR], heap->black)
           << "element " << i << ", steps of " << budget << " units";
