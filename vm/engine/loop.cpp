@@ -2187,7 +2187,7 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) static void interpret(
       /* 0x4c */ &&op_astore_1, &&op_astore_2, &&op_astore_3, &&op_iastore,
       /* 0x50 */ &&op_lastore, &&op_iastore, &&op_lastore, &&op_aastore,
       /* 0x54 */ &&op_bastore, &&op_castore, &&op_castore, &&op_pop,
-      /* 0x58 */ &&op_pop2, &&op_dup, &&op_dup_family, &&op_dup_family,
+      /* 0x58 */ &&op_pop2, &&op_dup, &&op_dup_x1, &&op_dup_family,
       /* 0x5c */ &&op_dup2, &&op_dup_family, &&op_dup_family, &&op_swap,
       /* 0x60 */ &&op_iadd, &&op_ladd, &&op_fadd, &&op_dadd,
       /* 0x64 */ &&op_isub, &&op_lsub, &&op_fsub, &&op_dsub,
@@ -2523,6 +2523,11 @@ op_dup2:
   m[sp + 1] = m[sp - 1];
   sp += 2;
   NEXT;
+  // The common one of the others with its shape in constants.
+op_dup_x1:
+  dupBelow(heap, s, m, sp, 1, 2);
+  sp++;
+  NEXT;
 op_dup_family : {
   const DupShape& shape = dupShapes[OPCODE() - TARVOSA_OP_DUP];
   dupBelow(heap, s, m, sp, shape.n, shape.depth);
@@ -2734,16 +2739,21 @@ op_if_acmpne:
   sp -= 2;
   m[sp] = m[sp + 1] = 0;
   IF(s[sp] != s[sp + 1]);
+  // One handler each: the opcode is not read again.
 op_ifnull:
-op_ifnonnull : {
-  TarvosaWord ref = POP_REF();
-  if ((ref == 0) == (OPCODE() == TARVOSA_OP_IFNULL)) {
+  if (POP_REF() == 0) {
     pc = pc - 1 + s2(code, pc);
     NEXT_TESTED;
   }
   pc += 2;
   NEXT;
-}
+op_ifnonnull:
+  if (POP_REF() != 0) {
+    pc = pc - 1 + s2(code, pc);
+    NEXT_TESTED;
+  }
+  pc += 2;
+  NEXT;
 op_goto_:
   BRANCH(pc - 1 + s2(code, pc));
 op_goto_w:
@@ -2831,11 +2841,15 @@ op_putstatic : {
   do {                                                                                            \
     if (e->kind == ENTRY_REF) {                                                                   \
       TarvosaWord ref_ = *fieldWord(object, static_cast<int32_t>(e->a));                          \
-      if (ct->noHeap) {                                                                           \
+      /* The shade's null test also sends a no-heap thread's loads to their check. */             \
+      TarvosaWord heapRef_ = ref_ & pool.heapLoads;                                               \
+      if (heapRef_ != 0) {                                                                        \
+        tarvosaGC_shadeObject(heap, tarvosaGC_toBlock(heapRef_));                                 \
+      } else if (ref_ != 0) {                                                                     \
         SAVE();                                                                                   \
         tarvosaInterpreter_checkHeapAccess(ct, tarvosaGC_toBlock(ref_));                          \
+        shadeWord(heap, ref_);                                                                    \
       }                                                                                           \
-      shadeWord(heap, ref_);                                                                      \
       s[sp - 1] = m[sp - 1] = ref_;                                                               \
       NEXT;                                                                                       \
     }                                                                                             \
