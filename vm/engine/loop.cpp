@@ -119,7 +119,8 @@ static inline void copyPair(TarvosaWord* to, const TarvosaWord* from) {
   memcpy(to, &bits, sizeof bits);
 }
 
-static inline void shadeWord(TarvosaHeap* heap, TarvosaWord ref) {
+// Inline at every push: an out-of-line part would cost a call per pushed reference.
+__attribute__((always_inline)) static inline void shadeWord(TarvosaHeap* heap, TarvosaWord ref) {
   if (ref != 0) tarvosaGC_shadeObject(heap, tarvosaGC_toBlock(ref));
 }
 
