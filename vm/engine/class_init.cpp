@@ -335,8 +335,11 @@ int32_t tarvosaInterpreter_initializeClass(TarvosaThreadContext* ct, TarvosaObje
                                            int32_t pc) {
   if (initialize(ct, cls, pc)) return 1;
   if (pc == TARVOSA_INIT_NO_THROW) return 0;
+  // The failure is thrown anew at the instruction that asked: tools see it there, an Error of
+  // the initialiser included.
   tarvosaInterpreter_setPc(ct, pc);
-  tarvosaException_throwPending(ct);
+  tarvosaException_rethrowPending(ct);
+  return 0;
 }
 
 int32_t tarvosaInterpreter_ensureInitialized(TarvosaThreadContext* ct, TarvosaObject cls,

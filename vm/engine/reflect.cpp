@@ -411,12 +411,6 @@ TarvosaObject tarvosaReflect_boxResult(TarvosaObject type, TarvosaThreadContext*
 // Roots of a reflective call, pushed in this order from the height base.
 enum CallRoot { ROOT_METHOD, ROOT_RECEIVER, ROOT_ARGUMENTS, ROOT_TYPES, ROOT_RESULT, ROOT_COUNT };
 
-static void ensureInitialized(TarvosaThreadContext* ct, TarvosaObject cls) {
-  if (tarvosaClass_state(cls) == TARVOSA_CLASS_STATE_INITIALIZED) return;
-  if (!tarvosaInterpreter_initializeClass(ct, cls, TARVOSA_INIT_NO_THROW))
-    tarvosaException_throwPending(ct);
-}
-
 // The implementation of method for the receiver, pushed as the call's receiver.
 static TarvosaObject pushReceiver(TarvosaThreadContext* ct, TarvosaObject method,
                                   TarvosaObject receiver) {
@@ -474,7 +468,7 @@ TarvosaObject tarvosaReflect_invoke(TarvosaThreadContext* ct, TarvosaObject meth
   tarvosaGC_pushRoot(ct, arguments);
   tarvosaGC_pushRoot(ct, parameterTypes);
   tarvosaGC_pushRoot(ct, resultType);
-  ensureInitialized(ct, tarvosaClass_memberClass(method));
+  tarvosaInterpreter_ensureInitialized(ct, tarvosaClass_memberClass(method), ct->callMark);
   TarvosaObject target = method;
   if (!(tarvosaClass_memberFlags(method) & ACC_STATIC)) target = pushReceiver(ct, method, receiver);
   pushArguments(ct, arguments, parameterTypes);

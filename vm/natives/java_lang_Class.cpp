@@ -473,10 +473,7 @@ extern "C" TarvosaObject Tar_java_lang_Class_forName0(TarvosaThreadContext* ct, 
   tarvosaGC_pushRoot(ct, name);
   tarvosaGC_pushRoot(ct, loader);
   TarvosaObject cls = loadNamed(ct, name, loader, dotted);
-  if (initialize && tarvosaClass_state(cls) != TARVOSA_CLASS_STATE_INITIALIZED &&
-      !tarvosaInterpreter_initializeClass(ct, cls, TARVOSA_INIT_NO_THROW)) {
-    tarvosaException_throwPending(ct);
-  }
+  if (initialize) tarvosaInterpreter_ensureInitialized(ct, cls, ct->callMark);
   tarvosaGC_popRoot(ct);
   tarvosaGC_popRoot(ct);
   return cls;

@@ -15,9 +15,7 @@ extern "C" TarvosaObject Tar_sun_reflect_NativeConstructorAccessorImpl_newInstan
   TarvosaObject cls = tarvosaClass_memberClass(record);
   tarvosaGC_pushRoot(ct, types);
   tarvosaGC_pushRoot(ct, arguments);
-  if (tarvosaClass_state(cls) != TARVOSA_CLASS_STATE_INITIALIZED &&
-      !tarvosaInterpreter_initializeClass(ct, cls, TARVOSA_INIT_NO_THROW))
-    tarvosaException_throwPending(ct);
+  tarvosaInterpreter_ensureInitialized(ct, cls, ct->callMark);
   TarvosaObject instance = tarvosaGC_pushRoot(ct, tarvosaInterpreter_newInstanceOrThrow(ct, cls));
   tarvosaReflect_invoke(ct, record, instance, arguments, types, NULL);
   tarvosaGC_popRoot(ct);

@@ -223,7 +223,8 @@ void tarvosaInterpreter_unlinkNode(TarvosaThreadContext* ct, TarvosaObject node,
 
 // Pass as pc to get a failure back (0, exception pending) instead of thrown.
 constexpr int32_t TARVOSA_INIT_NO_THROW = -2;
-// 1 when the class is initialised or being initialised by this thread, 0 when it failed.
+// 1 when the class is initialised or being initialised by this thread, 0 when it failed. Any
+// other pc throws the failure from the frame at pc (-1 in a native), as tools see a throw.
 int32_t tarvosaInterpreter_initializeClass(TarvosaThreadContext* ct, TarvosaObject cls, int32_t pc);
 int32_t tarvosaInterpreter_ensureInitialized(TarvosaThreadContext* ct, TarvosaObject cls,
                                              int32_t pc);

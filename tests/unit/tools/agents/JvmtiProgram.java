@@ -197,11 +197,159 @@ public class JvmtiProgram {
         }
     }
 
+    // Class initialisers that fail, each class once, and the instructions that run them. The
+    // agent records the events of these classes with the opcode at each location.
+    static final class Inits {
+        static boolean failing = true;
+
+        static final class AtNew {
+            static {
+                if (failing) throw new IllegalStateException("new");
+            }
+        }
+
+        static final class AtGetstatic {
+            static int value;
+
+            static {
+                if (failing) throw new IllegalStateException("getstatic");
+            }
+        }
+
+        static final class AtPutstatic {
+            static int value;
+
+            static {
+                if (failing) throw new IllegalStateException("putstatic");
+            }
+        }
+
+        static final class AtInvokestatic {
+            static {
+                if (failing) throw new IllegalStateException("invokestatic");
+            }
+
+            static void call() {
+            }
+        }
+
+        // An Error leaves the initialiser as it is, not wrapped.
+        static final class WithError {
+            static {
+                if (failing) throw new AssertionError("error");
+            }
+        }
+
+        static final class CaughtHere {
+            static {
+                if (failing) throw new IllegalStateException("caught here");
+            }
+        }
+
+        static final class InThread {
+            static {
+                if (failing) throw new IllegalStateException("in a thread");
+            }
+        }
+
+        // Initialised by reflection: the natives that run the initialisers throw.
+        static final class ByForName {
+            static {
+                if (failing) throw new IllegalStateException("forName");
+            }
+        }
+
+        static final class ByInvoke {
+            static {
+                if (failing) throw new IllegalStateException("invoke");
+            }
+
+            static void call() {
+            }
+        }
+
+        static final class ByNewInstance {
+            static {
+                if (failing) throw new IllegalStateException("newInstance");
+            }
+        }
+
+        static Object atNew() {
+            return new AtNew();
+        }
+
+        static int atGetstatic() {
+            return AtGetstatic.value;
+        }
+
+        static void atPutstatic() {
+            AtPutstatic.value = 1;
+        }
+
+        static void atInvokestatic() {
+            AtInvokestatic.call();
+        }
+
+        static Object withError() {
+            return new WithError();
+        }
+
+        static String caughtHere() {
+            try {
+                return String.valueOf(new CaughtHere());
+            } catch (ExceptionInInitializerError e) {
+                return describe(e);
+            }
+        }
+
+        static Object inThread() {
+            return new InThread();
+        }
+
+        static String describe(Throwable e) {
+            Throwable cause = e.getCause();
+            return e + (cause == null ? "" : ", cause " + cause);
+        }
+
+        // Each use fails in its own method or a native and is caught here; the second new finds
+        // the class failed.
+        static void uses() {
+            for (int i = 0; i < 9; i++) {
+                try {
+                    switch (i) {
+                        case 0: atNew(); break;
+                        case 1: atGetstatic(); break;
+                        case 2: atPutstatic(); break;
+                        case 3: atInvokestatic(); break;
+                        case 4: atNew(); break;
+                        case 5: withError(); break;
+                        case 6: Class.forName(ByForName.class.getName()); break;
+                        case 7: ByInvoke.class.getDeclaredMethod("call").invoke(null); break;
+                        default: ByNewInstance.class.getDeclaredConstructor().newInstance(); break;
+                    }
+                } catch (Throwable e) {
+                    log("use " + i + " threw " + describe(e));
+                }
+            }
+            log("caught in its own method: " + caughtHere());
+        }
+    }
+
+    static void initializers() throws InterruptedException {
+        Inits.uses();
+        Thread t = new Thread(Inits::inThread, "jvmti-init");
+        t.setUncaughtExceptionHandler(
+                (thread, e) -> log("uncaught " + Inits.describe(e)));
+        t.start();
+        t.join();
+    }
+
     static void exceptions() throws Exception {
         caught();
         catcher();
         copier();
         faults();
+        initializers();
         Thread t = new Thread(JvmtiProgram::thrower, "jvmti-uncaught");
         t.setUncaughtExceptionHandler((thread, e) -> log("uncaught " + e.getClass().getName()));
         t.start();

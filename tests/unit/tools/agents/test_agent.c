@@ -214,10 +214,6 @@ static void JNICALL onMethodExit(jvmtiEnv* env, JNIEnv* jni, jthread thread, jme
   }
 }
 
-/* Where the last Exception event of the thread said the exception would be caught. */
-static __thread jmethodID announcedMethod;
-static __thread jlocation announcedLocation;
-
 /* An exception thrown inside a native that copier called: the stack shows the native's frame
  * on top, where the event says the exception was thrown, and copier below it. */
 static void recordNativeThrow(jvmtiEnv* env, JNIEnv* jni, jthread thread, jmethodID method,
@@ -241,13 +237,28 @@ static void recordNativeThrow(jvmtiEnv* env, JNIEnv* jni, jthread thread, jmetho
   (*env)->Deallocate(env, (unsigned char*)name);
 }
 
-/* The names of the opcodes JvmtiProgram.Faults throws from. */
+/* The names of the opcodes the events in JvmtiProgram.Faults and JvmtiProgram.Inits stand at. */
 static const struct {
   int opcode;
   const char* name;
-} opcodes[] = {{0x12, "ldc"},           {0x32, "aaload"},          {0xb4, "getfield"},
-               {0xb6, "invokevirtual"}, {0xb9, "invokeinterface"}, {0xbc, "newarray"},
-               {0xc0, "checkcast"},     {0xc5, "multianewarray"}};
+} opcodes[] = {{0x12, "ldc"},
+               {0x32, "aaload"},
+               {0x3a, "astore"},
+               {0x4b, "astore"},
+               {0x4c, "astore"},
+               {0x4d, "astore"},
+               {0x4e, "astore"},
+               {0xb2, "getstatic"},
+               {0xb3, "putstatic"},
+               {0xb4, "getfield"},
+               {0xb6, "invokevirtual"},
+               {0xb8, "invokestatic"},
+               {0xb9, "invokeinterface"},
+               {0xbb, "new"},
+               {0xbc, "newarray"},
+               {0xbf, "athrow"},
+               {0xc0, "checkcast"},
+               {0xc5, "multianewarray"}};
 
 static const char* opcodeName(int opcode) {
   for (size_t i = 0; i < sizeof opcodes / sizeof opcodes[0]; i++) {
@@ -256,34 +267,99 @@ static const char* opcodeName(int opcode) {
   return "another opcode";
 }
 
+/* The name of the opcode at location in method's code. */
+static const char* opcodeAt(jvmtiEnv* env, jmethodID method, jlocation location) {
+  jint count = 0;
+  unsigned char* code = NULL;
+  if (method == NULL || (*env)->GetBytecodes(env, method, &count, &code) != JVMTI_ERROR_NONE)
+    return "no instruction";
+  const char* name =
+      location >= 0 && location < count ? opcodeName(code[location]) : "no instruction";
+  (*env)->Deallocate(env, code);
+  return name;
+}
+
+/* The signature of method's class without the program's name ("Faults", "Inits$AtNew"); empty
+ * for a class that is not the program's nested one. */
+static const char* nestedClass(jvmtiEnv* env, jmethodID method, char* buffer, size_t size) {
+  static const char program[] = "LJvmtiProgram$";
+  jclass declaring = NULL;
+  char* signature = NULL;
+  buffer[0] = 0;
+  if (method == NULL ||
+      (*env)->GetMethodDeclaringClass(env, method, &declaring) != JVMTI_ERROR_NONE ||
+      (*env)->GetClassSignature(env, declaring, &signature, NULL) != JVMTI_ERROR_NONE)
+    return buffer;
+  if (strncmp(signature, program, sizeof program - 1) == 0)
+    snprintf(buffer, size, "%.*s", (int)(strlen(signature) - sizeof program),
+             signature + sizeof program - 1);
+  (*env)->Deallocate(env, (unsigned char*)signature);
+  return buffer;
+}
+
+/* "Class.method" of a method of the program's nested classes, the name alone of another one,
+ * "none" without a method. */
+static const char* nestedMethod(jvmtiEnv* env, jmethodID method, char* buffer, size_t size) {
+  char cls[128];
+  char* name = NULL;
+  if (method == NULL || (*env)->GetMethodName(env, method, &name, NULL, NULL) != JVMTI_ERROR_NONE) {
+    snprintf(buffer, size, "none");
+    return buffer;
+  }
+  if (nestedClass(env, method, cls, sizeof cls)[0] == 0) snprintf(buffer, size, "%s", name);
+  else snprintf(buffer, size, "%s.%s", cls, name);
+  (*env)->Deallocate(env, (unsigned char*)name);
+  return buffer;
+}
+
+static const char* topFrame(jvmtiEnv* env, jthread thread, jmethodID method, jlocation location) {
+  jmethodID topMethod = NULL;
+  jlocation topLocation = -1;
+  (*env)->GetFrameLocation(env, thread, 0, &topMethod, &topLocation);
+  return topMethod == method && topLocation == location ? "the top frame" : "NOT the top frame";
+}
+
 /* An exception thrown by one instruction of JvmtiProgram.Faults: the opcode at the event's
  * location, which must be the instruction that threw, and whether the top frame stands there. */
 static int recordFault(jvmtiEnv* env, JNIEnv* jni, jthread thread, jmethodID method,
                        jlocation location, jobject exception) {
-  jclass declaring = NULL;
-  char* signature = NULL;
-  (*env)->GetMethodDeclaringClass(env, method, &declaring);
-  if (declaring == NULL ||
-      (*env)->GetClassSignature(env, declaring, &signature, NULL) != JVMTI_ERROR_NONE)
-    return 0;
-  int fault = strcmp(signature, "LJvmtiProgram$Faults;") == 0;
-  (*env)->Deallocate(env, (unsigned char*)signature);
-  if (!fault) return 0;
+  char cls[128];
+  if (strcmp(nestedClass(env, method, cls, sizeof cls), "Faults") != 0) return 0;
   char* name = NULL;
-  jint count = 0;
-  unsigned char* code = NULL;
-  jmethodID topMethod = NULL;
-  jlocation topLocation = -1;
   (*env)->GetMethodName(env, method, &name, NULL, NULL);
-  (*env)->GetBytecodes(env, method, &count, &code);
-  (*env)->GetFrameLocation(env, thread, 0, &topMethod, &topLocation);
   char className[128];
   record("fault %s: %s at %s, %s", name ? name : "?",
          objectClassName(jni, exception, className, sizeof className),
-         location >= 0 && location < count ? opcodeName(code[location]) : "no instruction",
-         topMethod == method && topLocation == location ? "the top frame" : "NOT the top frame");
+         opcodeAt(env, method, location), topFrame(env, thread, method, location));
   (*env)->Deallocate(env, (unsigned char*)name);
-  (*env)->Deallocate(env, code);
+  return 1;
+}
+
+static int inInits(jvmtiEnv* env, jmethodID method) {
+  char cls[128];
+  return strncmp(nestedClass(env, method, cls, sizeof cls), "Inits", 5) == 0;
+}
+
+/* Where the last Exception event of the thread said the exception would be caught. */
+static __thread jmethodID announcedMethod;
+static __thread jlocation announcedLocation;
+
+/* An exception of a failed class initialiser in JvmtiProgram.Inits: thrown at the instruction
+ * that ran the initialiser, in the initialiser, or in the native that ran it for Inits, and
+ * announced with the handler's start. */
+static int recordInit(jvmtiEnv* env, JNIEnv* jni, jthread thread, jmethodID method,
+                      jlocation location, jobject exception, jmethodID catchMethod,
+                      jlocation catchLocation) {
+  if (!inInits(env, method) && !inInits(env, catchMethod)) return 0;
+  announcedMethod = catchMethod;
+  announcedLocation = catchLocation;
+  char where[256], catcher[256], className[128];
+  record("init %s: %s at %s, %s, caught in %s at %s",
+         nestedMethod(env, method, where, sizeof where),
+         objectClassName(jni, exception, className, sizeof className),
+         opcodeAt(env, method, location), topFrame(env, thread, method, location),
+         nestedMethod(env, catchMethod, catcher, sizeof catcher),
+         opcodeAt(env, catchMethod, catchLocation));
   return 1;
 }
 
@@ -291,6 +367,7 @@ static void JNICALL onException(jvmtiEnv* env, JNIEnv* jni, jthread thread, jmet
                                 jlocation location, jobject exception, jmethodID catchMethod,
                                 jlocation catchLocation) {
   if (recordFault(env, jni, thread, method, location, exception)) return;
+  if (recordInit(env, jni, thread, method, location, exception, catchMethod, catchLocation)) return;
   int i = known(method);
   if (i < 0) recordNativeThrow(env, jni, thread, method, location, exception, catchMethod);
   if (i != CAUGHT && i != THROWER) return;
@@ -304,14 +381,21 @@ static void JNICALL onException(jvmtiEnv* env, JNIEnv* jni, jthread thread, jmet
 
 static void JNICALL onExceptionCatch(jvmtiEnv* env, JNIEnv* jni, jthread thread, jmethodID method,
                                      jlocation location, jobject exception) {
-  (void)env;
   (void)thread;
+  int same = method == announcedMethod && location == announcedLocation;
+  const char* announced = same ? "where announced" : "NOT where announced";
+  char name[128];
+  if (inInits(env, method)) {
+    char where[256];
+    record("init catch %s in %s at %s, %s", objectClassName(jni, exception, name, sizeof name),
+           nestedMethod(env, method, where, sizeof where), opcodeAt(env, method, location),
+           announced);
+    return;
+  }
   int i = known(method);
   if (i != CAUGHT && i != CATCHER) return;
-  char name[128];
-  int same = method == announcedMethod && location == announcedLocation;
   record("ExceptionCatch %s in %s, %s", objectClassName(jni, exception, name, sizeof name),
-         methodNames[i], same ? "where announced" : "NOT where announced");
+         methodNames[i], announced);
 }
 
 /* The program's lock and wait lock: the monitor events of other objects are not recorded. */
