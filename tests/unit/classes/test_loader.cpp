@@ -187,10 +187,11 @@ TEST_F(ClassesTest, AClassOfTheWrongNameIsNotDefined) {
     tarvosaArray_setByte(array, static_cast<int32_t>(i), bytes[i]);
   TarvosaObject cls = NULL;
   for (const char* expected : {"gen/Other", "gen/Fresh"}) {
+    // Nothing may allocate between the rider's creation and the call that roots it.
+    TarvosaUTF8 name = v.utf8(expected);
     TarvosaObject rider =
         tarvosaClassReader_createRider(ct, array, 0, static_cast<int32_t>(bytes.size()));
-    int32_t code =
-        tarvosaLoader_defineClassFromRider(ct, NULL, v.utf8(expected), rider, &cls, NULL);
+    int32_t code = tarvosaLoader_defineClassFromRider(ct, NULL, name, rider, &cls, NULL);
     if (std::string(expected) == "gen/Other") {
       EXPECT_EQ(code, TARVOSA_ERROR_CLASS_WRONG_NAME);
       EXPECT_EQ(tarvosaLoader_findLoadedClass(ct, NULL, v.utf8("gen/Fresh")), nullptr);
