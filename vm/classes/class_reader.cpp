@@ -328,21 +328,23 @@ int32_t tarvosaClassReader_newClass(TarvosaThreadContext* ct, TarvosaObject ride
   return code;
 }
 
-// Under the loader's loading lock: read, patch, protection domain, record in the loader's set.
+// Under the loader's loading lock: read, patch, check the name, protection domain, record in the
+// loader's set. A class of the wrong name never enters the set.
 static int32_t defineLocked(TarvosaThreadContext* ct, TarvosaObject rider, TarvosaObject loader,
-                            TarvosaObject patches, TarvosaObject* cls,
+                            TarvosaUTF8 expected, TarvosaObject patches, TarvosaObject* cls,
                             TarvosaObject protectionDomain) {
   int32_t code = tarvosaClassReader_newClass(ct, rider, loader, cls);
   if (code == 0) code = tarvosaCPool_applyPatches(ct, tarvosaClass_cpool(*cls), patches);
+  if (code == 0) code = tarvosaLoader_checkName(ct, expected, *cls);
   if (code != 0) return code;
   tarvosaGC_setRefField(ct, *cls, TARVOSA_CLASS_PROTECTION_DOMAIN, protectionDomain);
   return tarvosaLoader_addLoadedClass(ct, *cls, loader);
 }
 
 int32_t tarvosaClassReader_defineClass(TarvosaThreadContext* ct, TarvosaObject rider,
-                                       TarvosaObject loader, int32_t allowRedefinition,
-                                       TarvosaObject patches, TarvosaObject* cls,
-                                       TarvosaObject protectionDomain) {
+                                       TarvosaObject loader, TarvosaUTF8 expected,
+                                       int32_t allowRedefinition, TarvosaObject patches,
+                                       TarvosaObject* cls, TarvosaObject protectionDomain) {
   TarvosaObject lock = NULL;
   tarvosaGC_pushRoot(ct, rider);
   tarvosaGC_pushRoot(ct, patches);
@@ -351,7 +353,7 @@ int32_t tarvosaClassReader_defineClass(TarvosaThreadContext* ct, TarvosaObject r
                                               TARVOSA_LOCK_RULE_LOADING, &lock);
   if (code == 0) {
     tarvosaGC_pushRoot(ct, lock);
-    code = defineLocked(ct, rider, loader, patches, cls, protectionDomain);
+    code = defineLocked(ct, rider, loader, expected, patches, cls, protectionDomain);
     tarvosaGC_popRoot(ct);
     int32_t released = tarvosaLoader_unlock(ct, lock);
     if (code == 0) code = released;

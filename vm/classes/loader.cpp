@@ -153,7 +153,7 @@ int32_t tarvosaLoader_unlock(TarvosaThreadContext* ct, TarvosaObject lock) {
 
 // ---- Definition ---------------------------------------------------------------------------------
 
-static int32_t checkName(TarvosaThreadContext* ct, TarvosaUTF8 expected, TarvosaObject cls) {
+int32_t tarvosaLoader_checkName(TarvosaThreadContext* ct, TarvosaUTF8 expected, TarvosaObject cls) {
   if (tarvosaUTF8_isEmpty(expected) || tarvosaUTF8_equals(ct, expected, tarvosaClass_name(cls)))
     return 0;
   return tarvosaClass_setError(ct, TARVOSA_ERROR_CLASS_WRONG_NAME,
@@ -195,12 +195,9 @@ int32_t tarvosaLoader_defineClassFromRider(TarvosaThreadContext* ct, TarvosaObje
   tarvosaGC_pushRoot(ct, expected.array);
   tarvosaGC_pushRoot(ct, rider);
   TarvosaObject area = tarvosaAlloc_saveAndClearArea(ct);
-  int32_t code = tarvosaClassReader_defineClass(ct, rider, loader, 0, NULL, cls, protectionDomain);
+  int32_t code =
+      tarvosaClassReader_defineClass(ct, rider, loader, expected, 0, NULL, cls, protectionDomain);
   tarvosaAlloc_restoreArea(ct, area);
-  if ((code == 0 || code == TARVOSA_ERROR_CLASS_REDEFINED) && *cls != NULL) {
-    int32_t wrongName = checkName(ct, expected, *cls);
-    if (wrongName != 0) code = wrongName;
-  }
   if (code == 0) {
     if (tarvosaHooks_toolsActive(ct)) tarvosaHooks_tools.classLoad(ct, *cls);
     if (ct->vm->verbose & 1) printSourceLocation(ct, loader, *cls);
@@ -283,7 +280,7 @@ static int32_t loadWithJavaLoader(TarvosaThreadContext* ct, TarvosaObject loader
   *cls = code == 0 ? tarvosaInterpreter_popRef(ct) : NULL;
   if (code == 0 && *cls == NULL)
     code = tarvosaClass_setError(ct, TARVOSA_ERROR_CLASS_NOT_FOUND, "%U", name.array, name.index);
-  if (code == 0) code = checkName(ct, name, *cls);
+  if (code == 0) code = tarvosaLoader_checkName(ct, name, *cls);
   if (code == 0 && tarvosaClass_loader(*cls) != loader)
     code = tarvosaLoader_addLoadedClass(ct, *cls, loader);
   if (code != 0) *cls = NULL;
@@ -454,10 +451,10 @@ int32_t tarvosaLoader_defineBootClass(TarvosaThreadContext* ct, const char* name
   TarvosaObject lock = NULL;
   code = tarvosaLoader_lockForLoading(ct, NULL, utf8, TARVOSA_LOCK_RULE_LOADING, &lock);
   if (code == 0) code = tarvosaClassReader_parseClass(ct, *cls, rider, NULL);
+  if (code == 0) code = tarvosaLoader_checkName(ct, utf8, *cls);
   if (code == 0) code = tarvosaLoader_addLoadedClass(ct, *cls, NULL);
   int32_t released = tarvosaLoader_unlock(ct, lock);
   if (code == 0) code = released;
-  if (code == 0) code = checkName(ct, utf8, *cls);
   if (code == 0 && tarvosaHooks_toolsActive(ct)) tarvosaHooks_tools.classLoad(ct, *cls);
   tarvosaGC_popRoot(ct);
   return code;

@@ -164,7 +164,8 @@ extern "C" TarvosaObject Tar_sun_misc_Unsafe_defineAnonymousClass(TarvosaThreadC
     TarvosaObject area = tarvosaAlloc_saveAndClearArea(ct);
     // Anonymous classes often share a name (each LambdaForm$DMH): another of the same name in
     // the loader's set is no error.
-    code = tarvosaClassReader_defineClass(ct, rider, loader, 1, patches, &cls, domain);
+    code = tarvosaClassReader_defineClass(ct, rider, loader, TarvosaUTF8{NULL, -1}, 1, patches,
+                                          &cls, domain);
     tarvosaAlloc_restoreArea(ct, area);
     tarvosaGC_popRoot(ct);
   }

@@ -179,6 +179,30 @@ TEST_F(ClassesTest, RefusesASecondClassOfTheSameNameAndAWrongName) {
   }
 }
 
+// A class refused for its name is not defined: it is not found, and its own name defines it.
+TEST_F(ClassesTest, AClassOfTheWrongNameIsNotDefined) {
+  std::vector<uint8_t> bytes = ClassWriter("gen/Fresh").bytes();
+  TarvosaObject array = v.keep(tarvosaAlloc_allocByteArray(ct, static_cast<int32_t>(bytes.size())));
+  for (size_t i = 0; i < bytes.size(); i++)
+    tarvosaArray_setByte(array, static_cast<int32_t>(i), bytes[i]);
+  TarvosaObject cls = NULL;
+  for (const char* expected : {"gen/Other", "gen/Fresh"}) {
+    // Nothing may allocate between the rider's creation and the call that roots it.
+    TarvosaUTF8 name = v.utf8(expected);
+    TarvosaObject rider =
+        tarvosaClassReader_createRider(ct, array, 0, static_cast<int32_t>(bytes.size()));
+    int32_t code = tarvosaLoader_defineClassFromRider(ct, NULL, name, rider, &cls, NULL);
+    if (std::string(expected) == "gen/Other") {
+      EXPECT_EQ(code, TARVOSA_ERROR_CLASS_WRONG_NAME);
+      EXPECT_EQ(tarvosaLoader_findLoadedClass(ct, NULL, v.utf8("gen/Fresh")), nullptr);
+      tarvosaError_clear(ct);
+    } else {
+      ASSERT_EQ(code, 0) << v.message();
+      EXPECT_EQ(tarvosaLoader_findLoadedClass(ct, NULL, v.utf8("gen/Fresh")), cls);
+    }
+  }
+}
+
 TEST_F(ClassesTest, LoadingLocksAlreadyHeldAreNotReleasedByTheInnerCaller) {
   TarvosaObject lock = NULL;
   ASSERT_EQ(tarvosaLoader_lockForLoading(ct, NULL, v.utf8("x"), TARVOSA_LOCK_RULE_LOADING, &lock),

@@ -22,12 +22,13 @@ struct TarvosaAttributeBits {
 };
 
 // Defines a class from a rider under the loader's loading lock: reads it, applies the constant
-// pool patches of an anonymous class, stores the protection domain and records the class in the
-// loader's set. With redefinition allowed, "class redefined" counts as success.
+// pool patches of an anonymous class, checks its name against an expected one (none when empty),
+// stores the protection domain and records the class in the loader's set. With redefinition
+// allowed, "class redefined" counts as success.
 int32_t tarvosaClassReader_defineClass(TarvosaThreadContext* ct, TarvosaObject rider,
-                                       TarvosaObject loader, int32_t allowRedefinition,
-                                       TarvosaObject patches, TarvosaObject* cls,
-                                       TarvosaObject protectionDomain);
+                                       TarvosaObject loader, TarvosaUTF8 expected,
+                                       int32_t allowRedefinition, TarvosaObject patches,
+                                       TarvosaObject* cls, TarvosaObject protectionDomain);
 // Allocates a class record and reads the rider into it; *cls is NULL on failure.
 int32_t tarvosaClassReader_newClass(TarvosaThreadContext* ct, TarvosaObject rider,
                                     TarvosaObject loader, TarvosaObject* cls);

@@ -75,6 +75,8 @@ TarvosaObject tarvosaLoader_findLoadedClass(TarvosaThreadContext* ct, TarvosaObj
                                             TarvosaUTF8 name);
 int32_t tarvosaLoader_addLoadedClass(TarvosaThreadContext* ct, TarvosaObject cls,
                                      TarvosaObject loader);
+// Error "wrong name" unless the class is named as expected (always 0 for an empty name).
+int32_t tarvosaLoader_checkName(TarvosaThreadContext* ct, TarvosaUTF8 expected, TarvosaObject cls);
 int32_t tarvosaLoader_getLoadedClasses(TarvosaThreadContext* ct, TarvosaObject loader,
                                        TarvosaObject* array, int32_t withPrimitives);
 // A new set of classes by name (the set of a Java loader; the getNewPSArray native).
