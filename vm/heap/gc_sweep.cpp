@@ -154,11 +154,26 @@ static int32_t sweepBlack(const TarvosaThreadContext* ct, uint32_t black, SweepP
   int32_t units = 0;
   for (;; group++, k = 0) {
     uint32_t state = group->stateBits;
-    if (k == 0) {
-      for (; (state & GROUP_COLOURS) == black * EACH_NIBBLE; state = (++group)->stateBits) {
-        at->pos += TARVOSA_BLOCK_WORDS * TARVOSA_GROUP_BLOCKS;
-        if (++units >= budget || ct->state != TARVOSA_STATE_RUNNING) return units;
+    if (k == 0 && (state & GROUP_COLOURS) == black * EACH_NIBBLE) {
+      // A unit per black group up to the last the budget pays for (at least this one); the
+      // position and the units follow from the groups passed.
+      TarvosaBlockGroup* end = group + 1;  // past the black groups taken
+      uint32_t payable = budget - units > 1 ? static_cast<uint32_t>(budget - units) : 1;
+      uintptr_t paid = reinterpret_cast<uintptr_t>(group) + sizeof(TarvosaBlockGroup) * payable;
+      int stop = 0;
+      for (;; end++) {
+        if (reinterpret_cast<uintptr_t>(end) == paid || ct->state != TARVOSA_STATE_RUNNING) {
+          stop = 1;
+          break;
+        }
+        if ((end->stateBits & GROUP_COLOURS) != black * EACH_NIBBLE) break;
       }
+      int32_t groups = static_cast<int32_t>(end - group);
+      at->pos += TARVOSA_BLOCK_WORDS * TARVOSA_GROUP_BLOCKS * groups;
+      units += groups;
+      group = end - 1;
+      if (stop) return units;
+      continue;
     }
     for (; k < TARVOSA_GROUP_BLOCKS; k++) {
       if (((state >> (4 * k)) & TARVOSA_COLOUR_MASK) != black) return units;

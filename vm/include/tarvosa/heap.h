@@ -87,7 +87,7 @@ struct TarvosaBlockPlace {
 // Shades the marker has queued and not done yet (gc_mark.cpp); they stay queued across mark
 // steps and none is left when marking ends.
 constexpr uint32_t TARVOSA_SHADE_RING_SIZE = 16;  // 8 shades take less than a memory latency
-constexpr uint32_t TARVOSA_SHADED_FILTER_SIZE = 4096;
+constexpr uint32_t TARVOSA_SHADED_FILTER_SIZE = 16384;
 struct TarvosaShadeRing {
   TarvosaWord* blocks[TARVOSA_SHADE_RING_SIZE];
   uint32_t entered;  // shades that entered since the ring was last empty, below 2 * size
