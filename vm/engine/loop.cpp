@@ -1300,15 +1300,11 @@ __attribute__((noinline)) static intptr_t runStringIntrinsic(TarvosaVMData* vm, 
 
 // ---- Stack shapes -------------------------------------------------------------------------
 
-// The dup family: copies of the top n slots go below the top depth slots. Map entries go with
-// their slots.
-struct DupShape {
-  int32_t n, depth;
-};
-// dup, dup_x1, dup_x2, dup2, dup2_x1, dup2_x2 (dup and dup2 have handlers of their own).
-static const DupShape dupShapes[] = {{1, 1}, {1, 2}, {1, 3}, {2, 2}, {2, 3}, {2, 4}};
-static inline void dupBelow(TarvosaHeap* heap, TarvosaWord* s, TarvosaWord* m, int32_t sp,
-                            int32_t n, int32_t depth) {
+// dup_x1, dup_x2, dup2_x1 and dup2_x2 (dup and dup2 have handlers of their own): copies of the
+// top n slots go below the top depth slots. Map entries go with their slots.
+__attribute__((always_inline)) static inline void dupBelow(TarvosaHeap* heap, TarvosaWord* s,
+                                                           TarvosaWord* m, int32_t sp, int32_t n,
+                                                           int32_t depth) {
   for (int32_t i = sp - 1; i >= sp - depth; i--) {
     s[i + n] = s[i];
     m[i + n] = m[i];
@@ -2173,8 +2169,8 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) static void interpret(
       /* 0x4c */ &&op_astore_1, &&op_astore_2, &&op_astore_3, &&op_iastore,
       /* 0x50 */ &&op_lastore, &&op_iastore, &&op_lastore, &&op_aastore,
       /* 0x54 */ &&op_bastore, &&op_castore, &&op_castore, &&op_pop,
-      /* 0x58 */ &&op_pop2, &&op_dup, &&op_dup_family, &&op_dup_family,
-      /* 0x5c */ &&op_dup2, &&op_dup_family, &&op_dup_family, &&op_swap,
+      /* 0x58 */ &&op_pop2, &&op_dup, &&op_dup_x1, &&op_dup_x2,
+      /* 0x5c */ &&op_dup2, &&op_dup2_x1, &&op_dup2_x2, &&op_swap,
       /* 0x60 */ &&op_iadd, &&op_ladd, &&op_fadd, &&op_dadd,
       /* 0x64 */ &&op_isub, &&op_lsub, &&op_fsub, &&op_dsub,
       /* 0x68 */ &&op_imul, &&op_lmul, &&op_fmul, &&op_dmul,
@@ -2511,12 +2507,22 @@ op_dup2:
   shadeWord(heap, m[sp + 1]);
   sp += 2;
   NEXT;
-op_dup_family : {
-  const DupShape& shape = dupShapes[OPCODE() - TARVOSA_OP_DUP];
-  dupBelow(heap, s, m, sp, shape.n, shape.depth);
-  sp += shape.n;
-  NEXT;
-}
+  // Each shape its own handler: with n and depth constant the copies are a few moves.
+#define DUP_BELOW(n, depth)                 \
+  do {                                      \
+    dupBelow(heap, s, m, sp, (n), (depth)); \
+    sp += (n);                              \
+    NEXT;                                   \
+  } while (0)
+op_dup_x1:
+  DUP_BELOW(1, 2);
+op_dup_x2:
+  DUP_BELOW(1, 3);
+op_dup2_x1:
+  DUP_BELOW(2, 3);
+op_dup2_x2:
+  DUP_BELOW(2, 4);
+#undef DUP_BELOW
 op_swap : {
   TarvosaWord v = s[sp - 1], r = m[sp - 1];
   s[sp - 1] = s[sp - 2];
