@@ -231,6 +231,14 @@ constexpr int32_t KEY_POOL_SHIFT = 16;
 constexpr int32_t KEY_GENERATION_SHIFT = 48;
 constexpr uint64_t KEY_GENERATION_MASK = 0x7fffull << KEY_GENERATION_SHIFT;
 constexpr uint64_t KEY_TOOL_BIT = 1ull << 63;
+// The bits of a key that name the pool and the index.
+constexpr uint64_t KEY_PLACE_MASK = (1ull << KEY_GENERATION_SHIFT) - 1;
+
+// The table index of index 0 of the pool in word.
+static inline uint32_t poolBase(TarvosaWord word) {
+  constexpr uint32_t kGoldenRatio = 0x9E3779B1u;
+  return (word * kGoldenRatio) >> (32 - RESOLUTION_TABLE_BITS);
+}
 
 // Kinds of cached entries: an instance field of one word, of a word pair, of a reference, of a
 // byte (boolean or byte), of a char or of a short, a long or double constant, and a static
@@ -309,8 +317,12 @@ struct PoolEntry {
   // that passed its type check, and b non-zero once new may allocate it without initialising.
   TarvosaWord receiverClass;
   TarvosaWord target;
+  // A method's pool as the loop's pool register takes it after a plain call: its key (of index
+  // 0, with the entry's generation and tool bit) and its table index (poolBase).
+  uint64_t calleeKey;
+  uint32_t calleeBase;
   // Unused: 64 bytes make an entry's offset its index shifted, where 48 take two steps.
-  uint64_t padding[2];
+  uint32_t padding;
 };
 static_assert(sizeof(PoolEntry) == 64);
 
@@ -702,13 +714,21 @@ static TarvosaObject selectInterface(TarvosaThreadContext* ct, ResolutionTable* 
   return tarvosaGC_toBlock(r->target);
 }
 
-// Records in e how the loop enters the method of r.
+// e's inPlace, when it is the pool of the method that a plain call enters, as the pool register
+// takes it; e's key is made.
+static void setCalleePool(PoolEntry* e, uint32_t inPlace) {
+  e->inPlace = inPlace;
+  e->calleeKey = (e->key & ~KEY_PLACE_MASK) | (uint64_t{inPlace} << KEY_POOL_SHIFT);
+  e->calleeBase = poolBase(inPlace);
+}
+
+// Records in e how the loop enters the method of r; e's key is made.
 static void copyCall(PoolEntry* e, const CallRecord* r) {
   e->code = r->code;
   e->codeArray = r->codeArray;
   e->b = r->b;
   e->callFlags = r->callFlags;
-  e->inPlace = r->inPlace;
+  setCalleePool(e, r->inPlace);
 }
 // Shades the method of e and its code array as e takes them. Both then outlive the collector's
 // cycle, and the entry is dropped or revived (shading them again) as the next one marks: the
@@ -733,7 +753,7 @@ __attribute__((noinline)) static intptr_t settleBody(TarvosaThreadContext* ct, R
   if (body == BODY_PENDING) return -1;
   uint16_t callFlags = body != BODY_NONE ? CALL_IN_PLACE : 0;
   uint32_t inPlace = body != BODY_NONE ? body : calleePool(method);
-  const_cast<PoolEntry*>(e)->inPlace = inPlace;
+  setCalleePool(const_cast<PoolEntry*>(e), inPlace);
   const_cast<PoolEntry*>(e)->callFlags = callFlags;
   CallRecord* r = recordOf(t, e->target);
   if (r->key != (t->generation | e->target)) return -1;
@@ -807,11 +827,19 @@ struct PoolCache {
   }
 
   __attribute__((always_inline)) void setPool(TarvosaObject current) {
-    constexpr uint32_t kGoldenRatio = 0x9E3779B1u;
     TarvosaWord word = tarvosaGC_toWord(current);
     pool = current;
     poolKey = keyBase | (uint64_t{word} << KEY_POOL_SHIFT);
-    base = (word * kGoldenRatio) >> (32 - RESOLUTION_TABLE_BITS);
+    base = poolBase(word);
+  }
+  // After a plain call through e, whose key matched, into a method of pool current: the key and
+  // index that e keeps of it.
+  __attribute__((always_inline)) void switchToCallee(TarvosaObject current, const PoolEntry* e) {
+    if (__builtin_expect(current != pool, 0)) {
+      pool = current;
+      poolKey = e->calleeKey;
+      base = e->calleeBase;
+    }
   }
 
   PoolEntry* at(int32_t cpIndex) {
@@ -827,6 +855,7 @@ struct PoolCache {
   // may outlive the cycle (passEpoch).
   void keep(TarvosaHeap* heap, PoolEntry* e, int32_t cpIndex) {
     e->key = key(cpIndex);
+    e->calleeKey = keyBase | (e->calleeKey & KEY_PLACE_MASK);
     tarvosaGC_shadeObject(heap, pool);
   }
   // keep for a new entry, before any of its fields is written: e's entry, made in this
@@ -1994,15 +2023,15 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
   } while (0)
 // Runs the frame that a plain call or return has just made current, its registers set but for
 // its code (a pointer, for the array in the context) and pool: in this loop when its code has
-// this loop's form, else the driver runs the other loop.
-#define RUN_FRAME(codePointer, cp)               \
+// this loop's form, else the driver runs the other loop. switchPool makes cp the pool register's.
+#define RUN_FRAME(codePointer, cp, switchPool)   \
   do {                                           \
     if (!Code::isFormOf(codePointer)) {          \
       SAVE_FRAME(codePointer, cp);               \
       return;                                    \
     }                                            \
     code = Code::of(codePointer, ct->codeArray); \
-    pool.switchTo(cp);                           \
+    switchPool;                                  \
     NEXT_TESTED;                                 \
   } while (0)
 // Calls the target of e: in the loop when it is plain, else through the driver. longInvoke: the
@@ -2054,7 +2083,7 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
     /* callFlags 0 or CALL_HANDLERS: the method has code (decodeCall). */                          \
     TARVOSA_ASSERT(f_.code != NULL);                                                               \
     if (f_.code == NULL) __builtin_unreachable();                                                  \
-    RUN_FRAME(f_.code, f_.cpool);                                                                  \
+    RUN_FRAME(f_.code, f_.cpool, pool.switchToCallee(f_.cpool, e));                                \
   } while (0)
 // Calls the instance method of pool entry index as selection selects it for the receiver below
 // the arguments: through the table's entry (PLAIN_CALL), else the handler's call.
@@ -2092,7 +2121,7 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
       if (LEFT()) return;                                                         \
       NEXT_TESTED;                                                                \
     }                                                                             \
-    RUN_FRAME(to_.code, to_.cpool);                                               \
+    RUN_FRAME(to_.code, to_.cpool, pool.switchTo(to_.cpool));                     \
   } while (0)
 // ldc of constant index: an int or float, or a reference.
 #define LDC(index)                                                   \
