@@ -232,6 +232,14 @@ constexpr int32_t KEY_POOL_SHIFT = 16;
 constexpr int32_t KEY_GENERATION_SHIFT = 48;
 constexpr uint64_t KEY_GENERATION_MASK = 0x7fffull << KEY_GENERATION_SHIFT;
 constexpr uint64_t KEY_TOOL_BIT = 1ull << 63;
+// The bits of a key that name the pool and the index.
+constexpr uint64_t KEY_PLACE_MASK = (1ull << KEY_GENERATION_SHIFT) - 1;
+
+// The table index of index 0 of the pool in word.
+static inline uint32_t poolBase(TarvosaWord word) {
+  constexpr uint32_t kGoldenRatio = 0x9E3779B1u;
+  return (word * kGoldenRatio) >> (32 - RESOLUTION_TABLE_BITS);
+}
 
 // Kinds of cached entries: an instance field of one word, of a word pair, of a reference, of a
 // byte (boolean or byte), of a char or of a short, a long or double constant, and a static
@@ -310,8 +318,12 @@ struct PoolEntry {
   // that passed its type check, and b non-zero once new may allocate it without initialising.
   TarvosaWord receiverClass;
   TarvosaWord target;
+  // A method's pool as the loop's pool register takes it after a plain call: its key (of index
+  // 0, with the entry's generation and tool bit) and its table index (poolBase).
+  uint64_t calleeKey;
+  uint32_t calleeBase;
   // Unused: 64 bytes make an entry's offset its index shifted, where 48 take two steps.
-  uint64_t padding[2];
+  uint32_t padding;
 };
 static_assert(sizeof(PoolEntry) == 64);
 
@@ -703,13 +715,21 @@ static TarvosaObject selectInterface(TarvosaThreadContext* ct, ResolutionTable* 
   return tarvosaGC_toBlock(r->target);
 }
 
-// Records in e how the loop enters the method of r.
+// e's inPlace, when it is the pool of the method that a plain call enters, as the pool register
+// takes it; e's key is made.
+static void setCalleePool(PoolEntry* e, uint32_t inPlace) {
+  e->inPlace = inPlace;
+  e->calleeKey = (e->key & ~KEY_PLACE_MASK) | (uint64_t{inPlace} << KEY_POOL_SHIFT);
+  e->calleeBase = poolBase(inPlace);
+}
+
+// Records in e how the loop enters the method of r; e's key is made.
 static void copyCall(PoolEntry* e, const CallRecord* r) {
   e->code = r->code;
   e->codeArray = r->codeArray;
   e->b = r->b;
   e->callFlags = r->callFlags;
-  e->inPlace = r->inPlace;
+  setCalleePool(e, r->inPlace);
 }
 // Shades the method of e and its code array as e takes them. Both then outlive the collector's
 // cycle, and the entry is dropped or revived (shading them again) as the next one marks: the
@@ -734,7 +754,7 @@ __attribute__((noinline)) static intptr_t settleBody(TarvosaThreadContext* ct, R
   if (body == BODY_PENDING) return -1;
   uint16_t callFlags = body != BODY_NONE ? CALL_IN_PLACE : 0;
   uint32_t inPlace = body != BODY_NONE ? body : calleePool(method);
-  const_cast<PoolEntry*>(e)->inPlace = inPlace;
+  setCalleePool(const_cast<PoolEntry*>(e), inPlace);
   const_cast<PoolEntry*>(e)->callFlags = callFlags;
   CallRecord* r = recordOf(t, e->target);
   if (r->key != (t->generation | e->target)) return -1;
@@ -808,11 +828,19 @@ struct PoolCache {
   }
 
   __attribute__((always_inline)) void setPool(TarvosaObject current) {
-    constexpr uint32_t kGoldenRatio = 0x9E3779B1u;
     TarvosaWord word = tarvosaGC_toWord(current);
     pool = current;
     poolKey = keyBase | (uint64_t{word} << KEY_POOL_SHIFT);
-    base = (word * kGoldenRatio) >> (32 - RESOLUTION_TABLE_BITS);
+    base = poolBase(word);
+  }
+  // After a plain call through e, whose key matched, into a method of pool current: the key and
+  // index that e keeps of it.
+  __attribute__((always_inline)) void switchToCallee(TarvosaObject current, const PoolEntry* e) {
+    if (__builtin_expect(current != pool, 0)) {
+      pool = current;
+      poolKey = e->calleeKey;
+      base = e->calleeBase;
+    }
   }
 
   PoolEntry* at(int32_t cpIndex) {
@@ -828,6 +856,7 @@ struct PoolCache {
   // may outlive the cycle (passEpoch).
   void keep(TarvosaHeap* heap, PoolEntry* e, int32_t cpIndex) {
     e->key = key(cpIndex);
+    e->calleeKey = keyBase | (e->calleeKey & KEY_PLACE_MASK);
     tarvosaGC_shadeObject(heap, pool);
   }
   // keep for a new entry, before any of its fields is written: e's entry, made in this
@@ -1301,15 +1330,11 @@ __attribute__((noinline)) static intptr_t runStringIntrinsic(TarvosaVMData* vm, 
 
 // ---- Stack shapes -------------------------------------------------------------------------
 
-// The dup family: copies of the top n slots go below the top depth slots. Map entries go with
-// their slots.
-struct DupShape {
-  int32_t n, depth;
-};
-// dup, dup_x1, dup_x2, dup2, dup2_x1, dup2_x2 (dup and dup2 have handlers of their own).
-static const DupShape dupShapes[] = {{1, 1}, {1, 2}, {1, 3}, {2, 2}, {2, 3}, {2, 4}};
-static inline void dupBelow(TarvosaHeap* heap, TarvosaWord* s, TarvosaWord* m, int32_t sp,
-                            int32_t n, int32_t depth) {
+// dup_x1, dup_x2, dup2_x1 and dup2_x2 (dup and dup2 have handlers of their own): copies of the
+// top n slots go below the top depth slots. Map entries go with their slots.
+__attribute__((always_inline)) static inline void dupBelow(TarvosaHeap* heap, TarvosaWord* s,
+                                                           TarvosaWord* m, int32_t sp, int32_t n,
+                                                           int32_t depth) {
   for (int32_t i = sp - 1; i >= sp - depth; i--) {
     s[i + n] = s[i];
     m[i + n] = m[i];
@@ -2013,15 +2038,15 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
   } while (0)
 // Runs the frame that a plain call or return has just made current, its registers set but for
 // its code (a pointer, for the array in the context) and pool: in this loop when its code has
-// this loop's form, else the driver runs the other loop.
-#define RUN_FRAME(codePointer, cp)               \
+// this loop's form, else the driver runs the other loop. switchPool makes cp the pool register's.
+#define RUN_FRAME(codePointer, cp, switchPool)   \
   do {                                           \
     if (!Code::isFormOf(codePointer)) {          \
       SAVE_FRAME(codePointer, cp);               \
       return;                                    \
     }                                            \
     code = Code::of(codePointer, ct->codeArray); \
-    pool.switchTo(cp);                           \
+    switchPool;                                  \
     NEXT_TESTED;                                 \
   } while (0)
 // Calls the target of e: in the loop when it is plain, else through the driver. longInvoke: the
@@ -2073,7 +2098,7 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
     /* callFlags 0 or CALL_HANDLERS: the method has code (decodeCall). */                          \
     TARVOSA_ASSERT(f_.code != NULL);                                                               \
     if (f_.code == NULL) __builtin_unreachable();                                                  \
-    RUN_FRAME(f_.code, f_.cpool);                                                                  \
+    RUN_FRAME(f_.code, f_.cpool, pool.switchToCallee(f_.cpool, e));                                \
   } while (0)
 // Calls the instance method of pool entry index as selection selects it for the receiver below
 // the arguments: through the table's entry (PLAIN_CALL), else the handler's call.
@@ -2111,7 +2136,7 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
       if (LEFT()) return;                                                         \
       NEXT_TESTED;                                                                \
     }                                                                             \
-    RUN_FRAME(to_.code, to_.cpool);                                               \
+    RUN_FRAME(to_.code, to_.cpool, pool.switchTo(to_.cpool));                     \
   } while (0)
 // ldc of constant index: an int or float, or a reference.
 #define LDC(index)                                                   \
@@ -2188,8 +2213,8 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) static void interpret(
       /* 0x4c */ &&op_astore_1, &&op_astore_2, &&op_astore_3, &&op_iastore,
       /* 0x50 */ &&op_lastore, &&op_iastore, &&op_lastore, &&op_aastore,
       /* 0x54 */ &&op_bastore, &&op_castore, &&op_castore, &&op_pop,
-      /* 0x58 */ &&op_pop2, &&op_dup, &&op_dup_x1, &&op_dup_family,
-      /* 0x5c */ &&op_dup2, &&op_dup_family, &&op_dup_family, &&op_swap,
+      /* 0x58 */ &&op_pop2, &&op_dup, &&op_dup_x1, &&op_dup_x2,
+      /* 0x5c */ &&op_dup2, &&op_dup2_x1, &&op_dup2_x2, &&op_swap,
       /* 0x60 */ &&op_iadd, &&op_ladd, &&op_fadd, &&op_dadd,
       /* 0x64 */ &&op_isub, &&op_lsub, &&op_fsub, &&op_dsub,
       /* 0x68 */ &&op_imul, &&op_lmul, &&op_fmul, &&op_dmul,
@@ -2524,17 +2549,22 @@ op_dup2:
   m[sp + 1] = m[sp - 1];
   sp += 2;
   NEXT;
-  // The common one of the others with its shape in constants.
+  // Each shape its own handler: with n and depth constant the copies are a few moves.
+#define DUP_BELOW(n, depth)                 \
+  do {                                      \
+    dupBelow(heap, s, m, sp, (n), (depth)); \
+    sp += (n);                              \
+    NEXT;                                   \
+  } while (0)
 op_dup_x1:
-  dupBelow(heap, s, m, sp, 1, 2);
-  sp++;
-  NEXT;
-op_dup_family : {
-  const DupShape& shape = dupShapes[OPCODE() - TARVOSA_OP_DUP];
-  dupBelow(heap, s, m, sp, shape.n, shape.depth);
-  sp += shape.n;
-  NEXT;
-}
+  DUP_BELOW(1, 2);
+op_dup_x2:
+  DUP_BELOW(1, 3);
+op_dup2_x1:
+  DUP_BELOW(2, 3);
+op_dup2_x2:
+  DUP_BELOW(2, 4);
+#undef DUP_BELOW
   // The top reference moves down: shaded (PUSH_LOCAL_REF).
 op_swap : {
   TarvosaWord v = s[sp - 1], r = m[sp - 1];
