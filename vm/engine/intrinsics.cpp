@@ -40,6 +40,12 @@ constexpr IntrinsicMethod STRING_METHODS[] = {
     {"charAt", "(I)C", TARVOSA_INTRINSIC_STRING_CHAR_AT},
     {"hashCode", "()I", TARVOSA_INTRINSIC_STRING_HASH_CODE},
     {"equals", "(Ljava/lang/Object;)Z", TARVOSA_INTRINSIC_STRING_EQUALS},
+    {"copyChars", "(Ljava/lang/Object;ILjava/lang/Object;II)V",
+     TARVOSA_INTRINSIC_STRING_COPY_CHARS},
+};
+
+constexpr IntrinsicMethod SYSTEM_METHODS[] = {
+    {"arraycopy", "(Ljava/lang/Object;ILjava/lang/Object;II)V", TARVOSA_INTRINSIC_ARRAY_COPY},
 };
 
 struct IntrinsicClass {
@@ -59,6 +65,7 @@ constexpr IntrinsicClass INTRINSIC_CLASSES[] = {
     intrinsicClass("java/lang/Float", FLOAT_METHODS),
     intrinsicClass("java/lang/Double", DOUBLE_METHODS),
     intrinsicClass("java/lang/String", STRING_METHODS),
+    intrinsicClass("java/lang/System", SYSTEM_METHODS),
 };
 
 }  // namespace

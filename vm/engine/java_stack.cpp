@@ -165,26 +165,6 @@ void tarvosaInterpreter_popFrame(TarvosaThreadContext* ct, int32_t resultTypeId)
   if (ct->callMark >= 0) restoreCallerRegisters(ct);
 }
 
-// ---- Native frames ------------------------------------------------------------------------
-
-void tarvosaInterpreter_pushNativeFrame(TarvosaThreadContext* ct, int32_t marker,
-                                        TarvosaObject method) {
-  int32_t h = ct->stackTop;
-  ct->stackTop = h + TARVOSA_NATIVE_FRAME_SLOTS;
-  ct->stackBase[h + TARVOSA_FRAME_LINK] = static_cast<TarvosaWord>(ct->frameIndex);
-  ct->stackBase[h + TARVOSA_FRAME_SAVED_PC] = static_cast<TarvosaWord>(marker);
-  tarvosaInterpreter_setRefSlot(ct, h + TARVOSA_FRAME_METHOD, method);
-  ct->frameIndex = h;
-}
-
-void tarvosaInterpreter_popNativeFrame(TarvosaThreadContext* ct) {
-  int32_t h = ct->stackTop - TARVOSA_NATIVE_FRAME_SLOTS;
-  TARVOSA_ASSERT(h == ct->frameIndex && !tarvosaFrame_isInterpreted(ct, h));
-  ct->refMap[h + TARVOSA_FRAME_METHOD] = 0;
-  ct->stackTop = h;
-  ct->frameIndex = tarvosaFrame_previous(ct, h);
-}
-
 // ---- Stack overflow -----------------------------------------------------------------------
 
 static int32_t saturate(int64_t value) {

@@ -558,8 +558,8 @@ __attribute__((noinline)) static void decodeCall(TarvosaThreadContext* ct, CallR
   if ((flags & (ACC_NATIVE | ACC_TARVOSA_CODE_ENTRY)) &&
       !(flags & (ACC_ABSTRACT | ACC_SYNCHRONIZED | ACC_TARVOSA_INTERRUPTIBLE))) {
     r->callFlags = CALL_NATIVE;
-    if (!(flags & ACC_STATIC))
-      r->inPlace = static_cast<uint16_t>(tarvosaInterpreter_intrinsicOf(ct, method));
+    int32_t id = tarvosaInterpreter_intrinsicOf(ct, method);
+    if (id >= TARVOSA_INTRINSIC_FIRST_NATIVE) r->inPlace = static_cast<uint16_t>(id);
   }
   if (flags & NOT_PLAIN) return;
   const uint8_t* code = tarvosaClass_methodBytecode(ct, method);
@@ -940,7 +940,9 @@ struct PoolCache {
     }
     take(ct->heap, e, cpIndex);
     copyCall(e, r);
-    e->intrinsic = static_cast<uint16_t>(tarvosaInterpreter_intrinsicOf(ct, method));
+    int32_t id = tarvosaInterpreter_intrinsicOf(ct, method);
+    e->intrinsic =
+        static_cast<uint16_t>(id < TARVOSA_INTRINSIC_FIRST_NATIVE ? id : TARVOSA_INTRINSIC_NONE);
     if (e->intrinsic != TARVOSA_INTRINSIC_NONE) e->callFlags |= CALL_COMPUTED;
     e->kind = ENTRY_STATIC_METHOD;
     e->a = tarvosaGC_toWord(method);
@@ -1301,10 +1303,60 @@ __attribute__((noinline)) static intptr_t runStringEquals(TarvosaVMData* vm, Tar
   return sp - 1;
 }
 
-// Computes String native id over its receiver (not null) and arguments on top of the stack as
+// Element sizes (log2 of bytes) of primitive arrays by their element type id.
+static constexpr uint8_t ELEMENT_SIZE_LOG2[] = {0, 0, 0, 0, 0, 1, 2, 3, 0, 1, 2, 3};
+static_assert(sizeof ELEMENT_SIZE_LOG2 == TYPE_ID_LONG + 1);
+
+// Copies n elements of (1 << log2) bytes between contiguous arrays when both ranges lie inside
+// them and the bytes are no more than the natives copy without a poll; false (nothing done)
+// leaves the copy to the native, which checks and throws.
+static inline bool copyInPlace(TarvosaObject src, int32_t srcPos, TarvosaObject dst, int32_t dstPos,
+                               int32_t n, uint32_t log2) {
+  uint32_t srcWord = tarvosaArray_lengthAndDepth(src), dstWord = tarvosaArray_lengthAndDepth(dst);
+  if (((srcWord | dstWord) & TARVOSA_ARRAY_DEPTH_MASK) != 0) return false;
+  if (srcPos < 0 || dstPos < 0 || n < 0 || srcPos > static_cast<int32_t>(srcWord >> 4) - n ||
+      dstPos > static_cast<int32_t>(dstWord >> 4) - n)
+    return false;
+  uint32_t bytes = static_cast<uint32_t>(n) << log2;
+  if (bytes > TARVOSA_COPY_PIECE_BYTES) return false;
+  memmove(
+      reinterpret_cast<uint8_t*>(dst + ARRAY_ELEMENTS) + (static_cast<uint32_t>(dstPos) << log2),
+      reinterpret_cast<uint8_t*>(src + ARRAY_ELEMENTS) + (static_cast<uint32_t>(srcPos) << log2),
+      bytes);
+  return true;
+}
+
+// System.arraycopy and String.copyChars over their five arguments (source, position,
+// destination, position, count) on top of the stack: arraycopy of primitive elements between
+// arrays of one class, copyChars of characters, each as copyInPlace takes them; -1 sends every
+// other call to the native.
+__attribute__((noinline)) static intptr_t runCopy(int32_t id, TarvosaWord* s, TarvosaWord* m,
+                                                  intptr_t sp) {
+  TarvosaObject src = tarvosaGC_toBlock(s[sp - 5]), dst = tarvosaGC_toBlock(s[sp - 3]);
+  int32_t srcPos = static_cast<int32_t>(s[sp - 4]), dstPos = static_cast<int32_t>(s[sp - 2]);
+  int32_t n = static_cast<int32_t>(s[sp - 1]);
+  if (src == NULL || dst == NULL) return -1;
+  uint32_t log2 = 1;
+  if (id == TARVOSA_INTRINSIC_ARRAY_COPY) {
+    TarvosaObject cls = tarvosaObject_class(src);
+    if (tarvosaObject_class(dst) != cls || !tarvosaClass_isArray(cls)) return -1;
+    int32_t type = tarvosaClass_typeId(tarvosaClass_objectAt(cls, TARVOSA_CLASS_ELEMENT_OR_HOST));
+    if (type == TYPE_ID_REFERENCE) return -1;
+    log2 = ELEMENT_SIZE_LOG2[type];
+  }
+  // copyChars copies nothing and checks no range for a count of at most 0.
+  if (n > 0 || id == TARVOSA_INTRINSIC_ARRAY_COPY) {
+    if (!copyInPlace(src, srcPos, dst, dstPos, n, log2)) return -1;
+  }
+  m[sp - 5] = m[sp - 3] = 0;
+  return sp - 5;
+}
+
+// Computes native id over its arguments (a receiver not null) on top of the stack as
 // the native does; answers the new stack top, or -1 when the native must run (an index out of
-// range, a hash not kept yet, long strings). Out of line: the call handlers keep their registers.
-__attribute__((noinline)) static intptr_t runStringIntrinsic(TarvosaVMData* vm, int32_t id,
+// range, a hash not kept yet, long strings, a copy it does not make). Out of line: the call
+// handlers keep their registers.
+__attribute__((noinline)) static intptr_t runNativeIntrinsic(TarvosaVMData* vm, int32_t id,
                                                              TarvosaWord* s, TarvosaWord* m,
                                                              intptr_t sp) {
   switch (id) {
@@ -1322,6 +1374,9 @@ __attribute__((noinline)) static intptr_t runStringIntrinsic(TarvosaVMData* vm, 
     }
     case TARVOSA_INTRINSIC_STRING_HASH_CODE:
       return runStringHash(s, m, sp);
+    case TARVOSA_INTRINSIC_STRING_COPY_CHARS:
+    case TARVOSA_INTRINSIC_ARRAY_COPY:
+      return runCopy(id, s, m, sp);
     default:
       TARVOSA_ASSERT(id == TARVOSA_INTRINSIC_STRING_EQUALS);
       return runStringEquals(vm, s, m, sp);
@@ -2081,7 +2136,7 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
       }                                                                                            \
       if (e->callFlags == CALL_NATIVE && HOOKS() == 0) {                                           \
         intptr_t top_ = e->inPlace != TARVOSA_INTRINSIC_NONE                                       \
-                            ? runStringIntrinsic(vm, e->inPlace, s, m, sp)                         \
+                            ? runNativeIntrinsic(vm, e->inPlace, s, m, sp)                         \
                             : -1;                                                                  \
         if (top_ >= 0) {                                                                           \
           sp = top_;                                                                               \

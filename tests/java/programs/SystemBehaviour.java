@@ -12,7 +12,42 @@ public class SystemBehaviour {
         }
     }
 
+    // Each primitive kind copied within one array, overlapping forwards and backwards, and into
+    // another array, at counts around 1,024 bytes; the hash of every result.
+    static String kinds(int n) {
+        Object[] arrays = {new byte[n + 3], new char[n + 3], new short[n + 3], new int[n + 3],
+            new float[n + 3], new long[n + 3], new double[n + 3], new boolean[n + 3]};
+        int hash = 0;
+        for (Object a : arrays) {
+            int length = java.lang.reflect.Array.getLength(a);
+            for (int i = 0; i < length; i++) {
+                if (a instanceof boolean[]) ((boolean[]) a)[i] = i % 3 == 0;
+                else java.lang.reflect.Array.set(a, i, a instanceof char[] ? (Object) (char) (i + 1)
+                        : a instanceof byte[] ? (Object) (byte) (i + 1)
+                        : a instanceof short[] ? (Object) (short) (i + 1) : (Object) (i + 1));
+            }
+            Object other = java.lang.reflect.Array.newInstance(a.getClass().getComponentType(), n + 3);
+            String done = copy(a, 0, a, 3, n) + copy(a, 2, a, 0, n) + copy(a, 1, other, 2, n);
+            hash = 31 * hash + done.hashCode() + java.util.Arrays.deepHashCode(new Object[] {a, other});
+        }
+        return Integer.toHexString(hash);
+    }
+
+    // Strings made from and copied into character arrays, around 512 characters.
+    static String strings(int n) {
+        char[] chars = new char[n + 2];
+        for (int i = 0; i < chars.length; i++) chars[i] = (char) ('a' + i % 26);
+        String s = new String(chars, 2, n);
+        char[] into = new char[n + 4];
+        s.getChars(0, n, into, 4);
+        String joined = new StringBuilder(s).append(s, n / 2, n).append(into).toString();
+        return Integer.toHexString(joined.hashCode()) + " " + new String(s).length();
+    }
+
     public static void main(String[] args) {
+        for (int n : new int[] {0, 1, 127, 128, 129, 255, 256, 257, 511, 512, 513, 2000}) {
+            System.out.println(n + ": " + kinds(n) + " " + strings(n));
+        }
         int[] ints = {1, 2, 3, 4, 5};
         System.out.println(copy(ints, 0, ints, 1, 4) + " " + java.util.Arrays.toString(ints));
         System.out.println(copy(ints, 5, ints, 0, 0) + " " + copy(ints, 6, ints, 0, 0) + " "

@@ -120,9 +120,10 @@ int32_t tarvosaInterpreter_argumentSlotsWithReceiver(TarvosaObject method);
 
 // The class library's methods that the loop computes itself while no tool is on: at invokestatic
 // once their class is initialised, the square root, abs, min and max of Math and StrictMath, and
-// Float's and Double's raw bit conversions, which leave the slots as they are; as the target of
-// an instance call, String's natives length, charAt (an index in range), hashCode (once kept in
-// the string) and equals (of short strings), the others through the native.
+// Float's and Double's raw bit conversions, which leave the slots as they are; in place of a
+// native's call, String's length, charAt (an index in range), hashCode (once kept in the string)
+// and equals (of short strings), and String.copyChars and System.arraycopy of a short run of
+// primitive elements between contiguous arrays, the others through the native.
 enum TarvosaIntrinsic : uint16_t {
   TARVOSA_INTRINSIC_NONE,
   TARVOSA_INTRINSIC_RAW_BITS,
@@ -142,8 +143,13 @@ enum TarvosaIntrinsic : uint16_t {
   TARVOSA_INTRINSIC_STRING_LENGTH,
   TARVOSA_INTRINSIC_STRING_CHAR_AT,
   TARVOSA_INTRINSIC_STRING_HASH_CODE,
-  TARVOSA_INTRINSIC_STRING_EQUALS
+  TARVOSA_INTRINSIC_STRING_EQUALS,
+  TARVOSA_INTRINSIC_STRING_COPY_CHARS,
+  TARVOSA_INTRINSIC_ARRAY_COPY
 };
+// The first of the natives computed in place of their call; those before it are computed at
+// invokestatic.
+constexpr int32_t TARVOSA_INTRINSIC_FIRST_NATIVE = TARVOSA_INTRINSIC_STRING_LENGTH;
 // The intrinsic a method of an image class stands for, TARVOSA_INTRINSIC_NONE for others.
 int32_t tarvosaInterpreter_intrinsicOf(TarvosaThreadContext* ct, TarvosaObject method);
 

@@ -147,11 +147,24 @@ void tarvosaInterpreter_resumeFrame(TarvosaThreadContext* ct);
 // ---- Native frames ------------------------------------------------------------------------
 
 // Pushes a native frame (link, marker, method) and makes it current; the caller has checked
-// the room.
-void tarvosaInterpreter_pushNativeFrame(TarvosaThreadContext* ct, int32_t marker,
-                                        TarvosaObject method);
+// the room. In line: every call of a native pushes and pops one.
+inline void tarvosaInterpreter_pushNativeFrame(TarvosaThreadContext* ct, int32_t marker,
+                                               TarvosaObject method) {
+  int32_t h = ct->stackTop;
+  ct->stackTop = h + TARVOSA_NATIVE_FRAME_SLOTS;
+  ct->stackBase[h + TARVOSA_FRAME_LINK] = static_cast<TarvosaWord>(ct->frameIndex);
+  ct->stackBase[h + TARVOSA_FRAME_SAVED_PC] = static_cast<TarvosaWord>(marker);
+  tarvosaInterpreter_setRefSlot(ct, h + TARVOSA_FRAME_METHOD, method);
+  ct->frameIndex = h;
+}
 // Pops the native frame that forms the top three slots.
-void tarvosaInterpreter_popNativeFrame(TarvosaThreadContext* ct);
+inline void tarvosaInterpreter_popNativeFrame(TarvosaThreadContext* ct) {
+  int32_t h = ct->stackTop - TARVOSA_NATIVE_FRAME_SLOTS;
+  TARVOSA_ASSERT(h == ct->frameIndex && !tarvosaFrame_isInterpreted(ct, h));
+  ct->refMap[h + TARVOSA_FRAME_METHOD] = 0;
+  ct->stackTop = h;
+  ct->frameIndex = tarvosaFrame_previous(ct, h);
+}
 
 // ---- Stack overflow -----------------------------------------------------------------------
 
