@@ -251,10 +251,13 @@ static inline uintptr_t lowestBit(uint32_t x) {
   return i;
 }
 
-// A target's slot in the filter of shaded targets: the top bits of its address times an odd
-// constant.
+// A target's slot in the filter of shaded targets: the low bits of its block number. The targets
+// of nearby blocks lie near each other more often than not, and so do their slots, which keeps
+// the filter's lines in use in the cache.
 static_assert((TARVOSA_SHADED_FILTER_SIZE & (TARVOSA_SHADED_FILTER_SIZE - 1)) == 0);
-static constexpr uint32_t SHADED_SHIFT = 32 - __builtin_ctz(TARVOSA_SHADED_FILTER_SIZE);
+static inline TarvosaWord* shadedSlot(TarvosaHeap* heap, TarvosaWord word) {
+  return &heap->shadeRing.shaded[word / TARVOSA_BLOCK_BYTES % TARVOSA_SHADED_FILTER_SIZE];
+}
 
 // The bit of a block's traced words that stands for a Reference: its discovery decides whether
 // the referent is traced.
@@ -283,7 +286,7 @@ static inline void scanBlock(TarvosaThreadContext* ct, TarvosaHeap* heap, MarkPl
     TarvosaWord word = s[lowestBit(refs)];
     // A target in the filter was shaded or queued before in this cycle: it is grey or black, or
     // will be before marking ends, and the shade would change nothing.
-    TarvosaWord* seen = &heap->shadeRing.shaded[(word * 0x9E3779B1u) >> SHADED_SHIFT];
+    TarvosaWord* seen = shadedSlot(heap, word);
     if (*seen == word) continue;
     *seen = word;
     deferShade(heap, places, ring, tarvosaGC_toBlock(word), single);
