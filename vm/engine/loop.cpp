@@ -1528,6 +1528,54 @@ __attribute__((noinline, BODY_LOOPS)) static intptr_t runDeepBody(TarvosaThreadC
   return runBodyOn(ct, body, base, sp, word);
 }
 
+// The commonest bodies, run in line as runBody would run them: a get of a word or reference field
+// in the receiver's first two blocks, a constructor that only calls Object's, and an empty method
+// or an int or null constant of at most two argument slots, whose map entries two plain stores
+// clear. Answers the new stack top, or -1 for runBody.
+__attribute__((always_inline)) static inline intptr_t commonBody(TarvosaThreadContext* ct,
+                                                                 TarvosaHeap* heap, TarvosaWord* s,
+                                                                 TarvosaWord* m, const PoolEntry* e,
+                                                                 intptr_t sp) {
+  constexpr uint32_t kGetWord = BODY_GET | ENTRY_WORD << BODY_FIELD_SHIFT;
+  constexpr uint32_t kGetRef = BODY_GET | ENTRY_REF << BODY_FIELD_SHIFT;
+  uint32_t body = e->inPlace;
+  if (ct->asyncException != NULL) return -1;
+  uint32_t head = body & ((1u << BODY_VALUE_SHIFT) - 1);
+  if (head == kGetWord || head == kGetRef) {
+    int32_t index = static_cast<int32_t>(body >> BODY_VALUE_SHIFT);
+    if (index > TARVOSA_SECOND_BLOCK_LAST_FIELD) return -1;
+    // A get has the receiver alone, which the call checked.
+    intptr_t base = sp - 1;
+    TarvosaWord value = *fieldWord(tarvosaGC_toBlock(s[base]), index);
+    if (head == kGetRef) {
+      if (ct->noHeap) return -1;
+      shadeWord(heap, value);
+      s[base] = m[base] = value;
+      return sp;
+    }
+    s[base] = value;
+    m[base] = 0;
+    return sp;
+  }
+  uint32_t what = body & BODY_KIND_MASK;
+  if (what == BODY_INIT) {
+    if (hasFinalizer(tarvosaGC_toBlock(s[sp - 1]))) return -1;
+    m[sp - 1] = 0;
+    return sp - 1;
+  }
+  if (what != BODY_EMPTY && what != BODY_INT && what != BODY_NULL) return -1;
+  uint32_t args = e->b & PLAIN_ARGS_MASK;
+  if (args > 2) return -1;
+  intptr_t base = sp - static_cast<intptr_t>(args);
+  if (args != 0) {
+    m[base] = 0;
+    m[sp - 1] = 0;
+  }
+  if (what == BODY_EMPTY) return base;
+  s[base] = static_cast<TarvosaWord>(static_cast<int32_t>(body) >> BODY_VALUE_SHIFT);
+  return base + 1;
+}
+
 // Runs the body (bodyOf) of e's target over its arguments, the slots below sp (runBodyOn);
 // -1 also when an asynchronous interrupt is pending or the body is pending (settled here once
 // its field is resolved). Out of line: the invoke handlers keep their registers for the calls
@@ -2115,15 +2163,16 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
         sp = runIntrinsic(e->intrinsic, s, sp);                                                    \
         NEXT;                                                                                      \
       }                                                                                            \
-      SAVE_TOP();                                                                                  \
       if (kPlain && canRunInPlace(ct, e, sp)) {                                                    \
-        intptr_t top_ = runBody(ct, pool.table, e, sp);                                            \
+        intptr_t top_ = commonBody(ct, heap, s, m, e, sp);                                         \
+        if (top_ < 0) top_ = runBody(ct, pool.table, e, sp);                                       \
         if (top_ >= 0) {                                                                           \
           sp = top_;                                                                               \
           NEXT_TESTED;                                                                             \
         }                                                                                          \
         CALL(tarvosaInterpreter_invoke(ct, tarvosaGC_toBlock(e->target), 1, longInvoke));          \
       }                                                                                            \
+      SAVE_TOP();                                                                                  \
       if (canEnterGuarded(ct, e, HOOKS(), sp)) {                                                   \
         uint32_t link_ = (longInvoke) ? TARVOSA_FRAME_LONG_INVOKE : 0;                             \
         pool.callerFrame = ct->frameIndex;                                                         \
