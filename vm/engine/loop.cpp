@@ -322,8 +322,9 @@ struct PoolEntry {
   // 0, with the entry's generation and tool bit) and its table index (poolBase).
   uint64_t calleeKey;
   uint32_t calleeBase;
-  // Unused: 64 bytes make an entry's offset its index shifted, where 48 take two steps.
-  uint32_t padding;
+  // An instance method's receiver class before the last when it selects target too, else 0: a
+  // site whose receivers take turns between two classes of one implementation does not miss.
+  TarvosaWord otherClass;
 };
 static_assert(sizeof(PoolEntry) == 64);
 
@@ -373,8 +374,8 @@ constexpr int32_t CALL_RECORD_BITS = __builtin_ctz(CALL_RECORD_COUNT);
 // What a receiver-class miss asks of a class, kept by (class, what it asks of): the method an
 // interface method selects for it, so that an invokeinterface miss does not scan the class's
 // implements array again, or whether it passes a type check against a class, so that checkcast
-// and instanceof do not test it again. A site whose receivers take turns misses at every call.
-// A class's answers change only where the table is dropped (redefinition).
+// and instanceof do not test it again. A site whose receivers take turns between implementations
+// misses at every call. A class's answers change only where the table is dropped (redefinition).
 struct SelectionRecord {
   uint64_t key;        // the table's generation | the interface method's or checked class's word,
                        // with SELECTION_TYPE_CHECK for a type check; 0 is no record's key
@@ -888,6 +889,7 @@ struct PoolCache {
     if (e->kind == ENTRY_INSTANCE_METHOD || e->kind == ENTRY_STATIC_METHOD) shadeCall(heap, e);
     if (e->kind == ENTRY_INSTANCE_METHOD || e->kind == ENTRY_CLASS)
       shadeWord(heap, e->receiverClass);
+    if (e->kind == ENTRY_INSTANCE_METHOD) shadeWord(heap, e->otherClass);
     keep(heap, e, cpIndex);
     return true;
   }
@@ -974,6 +976,7 @@ struct PoolCache {
     e->kind = ENTRY_INSTANCE_METHOD;
     e->a = tarvosaGC_toWord(method);
     e->receiverClass = 0;
+    e->otherClass = 0;
     e->target = e->a;
     shadeCall(ct->heap, e);
     return true;
@@ -981,8 +984,8 @@ struct PoolCache {
 
   // instanceMethod's entry when the table serves the call as it stands, its receiver in s below
   // sp: the entry made, the receiver not null and (special) the method itself or (virtual,
-  // interface) of the class last selected for; else NULL: instanceMethod looks further. Nothing
-  // here calls out, so the loop's registers need not be saved before it.
+  // interface) of a class the entry names (receiverClass, otherClass); else NULL: instanceMethod
+  // looks further. Nothing here calls out, so the loop's registers need not be saved before it.
   const PoolEntry* selected(const TarvosaWord* s, int32_t cpIndex, intptr_t sp,
                             Selection selection) {
     PoolEntry* e = at(cpIndex);
@@ -992,7 +995,8 @@ struct PoolCache {
     if (receiver == NULL) return NULL;
     if (selection == SELECT_SPECIAL)
       return e->target == e->a && !(e->intrinsic && hasFinalizer(receiver)) ? e : NULL;
-    return tarvosaGC_toWord(tarvosaObject_class(receiver)) == e->receiverClass ? e : NULL;
+    TarvosaWord cls = tarvosaGC_toWord(tarvosaObject_class(receiver));
+    return cls == e->receiverClass || cls == e->otherClass ? e : NULL;
   }
 
   // The entry of the instance method that resolved entry cpIndex names, its receiver present,
@@ -1014,7 +1018,7 @@ struct PoolCache {
     if (selection == SELECT_SPECIAL)
       return e->target == e->a && !(e->intrinsic && hasFinalizer(receiver)) ? e : NULL;
     TarvosaWord cls = tarvosaGC_toWord(tarvosaObject_class(receiver));
-    if (__builtin_expect(cls == e->receiverClass, 1)) return e;
+    if (__builtin_expect(cls == e->receiverClass, 1) || cls == e->otherClass) return e;
     TarvosaObject method = tarvosaGC_toBlock(e->a);
     TarvosaObject target = selection == SELECT_VIRTUAL
                                ? tarvosaInterpreter_selectVirtual(ct, receiver, method)
@@ -1023,11 +1027,14 @@ struct PoolCache {
     // Shaded, the class outlives this cycle; the next one revives (shades) or drops the entry.
     shadeWord(ct->heap, cls);
     // Another class that inherits e->target needs none of this: the code fields describe it, and
-    // the entry shaded it and its code as it took them.
+    // the entry shaded it and its code as it took them. The class it replaces becomes the other.
     if (tarvosaGC_toWord(target) != e->target) {
       notePlainCall(ct, table, e, target);
       e->target = tarvosaGC_toWord(target);
       shadeCall(ct->heap, e);
+      e->otherClass = 0;
+    } else {
+      e->otherClass = e->receiverClass;
     }
     e->receiverClass = cls;
     return e;
