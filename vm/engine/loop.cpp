@@ -322,8 +322,9 @@ struct PoolEntry {
   // 0, with the entry's generation and tool bit) and its table index (poolBase).
   uint64_t calleeKey;
   uint32_t calleeBase;
-  // Unused: 64 bytes make an entry's offset its index shifted, where 48 take two steps.
-  uint32_t padding;
+  // An instance method's receiver class before the last when it selects target too, else 0: a
+  // site whose receivers take turns between two classes of one implementation does not miss.
+  TarvosaWord otherClass;
 };
 static_assert(sizeof(PoolEntry) == 64);
 
@@ -373,8 +374,8 @@ constexpr int32_t CALL_RECORD_BITS = __builtin_ctz(CALL_RECORD_COUNT);
 // What a receiver-class miss asks of a class, kept by (class, what it asks of): the method an
 // interface method selects for it, so that an invokeinterface miss does not scan the class's
 // implements array again, or whether it passes a type check against a class, so that checkcast
-// and instanceof do not test it again. A site whose receivers take turns misses at every call.
-// A class's answers change only where the table is dropped (redefinition).
+// and instanceof do not test it again. A site whose receivers take turns between implementations
+// misses at every call. A class's answers change only where the table is dropped (redefinition).
 struct SelectionRecord {
   uint64_t key;        // the table's generation | the interface method's or checked class's word,
                        // with SELECTION_TYPE_CHECK for a type check; 0 is no record's key
@@ -888,6 +889,7 @@ struct PoolCache {
     if (e->kind == ENTRY_INSTANCE_METHOD || e->kind == ENTRY_STATIC_METHOD) shadeCall(heap, e);
     if (e->kind == ENTRY_INSTANCE_METHOD || e->kind == ENTRY_CLASS)
       shadeWord(heap, e->receiverClass);
+    if (e->kind == ENTRY_INSTANCE_METHOD) shadeWord(heap, e->otherClass);
     keep(heap, e, cpIndex);
     return true;
   }
@@ -974,6 +976,7 @@ struct PoolCache {
     e->kind = ENTRY_INSTANCE_METHOD;
     e->a = tarvosaGC_toWord(method);
     e->receiverClass = 0;
+    e->otherClass = 0;
     e->target = e->a;
     shadeCall(ct->heap, e);
     return true;
@@ -981,8 +984,8 @@ struct PoolCache {
 
   // instanceMethod's entry when the table serves the call as it stands, its receiver in s below
   // sp: the entry made, the receiver not null and (special) the method itself or (virtual,
-  // interface) of the class last selected for; else NULL: instanceMethod looks further. Nothing
-  // here calls out, so the loop's registers need not be saved before it.
+  // interface) of a class the entry names (receiverClass, otherClass); else NULL: instanceMethod
+  // looks further. Nothing here calls out, so the loop's registers need not be saved before it.
   const PoolEntry* selected(const TarvosaWord* s, int32_t cpIndex, intptr_t sp,
                             Selection selection) {
     PoolEntry* e = at(cpIndex);
@@ -992,7 +995,8 @@ struct PoolCache {
     if (receiver == NULL) return NULL;
     if (selection == SELECT_SPECIAL)
       return e->target == e->a && !(e->intrinsic && hasFinalizer(receiver)) ? e : NULL;
-    return tarvosaGC_toWord(tarvosaObject_class(receiver)) == e->receiverClass ? e : NULL;
+    TarvosaWord cls = tarvosaGC_toWord(tarvosaObject_class(receiver));
+    return cls == e->receiverClass || cls == e->otherClass ? e : NULL;
   }
 
   // The entry of the instance method that resolved entry cpIndex names, its receiver present,
@@ -1014,7 +1018,7 @@ struct PoolCache {
     if (selection == SELECT_SPECIAL)
       return e->target == e->a && !(e->intrinsic && hasFinalizer(receiver)) ? e : NULL;
     TarvosaWord cls = tarvosaGC_toWord(tarvosaObject_class(receiver));
-    if (__builtin_expect(cls == e->receiverClass, 1)) return e;
+    if (__builtin_expect(cls == e->receiverClass, 1) || cls == e->otherClass) return e;
     TarvosaObject method = tarvosaGC_toBlock(e->a);
     TarvosaObject target = selection == SELECT_VIRTUAL
                                ? tarvosaInterpreter_selectVirtual(ct, receiver, method)
@@ -1023,11 +1027,14 @@ struct PoolCache {
     // Shaded, the class outlives this cycle; the next one revives (shades) or drops the entry.
     shadeWord(ct->heap, cls);
     // Another class that inherits e->target needs none of this: the code fields describe it, and
-    // the entry shaded it and its code as it took them.
+    // the entry shaded it and its code as it took them. The class it replaces becomes the other.
     if (tarvosaGC_toWord(target) != e->target) {
       notePlainCall(ct, table, e, target);
       e->target = tarvosaGC_toWord(target);
       shadeCall(ct->heap, e);
+      e->otherClass = 0;
+    } else {
+      e->otherClass = e->receiverClass;
     }
     e->receiverClass = cls;
     return e;
@@ -1526,6 +1533,54 @@ __attribute__((noinline, BODY_LOOPS)) static intptr_t runDeepBody(TarvosaThreadC
   TarvosaWord* word = treeFieldWord(tarvosaGC_toBlock(ct->stackBase[base]),
                                     static_cast<int32_t>(body >> BODY_VALUE_SHIFT));
   return runBodyOn(ct, body, base, sp, word);
+}
+
+// The commonest bodies, run in line as runBody would run them: a get of a word or reference field
+// in the receiver's first two blocks, a constructor that only calls Object's, and an empty method
+// or an int or null constant of at most two argument slots, whose map entries two plain stores
+// clear. Answers the new stack top, or -1 for runBody.
+__attribute__((always_inline)) static inline intptr_t commonBody(TarvosaThreadContext* ct,
+                                                                 TarvosaHeap* heap, TarvosaWord* s,
+                                                                 TarvosaWord* m, const PoolEntry* e,
+                                                                 intptr_t sp) {
+  constexpr uint32_t kGetWord = BODY_GET | ENTRY_WORD << BODY_FIELD_SHIFT;
+  constexpr uint32_t kGetRef = BODY_GET | ENTRY_REF << BODY_FIELD_SHIFT;
+  uint32_t body = e->inPlace;
+  if (ct->asyncException != NULL) return -1;
+  uint32_t head = body & ((1u << BODY_VALUE_SHIFT) - 1);
+  if (head == kGetWord || head == kGetRef) {
+    int32_t index = static_cast<int32_t>(body >> BODY_VALUE_SHIFT);
+    if (index > TARVOSA_SECOND_BLOCK_LAST_FIELD) return -1;
+    // A get has the receiver alone, which the call checked.
+    intptr_t base = sp - 1;
+    TarvosaWord value = *fieldWord(tarvosaGC_toBlock(s[base]), index);
+    if (head == kGetRef) {
+      if (ct->noHeap) return -1;
+      shadeWord(heap, value);
+      s[base] = m[base] = value;
+      return sp;
+    }
+    s[base] = value;
+    m[base] = 0;
+    return sp;
+  }
+  uint32_t what = body & BODY_KIND_MASK;
+  if (what == BODY_INIT) {
+    if (hasFinalizer(tarvosaGC_toBlock(s[sp - 1]))) return -1;
+    m[sp - 1] = 0;
+    return sp - 1;
+  }
+  if (what != BODY_EMPTY && what != BODY_INT && what != BODY_NULL) return -1;
+  uint32_t args = e->b & PLAIN_ARGS_MASK;
+  if (args > 2) return -1;
+  intptr_t base = sp - static_cast<intptr_t>(args);
+  if (args != 0) {
+    m[base] = 0;
+    m[sp - 1] = 0;
+  }
+  if (what == BODY_EMPTY) return base;
+  s[base] = static_cast<TarvosaWord>(static_cast<int32_t>(body) >> BODY_VALUE_SHIFT);
+  return base + 1;
 }
 
 // Runs the body (bodyOf) of e's target over its arguments, the slots below sp (runBodyOn);
@@ -2115,15 +2170,16 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
         sp = runIntrinsic(e->intrinsic, s, sp);                                                    \
         NEXT;                                                                                      \
       }                                                                                            \
-      SAVE_TOP();                                                                                  \
       if (kPlain && canRunInPlace(ct, e, sp)) {                                                    \
-        intptr_t top_ = runBody(ct, pool.table, e, sp);                                            \
+        intptr_t top_ = commonBody(ct, heap, s, m, e, sp);                                         \
+        if (top_ < 0) top_ = runBody(ct, pool.table, e, sp);                                       \
         if (top_ >= 0) {                                                                           \
           sp = top_;                                                                               \
           NEXT_TESTED;                                                                             \
         }                                                                                          \
         CALL(tarvosaInterpreter_invoke(ct, tarvosaGC_toBlock(e->target), 1, longInvoke));          \
       }                                                                                            \
+      SAVE_TOP();                                                                                  \
       if (canEnterGuarded(ct, e, HOOKS(), sp)) {                                                   \
         uint32_t link_ = (longInvoke) ? TARVOSA_FRAME_LONG_INVOKE : 0;                             \
         pool.callerFrame = ct->frameIndex;                                                         \

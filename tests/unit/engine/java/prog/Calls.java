@@ -103,7 +103,8 @@ final class Calls {
   }
 
   // One call site whose receivers select different methods, some of them in the caller's own
-  // class: a selection made for one receiver class never serves another.
+  // class: a selection made for one receiver class never serves another. Two classes of one
+  // method take turns, then a class of another method comes between them.
   static class Counter {
     int step() {
       return 1;
@@ -195,6 +196,7 @@ final class Calls {
     Out.line("fib", fib(20));
     Counter one = new Counter(), two = new Doubler(), plain = new Plain();
     Out.line("sum", Counter.sum(new Counter[] {one, one, two, plain, two, one, plain}));
+    Out.line("turns", Counter.sum(new Counter[] {one, plain, one, plain, two, one, plain, one}));
     Out.line("hold", holds(shapes[0]));
     return shapes.length;
   }
