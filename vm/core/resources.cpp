@@ -4,6 +4,7 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "tarvosa/error.h"
 #include "tarvosa/hooks.h"
@@ -32,6 +33,18 @@ static constexpr char MISSING_FORMAT[] = "Resource %s of type '%s' not allocated
 static constexpr char NO_ENTRY_TEXT[] = "could not allocate resource structure";
 
 static TarvosaResourceRegistry& reg = tarvosaResourceRegistry;
+
+// Memory entries by key, so that freeing a block need not walk the registered list: a block's
+// address is the key of one live entry at most, so a hint that is live and holds the key is the
+// entry the walk would find. Entries lie in the low region and are freed only by shutdown,
+// which clears the hints first.
+constexpr int MEMORY_HINT_BITS = 10;
+static uint32_t memoryHints[1 << MEMORY_HINT_BITS];
+
+static uint32_t* memoryHint(int64_t key) {
+  uint64_t hash = (static_cast<uint64_t>(key) >> 4) * 0x9E3779B97F4A7C15ull;
+  return &memoryHints[hash >> (64 - MEMORY_HINT_BITS)];
+}
 
 const char* tarvosaResources_kindName(int32_t kind) { return kindNames[kind & 15]; }
 
@@ -176,6 +189,8 @@ static int32_t publishEntry(int32_t kind, TarvosaResource* e, int64_t key,
                                   __ATOMIC_RELEASE, __ATOMIC_RELAXED);
   TARVOSA_ASSERT(published);
   TARVOSA_UNUSED(published);
+  if (kind == TARVOSA_RESOURCE_MEMORY)
+    __atomic_store_n(memoryHint(key), tarvosaWord_fromPointer(e), __ATOMIC_RELAXED);
   countCreation(kind);
   return 1;
 }
@@ -192,6 +207,7 @@ void tarvosaResources_init() {
     reg.walked[kind] = 0;
     reg.walkedNative[kind] = 0;
   }
+  memset(memoryHints, 0, sizeof memoryHints);
   if (!tarvosaOS_semaphoreInit(&reg.lock))
     tarvosaError_fatal(TARVOSA_FATAL_INTERNAL, "could not create semaphore");
   reg.activeKinds = TARVOSA_RESOURCE_KINDS;
@@ -250,7 +266,12 @@ int32_t tarvosaResources_add(TarvosaThreadContext* ct, int64_t key, int32_t kind
 
 TarvosaResource* tarvosaResources_find(int32_t kind, int64_t key) {
   checkKind(kind);
-  TarvosaResource* e = __atomic_load_n(&reg.registered[kind], __ATOMIC_ACQUIRE);
+  TarvosaResource* e;
+  if (kind == TARVOSA_RESOURCE_MEMORY) {
+    e = tarvosaWord_toPointer<TarvosaResource>(__atomic_load_n(memoryHint(key), __ATOMIC_RELAXED));
+    if (e != NULL && loadRelease(e) != NULL && e->key == key) return e;
+  }
+  e = __atomic_load_n(&reg.registered[kind], __ATOMIC_ACQUIRE);
   for (; e != NULL; e = e->next)
     if (loadRelease(e) != NULL && e->key == key) return e;
   return NULL;
@@ -361,6 +382,7 @@ static void shutdownKind(int32_t kind, int report) {
   tarvosaOS_semaphoreLeave(&reg.lock);
   reg.walked[kind] = 0;
   reg.walkedNative[kind] = 0;
+  if (kind == TARVOSA_RESOURCE_MEMORY) memset(memoryHints, 0, sizeof memoryHints);
   TarvosaResource* e;
   while ((e = popRegistered(kind)) != NULL) {
     reg.walked[kind]++;

@@ -875,17 +875,18 @@ struct PoolCache {
     e->kind = ENTRY_HANDLER_CALL;
   }
   // Whether e holds the entry of cpIndex, after a miss in the set's first way: the other way's,
-  // which trades places with e's, or the cycle before's, revived: it shades what it names.
+  // which trades places with e's, or the cycle before's, revived: it shades what it names. An
+  // entry lies in one way only, so the other way is read only when e holds another entry.
   __attribute__((noinline)) bool found(TarvosaHeap* heap, PoolEntry* e, int32_t cpIndex) {
     uint64_t current = key(cpIndex), before = current ^ revivingBits(table);
-    PoolEntry* other = otherWay(e);
-    if (other->key == current || other->key == before) {
+    if (e->key != before) {
+      PoolEntry* other = otherWay(e);
+      if (other->key != current && other->key != before) return false;
       PoolEntry first = *e;
       *e = *other;
       *other = first;
       if (e->key == current) return true;
     }
-    if (e->key != before) return false;
     if (e->kind == ENTRY_INSTANCE_METHOD || e->kind == ENTRY_STATIC_METHOD) shadeCall(heap, e);
     if (e->kind == ENTRY_INSTANCE_METHOD || e->kind == ENTRY_CLASS)
       shadeWord(heap, e->receiverClass);

@@ -23,6 +23,8 @@ int64_t countingRelease(int64_t key, int64_t) {
   return key + 1000;
 }
 
+int64_t ignoringRelease(int64_t, int64_t) { return 0; }
+
 void resetCounts() {
   for (auto& c : releaseCalls) c.store(0);
 }
@@ -98,6 +100,31 @@ TEST_F(Registry, ConcurrentRemovalsReleaseEachKeyOnce) {
   for (int64_t key = 0; key < kRounds; key++) {
     ASSERT_EQ(releaseCalls[key].load(), 1) << "key " << key;
     ASSERT_EQ(results[0][key] + results[1][key], key + 1000) << "key " << key;
+  }
+}
+
+// More memory keys than hints, as block addresses, with every other one removed and its entry
+// reused for a new key: each key finds its own live entry or none.
+TEST_F(Registry, MemoryKeysFindTheirOwnEntries) {
+  constexpr int64_t kLive = kKeys / 2;
+  for (int64_t key = 0; key < kLive; key++)
+    ASSERT_EQ(
+        tarvosaResources_addNoCt(key * 16, TARVOSA_RESOURCE_MEMORY, ignoringRelease, key, "M", 1),
+        1);
+  for (int64_t key = 0; key < kLive; key += 2)
+    tarvosaResources_removeNoCt(key * 16, TARVOSA_RESOURCE_MEMORY);
+  for (int64_t key = kLive; key < kKeys; key += 2)
+    tarvosaResources_addNoCt(key * 16, TARVOSA_RESOURCE_MEMORY, ignoringRelease, key, "M", 1);
+  for (int64_t key = 0; key < kKeys; key++) {
+    bool live = key < kLive ? key % 2 == 1 : key % 2 == 0;
+    TarvosaResource* e = tarvosaResources_find(TARVOSA_RESOURCE_MEMORY, key * 16);
+    if (!live) {
+      ASSERT_EQ(e, nullptr) << "key " << key;
+      continue;
+    }
+    ASSERT_NE(e, nullptr) << "key " << key;
+    ASSERT_EQ(e->key, key * 16);
+    ASSERT_EQ(e->userData, key);
   }
 }
 
