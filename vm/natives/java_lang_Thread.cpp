@@ -59,14 +59,13 @@ extern "C" TarvosaObject Tar_java_lang_Thread_nativeGetThreadAt(TarvosaThreadCon
   return vm->threads[index]->javaThread;
 }
 
-// Why no pooled record could be had for a thread that asked for stackSize bytes: below the
-// thread limit, the shallowest Java stack it would have taken (negated), for which no memory (a
-// free heap run for its reference map, a record, a native thread) could be had.
+// Why no pooled record could be had for a thread that asked for stackSize bytes: a thread that
+// gets its stack whole or not at all learns the size (negated).
 static int32_t noRecordResult(TarvosaVMData* vm, int64_t stackSize, int32_t systemThread) {
   if (vm->threadTableUsed < vm->config.maxThreads) {
     int32_t least;
-    tarvosaJavaThread_javaStackFor(vm, stackSize, systemThread, &least);
-    return -least;
+    int32_t bytes = tarvosaJavaThread_javaStackFor(vm, stackSize, systemThread, &least);
+    return least == bytes ? -bytes : START_OUT_OF_MEMORY;
   }
   return vm->threadTableUsed <= LAST_CONFIGURABLE_THREAD ? START_TOO_MANY_THREADS
                                                          : START_VM_THREAD_COUNT_LIMIT_REACHED;

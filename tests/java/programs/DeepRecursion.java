@@ -5,7 +5,7 @@
  * threads started while the heap is full and fragmented (run with -Xms equal to -Xmx); threads
  * of the program that the class library's own threads start (from a finalizer, for a signal
  * handler) or that join the system group.
- * Usage: DeepRecursion monitors | depth | fragmented | smallHoles | libraryStarted
+ * Usage: DeepRecursion monitors | depth | fragmented | libraryStarted
  */
 import java.util.Arrays;
 import java.util.concurrent.ArrayBlockingQueue;
@@ -92,14 +92,16 @@ public class DeepRecursion {
         }
     }
 
-    // Fills the heap with arrays of chunkBytes, then frees every other one: the free runs left
-    // are about chunkBytes long. Answers the array that holds the ones kept.
-    static Object[] fragment(int chunkBytes) {
+    static final int CHUNK_BYTES = 96 * 1024;
+
+    // Fills the heap with 96 KB arrays, then frees every other one: the free runs left are about
+    // 96 KB long, shorter than the reference map of a default or larger Java stack.
+    static void fragmented() throws InterruptedException {
         Object[] chunks = new Object[4096];
         int n = 0;
         try {
             while (n < chunks.length) {
-                chunks[n] = new byte[chunkBytes];
+                chunks[n] = new byte[CHUNK_BYTES];
                 n++;
             }
         } catch (OutOfMemoryError full) {
@@ -109,12 +111,6 @@ public class DeepRecursion {
             chunks[i] = null;
         }
         System.gc();
-        return chunks;
-    }
-
-    // Free runs of about 96 KB: shorter than the reference map of a default or larger Java stack.
-    static void fragmented() throws InterruptedException {
-        Object[] chunks = fragment(96 * 1024);
         System.out.println("1 MB thread on the fragmented heap: " + started(1 << 20, 1000));
         System.out.println("default thread on the fragmented heap 1000 deep: " + started(0, 1000));
         System.out.println("and 10000 deep: " + started(0, 10000));
@@ -122,16 +118,6 @@ public class DeepRecursion {
         System.gc();
         System.out.println("default thread on the freed heap 10000 deep: " + started(0, 10000));
         System.out.println("1 MB thread on the freed heap 20000 deep: " + started(1 << 20, 20000));
-    }
-
-    // Free runs of about 32 KB: too short for the map of even the shallowest stack a default-size
-    // thread falls back to.
-    static void smallHoles() throws InterruptedException {
-        Object[] chunks = fragment(32 * 1024);
-        System.out.println("default thread between 32 KB holes: " + started(0, 1000));
-        Arrays.fill(chunks, null);
-        System.gc();
-        System.out.println("default thread on the freed heap 10000 deep: " + started(0, 10000));
     }
 
     static final BlockingQueue<String> outcomes = new ArrayBlockingQueue<>(4);
@@ -191,9 +177,6 @@ public class DeepRecursion {
             break;
         case "fragmented":
             fragmented();
-            break;
-        case "smallHoles":
-            smallHoles();
             break;
         case "libraryStarted":
             libraryStarted();
