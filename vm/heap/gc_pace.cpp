@@ -84,20 +84,20 @@ static int64_t burstNanos(int64_t start) {
   int64_t end = burstTimeAt(scale);
   if (end <= start) return 0;  // a counter read on another processor may lag
   if (scale == 0) return end - start;
-  auto ticks = static_cast<uint64_t>(end - start);
+  uint64_t ticks = static_cast<uint64_t>(end) - static_cast<uint64_t>(start);
   return static_cast<int64_t>((static_cast<unsigned __int128>(ticks) * scale) >> 32);
 }
 
 // Only the outermost bracket of nested bursts is timed. The longest burst of the whole run is
 // taken from the cycles' longest as each cycle ends (tarvosaGC_reportCycle).
-static inline void startBurst(TarvosaThreadContext* ct) {
-  TarvosaGCCounters* counters = &ct->heap->counters;
+// The heap is the thread's, which no step changes: it is passed, not read again after the work.
+static inline void startBurst(TarvosaThreadContext* ct, TarvosaHeap* heap) {
+  TarvosaGCCounters* counters = &heap->counters;
   if (counters->burstDepth++ == 0) counters->burstStart = burstTime();
   recordWork(ct, TARVOSA_EVENT_GC_START);
 }
-static inline void endBurst(TarvosaThreadContext* ct) {
+static inline void endBurst(TarvosaThreadContext* ct, TarvosaHeap* heap) {
   recordWork(ct, TARVOSA_EVENT_GC_STOP);
-  TarvosaHeap* heap = ct->heap;
   TarvosaGCCounters* counters = &heap->counters;
   if (--counters->burstDepth != 0) return;
   int64_t took = burstNanos(counters->burstStart);
@@ -105,16 +105,15 @@ static inline void endBurst(TarvosaThreadContext* ct) {
   if (took > counters->cycleMaxNanos) counters->cycleMaxNanos = took;
   if (burstClock.cycle != heap->cycleCount) measureBurstClock(heap);
 }
-void tarvosaGC_workStarts(TarvosaThreadContext* ct) { startBurst(ct); }
-void tarvosaGC_workEnds(TarvosaThreadContext* ct) { endBurst(ct); }
+void tarvosaGC_workStarts(TarvosaThreadContext* ct) { startBurst(ct, ct->heap); }
+void tarvosaGC_workEnds(TarvosaThreadContext* ct) { endBurst(ct, ct->heap); }
 
 // ---- Paying for blocks --------------------------------------------------------------------
 
 // Runs phase steps until the budget is spent, polling after each; answers what was spent beyond
 // it (<= 0).
-static int32_t work(TarvosaThreadContext* ct, int32_t budget) {
+static inline int32_t workOf(TarvosaThreadContext* ct, TarvosaHeap* heap, int32_t budget) {
   if (budget <= 0) return budget;
-  TarvosaHeap* heap = ct->heap;
   int64_t units = budget;
   do {
     budget = heap->phaseStep(ct, budget);
@@ -123,6 +122,9 @@ static int32_t work(TarvosaThreadContext* ct, int32_t budget) {
   heap->counters.workUnits += units - budget;
   ct->gcUnits += units - budget;
   return budget;
+}
+static int32_t work(TarvosaThreadContext* ct, int32_t budget) {
+  return workOf(ct, ct->heap, budget);
 }
 
 #if defined(TARVOSA_GC_STRESS)
@@ -200,21 +202,20 @@ void tarvosaGC_recomputeRate(TarvosaThreadContext* ct) {
 
 // Pays the collector work of c blocks at the current rate, carrying fractions of a unit; answers
 // the units done (0: none, and no poll).
-static int64_t payWorkAtRate(TarvosaThreadContext* ct, int32_t c) {
-  TarvosaHeap* heap = ct->heap;
+static inline int64_t payWorkAtRate(TarvosaThreadContext* ct, TarvosaHeap* heap, int32_t c) {
   int64_t e = int64_t{heap->workRate} * c - heap->workCarry;
   int64_t units = (e + 7) / EIGHTHS;
   heap->workCarry = static_cast<int32_t>(EIGHTHS * units - e);
   if (units <= 0) return 0;
-  startBurst(ct);
+  startBurst(ct, heap);
   int32_t budget = static_cast<int32_t>(units < INT32_MAX ? units : INT32_MAX);
-  int32_t left = work(ct, budget);
+  int32_t left = workOf(ct, heap, budget);
   heap->workCarry += static_cast<int32_t>(EIGHTHS * -int64_t{left});
-  endBurst(ct);
+  endBurst(ct, heap);
   return int64_t{budget} - left;
 }
-static inline int64_t payWork(TarvosaThreadContext* ct, int32_t c) {
-  return ct->heap->workRate > 0 ? payWorkAtRate(ct, c) : 0;
+static inline int64_t payWork(TarvosaThreadContext* ct, TarvosaHeap* heap, int32_t c) {
+  return heap->workRate > 0 ? payWorkAtRate(ct, heap, c) : 0;
 }
 
 // One at a time below the threshold, the rate kept while the free blocks stay in its band.
@@ -255,7 +256,7 @@ int tarvosaGC_stepDynamic(TarvosaThreadContext* ct, int32_t blocks) {
     int32_t c = takeDynamic(ct, blocks - taken);
     if (c == 0) return refuse(ct->heap, taken);
     taken += c;
-    payWork(ct, c);
+    payWork(ct, ct->heap, c);
     tarvosaScheduler_poll(ct);
   }
   return 1;
@@ -281,10 +282,10 @@ static __attribute__((noinline)) int payThroughStep(TarvosaThreadContext* ct, in
 }
 
 // Blocks taken above the threshold, paid for at the current rate. Work ends with a poll.
-static inline int payTaken(TarvosaThreadContext* ct, int32_t blocks) {
-  int64_t spent = payWork(ct, blocks);
+static inline int payTaken(TarvosaThreadContext* ct, TarvosaHeap* heap, int32_t blocks) {
+  int64_t spent = payWork(ct, heap, blocks);
   if (spent == 0) tarvosaScheduler_poll(ct);
-  countPayment(ct->heap, blocks, spent, 1);
+  countPayment(heap, blocks, spent, 1);
   return 1;
 }
 
@@ -301,7 +302,7 @@ int tarvosaGC_payPaced(TarvosaThreadContext* ct, int32_t blocks) {
     return payThroughStep(ct, blocks);
   }
   heap->freeBlocks -= blocks;
-  return payTaken(ct, blocks);
+  return payTaken(ct, heap, blocks);
 }
 
 // ---- Constant work and fixed rate ---------------------------------------------------------
