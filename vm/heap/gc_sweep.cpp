@@ -175,11 +175,19 @@ static int32_t sweepBlack(const TarvosaThreadContext* ct, uint32_t black, SweepP
       if (stop) return units;
       continue;
     }
-    for (; k < TARVOSA_GROUP_BLOCKS; k++) {
-      if (((state >> (4 * k)) & TARVOSA_COLOUR_MASK) != black) return units;
-      at->pos += TARVOSA_BLOCK_WORDS;
-      if (++units >= budget || ct->state != TARVOSA_STATE_RUNNING) return units;
+    // The black blocks from k on in this group: a unit each, the position from the units spent.
+    uint32_t others = ((state ^ black * EACH_NIBBLE) & GROUP_COLOURS) >> (4 * k);
+    uint32_t run = others == 0 ? TARVOSA_GROUP_BLOCKS - k : __builtin_ctz(others) / 4;
+    int32_t from = units, limit = units + static_cast<int32_t>(run);
+    int stop = 0;
+    while (units < limit) {
+      if (++units >= budget || ct->state != TARVOSA_STATE_RUNNING) {
+        stop = 1;
+        break;
+      }
     }
+    at->pos += TARVOSA_BLOCK_WORDS * static_cast<uint32_t>(units - from);
+    if (stop || k + run < TARVOSA_GROUP_BLOCKS) return units;
   }
 }
 
