@@ -263,9 +263,18 @@ static TarvosaObject allocInstanceWords(TarvosaThreadContext* ct, TarvosaObject 
   return tarvosaAlloc_allocObject(ct, refs, words);
 }
 
-// Class word, area index and the VM's default monitor ceiling of a new object or array.
-static void initHeader(TarvosaThreadContext* ct, TarvosaObject object, TarvosaObject cls) {
-  tarvosaGC_setObjectClassAndArea(ct, object, cls, ct->allocationArea);
+// Class word, area index and the VM's default monitor ceiling of a new object or array. A new
+// object's words are zero, and so is the heap's area index.
+__attribute__((always_inline)) static inline void initHeader(TarvosaThreadContext* ct,
+                                                             TarvosaObject object,
+                                                             TarvosaObject cls) {
+  TarvosaObject area = ct->allocationArea;
+  if (area != NULL) {
+    tarvosaGC_setObjectClassAndArea(ct, object, cls, area);
+  } else {
+    TARVOSA_ASSERT((object[OBJECT_MONITOR] & 0xFF) == 0);
+    if (cls != NULL) tarvosaGC_setRefField(ct, object, OBJECT_JAVA_CLASS, cls);
+  }
   int32_t ceiling = ct->vm->defaultCeilingPriority;
   if (ceiling > 0) {
     object[OBJECT_MONITOR] = (object[OBJECT_MONITOR] & AREA_INDEX_BYTE) |
