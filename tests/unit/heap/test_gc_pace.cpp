@@ -138,6 +138,46 @@ TEST_F(Pacing, CountersGiveTheWorkOfEveryPayment) {
   tarvosaGC_giveBack(heap, 6);
 }
 
+// With no block above the threshold (the sweep has just freed some) one block is taken alone: the
+// band gives the threshold back, the work is paid at the rate and counted like any payment's; with
+// no free block the payment is refused, counted as entered, its block not as paid.
+TEST_F(Pacing, OneBlockBelowTheThresholdIsTakenAloneAndCounted) {
+  int32_t phase = heap->phase;
+  heap->phase = GC_PHASE_INIT;
+  heap->phaseStep = recordStep;
+  int32_t free = heap->freeBlocks;
+  heap->workRate = 64;  // 8 units per block
+  heap->workCarry = 0;
+  heap->bandLow = free - 10;
+  heap->bandHigh = free;
+  tarvosaGC_dropBulkThreshold(heap);
+  const TarvosaGCCounters before = heap->counters;
+  const int64_t threadUnits = ct->gcUnits;
+  ASSERT_EQ(tarvosaGC_pay(ct, 1), 1);
+  EXPECT_EQ(heap->freeBlocks, free - 1);
+  EXPECT_EQ(heap->bulkThreshold, free - 10);
+  EXPECT_EQ(heap->counters.rateChanges, before.rateChanges);
+  EXPECT_EQ(budgets, (std::vector<int32_t>{8}));
+  EXPECT_EQ(heap->counters.payments - before.payments, 1);
+  EXPECT_EQ(heap->counters.blocksPaid - before.blocksPaid, 1);
+  EXPECT_EQ(heap->counters.workUnits - before.workUnits, 8);
+  EXPECT_EQ(ct->gcUnits - threadUnits, 8);
+  EXPECT_GE(heap->counters.cycleMaxUnits, 8);
+
+  heap->freeBlocks = 0;
+  tarvosaGC_dropBulkThreshold(heap);
+  EXPECT_EQ(tarvosaGC_pay(ct, 1), 0);
+  EXPECT_EQ(heap->freeBlocks, 0);
+  EXPECT_EQ(heap->bulkThreshold, -1);
+  EXPECT_EQ(heap->counters.payments - before.payments, 2);
+  EXPECT_EQ(heap->counters.blocksPaid - before.blocksPaid, 1);
+  EXPECT_EQ(budgets.size(), 1u);
+  heap->freeBlocks = free;
+  heap->phaseStep = heap->markStep;
+  heap->phase = phase;
+  tarvosaGC_recomputeRate(ct);
+}
+
 // At rate 0 blocks above the threshold cost no work but are counted; a payment that reaches the
 // threshold takes the rest one at a time, which computes a new rate.
 TEST_F(Pacing, PaymentsAtRateZeroAreCountedAndStopAtTheThreshold) {
