@@ -98,6 +98,8 @@ static inline int32_t walkRun(TarvosaHeap* heap, TarvosaWord* s, TarvosaBlockPla
       j = TARVOSA_GROUP_BLOCKS - 1;
     }
   }
+  // Kept a loop: unrolled, it takes registers from the word loop.
+#pragma GCC unroll 1
   for (; j < TARVOSA_GROUP_BLOCKS - 1; j++, units++) {
     if (!(nibbleIn(bits, j) & TARVOSA_NIBBLE_CONTINUES) || g->refBytes[j + 1] != 0 ||
         (nibbleIn(bits, j + 1) & TARVOSA_COLOUR_MASK) != heap->whiteCode) {
@@ -232,14 +234,17 @@ static inline int hasGrey(TarvosaHeap* heap, MarkPlaces* places, ShadeRing* ring
   return heap->greyList != GREY_END;
 }
 
-// Bit i set where word i of block s is 0, bits 8-15 a copy: a few vector steps instead of a test
-// per traced word, most of which hold null. Saturating packs keep a non-zero word non-zero while
-// they narrow the words to bytes.
+// Bit i set where word i of block s is 0 or 1, bits 8-15 a copy: a few vector steps instead of a
+// test per traced word, most of which hold null. A traced word that holds 1 is word 0 of an object
+// of a memory area: such an object lies in an inner block of the pool, its word 0 is never a block
+// address and is not followed even when the object's layout marks word 0. Saturating packs keep
+// every word above 1 above 1 while they narrow the words to bytes.
 static_assert(TARVOSA_BLOCK_WORDS == 8 && sizeof(TarvosaWord) == 4, "two 16-byte halves");
-static inline uint32_t zeroWords(const TarvosaWord* s) {
+static_assert(TARVOSA_AREA_OBJECT_COLOR == 1);
+static inline uint32_t untracedWords(const TarvosaWord* s) {
   const __m128i* halves = reinterpret_cast<const __m128i*>(s);  // blocks are 32-byte aligned
   __m128i shorts = _mm_packs_epi32(_mm_load_si128(halves), _mm_load_si128(halves + 1));
-  __m128i bytes = _mm_packs_epi16(shorts, shorts);
+  __m128i bytes = _mm_subs_epu8(_mm_packs_epi16(shorts, shorts), _mm_set1_epi8(1));
   return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
 }
 
@@ -264,16 +269,10 @@ static inline TarvosaWord* shadedSlot(TarvosaHeap* heap, TarvosaWord word) {
 static constexpr uint32_t TRACE_DISCOVER = 1u << TARVOSA_BLOCK_WORDS;
 
 // The words of s to trace, taken when s is coloured. Word 0 of an object start is never a
-// pointer; its bit marks a Reference. An object of a memory area lies in an inner block of the
-// pool; its word 0 holds 1, never a block address, and is not followed even when the object's
-// layout marks word 0.
-static inline uint32_t tracedWords(const TarvosaWord* s, TarvosaBlockPlace at, int isStart) {
+// pointer; its bit marks a Reference.
+static inline uint32_t tracedWords(TarvosaBlockPlace at, int isStart) {
   uint32_t refs = tarvosaGC_refByte(at);
-  if (isStart) {
-    if (refs & TARVOSA_REFS_REFERENCE) refs ^= TARVOSA_REFS_REFERENCE | TRACE_DISCOVER;
-  } else if (s[TARVOSAGC_HEAD_COLOR] == TARVOSA_AREA_OBJECT_COLOR) {
-    refs &= ~uint32_t{TARVOSA_REFS_REFERENCE};
-  }
+  if (isStart && (refs & TARVOSA_REFS_REFERENCE)) refs ^= TARVOSA_REFS_REFERENCE | TRACE_DISCOVER;
   return refs;
 }
 
@@ -282,7 +281,7 @@ static inline void scanBlock(TarvosaThreadContext* ct, TarvosaHeap* heap, MarkPl
                              ShadeRing* ring, TarvosaWord* s, uint32_t refs, int single) {
   if (refs & TRACE_DISCOVER) refs = tarvosaGC_discoverReference(ct, s, refs & ~TRACE_DISCOVER);
   if (refs == 0) return;  // nothing traced: the words are not loaded
-  for (refs &= ~zeroWords(s); refs != 0; refs &= refs - 1) {
+  for (refs &= ~untracedWords(s); refs != 0; refs &= refs - 1) {
     TarvosaWord word = s[lowestBit(refs)];
     // A target in the filter was shaded or queued before in this cycle: it is grey or black, or
     // will be before marking ends, and the shade would change nothing.
@@ -311,7 +310,7 @@ static inline int32_t markStep(TarvosaThreadContext* ct, int32_t budget, int sin
     uint32_t nibble = state >> (4 * at.k);
     int isStart = (nibble & TARVOSA_NIBBLE_START) != 0;
     popGrey(heap, s, at, isStart, &state);
-    uint32_t traced = tracedWords(s, at, isStart);
+    uint32_t traced = tracedWords(at, isStart);
     __builtin_prefetch(heap->greyList, 1);  // GREY_END when none is left: a prefetch never faults
     // The grey blocks of a group, and a run going on into the next group, are marked one after
     // the other without the grey list, each a unit as from the list. A block taken next stays
@@ -338,7 +337,7 @@ static inline int32_t markStep(TarvosaThreadContext* ct, int32_t budget, int sin
       nibble = state >> (4 * at.k);
       TARVOSA_ASSERT(!(nibble & TARVOSA_NIBBLE_START));
       state = withColour(state, at.k, heap->blackCode);
-      traced = tracedWords(s, at, 0);
+      traced = tracedWords(at, 0);
     }
   }
   heap->shadeRing.entered = 0;
