@@ -1640,7 +1640,6 @@ __attribute__((always_inline)) static inline PlainFrame enterPlain(TarvosaThread
   s[h + TARVOSA_FRAME_CODE] = tarvosaGC_toWord(code);
   m[h + TARVOSA_FRAME_CODE] = codeArray;
   ct->frameIndex = static_cast<int32_t>(h);
-  ct->methodFlagBit9 = 0;
   return {h, locals, const_cast<uint8_t*>(code), cpool};
 }
 
@@ -1790,6 +1789,13 @@ static inline int32_t callerMaxLocals(TarvosaThreadContext* ct, ResolutionTable*
   return recordMaxLocals(ct, t, tarvosaGC_toWord(method));
 }
 
+// Whether the method of the current frame (the context's frame index, on the stack s) is
+// interruptible. The context's flag says so from a SAVE on: plain calls and returns leave it.
+static inline int32_t frameInterruptible(const TarvosaThreadContext* ct, const TarvosaWord* s) {
+  TarvosaObject method = tarvosaGC_toBlock(s[ct->frameIndex + TARVOSA_FRAME_METHOD]);
+  return (tarvosaClass_memberFlags(method) & ACC_TARVOSA_INTERRUPTIBLE) != 0;
+}
+
 // The loop's registers of a frame, as the thread context holds them.
 struct FrameRegisters {
   intptr_t pc;
@@ -1802,8 +1808,8 @@ struct FrameRegisters {
 // Leaves a plain method called from bytecode, its result of resultTypeId on top of the stack s
 // (map m) at top, its locals from r, the return at pc; false (nothing done) when the driver must
 // do it. The context's registers need not hold the callee's: the caller's go to regs, and of
-// them only the frame index and flag to the context (SAVE writes the others before anything
-// reads them). A synchronized method's frame gives back its monitor in the lock word
+// them only the frame index to the context (SAVE writes the others before anything reads
+// them). A synchronized method's frame gives back its monitor in the lock word
 // alone (no tool hook is on: no agent lists it), else leaveSynchronized does it; monitorGiven: it
 // has done so.
 __attribute__((always_inline)) static inline bool leavePlain(
@@ -1852,12 +1858,11 @@ __attribute__((always_inline)) static inline bool leavePlain(
   // operand stack. A header's link and saved pc never hold references, so their entries were 0.
   clearMap(m, r, top);
   TarvosaObject callerMethod = tarvosaGC_toBlock(callerWord);
-  uint32_t callerFlags = tarvosaClass_memberFlags(callerMethod);
   ct->frameIndex = static_cast<int32_t>(caller);
   intptr_t lb = caller == cache->callerFrame
                     ? cache->callerBase
-                    : caller - callerMaxLocals(ct, cache->table, callerMethod, callerFlags);
-  ct->methodFlagBit9 = (callerFlags & ACC_TARVOSA_INTERRUPTIBLE) != 0;
+                    : caller - callerMaxLocals(ct, cache->table, callerMethod,
+                                               tarvosaClass_memberFlags(callerMethod));
   *regs = {callerPc, r, lb, callerCode, tarvosaClass_objectAt(callerMethod, TARVOSA_MEMBER_CPOOL)};
   return true;
 }
@@ -1887,26 +1892,30 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
   ct->localsBase = static_cast<int32_t>(regs.lb);
   ct->codeBase = regs.code;
   ct->cpool = regs.cpool;
+  ct->methodFlagBit9 = frameInterruptible(ct, ct->stackBase);
   return true;
 }
 
 // ---- The loop body ------------------------------------------------------------------------
 
 // Registers in locals: pc, sp (stack top) and lb (locals base), the code reader and the pool.
-// SAVE writes them to the thread context, LOAD reads them back. A call-out may change the frame
+// SAVE writes them, and the interruptible flag of the frame's method, to the thread context;
+// LOAD reads them back. A call-out may change the frame
 // or the tool switches: after it the loop returns when LEFT says so.
 #define SAVE()                                                                       \
   (ct->callMark = static_cast<int32_t>(pc), ct->stackTop = static_cast<int32_t>(sp), \
-   ct->localsBase = static_cast<int32_t>(lb), code.save(ct), ct->cpool = pool.pool)
+   ct->localsBase = static_cast<int32_t>(lb), code.save(ct), ct->cpool = pool.pool,  \
+   ct->methodFlagBit9 = frameInterruptible(ct, s))
 // The part of SAVE that the plain call's other ways read before they SAVE or LOAD: the pc and the
 // stack top (the entries of synchronized methods in the lock word, the table's fills).
 #define SAVE_TOP() \
   (ct->callMark = static_cast<int32_t>(pc), ct->stackTop = static_cast<int32_t>(sp))
-// SAVE for a frame that a plain call or return has just made current, whose code (a pointer,
-// for the array in the context) and pool are given: before the loop leaves for the other form.
-#define SAVE_FRAME(codePointer, cp)                                                  \
-  (ct->callMark = static_cast<int32_t>(pc), ct->stackTop = static_cast<int32_t>(sp), \
-   ct->localsBase = static_cast<int32_t>(lb), ct->codeBase = (codePointer), ct->cpool = (cp))
+// SAVE for a frame that a plain call or return has just made current, whose code (a pointer;
+// the array is in its frame) and pool are given: before the loop leaves for the other form.
+#define SAVE_FRAME(codePointer, cp)                                                           \
+  (ct->callMark = static_cast<int32_t>(pc), ct->stackTop = static_cast<int32_t>(sp),          \
+   ct->localsBase = static_cast<int32_t>(lb), ct->codeBase = (codePointer), ct->cpool = (cp), \
+   ct->methodFlagBit9 = frameInterruptible(ct, s))
 #define LOAD()                                                                 \
   (pc = ct->callMark, sp = ct->stackTop, lb = ct->localsBase, code = Code(ct), \
    pool.reload(ct->cpool, toolHooks(ct, vm), heap, ct->noHeap))
@@ -2261,14 +2270,15 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
 // monitorenter or monitorexit (opcode): one level in the lock word alone (inWord) while no tool
 // hook is on (no agent lists owned monitors) and the frame counts no interrupt deferrals; null,
 // a monitor the word alone cannot take or give back, and the rest go the general way.
-#define MONITOR(inWord, opcode)                                                                    \
-  do {                                                                                             \
-    TarvosaWord ref_ = s[sp - 1];                                                                  \
-    if (HOOKS() == 0 && ref_ != 0 && !ct->methodFlagBit9 && inWord(ct, tarvosaGC_toBlock(ref_))) { \
-      m[--sp] = 0;                                                                                 \
-      NEXT;                                                                                        \
-    }                                                                                              \
-    CALL(tarvosaInterpreter_monitorInstruction(ct, opcode));                                       \
+#define MONITOR(inWord, opcode)                                    \
+  do {                                                             \
+    TarvosaWord ref_ = s[sp - 1];                                  \
+    if (HOOKS() == 0 && ref_ != 0 && !frameInterruptible(ct, s) && \
+        inWord(ct, tarvosaGC_toBlock(ref_))) {                     \
+      m[--sp] = 0;                                                 \
+      NEXT;                                                        \
+    }                                                              \
+    CALL(tarvosaInterpreter_monitorInstruction(ct, opcode));       \
   } while (0)
 #define NULL_CHECK(ref) \
   if ((ref) == NULL) THROW(tarvosaException_throwNullPointerExceptionNoMessage(ct))
