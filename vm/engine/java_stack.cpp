@@ -49,12 +49,11 @@ void tarvosaInterpreter_loadMethodState(TarvosaThreadContext* ct, TarvosaObject 
 void tarvosaInterpreter_loadEnteredState(TarvosaThreadContext* ct, TarvosaObject method,
                                          int32_t maxLocals) {
   const uint8_t* image = tarvosaClass_methodBytecode(ct, method);
+  TarvosaObject array = NULL;
   if (image != NULL) {
     ct->codeBase = const_cast<uint8_t*>(image);
-    ct->codeArray = NULL;
   } else {
-    TarvosaObject array = heapCodeArray(method);
-    ct->codeArray = array;
+    array = heapCodeArray(method);
     ct->codeBase = NULL;
     if (array != NULL && tarvosaArray_depth(array) == 0) {
       ct->codeBase = reinterpret_cast<uint8_t*>(tarvosaArray_elementsAddress(array));
@@ -65,8 +64,8 @@ void tarvosaInterpreter_loadEnteredState(TarvosaThreadContext* ct, TarvosaObject
   loadMethodRegisters(ct, method, maxLocals);
   int32_t code = ct->frameIndex + TARVOSA_FRAME_CODE;
   ct->stackBase[code] = tarvosaGC_toWord(ct->codeBase);
-  tarvosaGC_shadeNullable(ct, ct->codeArray);
-  ct->refMap[code] = tarvosaGC_toWord(ct->codeArray);
+  tarvosaGC_shadeNullable(ct, array);
+  ct->refMap[code] = tarvosaGC_toWord(array);
 }
 
 void tarvosaInterpreter_reloadFrame(TarvosaThreadContext* ct) {
@@ -79,12 +78,11 @@ void tarvosaInterpreter_resumeFrame(TarvosaThreadContext* ct) {
   tarvosaInterpreter_loadMethodState(ct, tarvosaFrame_method(ct, frame));
 }
 
-// The caller's registers come back from its header: the code pointer is in slot 3 and the
-// code array in slot 3's map entry, so nothing is read from the method's code again.
+// The caller's registers come back from its header: the code pointer is in slot 3 (the code
+// array stays in slot 3's map entry), so nothing is read from the method's code again.
 static void restoreCallerRegisters(TarvosaThreadContext* ct) {
   int32_t code = ct->frameIndex + TARVOSA_FRAME_CODE;
   ct->codeBase = tarvosaWord_toPointer<uint8_t>(ct->stackBase[code]);
-  ct->codeArray = tarvosaGC_toBlock(ct->refMap[code]);
   ct->pcCache = 0;
   TarvosaObject method = tarvosaFrame_method(ct, ct->frameIndex);
   loadMethodRegisters(ct, method, tarvosaClass_methodMaxLocalsCached(ct, method));

@@ -49,18 +49,22 @@ struct DirectCode {
   }
 };
 
+// The current frame's code array, the map entry of its header's code slot (the context keeps no
+// copy); NULL when no frame is left.
+static inline TarvosaObject frameCodeArray(const TarvosaThreadContext* ct) {
+  if (ct->frameIndex == TARVOSA_NO_FRAME) return NULL;
+  return tarvosaGC_toBlock(ct->refMap[ct->frameIndex + TARVOSA_FRAME_CODE]);
+}
+
 // Code in a block-tree byte array, element by element.
 struct TreeCode {
   TarvosaObject array;
-  explicit TreeCode(const TarvosaThreadContext* ct) : array(ct->codeArray) {}
+  explicit TreeCode(const TarvosaThreadContext* ct) : array(frameCodeArray(ct)) {}
   explicit TreeCode(TarvosaObject codeArray) : array(codeArray) {}
   static bool isForm(const TarvosaThreadContext* ct) { return ct->codeBase == NULL; }
   static bool isFormOf(const uint8_t* code) { return code == NULL; }
   static TreeCode of(const uint8_t*, TarvosaObject codeArray) { return TreeCode(codeArray); }
-  void save(TarvosaThreadContext* ct) const {
-    ct->codeBase = NULL;
-    ct->codeArray = array;
-  }
+  void save(TarvosaThreadContext* ct) const { ct->codeBase = NULL; }
   uint32_t u1(intptr_t pc) const { return tarvosaArray_getByte(array, static_cast<int32_t>(pc)); }
   uint32_t u2(intptr_t pc) const { return (u1(pc) << 8) | u1(pc + 1); }
   uint32_t u4(intptr_t pc) const { return (u2(pc) << 16) | u2(pc + 2); }
@@ -1609,7 +1613,7 @@ __attribute__((noinline, BODY_LOOPS)) static intptr_t runBody(TarvosaThreadConte
 // caller resumes at. linkFlags mark a call from a five-byte invoke. What it reads of e is read
 // before the frame is written: the compiler cannot tell the table from the stack. e's method and
 // code array are shaded (shadeCall) since the last call-out. Answers the new frame's registers.
-// Of them the context gets the frame index and code array alone: the callee starts at pc 0
+// Of them the context gets the frame index alone: the callee starts at pc 0
 // with its stack top past the header, and the loop holds its locals base, code and pool in
 // registers, which SAVE writes before anything reads them (enterFrame writes them at once).
 struct PlainFrame {
@@ -1636,8 +1640,6 @@ __attribute__((always_inline)) static inline PlainFrame enterPlain(TarvosaThread
   s[h + TARVOSA_FRAME_CODE] = tarvosaGC_toWord(code);
   m[h + TARVOSA_FRAME_CODE] = codeArray;
   ct->frameIndex = static_cast<int32_t>(h);
-  ct->codeArray = tarvosaGC_toBlock(codeArray);
-  ct->methodFlagBit9 = 0;
   return {h, locals, const_cast<uint8_t*>(code), cpool};
 }
 
@@ -1736,7 +1738,6 @@ __attribute__((noinline)) static bool enterLocked(TarvosaThreadContext* ct, cons
 // interrupt as the driver's loop does before it runs the caller again.
 __attribute__((noinline)) static void callNative(TarvosaThreadContext* ct, const PoolEntry* e) {
   uint8_t* codeBase = ct->codeBase;
-  TarvosaObject codeArray = ct->codeArray;
   TarvosaObject cpool = ct->cpool;
   int32_t localsBase = ct->localsBase;
   int32_t flagBit9 = ct->methodFlagBit9;
@@ -1746,7 +1747,6 @@ __attribute__((noinline)) static void callNative(TarvosaThreadContext* ct, const
   TarvosaObject thrown = tarvosaNative_invoke(ct, tarvosaGC_toBlock(e->target), 1);
   ct->inJavaCall = inJavaCall;
   ct->codeBase = codeBase;
-  ct->codeArray = codeArray;
   ct->cpool = cpool;
   ct->localsBase = localsBase;
   ct->methodFlagBit9 = flagBit9;
@@ -1789,6 +1789,13 @@ static inline int32_t callerMaxLocals(TarvosaThreadContext* ct, ResolutionTable*
   return recordMaxLocals(ct, t, tarvosaGC_toWord(method));
 }
 
+// Whether the method of the current frame (the context's frame index, on the stack s) is
+// interruptible. The context's flag says so from a SAVE on: plain calls and returns leave it.
+static inline int32_t frameInterruptible(const TarvosaThreadContext* ct, const TarvosaWord* s) {
+  TarvosaObject method = tarvosaGC_toBlock(s[ct->frameIndex + TARVOSA_FRAME_METHOD]);
+  return (tarvosaClass_memberFlags(method) & ACC_TARVOSA_INTERRUPTIBLE) != 0;
+}
+
 // The loop's registers of a frame, as the thread context holds them.
 struct FrameRegisters {
   intptr_t pc;
@@ -1801,8 +1808,8 @@ struct FrameRegisters {
 // Leaves a plain method called from bytecode, its result of resultTypeId on top of the stack s
 // (map m) at top, its locals from r, the return at pc; false (nothing done) when the driver must
 // do it. The context's registers need not hold the callee's: the caller's go to regs, and of
-// them only the frame index, code array and flag to the context (SAVE writes the others before
-// anything reads them). A synchronized method's frame gives back its monitor in the lock word
+// them only the frame index to the context (SAVE writes the others before anything reads
+// them). A synchronized method's frame gives back its monitor in the lock word
 // alone (no tool hook is on: no agent lists it), else leaveSynchronized does it; monitorGiven: it
 // has done so.
 __attribute__((always_inline)) static inline bool leavePlain(
@@ -1829,7 +1836,6 @@ __attribute__((always_inline)) static inline bool leavePlain(
   TarvosaWord callerWord = s[caller + TARVOSA_FRAME_METHOD];
   intptr_t callerPc = static_cast<int32_t>(s[caller + TARVOSA_FRAME_SAVED_PC]);
   uint8_t* callerCode = tarvosaWord_toPointer<uint8_t>(s[caller + TARVOSA_FRAME_CODE]);
-  TarvosaObject callerArray = tarvosaGC_toBlock(m[caller + TARVOSA_FRAME_CODE]);
   switch (resultTypeId) {
     case TYPE_ID_VOID:
       break;
@@ -1852,13 +1858,11 @@ __attribute__((always_inline)) static inline bool leavePlain(
   // operand stack. A header's link and saved pc never hold references, so their entries were 0.
   clearMap(m, r, top);
   TarvosaObject callerMethod = tarvosaGC_toBlock(callerWord);
-  uint32_t callerFlags = tarvosaClass_memberFlags(callerMethod);
   ct->frameIndex = static_cast<int32_t>(caller);
-  ct->codeArray = callerArray;
   intptr_t lb = caller == cache->callerFrame
                     ? cache->callerBase
-                    : caller - callerMaxLocals(ct, cache->table, callerMethod, callerFlags);
-  ct->methodFlagBit9 = (callerFlags & ACC_TARVOSA_INTERRUPTIBLE) != 0;
+                    : caller - callerMaxLocals(ct, cache->table, callerMethod,
+                                               tarvosaClass_memberFlags(callerMethod));
   *regs = {callerPc, r, lb, callerCode, tarvosaClass_objectAt(callerMethod, TARVOSA_MEMBER_CPOOL)};
   return true;
 }
@@ -1888,26 +1892,30 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
   ct->localsBase = static_cast<int32_t>(regs.lb);
   ct->codeBase = regs.code;
   ct->cpool = regs.cpool;
+  ct->methodFlagBit9 = frameInterruptible(ct, ct->stackBase);
   return true;
 }
 
 // ---- The loop body ------------------------------------------------------------------------
 
 // Registers in locals: pc, sp (stack top) and lb (locals base), the code reader and the pool.
-// SAVE writes them to the thread context, LOAD reads them back. A call-out may change the frame
+// SAVE writes them, and the interruptible flag of the frame's method, to the thread context;
+// LOAD reads them back. A call-out may change the frame
 // or the tool switches: after it the loop returns when LEFT says so.
 #define SAVE()                                                                       \
   (ct->callMark = static_cast<int32_t>(pc), ct->stackTop = static_cast<int32_t>(sp), \
-   ct->localsBase = static_cast<int32_t>(lb), code.save(ct), ct->cpool = pool.pool)
+   ct->localsBase = static_cast<int32_t>(lb), code.save(ct), ct->cpool = pool.pool,  \
+   ct->methodFlagBit9 = frameInterruptible(ct, s))
 // The part of SAVE that the plain call's other ways read before they SAVE or LOAD: the pc and the
 // stack top (the entries of synchronized methods in the lock word, the table's fills).
 #define SAVE_TOP() \
   (ct->callMark = static_cast<int32_t>(pc), ct->stackTop = static_cast<int32_t>(sp))
-// SAVE for a frame that a plain call or return has just made current, whose code (a pointer,
-// for the array in the context) and pool are given: before the loop leaves for the other form.
-#define SAVE_FRAME(codePointer, cp)                                                  \
-  (ct->callMark = static_cast<int32_t>(pc), ct->stackTop = static_cast<int32_t>(sp), \
-   ct->localsBase = static_cast<int32_t>(lb), ct->codeBase = (codePointer), ct->cpool = (cp))
+// SAVE for a frame that a plain call or return has just made current, whose code (a pointer;
+// the array is in its frame) and pool are given: before the loop leaves for the other form.
+#define SAVE_FRAME(codePointer, cp)                                                           \
+  (ct->callMark = static_cast<int32_t>(pc), ct->stackTop = static_cast<int32_t>(sp),          \
+   ct->localsBase = static_cast<int32_t>(lb), ct->codeBase = (codePointer), ct->cpool = (cp), \
+   ct->methodFlagBit9 = frameInterruptible(ct, s))
 #define LOAD()                                                                 \
   (pc = ct->callMark, sp = ct->stackTop, lb = ct->localsBase, code = Code(ct), \
    pool.reload(ct->cpool, toolHooks(ct, vm), heap, ct->noHeap))
@@ -2148,17 +2156,17 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
     BRANCH_IF_ORDER(condition_, (a_ > b_) - (a_ < b_) + 1);             \
   } while (0)
 // Runs the frame that a plain call or return has just made current, its registers set but for
-// its code (a pointer, for the array in the context) and pool: in this loop when its code has
+// its code (a pointer; the array is in its frame) and pool: in this loop when its code has
 // this loop's form, else the driver runs the other loop. switchPool makes cp the pool register's.
-#define RUN_FRAME(codePointer, cp, switchPool)   \
-  do {                                           \
-    if (!Code::isFormOf(codePointer)) {          \
-      SAVE_FRAME(codePointer, cp);               \
-      return;                                    \
-    }                                            \
-    code = Code::of(codePointer, ct->codeArray); \
-    switchPool;                                  \
-    NEXT_TESTED;                                 \
+#define RUN_FRAME(codePointer, cp, switchPool)        \
+  do {                                                \
+    if (!Code::isFormOf(codePointer)) {               \
+      SAVE_FRAME(codePointer, cp);                    \
+      return;                                         \
+    }                                                 \
+    code = Code::of(codePointer, frameCodeArray(ct)); \
+    switchPool;                                       \
+    NEXT_TESTED;                                      \
   } while (0)
 // Calls the target of e: in the loop when it is plain, else through the driver. longInvoke: the
 // call comes from a five-byte invoke; staticCall: from invokestatic, whose entry may be a method
@@ -2262,14 +2270,15 @@ __attribute__((noinline)) static bool leaveSynchronized(TarvosaThreadContext* ct
 // monitorenter or monitorexit (opcode): one level in the lock word alone (inWord) while no tool
 // hook is on (no agent lists owned monitors) and the frame counts no interrupt deferrals; null,
 // a monitor the word alone cannot take or give back, and the rest go the general way.
-#define MONITOR(inWord, opcode)                                                                    \
-  do {                                                                                             \
-    TarvosaWord ref_ = s[sp - 1];                                                                  \
-    if (HOOKS() == 0 && ref_ != 0 && !ct->methodFlagBit9 && inWord(ct, tarvosaGC_toBlock(ref_))) { \
-      m[--sp] = 0;                                                                                 \
-      NEXT;                                                                                        \
-    }                                                                                              \
-    CALL(tarvosaInterpreter_monitorInstruction(ct, opcode));                                       \
+#define MONITOR(inWord, opcode)                                    \
+  do {                                                             \
+    TarvosaWord ref_ = s[sp - 1];                                  \
+    if (HOOKS() == 0 && ref_ != 0 && !frameInterruptible(ct, s) && \
+        inWord(ct, tarvosaGC_toBlock(ref_))) {                     \
+      m[--sp] = 0;                                                 \
+      NEXT;                                                        \
+    }                                                              \
+    CALL(tarvosaInterpreter_monitorInstruction(ct, opcode));       \
   } while (0)
 #define NULL_CHECK(ref) \
   if ((ref) == NULL) THROW(tarvosaException_throwNullPointerExceptionNoMessage(ct))

@@ -87,6 +87,11 @@ class EngineTest : public GCTest {
     return tarvosaClass_objectAt(method, TARVOSA_METHOD_BYTECODE);
   }
 
+  // The current frame's code array: its header's code slot's map entry.
+  TarvosaObject frameCode() {
+    return tarvosaGC_toBlock(ct->refMap[ct->frameIndex + TARVOSA_FRAME_CODE]);
+  }
+
   // Enters method as the call sequence does: its locals reserved above the arguments already
   // pushed, its header pushed and its registers loaded.
   void enter(TarvosaObject method, int32_t argSlots, TarvosaObject monitor = NULL,

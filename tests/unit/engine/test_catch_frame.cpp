@@ -79,7 +79,7 @@ TEST_F(CatchFrames, ALongJumpRestoresTheCallersStack) {
   expectMapClearAboveTop();
   // The registers still describe the callee: the caller's frame becomes current again.
   tarvosaInterpreter_resumeFrame(ct);
-  EXPECT_EQ(ct->codeArray, codeOf(caller));
+  EXPECT_EQ(frameCode(), codeOf(caller));
   EXPECT_EQ(ct->localsBase, frame - 1);
   tarvosaInterpreter_popFrame(ct, TYPE_ID_VOID);
   EXPECT_EQ(ct->stackTop, 0);

@@ -35,9 +35,8 @@ TEST_F(ImageFrames, FramesOfImageAndClassFileMethodsReadTheirCode) {
     ASSERT_NE(ct->codeBase, nullptr);
     EXPECT_EQ(ct->codeBase[0], kFirstBytecode);
     EXPECT_EQ(ct->stackBase[h + TARVOSA_FRAME_CODE], tarvosaGC_toWord(ct->codeBase));
-    EXPECT_EQ(ct->codeArray,
+    EXPECT_EQ(tarvosaGC_toBlock(ct->refMap[h + TARVOSA_FRAME_CODE]),
               cls == image ? NULL : tarvosaClass_objectAt(lines, TARVOSA_METHOD_BYTECODE));
-    EXPECT_EQ(ct->refMap[h + TARVOSA_FRAME_CODE], tarvosaGC_toWord(ct->codeArray));
     EXPECT_EQ(ct->cpool, tarvosaClass_objectAt(lines, TARVOSA_MEMBER_CPOOL));
 
     tarvosaInterpreter_pushInt(ct, 18);

@@ -83,7 +83,7 @@ TEST_F(Frames, PushAndPopRoundTripForEveryHeaderSize) {
       if (fromInterpreter) {
         EXPECT_EQ(ct->callMark, 17);
         EXPECT_EQ(ct->codeBase, callerCode);
-        EXPECT_EQ(ct->codeArray, codeOf(caller));
+        EXPECT_EQ(frameCode(), codeOf(caller));
         EXPECT_EQ(ct->localsBase, callerFrame - 2);
         EXPECT_EQ(ct->cpool, tarvosaClass_objectAt(caller, TARVOSA_MEMBER_CPOOL));
       } else {
@@ -184,7 +184,7 @@ TEST_F(Frames, RegistersFollowTheLayoutOfTheCode) {
     ASSERT_EQ(tarvosaArray_depth(code) != 0, tree);
     ct->pcCache = 5;
     enter(method, 0);
-    EXPECT_EQ(ct->codeArray, code);
+    EXPECT_EQ(frameCode(), code);
     uint8_t* expected =
         tree ? NULL : reinterpret_cast<uint8_t*>(tarvosaArray_elementsAddress(code));
     EXPECT_EQ(ct->codeBase, expected);
@@ -231,7 +231,7 @@ TEST_F(Frames, WalkingFollowsInterpretedAndNativeFrames) {
   EXPECT_EQ(ct->refMap[nativeFrame + TARVOSA_FRAME_METHOD], 0u);
   tarvosaInterpreter_resumeFrame(ct);
   EXPECT_EQ(ct->callMark, 9);
-  EXPECT_EQ(ct->codeArray, codeOf(second));
+  EXPECT_EQ(frameCode(), codeOf(second));
   tarvosaInterpreter_popFrame(ct, TYPE_ID_VOID);
   EXPECT_EQ(ct->callMark, 3);
   tarvosaInterpreter_popFrame(ct, TYPE_ID_VOID);

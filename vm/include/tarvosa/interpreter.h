@@ -82,7 +82,7 @@ int32_t tarvosaInterpreter_hasExceptionHandlers(TarvosaThreadContext* ct, Tarvos
 // ---- The loops (loop.cpp) -------------------------------------------------------------------
 
 // Run instructions of the current frame until the pc register is negative or the frame's code
-// form is no longer the loop's: through codeBase, or through the block-tree codeArray.
+// form is no longer the loop's: through codeBase, or through the frame's block-tree code array.
 void tarvosaInterpreter_runFast(TarvosaThreadContext* ct);
 void tarvosaInterpreter_runSlow(TarvosaThreadContext* ct);
 // The breakpoint opcode: posts the tool events and executes the replaced instruction once.

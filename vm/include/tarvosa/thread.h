@@ -116,7 +116,6 @@ struct TarvosaThreadContext {
   int32_t localsBase;
   uint8_t* codeBase;
   uint32_t pcCache;
-  TarvosaObject codeArray;
   int32_t callMark;
   TarvosaObject cpool;
   void* nativeMethod;
