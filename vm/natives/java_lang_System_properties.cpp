@@ -369,17 +369,22 @@ static void pushLibraryPath(TarvosaThreadContext* ct, PlatformValues* values) {
   tarvosaGC_pushRoot(ct, path);
 }
 
+// The values live in the native heap: at 17 KB they would outgrow the native stack's reserve
+// below its limit, all that a native called near the limit may use.
 extern "C" TarvosaObject Tar_java_lang_System_nativeGetSystemProperties(TarvosaThreadContext* ct) {
-  PlatformValues values = {};
   tarvosaThread_enterNative(ct);
-  readPlatform(&values);
+  PlatformValues* values = static_cast<PlatformValues*>(
+      tarvosaResources_callocInNative(ct, 1, sizeof(PlatformValues), "java_lang_System", __LINE__));
+  if (values != NULL) readPlatform(values);
   tarvosaThread_leaveNative(ct);
-  pushLibraryPath(ct, &values);
+  if (values == NULL) tarvosaException_throwOutOfMemoryError(ct);
+  pushLibraryPath(ct, values);
   PropertyResult result;
   beginResult(ct, &result);
-  addStandardPairs(ct, &result, &values);
-  addHostPairs(ct, &result, &values);
-  addVMPairs(ct, &result, &values);
+  addStandardPairs(ct, &result, values);
+  addHostPairs(ct, &result, values);
+  addVMPairs(ct, &result, values);
+  tarvosaResources_freeInVM(ct, values);
   TarvosaObject pairs = endResult(ct, &result);
   tarvosaGC_popRoot(ct);
   return pairs;

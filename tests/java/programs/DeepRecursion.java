@@ -4,9 +4,11 @@
  * a Java 8 VM goes with its default stack, or deeper on a thread that asks for a larger one;
  * threads started while the heap is full and fragmented (run with -Xms equal to -Xmx); threads
  * of the program that the class library's own threads start (from a finalizer, for a signal
- * handler) or that join the system group.
- * Usage: DeepRecursion monitors | depth | fragmented | libraryStarted
+ * handler) or that join the system group; recursion without end, plain and through reflection,
+ * on the main thread and on a thread that asks for the smallest stack (run with a small -Xss).
+ * Usage: DeepRecursion monitors | depth | fragmented | libraryStarted | unbounded
  */
+import java.lang.reflect.Method;
 import java.util.Arrays;
 import java.util.concurrent.ArrayBlockingQueue;
 import java.util.concurrent.BlockingQueue;
@@ -167,6 +169,38 @@ public class DeepRecursion {
         System.out.println("program's thread in the top group, 10000 deep: " + outcome());
     }
 
+    // Each level calls the next through Method.invoke, a native frame between Java frames.
+    public static int reflected(int depth) throws Exception {
+        Method self = DeepRecursion.class.getMethod("reflected", int.class);
+        return (Integer) self.invoke(null, depth + 1) + 1;
+    }
+
+    // The innermost cause's name: reflection wraps what each level threw.
+    static String endless(boolean throughReflection) {
+        try {
+            return String.valueOf(throughReflection ? reflected(0) : plain(Integer.MAX_VALUE));
+        } catch (Throwable e) {
+            while (e.getCause() != null) {
+                e = e.getCause();
+            }
+            return e.getClass().getName();
+        }
+    }
+
+    static void unbounded() throws InterruptedException {
+        System.out.println("main thread: " + endless(false));
+        System.out.println("main thread through reflection: " + endless(true));
+        String[] result = new String[2];
+        Thread thread = new Thread(null, () -> {
+            result[0] = endless(false);
+            result[1] = endless(true);
+        }, "smallest", 1);
+        thread.start();
+        thread.join();
+        System.out.println("thread of the smallest stack: " + result[0]);
+        System.out.println("and through reflection: " + result[1]);
+    }
+
     public static void main(String[] args) throws Exception {
         switch (args[0]) {
         case "monitors":
@@ -180,6 +214,9 @@ public class DeepRecursion {
             break;
         case "libraryStarted":
             libraryStarted();
+            break;
+        case "unbounded":
+            unbounded();
             break;
         default:
             throw new IllegalArgumentException(args[0]);

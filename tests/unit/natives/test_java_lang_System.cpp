@@ -33,6 +33,15 @@ using Pairs = std::vector<std::pair<std::string, std::string>>;
 
 class SystemNatives : public NativesTest {
  protected:
+  // The platform properties are read into a block of the tracked heap: a registry per VM.
+  void SetUp() override {
+    tarvosaResources_init();
+    NativesTest::SetUp();
+  }
+  void TearDown() override {
+    NativesTest::TearDown();
+    tarvosaResources_destroy();
+  }
   // The pairs of a property result; its elements past the last pair must be null.
   Pairs pairsOf(TarvosaObject result) {
     Pairs pairs;
