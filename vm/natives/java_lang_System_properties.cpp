@@ -15,9 +15,11 @@
 
 #include "tarvosa/alloc.h"
 #include "tarvosa/array.h"
+#include "tarvosa/catch_frame.h"
 #include "tarvosa/class.h"
 #include "tarvosa/exception.h"
 #include "tarvosa/interpreter.h"
+#include "tarvosa/java_stack.h"
 #include "tarvosa/jstring.h"
 #include "tarvosa/launcher.h"
 #include "tarvosa/loader.h"
@@ -369,6 +371,35 @@ static void pushLibraryPath(TarvosaThreadContext* ct, PlatformValues* values) {
   tarvosaGC_pushRoot(ct, path);
 }
 
+// The pairs built from the values, which are freed also when building throws; NULL with the
+// exception pending.
+static TarvosaObject pairsFreeing(TarvosaThreadContext* ct, PlatformValues* values) {
+  int32_t top = ct->stackTop, pc = ct->callMark, inJavaCall = ct->inJavaCall;
+  PlatformValues* volatile held = values;
+  TarvosaObject volatile pairs = NULL;
+  TarvosaCatchFrame cf;
+  tarvosaCatchFrame_link(ct, &cf, ct->frameIndex, 1);
+  if (_setjmp(cf.jumpBuffer) == 0) {
+    pushLibraryPath(ct, values);
+    PropertyResult result;
+    beginResult(ct, &result);
+    addStandardPairs(ct, &result, values);
+    addHostPairs(ct, &result, values);
+    addVMPairs(ct, &result, values);
+    held = NULL;
+    tarvosaResources_freeInVM(ct, values);
+    pairs = endResult(ct, &result);
+    tarvosaGC_popRoot(ct);
+  } else {
+    tarvosaInterpreter_truncateStack(ct, top);
+    tarvosaInterpreter_setPc(ct, pc);
+    ct->inJavaCall = inJavaCall;
+  }
+  tarvosaCatchFrame_unlink(ct, &cf);
+  if (held != NULL) tarvosaResources_freeInVM(ct, held);
+  return pairs;
+}
+
 // The values live in the native heap: at 17 KB they would outgrow the native stack's reserve
 // below its limit, all that a native called near the limit may use.
 extern "C" TarvosaObject Tar_java_lang_System_nativeGetSystemProperties(TarvosaThreadContext* ct) {
@@ -378,15 +409,8 @@ extern "C" TarvosaObject Tar_java_lang_System_nativeGetSystemProperties(TarvosaT
   if (values != NULL) readPlatform(values);
   tarvosaThread_leaveNative(ct);
   if (values == NULL) tarvosaException_throwOutOfMemoryError(ct);
-  pushLibraryPath(ct, values);
-  PropertyResult result;
-  beginResult(ct, &result);
-  addStandardPairs(ct, &result, values);
-  addHostPairs(ct, &result, values);
-  addVMPairs(ct, &result, values);
-  tarvosaResources_freeInVM(ct, values);
-  TarvosaObject pairs = endResult(ct, &result);
-  tarvosaGC_popRoot(ct);
+  TarvosaObject pairs = pairsFreeing(ct, values);
+  if (pairs == NULL) tarvosaException_rethrowPending(ct);
   return pairs;
 }
 

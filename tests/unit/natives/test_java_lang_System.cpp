@@ -172,6 +172,29 @@ TEST_F(SystemNatives, ManyPropertiesSurviveGrowthAndCollection) {
     EXPECT_EQ(pairs[i], std::make_pair("key" + std::to_string(i), std::to_string(i)));
 }
 
+int64_t nativeBlocks;
+int64_t countNativeBlocks() {
+  nativeBlocks = 0;
+  tarvosaResources_forEach(TARVOSA_RESOURCE_MEMORY, [](int64_t, int64_t) { nativeBlocks++; });
+  return nativeBlocks;
+}
+
+// Building the pairs can run out of heap at any point: the platform values' block goes either way.
+TEST_F(SystemNatives, PlatformPropertiesFreeTheirBlockWhenBuildingThrows) {
+  int64_t before = countNativeBlocks();
+  int32_t failed = 0, built = 0;
+  for (int32_t room = 0; room <= 600; room += 20) {
+    ct->heapQuota = ct->heapAllocated + room;
+    TarvosaObject thrown =
+        thrownBy(ct, [&] { Tar_java_lang_System_nativeGetSystemProperties(ct); });
+    ct->heapQuota = -1;
+    (thrown != nullptr ? failed : built)++;
+    EXPECT_EQ(countNativeBlocks(), before) << "heap room " << room;
+  }
+  EXPECT_GT(failed, 1);
+  EXPECT_GT(built, 0);
+}
+
 TEST_F(SystemNatives, NanoTimeIsTheMonotonicClock) {
   int64_t last = 0;
   for (int i = 0; i < 100; i++) {
