@@ -289,21 +289,6 @@ static inline int payTaken(TarvosaThreadContext* ct, TarvosaHeap* heap, int32_t 
   return 1;
 }
 
-// One block with none above the threshold: the dynamic step's take and payment of it, counted
-// as payThroughStep counts them, without its calls.
-static inline int payOne(TarvosaThreadContext* ct, TarvosaHeap* heap) {
-  int64_t before = ct->gcUnits;
-  int ok = takeOne(ct);
-  if (ok) {
-    payWork(ct, heap, 1);
-    tarvosaScheduler_poll(ct);
-  } else {
-    refuse(heap, 0);
-  }
-  countPayment(heap, 1, ct->gcUnits - before, ok);
-  return ok;
-}
-
 // Most payments of the dynamic step find all their blocks above the threshold: one take and one
 // payment (at rate 0 on a thread with nothing to serve, tarvosaGC_payWithoutWork's).
 int tarvosaGC_payPaced(TarvosaThreadContext* ct, int32_t blocks) {
@@ -312,14 +297,12 @@ int tarvosaGC_payPaced(TarvosaThreadContext* ct, int32_t blocks) {
   if (tarvosaGC_payWithoutWork(ct, blocks)) return 1;
 #endif
   TarvosaHeap* heap = ct->heap;
-  if (heap->allocStep != tarvosaGC_stepDynamic || blocks <= 0) return payThroughStep(ct, blocks);
-  int32_t above = tarvosaGC_blocksAbove(heap);
-  if (above >= blocks) {
-    heap->freeBlocks -= blocks;
-    return payTaken(ct, heap, blocks);
+  if (heap->allocStep != tarvosaGC_stepDynamic || blocks <= 0 ||
+      tarvosaGC_blocksAbove(heap) < blocks) {
+    return payThroughStep(ct, blocks);
   }
-  if (blocks == 1) return payOne(ct, heap);
-  return payThroughStep(ct, blocks);
+  heap->freeBlocks -= blocks;
+  return payTaken(ct, heap, blocks);
 }
 
 // ---- Constant work and fixed rate ---------------------------------------------------------
