@@ -371,37 +371,33 @@ static void pushLibraryPath(TarvosaThreadContext* ct, PlatformValues* values) {
   tarvosaGC_pushRoot(ct, path);
 }
 
-// The pairs built from the values, which are freed also when building throws; NULL with the
-// exception pending.
-static TarvosaObject pairsFreeing(TarvosaThreadContext* ct, PlatformValues* values) {
+// Pushes the library path and fills result from the values under a catch frame; 0 with the
+// exception pending and the stack as it was when building threw.
+static int32_t addPairsCaught(TarvosaThreadContext* ct, PropertyResult* result,
+                              PlatformValues* values) {
   int32_t top = ct->stackTop, pc = ct->callMark, inJavaCall = ct->inJavaCall;
-  PlatformValues* volatile held = values;
-  TarvosaObject volatile pairs = NULL;
+  int32_t volatile added = 0;
   TarvosaCatchFrame cf;
   tarvosaCatchFrame_link(ct, &cf, ct->frameIndex, 1);
   if (_setjmp(cf.jumpBuffer) == 0) {
     pushLibraryPath(ct, values);
-    PropertyResult result;
-    beginResult(ct, &result);
-    addStandardPairs(ct, &result, values);
-    addHostPairs(ct, &result, values);
-    addVMPairs(ct, &result, values);
-    held = NULL;
-    tarvosaResources_freeInVM(ct, values);
-    pairs = endResult(ct, &result);
-    tarvosaGC_popRoot(ct);
+    beginResult(ct, result);
+    addStandardPairs(ct, result, values);
+    addHostPairs(ct, result, values);
+    addVMPairs(ct, result, values);
+    added = 1;
   } else {
     tarvosaInterpreter_truncateStack(ct, top);
     tarvosaInterpreter_setPc(ct, pc);
     ct->inJavaCall = inJavaCall;
   }
   tarvosaCatchFrame_unlink(ct, &cf);
-  if (held != NULL) tarvosaResources_freeInVM(ct, held);
-  return pairs;
+  return added;
 }
 
 // The values live in the native heap: at 17 KB they would outgrow the native stack's reserve
-// below its limit, all that a native called near the limit may use.
+// below its limit, all that a native called near the limit may use. They are freed whether
+// building the pairs throws or not.
 extern "C" TarvosaObject Tar_java_lang_System_nativeGetSystemProperties(TarvosaThreadContext* ct) {
   tarvosaThread_enterNative(ct);
   PlatformValues* values = static_cast<PlatformValues*>(
@@ -409,8 +405,12 @@ extern "C" TarvosaObject Tar_java_lang_System_nativeGetSystemProperties(TarvosaT
   if (values != NULL) readPlatform(values);
   tarvosaThread_leaveNative(ct);
   if (values == NULL) tarvosaException_throwOutOfMemoryError(ct);
-  TarvosaObject pairs = pairsFreeing(ct, values);
-  if (pairs == NULL) tarvosaException_rethrowPending(ct);
+  PropertyResult result;
+  int32_t added = addPairsCaught(ct, &result, values);
+  tarvosaResources_freeInVM(ct, values);
+  if (!added) tarvosaException_rethrowPending(ct);
+  TarvosaObject pairs = endResult(ct, &result);
+  tarvosaGC_popRoot(ct);
   return pairs;
 }
 
